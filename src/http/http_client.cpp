@@ -1,0 +1,287 @@
+#include "http/http_client.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace tavrena::http {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string trim_ascii(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool is_loopback_host(std::string_view host) {
+  return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
+}
+
+struct Transfer {
+  const Request* request = nullptr;
+  Response response;
+  Headers pending;  // headers of the block being read
+  std::uint16_t pending_status = 0;
+  bool head_done = false;
+  bool too_large = false;
+  bool consumer_stopped = false;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t len = size * n;
+  std::string_view line(data, len);
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line starts a new block (1xx answers and proxies come before the final one).
+    t->pending.clear();
+    t->pending_status = 0;
+    const auto sp = line.find(' ');
+    if (sp != std::string_view::npos && sp + 4 <= line.size()) {
+      int code = 0;
+      for (std::size_t i = sp + 1; i < sp + 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return 0;
+        code = code * 10 + (line[i] - '0');
+      }
+      t->pending_status = static_cast<std::uint16_t>(code);
+    }
+    return len;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (t->pending_status >= 200 && !t->head_done) {
+      t->head_done = true;
+      t->response.status = t->pending_status;
+      t->response.headers = t->pending;
+      if (t->request->on_head) t->request->on_head(t->response.status, t->response.headers);
+    }
+    return len;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    t->pending.emplace_back(trim_ascii(line.substr(0, colon)), trim_ascii(line.substr(colon + 1)));
+  }
+  return len;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t len = size * n;
+  if (t->request->on_chunk) {
+    if (!t->request->on_chunk(std::string_view(data, len))) {
+      t->consumer_stopped = true;
+      return 0;
+    }
+    return len;
+  }
+  if (t->response.body.size() + len > t->request->body_cap) {
+    t->too_large = true;
+    return 0;
+  }
+  t->response.body.append(data, len);
+  return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return (t->request->cancel && t->request->cancel->cancelled()) ? 1 : 0;
+}
+
+bool is_connect_error(CURLcode c) {
+  switch (c) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CIPHER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+struct Client::Shared {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  ~Shared() {
+    if (share) curl_share_cleanup(share);
+  }
+};
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_valid_header_value(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b == '\t' || (b >= 32 && b != 127);
+  });
+}
+
+std::string client_header_value(std::string_view version) {
+  std::string v = "linux/" + std::string(version);
+  return is_valid_header_value(v) ? v : "linux";
+}
+
+std::string user_agent(std::string_view version) {
+  std::string v = "TavrenaRestaurant/" + std::string(version) + " (Linux; WebKitGTK)";
+  return is_valid_header_value(v) ? v : "TavrenaRestaurant";
+}
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return v;
+  return std::nullopt;
+}
+
+std::vector<std::string> Response::all(std::string_view name) const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) out.push_back(v);
+  return out;
+}
+
+Client::Client(ClientConfig config) : config_(std::move(config)), shared_(std::make_unique<Shared>()) {}
+Client::~Client() = default;
+
+std::unique_ptr<Client> Client::build(ClientConfig config) {
+  global_init();
+  for (const auto& [k, v] : config.default_headers) {
+    if (k.empty() || !is_valid_header_value(v)) return nullptr;
+  }
+  if (!is_valid_header_value(config.user_agent)) return nullptr;
+  std::unique_ptr<Client> client(new Client(std::move(config)));
+  auto* sh = curl_share_init();
+  if (sh == nullptr) return nullptr;
+  client->shared_->share = sh;
+  curl_share_setopt(sh, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
+    static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).lock();
+  });
+  curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
+    static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).unlock();
+  });
+  curl_share_setopt(sh, CURLSHOPT_USERDATA, client->shared_.get());
+  curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  return client;
+}
+
+Outcome Client::perform(const Request& request) const {
+  // Scheme rules first: nothing is sent to a refused address.
+  {
+    CURLU* u = curl_url();
+    if (u == nullptr) return TransportFailure{{TransportCause::Other}};
+    const bool parsed = curl_url_set(u, CURLUPART_URL, request.url.c_str(), 0) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    bool allowed = false;
+    if (parsed && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+      const std::string_view s(scheme);
+      allowed = s == "https" || (s == "http" && config_.allow_loopback_http && is_loopback_host(host));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(u);
+    if (!allowed) return TransportFailure{{TransportCause::Other}};
+  }
+
+  CURL* h = curl_easy_init();
+  if (h == nullptr) return TransportFailure{{TransportCause::Other}};
+  Transfer t;
+  t.request = &request;
+
+  curl_slist* list = nullptr;
+  auto overridden = [&](const std::string& name) {
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [&](const auto& hv) { return iequals(hv.first, name); });
+  };
+  for (const auto& [k, v] : config_.default_headers) {
+    if (!overridden(k)) list = curl_slist_append(list, (k + ": " + v).c_str());
+  }
+  for (const auto& [k, v] : request.headers) {
+    if (!is_valid_header_value(v)) {
+      curl_slist_free_all(list);
+      curl_easy_cleanup(h);
+      return TransportFailure{{TransportCause::Other}};
+    }
+    list = curl_slist_append(list, (k + ": " + v).c_str());
+  }
+  list = curl_slist_append(list, "Expect:");
+
+  curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, config_.user_agent.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, config_.allow_loopback_http ? "http,https" : "https");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
+  if (auto total = request.timeout ? request.timeout : config_.total_timeout) {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
+  }
+  if (config_.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  if (request.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (request.body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+  } else if (request.method != "GET" && request.method != "HEAD") {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+  }
+
+  const CURLcode rc = curl_easy_perform(h);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(h);
+
+  if (request.cancel && request.cancel->cancelled()) return Cancelled{};
+  if (rc == CURLE_OK) return std::move(t.response);
+  if (t.head_done) {
+    // The answer came; its body did not arrive whole.
+    if (t.too_large) {
+      t.response.body_too_large = true;
+      t.response.body_error = TransportFailure{{TransportCause::Body}};
+    } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+      t.response.body_error = TransportFailure{{TransportCause::Body, TransportCause::Timeout}};
+    } else if (t.consumer_stopped) {
+      t.response.body_error = TransportFailure{{TransportCause::Other}};
+    } else {
+      t.response.body_error = TransportFailure{{TransportCause::Body}};
+    }
+    return std::move(t.response);
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT) return TransportFailure{{TransportCause::Timeout}};
+  if (is_connect_error(rc)) return TransportFailure{{TransportCause::Connect}};
+  return TransportFailure{{TransportCause::Other}};
+}
+
+}  // namespace tavrena::http

@@ -1,0 +1,93 @@
+// An HTTP client over libcurl with fixed default headers, time-outs, no redirects and a
+// chosen set of schemes. The platform API, the weather service and the updater each build
+// their own.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "http/api_error.hpp"
+#include "lib/cancel.hpp"
+
+namespace tavrena::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A header value is valid when each byte is a tab or at least 32 and not 127.
+bool is_valid_header_value(std::string_view value);
+// "x-qorn-client": "linux/<version>", or "linux" when that is not a valid header value.
+std::string client_header_value(std::string_view version);
+// "TavrenaRestaurant/<version> (Linux; WebKitGTK)", or "TavrenaRestaurant".
+std::string user_agent(std::string_view version);
+
+struct ClientConfig {
+  Headers default_headers;  // sent with every request, in this order
+  std::string user_agent;
+  std::chrono::milliseconds connect_timeout{15000};
+  std::optional<std::chrono::milliseconds> total_timeout;  // none: set per request
+  bool gzip = false;
+  // http is accepted only for a loopback host (debug builds of the platform client).
+  bool allow_loopback_http = false;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  std::optional<std::string> body;
+  std::optional<std::chrono::milliseconds> timeout;
+  // Past this many body bytes the read stops and the body counts as unreadable.
+  std::size_t body_cap = 16u << 20;
+  // Streams the body instead of collecting it; answering false stops the transfer.
+  std::function<bool(std::string_view)> on_chunk;
+  // Called once the head of the final answer has arrived (before the body).
+  std::function<void(std::uint16_t status, const Headers&)> on_head;
+  std::optional<CancelToken> cancel;
+};
+
+struct Response {
+  std::uint16_t status = 0;
+  Headers headers;  // the final answer's headers, in order, names as sent
+  std::string body;
+  // Set when the body could not be read in full (cut off, over its cap, time-out).
+  std::optional<TransportFailure> body_error;
+  bool body_too_large = false;
+
+  // First value of a header (case-insensitive name).
+  std::optional<std::string> header(std::string_view name) const;
+  std::vector<std::string> all(std::string_view name) const;
+};
+
+struct Cancelled {};
+using Outcome = std::variant<Response, TransportFailure, Cancelled>;
+
+class Client {
+ public:
+  // nullptr when the client cannot be built (curl unavailable or a header refused).
+  static std::unique_ptr<Client> build(ClientConfig config);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  Outcome perform(const Request& request) const;
+  const ClientConfig& config() const { return config_; }
+
+ private:
+  explicit Client(ClientConfig config);
+  struct Shared;
+  ClientConfig config_;
+  std::unique_ptr<Shared> shared_;
+};
+
+// Initialises libcurl once for the process; call before any thread starts.
+void global_init();
+
+}  // namespace tavrena::http

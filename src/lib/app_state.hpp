@@ -1,0 +1,49 @@
+// The managed objects every command reaches shared state through.
+#pragma once
+
+#include <memory>
+
+#include "auth/session_slot.hpp"
+#include "events/event_sink.hpp"
+#include "http/api_client.hpp"
+#include "lib/app_config.hpp"
+#include "lib/image_cache.hpp"
+#include "live/live_tasks.hpp"
+#include "printing/print_store.hpp"
+#include "ring/ring.hpp"
+#include "settings/settings_store.hpp"
+#include "updater/update_store.hpp"
+#include "weather/weather_state.hpp"
+
+namespace tavrena {
+
+// Ten shared parts; each guards its own state, no lock covers two of them.
+struct AppState {
+  std::shared_ptr<ApiClient> api;
+  std::shared_ptr<LiveTasks> live;
+  std::shared_ptr<AppEventSink> events;
+  std::shared_ptr<SeenPending> seen;
+  std::shared_ptr<LiveFeed> feed;
+  std::shared_ptr<WatcherControl> watcher;
+  std::shared_ptr<SettingsStore> settings;
+  std::shared_ptr<Ring> ring;
+  std::shared_ptr<SessionSlot> session;
+  std::shared_ptr<ImageCache> images;
+};
+
+// The managed objects, registered once each at set-up in this order and fixed afterwards.
+struct Managed {
+  std::shared_ptr<Toaster> toaster;
+  std::shared_ptr<PrintStore> print_store;
+  std::shared_ptr<UpdateStore> update_store;
+  std::shared_ptr<WeatherState> weather;
+  std::shared_ptr<AppState> state;
+};
+
+// What a command may ask of the running application besides its managed objects.
+struct AppHandle {
+  const AppConfig* config = nullptr;
+  platform::Shell* shell = nullptr;
+};
+
+}  // namespace tavrena

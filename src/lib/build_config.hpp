@@ -1,0 +1,13 @@
+// Values fixed when the program is built (CMake cache variables).
+#pragma once
+
+#include <string_view>
+
+namespace tavrena::build {
+
+std::string_view api_base_url();
+std::string_view version();
+std::string_view updater_pubkey();
+bool debug();
+
+}  // namespace tavrena::build

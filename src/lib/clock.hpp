@@ -1,0 +1,19 @@
+// RFC 3339 text for instants in UTC.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrena::clock {
+
+using SysTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+
+SysTime now();
+// "2026-12-13T07:24:17.5Z": fraction without trailing zeros, left out when zero.
+std::string format_rfc3339(SysTime t);
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM)"; nullopt when it is not such a text.
+std::optional<SysTime> parse_rfc3339(std::string_view text);
+
+}  // namespace tavrena::clock

@@ -1,0 +1,30 @@
+// Local folders and safe writing of local files.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrena::files {
+
+inline constexpr std::string_view kAppId = "uz.tavrena.restaurant";
+
+// XDG config folder + the application identifier; nullopt when no home can be found.
+std::optional<std::filesystem::path> config_dir();
+// XDG state folder + the application identifier.
+std::optional<std::filesystem::path> log_dir();
+// XDG runtime folder (falls back to the cache folder).
+std::optional<std::filesystem::path> runtime_dir();
+
+// The whole file; nullopt when it is missing or cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Writes to a temporary file in the same folder, flushes it and renames it over the old
+// one, so a crash never leaves a torn file. Answers the error text on failure.
+std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+// Creates the folder and its parents; failures are ignored (the write that follows reports).
+void ensure_dir(const std::filesystem::path& dir);
+
+}  // namespace tavrena::files

@@ -1,0 +1,144 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "auth/app_listener.hpp"
+#include "commands/dispatcher.hpp"
+#include "http/base_url.hpp"
+#include "http/http_client.hpp"
+#include "lib/build_config.hpp"
+#include "lib/files.hpp"
+#include "lib/log.hpp"
+#include "lib/setup.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/single_instance.hpp"
+#include "secrets/session_store.hpp"
+
+namespace tavrena {
+
+namespace {
+
+std::function<void(platform::gtk::GtkShell&)>& page_loaded_hook() {
+  static std::function<void(platform::gtk::GtkShell&)> hook;
+  return hook;
+}
+
+[[noreturn]] void die(const std::string& line, int code) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+// The application configuration is assembled on a thread with an 8 MiB stack.
+AppConfig build_context(std::string_view origin) {
+  struct Job {
+    std::string origin;
+    AppConfig config;
+  } job{std::string(origin), {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        j->config = build_app_config(j->origin);
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) die("unable to create thread with 8MiB stack", 101);
+  pthread_join(thread, nullptr);
+  return std::move(job.config);
+}
+
+}  // namespace
+
+void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
+
+void run() {
+  // libcurl is initialised before any thread exists.
+  http::global_init();
+
+  // 1-3: the platform address.
+  const bool debug = build::debug();
+  auto checked = http::check_base_url(build::api_base_url(), debug);
+  if (const auto* err = std::get_if<http::BaseUrlError>(&checked)) {
+    die("configuration error: " + std::string(http::base_url_error_text(*err)), 2);
+  }
+  const http::BaseUrl base_url = std::get<http::BaseUrl>(checked);
+
+  // 4: shared objects.
+  CoreObjects core;
+  core.events = std::make_shared<AppEventSink>();
+  core.live = std::make_shared<LiveTasks>();
+  core.watcher = std::make_shared<WatcherControl>();
+  core.ring = std::make_shared<Ring>(core.events);
+  core.session = std::make_shared<SessionSlot>();
+  core.images = std::make_shared<ImageCache>();
+  auto listener = std::make_shared<AppListener>(core.events, core.live, core.watcher, core.ring, core.session,
+                                                core.images);
+  auto sessions = make_secret_service_store();
+
+  // 5-6: the platform API's HTTP client.
+  const std::string version(build::version());
+  http::ClientConfig cfg;
+  cfg.default_headers = {{"x-qorn-audience", "staff"}, {"x-qorn-client", http::client_header_value(version)}};
+  cfg.user_agent = http::user_agent(version);
+  cfg.connect_timeout = std::chrono::seconds(15);
+  cfg.gzip = false;
+  cfg.allow_loopback_http = debug && base_url.scheme == "http";
+  auto client = http::Client::build(std::move(cfg));
+  if (!client) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
+
+  // 7: the API client.
+  core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client), sessions, listener,
+                                         debug);
+
+  // 8-9: single instance, then logging.
+  platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
+  auto instance = platform::SingleInstance::acquire(files::runtime_dir(), std::string(files::kAppId), role);
+  if (role == platform::SingleInstance::Role::Secondary) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  log::configure(files::log_dir(), "Tavrena Restaurant");
+  log::route_glib_messages();
+
+  // 11: the application context.
+  const AppConfig config = build_context(base_url.origin);
+
+  // 12: the application.
+  if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
+  platform::gtk::ShellOptions options;
+  options.developer_tools = debug;
+  options.page_policy = [&config](const std::vector<std::string_view>& hashes) { return config.csp(hashes); };
+  static platform::gtk::GtkShell shell(std::move(options));
+  static Managed managed;
+  static commands::Dispatcher dispatcher;
+  dispatcher.managed = &managed;
+  dispatcher.app = AppHandle{&config, &shell};
+  shell.set_invoke_handler([](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), dispatcher); });
+  shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
+  if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
+  instance->listen([] { shell.present_main_window(); });
+
+  // 13: the event loop; set-up runs as its first step.
+  shell.run([&] {
+    if (auto err = setup(config, shell, core, files::config_dir(), managed)) {
+      die("error while running Tavrena Restaurant: " + *err, 1);
+    }
+  });
+  spdlog::shutdown();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace tavrena

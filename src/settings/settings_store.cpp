@@ -1,0 +1,71 @@
+#include "settings/settings_store.hpp"
+
+#include "lib/files.hpp"
+#include "lib/log.hpp"
+#include "lib/strict_json.hpp"
+
+namespace tavrena {
+
+nlohmann::ordered_json to_json(const Settings& s) {
+  nlohmann::ordered_json out;
+  out["soundEnabled"] = s.sound_enabled;
+  return out;
+}
+
+std::optional<Settings> read_settings(std::string_view text) {
+  auto doc = strict_json::parse(text);
+  if (!doc) return std::nullopt;
+  Settings s;
+  if (doc->is_object()) {
+    auto it = doc->find("soundEnabled");
+    if (it == doc->end()) return s;
+    if (!it->is_boolean()) return std::nullopt;
+    s.sound_enabled = it->get<bool>();
+    return s;
+  }
+  if (doc->is_array()) {
+    if (doc->empty()) return s;
+    if (doc->size() == 1 && (*doc)[0].is_boolean()) {
+      s.sound_enabled = (*doc)[0].get<bool>();
+      return s;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<SettingsStore> SettingsStore::load(std::optional<std::filesystem::path> path) {
+  Settings s;
+  if (path) {
+    if (auto text = files::read_file(*path)) {
+      if (auto read = read_settings(*text)) s = *read;
+    }
+  }
+  return std::make_shared<SettingsStore>(std::move(path), s);
+}
+
+bool SettingsStore::read_sound_enabled() const {
+  std::lock_guard lock(mu_);
+  return settings_.sound_enabled;
+}
+
+Settings SettingsStore::set_sound_enabled(bool enabled) {
+  {
+    std::lock_guard lock(mu_);
+    settings_.sound_enabled = enabled;
+  }
+  const Settings s{enabled};
+  if (path_) {
+    files::ensure_dir(path_->parent_path());
+    std::string err;
+    auto text = strict_json::write_pretty(to_json(s), &err);
+    if (!text) {
+      logger("settings")->warn("settings not serialisable: {}", err);
+    } else if (auto werr = files::write_file_atomic(*path_, *text)) {
+      logger("settings")->warn("settings not saved: {}", *werr);
+    }
+  }
+  return s;
+}
+
+}  // namespace tavrena

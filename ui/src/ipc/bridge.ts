@@ -1,0 +1,93 @@
+// The page's only channel to the native side. Before any of our scripts run,
+// the shell puts a frozen object on `window.__TAVRENA_INTERNALS__`; everything
+// here is a thin, typed layer over it. Typed wrappers for the individual
+// commands are built on top of `invoke` and `listen`.
+
+/** The error record that a failed native command rejects with. */
+export interface CommandError {
+  kind: string;
+  message: string;
+  status: number | null;
+  retryAfterSeconds: number | null;
+}
+
+/**
+ * What `invoke` rejects with: a command's error record, or a plain string when
+ * the shell itself refused the call (unknown command, bad argument) or when
+ * there is no shell at all.
+ */
+export type InvokeFailure = CommandError | string;
+
+export type CommandArgs = Record<string, unknown>;
+
+export interface TavrenaInternals {
+  invoke(cmd: string, args: CommandArgs): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): number;
+  unlisten(event: string, id: number): void;
+}
+
+declare global {
+  interface Window {
+    readonly __TAVRENA_INTERNALS__?: Readonly<TavrenaInternals>;
+  }
+}
+
+export const BRIDGE_UNAVAILABLE = "bridge unavailable";
+
+/** Stops an event subscription; calling it more than once is harmless. */
+export type Unlisten = () => void;
+
+// Looked up on every call rather than once at load, so the bridge follows
+// whatever the shell (or a test) has installed.
+function internals(): Readonly<TavrenaInternals> | undefined {
+  return typeof window === "undefined" ? undefined : window.__TAVRENA_INTERNALS__;
+}
+
+/**
+ * Runs a native command by name. Resolves with the command's JSON value;
+ * rejects with an {@link InvokeFailure}, passed through untouched.
+ */
+export function invoke<T>(cmd: string, args: CommandArgs = {}): Promise<T> {
+  const bridge = internals();
+  if (!bridge) return Promise.reject(BRIDGE_UNAVAILABLE);
+  try {
+    return bridge.invoke(cmd, args) as Promise<T>;
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
+/**
+ * Subscribes to a native event. Resolves with the function that ends the
+ * subscription.
+ */
+export function listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+  const bridge = internals();
+  if (!bridge) return Promise.reject(BRIDGE_UNAVAILABLE);
+  let id: number;
+  try {
+    id = bridge.listen(event, (payload) => handler(payload as T));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+  let active = true;
+  return Promise.resolve(() => {
+    if (!active) return;
+    active = false;
+    bridge.unlisten(event, id);
+  });
+}
+
+export function isCommandError(value: unknown): value is CommandError {
+  if (typeof value !== "object" || value === null) return false;
+  const rec = value as Record<string, unknown>;
+  return typeof rec["kind"] === "string" && typeof rec["message"] === "string";
+}
+
+/** The text to show the user for anything `invoke` rejected with. */
+export function failureText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (isCommandError(failure)) return failure.message;
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}

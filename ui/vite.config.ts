@@ -1,0 +1,52 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// The native shell embeds every file of dist/ and serves it from memory, so the
+// output is kept to a fixed set: the page, one script bundle, one style sheet,
+// the two Latin web fonts and the logo. scripts/check-dist.mjs guards that set.
+
+const FONT_FILES: Record<string, string> = {
+  "golos-text-latin-wght-normal.woff2": "golos-text-latin",
+  "unbounded-latin-wght-normal.woff2": "unbounded-latin",
+};
+
+function assetFileNames(asset: { names: readonly string[] }): string {
+  for (const name of asset.names) {
+    const stem = FONT_FILES[name];
+    if (stem) return `assets/${stem}-[hash][extname]`;
+  }
+  return "assets/[name]-[hash][extname]";
+}
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  base: "/",
+  publicDir: false,
+  server: {
+    host: "127.0.0.1",
+    port: 1430,
+    strictPort: true,
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    sourcemap: false,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        codeSplitting: false,
+        entryFileNames: "assets/[name]-[hash].js",
+        assetFileNames,
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
+    setupFiles: ["./src/test/setup.ts"],
+    restoreMocks: true,
+  },
+});
