@@ -61,7 +61,13 @@ AppConfig build_context(std::string_view origin) {
 
 }  // namespace
 
+std::function<void(const std::string&)>& command_observer() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
 void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
+void set_command_observer(std::function<void(const std::string&)> observer) { command_observer() = std::move(observer); }
 
 void run() {
   // libcurl is initialised before any thread exists.
@@ -125,7 +131,10 @@ void run() {
   static commands::Dispatcher dispatcher;
   dispatcher.managed = &managed;
   dispatcher.app = AppHandle{&config, &shell};
-  shell.set_invoke_handler([](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), dispatcher); });
+  shell.set_invoke_handler([](platform::Invoke inv) {
+    if (command_observer()) command_observer()(inv.command);
+    return commands::invoke_handler(std::move(inv), dispatcher);
+  });
   shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
   if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
   instance->listen([] { shell.present_main_window(); });

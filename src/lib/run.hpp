@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tavrena {
 
@@ -13,7 +14,9 @@ class GtkShell;
 // runs the event loop. Never returns.
 [[noreturn]] void run();
 
-// Test builds only: a hook called each time the page has loaded (window tests).
+// Test and benchmark builds only: a hook called each time the page has loaded, and one
+// called on the main thread with the name of every command call as it arrives.
 void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook);
+void set_command_observer(std::function<void(const std::string&)> observer);
 
 }  // namespace tavrena
