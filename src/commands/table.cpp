@@ -2,6 +2,7 @@
 // taken, and the managed objects they borrow.
 #include "commands/core_commands.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/session_commands.hpp"
 
 namespace tavrena::commands {
 
@@ -19,11 +20,11 @@ ArgSpec rec(std::string_view key, std::string_view record) { return {key, Record
 const std::vector<CommandSpec>& build_table() {
   static const std::vector<CommandSpec> table = {
       // Application core and session.
-      {"login", A, {req("login", Text), req("password", Text)}, {State}, not_built},
-      {"restore_session", A, {}, {State}, not_built},
-      {"get_current_user", A, {}, {State}, not_built},
-      {"logout", A, {}, {State}, not_built},
-      {"get_restaurant_state", A, {}, {State}, not_built},
+      {"login", A, {req("login", Text), req("password", Text)}, {State}, login},
+      {"restore_session", A, {}, {State}, restore_session},
+      {"get_current_user", A, {}, {State}, get_current_user},
+      {"logout", A, {}, {State}, logout},
+      {"get_restaurant_state", A, {}, {State}, get_restaurant_state},
       {"app_info", S, {}, {AppHandle, State}, app_info},
       {"get_connection_status", S, {}, {State}, get_connection_status},
       // Live order desk, alerts and dashboard.

@@ -1,17 +1,25 @@
-// The platform API client: one HTTP client, the stored session's cookie on every request,
-// the GET response cache and the connection health.
+// The platform API client: one HTTP client, the stored session's cookie loaded for every
+// request, the GET response cache and the connection health.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "http/api_error.hpp"
 #include "http/base_url.hpp"
 #include "http/http_client.hpp"
+#include "lib/cancel.hpp"
 
 namespace tavrena {
 
@@ -25,37 +33,150 @@ class ApiListener {
   virtual void emit_connection_status(bool online) = 0;
 };
 
+struct RequestBody {
+  enum class Kind { None, Json, Raw };
+  Kind kind = Kind::None;
+  std::string content_type;
+  std::string bytes;
+
+  static RequestBody none() { return {}; }
+  static RequestBody json(const nlohmann::json& value);
+  static RequestBody raw(std::string content_type, std::string bytes);
+};
+
+// An HTTP answer of any status, with the session epoch its request began in.
+struct ApiResponse {
+  http::Response http;
+  std::uint64_t epoch = 0;
+};
+
+struct BinaryBody {
+  std::string bytes;
+  std::string content_type;
+  std::optional<std::string> file_name;
+};
+
+template <class T>
+struct Fetched {
+  T value;
+  bool from_cache = false;
+};
+
+template <class T>
+using Decoder = std::function<std::optional<T>(const nlohmann::json&)>;
+
+// Body caps while reading: JSON answers, error bodies.
+inline constexpr std::size_t kJsonBodyCap = 16u << 20;
+inline constexpr std::size_t kErrorBodyCap = 64u << 10;
+inline constexpr std::size_t kCacheBodyLimit = 2u << 20;
+inline constexpr std::size_t kCachePaths = 16;
+
+// The file name of a Content-Disposition header, reduced to safe characters.
+std::optional<std::string> content_disposition_filename(std::string_view header);
+// The session cookie ("qorn_staff") of one Set-Cookie header, when it is that cookie.
+struct SessionCookie {
+  std::string value;
+  std::optional<std::int64_t> max_age;
+  bool removes = false;  // an empty value, max-age at most 0, or an expiry date already past
+};
+std::optional<SessionCookie> parse_session_cookie(std::string_view set_cookie);
+
+// Retry-After as whole seconds: an unsigned decimal with an optional "+", nothing else.
+std::optional<std::uint64_t> parse_retry_after(std::string_view value);
+
 class ApiClient {
  public:
   ApiClient(http::BaseUrl base_url, std::chrono::milliseconds timeout, std::unique_ptr<http::Client> client,
-            std::shared_ptr<SessionStore> sessions, std::shared_ptr<ApiListener> listener, bool debug)
-      : base_url_(std::move(base_url)),
-        timeout_(timeout),
-        client_(std::move(client)),
-        sessions_(std::move(sessions)),
-        listener_(std::move(listener)),
-        debug_(debug) {}
+            std::shared_ptr<SessionStore> sessions, std::shared_ptr<ApiListener> listener, bool debug);
 
   const http::BaseUrl& base_url() const { return base_url_; }
   bool debug() const { return debug_; }
-  bool offline() const { return offline_.load(); }
-  std::optional<std::string> last_success_at() const {
-    std::lock_guard lock(success_mu_);
-    return last_success_;
-  }
-  std::optional<ApiErrorKind> last_error_kind() const {
-    std::lock_guard lock(kind_mu_);
-    return last_error_kind_;
-  }
+  SessionStore& sessions() const { return *sessions_; }
   const http::Client& http() const { return *client_; }
+  std::chrono::milliseconds timeout() const { return timeout_; }
+
+  // The session epoch: bumped at logout, at session end and at the start of a login. Work
+  // that began in an older epoch saves no cookie and ends no session.
+  std::uint64_t epoch() const { return epoch_.load(); }
+  void bump_epoch();
+
+  // The full URL of an API path, or `invalid` for a path that could leave the API.
+  Result<std::string> api_url(std::string_view path) const;
+  // "qorn_staff=<cookie>" from the stored session, when there is a usable one.
+  std::optional<std::string> session_cookie_header() const;
+
+  // Sends one request and answers the HTTP answer of any status, or the error of a refused
+  // path or of a request that got no answer. Set-Cookie answers renew or remove the session.
+  Result<ApiResponse> send_request(std::string_view method, std::string_view path, std::string_view accept,
+                                   const RequestBody& body, std::optional<std::string> etag = std::nullopt,
+                                   const std::optional<CancelToken>& cancel = std::nullopt);
+  // The error for an answer whose status is not a success; a 401 ends the session.
+  ApiError error_from_response(const ApiResponse& response);
+  // The outcome of one finished request: success, or its error.
+  void record_outcome(const std::optional<ApiError>& failure);
+
+  // GET of a JSON record through the response cache.
+  template <class T>
+  Result<Fetched<T>> get_json(std::string_view path, const Decoder<T>& decode) {
+    std::optional<T> out;
+    auto r = get_json_checked(path, [&](const nlohmann::json& j) {
+      out = decode(j);
+      return out.has_value();
+    });
+    if (!r) return r.error();
+    return Fetched<T>{std::move(*out), *r};
+  }
+  // A request other than GET with an optional JSON body, answered by any JSON value.
+  Result<nlohmann::json> send_json(std::string_view method, std::string_view path,
+                                   const std::optional<nlohmann::json>& body);
+  template <class T>
+  Result<T> send_json(std::string_view method, std::string_view path, const std::optional<nlohmann::json>& body,
+                      const Decoder<T>& decode) {
+    std::optional<T> out;
+    auto r = send_json_checked(method, path, body, [&](const nlohmann::json& j) {
+      out = decode(j);
+      return out.has_value();
+    });
+    if (!r) return r.error();
+    return std::move(*out);
+  }
+  Result<BinaryBody> get_bytes(std::string_view path, std::string_view accept,
+                               const std::vector<std::string>& allowed_types, std::size_t max_size);
+  void clear_response_cache();
+  std::size_t cached_paths() const;
+
+  // Connection health.
+  bool offline() const { return offline_.load(); }
+  std::optional<std::string> last_success_at() const;
+  std::optional<ApiErrorKind> last_error_kind() const;
 
  private:
+  using Check = std::function<bool(const nlohmann::json&)>;
+  Result<bool> get_json_checked(std::string_view path, const Check& check);
+  Result<nlohmann::json> send_json_checked(std::string_view method, std::string_view path,
+                                           const std::optional<nlohmann::json>& body, const Check& check);
+  void process_set_cookies(const http::Response& response, std::uint64_t epoch);
+  void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
+
+  struct CachedResponse {
+    std::string etag;
+    std::string body;
+  };
+
   http::BaseUrl base_url_;
+  std::string host_;
   std::chrono::milliseconds timeout_;
   std::unique_ptr<http::Client> client_;
   std::shared_ptr<SessionStore> sessions_;
   std::shared_ptr<ApiListener> listener_;
   bool debug_;
+
+  std::atomic<std::uint64_t> epoch_{0};
+  std::mutex epoch_mu_;  // orders session saves against epoch bumps
+
+  mutable std::mutex cache_mu_;
+  std::unordered_map<std::string, CachedResponse> cache_;
+
   std::atomic<bool> offline_{false};
   mutable std::mutex success_mu_;
   std::optional<std::string> last_success_;

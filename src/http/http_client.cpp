@@ -34,6 +34,7 @@ struct Transfer {
   std::uint16_t pending_status = 0;
   bool head_done = false;
   bool too_large = false;
+  std::size_t cap = 0;
   bool consumer_stopped = false;
 };
 
@@ -61,7 +62,25 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       t->head_done = true;
       t->response.status = t->pending_status;
       t->response.headers = t->pending;
+      const bool success = t->response.status >= 200 && t->response.status <= 299;
+      t->cap = (!success && t->request->error_body_cap != 0) ? t->request->error_body_cap : t->request->body_cap;
       if (t->request->on_head) t->request->on_head(t->response.status, t->response.headers);
+      // A body announced larger than its cap is refused before any of it is read.
+      if (auto declared = t->response.header("content-length")) {
+        std::uint64_t announced = 0;
+        bool ok = !declared->empty();
+        for (char c : *declared) {
+          if (c < '0' || c > '9' || announced > (UINT64_MAX - 9) / 10) {
+            ok = false;
+            break;
+          }
+          announced = announced * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (ok && announced > t->cap && !t->request->on_chunk) {
+          t->too_large = true;
+          return 0;
+        }
+      }
     }
     return len;
   }
@@ -82,7 +101,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
     }
     return len;
   }
-  if (t->response.body.size() + len > t->request->body_cap) {
+  if (t->response.body.size() + len > t->cap) {
     t->too_large = true;
     return 0;
   }
@@ -265,7 +284,7 @@ Outcome Client::perform(const Request& request) const {
 
   if (request.cancel && request.cancel->cancelled()) return Cancelled{};
   if (rc == CURLE_OK) return std::move(t.response);
-  if (t.head_done) {
+  if (t.head_done || t.too_large) {
     // The answer came; its body did not arrive whole.
     if (t.too_large) {
       t.response.body_too_large = true;

@@ -46,6 +46,8 @@ struct Request {
   std::optional<std::chrono::milliseconds> timeout;
   // Past this many body bytes the read stops and the body counts as unreadable.
   std::size_t body_cap = 16u << 20;
+  // The cap for the body of an answer whose status is not a success (0: body_cap).
+  std::size_t error_body_cap = 0;
   // Streams the body instead of collecting it; answering false stops the transfer.
   std::function<bool(std::string_view)> on_chunk;
   // Called once the head of the final answer has arrived (before the body).

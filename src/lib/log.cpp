@@ -67,6 +67,13 @@ void configure(const std::optional<std::filesystem::path>& folder, std::string_v
   for (auto& [name, lg] : g_loggers) lg->sinks() = g_sinks;
 }
 
+void use_stderr() {
+  auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  std::lock_guard lock(g_mu);
+  g_sinks = {sink};
+  for (auto& [name, lg] : g_loggers) lg->sinks() = g_sinks;
+}
+
 namespace {
 void glib_handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   const std::string target = domain ? domain : "glib";

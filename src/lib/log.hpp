@@ -21,6 +21,8 @@ inline constexpr std::size_t kFileLimit = 40000;
 void configure(const std::optional<std::filesystem::path>& folder, std::string_view product);
 // Routes GLib, GTK and WebKit messages into the log at warn and above.
 void route_glib_messages();
+// Sends every record to standard error only (tools whose standard output is data).
+void use_stderr();
 }  // namespace log
 
 }  // namespace tavrena

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <variant>
 
-#include "auth/app_listener.hpp"
 #include "commands/dispatcher.hpp"
 #include "http/base_url.hpp"
 #include "http/http_client.hpp"
@@ -81,32 +80,11 @@ void run() {
   }
   const http::BaseUrl base_url = std::get<http::BaseUrl>(checked);
 
-  // 4: shared objects.
-  CoreObjects core;
-  core.events = std::make_shared<AppEventSink>();
-  core.live = std::make_shared<LiveTasks>();
-  core.watcher = std::make_shared<WatcherControl>();
-  core.ring = std::make_shared<Ring>(core.events);
-  core.session = std::make_shared<SessionSlot>();
-  core.images = std::make_shared<ImageCache>();
-  auto listener = std::make_shared<AppListener>(core.events, core.live, core.watcher, core.ring, core.session,
-                                                core.images);
-  auto sessions = make_secret_service_store();
-
-  // 5-6: the platform API's HTTP client.
+  // 4-7: shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
-  http::ClientConfig cfg;
-  cfg.default_headers = {{"x-qorn-audience", "staff"}, {"x-qorn-client", http::client_header_value(version)}};
-  cfg.user_agent = http::user_agent(version);
-  cfg.connect_timeout = std::chrono::seconds(15);
-  cfg.gzip = false;
-  cfg.allow_loopback_http = debug && base_url.scheme == "http";
-  auto client = http::Client::build(std::move(cfg));
-  if (!client) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
-
-  // 7: the API client.
-  core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client), sessions, listener,
-                                         debug);
+  auto built = build_core(base_url, debug, version, make_secret_service_store());
+  if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
+  CoreObjects core = std::move(*built);
 
   // 8-9: single instance, then logging.
   platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;

@@ -1,5 +1,6 @@
 #include "lib/setup.hpp"
 
+#include "auth/app_listener.hpp"
 #include "lib/log.hpp"
 
 namespace tavrena {
@@ -52,6 +53,35 @@ void on_window_destroyed(const Managed& managed) {
   managed.state->live->stop_sse_client();
   managed.state->watcher->stop_order_watcher();
   managed.state->ring->reset_order_alerts();
+}
+
+}  // namespace tavrena
+
+namespace tavrena {
+
+std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
+                                      std::shared_ptr<SessionStore> sessions) {
+  CoreObjects core;
+  core.events = std::make_shared<AppEventSink>();
+  core.live = std::make_shared<LiveTasks>();
+  core.watcher = std::make_shared<WatcherControl>();
+  core.ring = std::make_shared<Ring>(core.events);
+  core.session = std::make_shared<SessionSlot>();
+  core.images = std::make_shared<ImageCache>();
+  auto listener =
+      std::make_shared<AppListener>(core.events, core.live, core.watcher, core.ring, core.session, core.images);
+
+  http::ClientConfig cfg;
+  cfg.default_headers = {{"x-qorn-audience", "staff"}, {"x-qorn-client", http::client_header_value(version)}};
+  cfg.user_agent = http::user_agent(version);
+  cfg.connect_timeout = std::chrono::seconds(15);
+  cfg.gzip = false;
+  cfg.allow_loopback_http = debug && base_url.scheme == "http";
+  auto client = http::Client::build(std::move(cfg));
+  if (!client) return std::nullopt;
+  core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client), std::move(sessions),
+                                         listener, debug);
+  return core;
 }
 
 }  // namespace tavrena

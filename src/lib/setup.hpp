@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/app_state.hpp"
+#include "secrets/session_store.hpp"
 
 namespace tavrena {
 
@@ -30,5 +31,14 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 
 // The program's only shutdown step: stops the live tasks and silences the ring.
 void on_window_destroyed(const Managed& managed);
+
+}  // namespace tavrena
+
+namespace tavrena {
+
+// Creates the shared objects and the platform API client around `base_url`. nullopt when
+// the HTTP client cannot be built.
+std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
+                                      std::shared_ptr<SessionStore> sessions);
 
 }  // namespace tavrena

@@ -16,4 +16,14 @@ void LiveTasks::stop_sse_client() { state_.store(SseState::Disconnected); }
 
 void WatcherControl::stop_order_watcher() {}
 
+void SeenPending::reset() {
+  std::lock_guard lock(mu_);
+  ids_.clear();
+  primed_ = false;
+}
+
+void LiveFeed::forget_kept_page() {}
+
+void start_live_tasks(AppState& /*state*/) {}
+
 }  // namespace tavrena

@@ -32,6 +32,10 @@ class WatcherControl {
 
 // Orders already seen waiting in PENDING.
 class SeenPending {
+ public:
+  // A new empty set, not primed.
+  void reset();
+
  private:
   std::mutex mu_;
   std::set<std::string> ids_;
@@ -39,6 +43,13 @@ class SeenPending {
 };
 
 // The order feed: the last applied order page and its counters.
-class LiveFeed {};
+class LiveFeed {
+ public:
+  void forget_kept_page();
+};
+
+struct AppState;
+// Starts the order watcher anew and the live-events task unless one still runs.
+void start_live_tasks(AppState& state);
 
 }  // namespace tavrena

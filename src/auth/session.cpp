@@ -1,0 +1,251 @@
+#include "auth/session.hpp"
+
+#include <variant>
+
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
+#include "lib/strict_json.hpp"
+#include "lib/text.hpp"
+#include "live/live_tasks.hpp"
+#include "restaurant/panel_state.hpp"
+#include "secrets/session_store.hpp"
+
+namespace tavrena {
+
+namespace {
+
+nlohmann::ordered_json opt(const std::optional<std::string>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
+std::optional<StoredSession> load_session(ApiClient& api, bool& failed) {
+  auto loaded = api.sessions().load_stored_session();
+  failed = std::holds_alternative<SessionStoreError>(loaded);
+  if (failed) return std::nullopt;
+  return std::get<std::optional<StoredSession>>(loaded);
+}
+
+std::optional<std::string> stored_session_expiry(ApiClient& api) {
+  bool failed = false;
+  auto s = load_session(api, failed);
+  if (!s) return std::nullopt;
+  return s->expires_at;
+}
+
+void forget_stored_session(ApiClient& api) {
+  (void)api.sessions().delete_stored_session();
+  api.clear_response_cache();
+}
+
+void set_session(AppState& state, std::optional<SessionUser> user) {
+  state.session->set(std::move(user));
+  state.images->clear();
+}
+
+// The common tail of a sign-in: fresh memories of the order desk and fresh live tasks.
+void after_sign_in(AppState& state) {
+  state.watcher->stop_order_watcher();
+  state.seen->reset();
+  state.feed->forget_kept_page();
+  state.ring->reset_order_alerts();
+  state.api->clear_response_cache();
+  start_live_tasks(state);
+}
+
+// Ends a platform session whose cookie could not be kept, so it does not live on unseen.
+void logout_orphan(ApiClient& api, const std::string& cookie) {
+  auto url = api.api_url("/api/auth/logout?scope=staff");
+  if (!url) return;
+  http::Request req;
+  req.method = "POST";
+  req.url = *url;
+  req.timeout = api.timeout();
+  req.headers = {{"Accept", "application/json"}, {"Cookie", "qorn_staff=" + cookie}};
+  req.body = std::string();
+  (void)api.http().perform(req);
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const SessionUser& u) {
+  nlohmann::ordered_json out;
+  out["id"] = u.id;
+  out["role"] = u.role;
+  out["fullName"] = u.full_name.value_or("");
+  out["phone"] = opt(u.phone);
+  out["restaurantId"] = opt(u.restaurant_id);
+  out["restaurantRole"] = u.restaurant_role;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const SessionInfo& s) {
+  nlohmann::ordered_json out;
+  out["user"] = to_json(s.user);
+  out["expiresAt"] = opt(s.expires_at);
+  return out;
+}
+
+std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json& value) {
+  if (!value.is_object()) return std::nullopt;
+  auto it = value.find("user");
+  if (it == value.end() || it->is_null()) return std::optional<SessionUser>{};
+  strict_json::ObjectReader r(*it);
+  SessionUser u;
+  u.id = r.text("id");
+  u.role = r.text("role");
+  u.full_name = r.has("fullName") ? r.text("fullName") : std::string();
+  u.phone = r.opt_text("phone");
+  u.restaurant_id = r.opt_text("restaurantId");
+  if (auto role = r.opt_text("restaurantRole")) {
+    if (*role != "MANAGER" && *role != "STAFF") return std::nullopt;
+    u.restaurant_role = *role;
+  } else {
+    // A user without a restaurant role is the restaurant's own account: the platform
+    // enforces rights itself, the client shows the manager's screens.
+    u.restaurant_role = "MANAGER";
+  }
+  if (!r.ok()) return std::nullopt;
+  return std::optional<SessionUser>{std::move(u)};
+}
+
+Result<SessionUser> session_snapshot(const SessionSlot& slot) {
+  auto user = slot.get();
+  if (!user) return ApiError(ApiErrorKind::NoSession);
+  return std::move(*user);
+}
+
+Result<std::string> session_restaurant_id(const SessionSlot& slot) {
+  auto snap = session_snapshot(slot);
+  if (!snap) return snap.error();
+  return snap->restaurant_id.value_or("");
+}
+
+Result<SessionUser> require_manager(const SessionSlot& slot) {
+  auto snap = session_snapshot(slot);
+  if (!snap) return snap.error();
+  if (snap->restaurant_role != "MANAGER") return with_message(ApiError(ApiErrorKind::Forbidden), kManagerOnly);
+  return snap;
+}
+
+Result<SessionInfo> fetch_current_user(ApiClient& api) {
+  auto me = api.get_json<std::optional<SessionUser>>("/api/auth/me", read_me_response);
+  if (!me) return me.error();
+  if (!me->value) {
+    forget_stored_session(api);
+    return ApiError(ApiErrorKind::NoSession);
+  }
+  SessionUser user = std::move(*me->value);
+  if (user.role != "RESTAURANT_ADMIN" || !user.restaurant_id || text::is_blank(*user.restaurant_id)) {
+    send_logout(api);
+    return ApiError(ApiErrorKind::NotARestaurant);
+  }
+  user.role = "RESTAURANT_ADMIN";
+  auto state = api.get_json<PanelState>("/api/restaurant/state", read_state_response);
+  if (!state) return state.error();
+  if (state->value.status != "ACTIVE") {
+    send_logout(api);
+    return ApiError(ApiErrorKind::RestaurantSwitchedOff);
+  }
+  return SessionInfo{std::move(user), stored_session_expiry(api)};
+}
+
+void send_logout(ApiClient& api) {
+  (void)api.send_json("POST", "/api/auth/logout?scope=staff", std::nullopt);
+  forget_stored_session(api);
+}
+
+Result<SessionInfo> login(AppState& state, const std::string& login_text, const std::string& password) {
+  ApiClient& api = *state.api;
+  const std::string name = text::trim(login_text);
+  const auto name_chars = text::count_chars(name);
+  const auto password_chars = text::count_chars(password);
+  if (name.empty() || password.empty() || !name_chars || *name_chars > 64 || !password_chars ||
+      *password_chars > 128) {
+    return invalid_input(kLoginRequired);
+  }
+
+  api.bump_epoch();
+  const std::uint64_t epoch = api.epoch();
+  forget_stored_session(api);
+
+  nlohmann::ordered_json body;
+  body["login"] = name;
+  body["password"] = password;
+  std::optional<std::string> issued_cookie;
+  auto answered = [&]() -> Result<bool> {
+    auto sent = api.send_request("POST", "/api/auth/login", "application/json", RequestBody::json(body));
+    if (!sent) return sent.error();
+    for (const auto& header : sent->http.all("set-cookie")) {
+      if (auto c = parse_session_cookie(header); c && !c->removes) issued_cookie = c->value;
+    }
+    if (sent->http.status < 200 || sent->http.status > 299) return api.error_from_response(*sent);
+    if (sent->http.body_error) return error_from_transport(*sent->http.body_error);
+    auto doc = strict_json::parse(sent->http.body);
+    if (!doc || !read_me_response(*doc)) return ApiError(ApiErrorKind::Malformed);
+    return true;
+  }();
+  api.record_outcome(answered ? std::nullopt : std::optional<ApiError>(answered.error()));
+  if (!answered) return answered.error();
+
+  bool failed = false;
+  auto stored = load_session(api, failed);
+  if (!stored) {
+    if (issued_cookie) {
+      logger("auth")->warn("the session could not be kept: the credential store is unavailable");
+      logout_orphan(api, *issued_cookie);
+    }
+    return ApiError(ApiErrorKind::Malformed);
+  }
+
+  auto info = fetch_current_user(api);
+  if (!info) return info.error();
+  if (api.epoch() != epoch) return ApiError(ApiErrorKind::NoSession);
+  set_session(state, info->user);
+  after_sign_in(state);
+  return info;
+}
+
+Result<std::optional<SessionInfo>> restore_session(AppState& state) {
+  ApiClient& api = *state.api;
+  const std::uint64_t epoch = api.epoch();
+  bool failed = false;
+  auto stored = load_session(api, failed);
+  if (failed) return ApiError(ApiErrorKind::NoSession);
+  if (!stored) return std::optional<SessionInfo>{};
+  if (stored->expires_at) {
+    auto at = clock::parse_rfc3339(*stored->expires_at);
+    if (at && *at <= clock::now()) {
+      forget_stored_session(api);
+      return std::optional<SessionInfo>{};
+    }
+  }
+  auto info = fetch_current_user(api);
+  if (!info) {
+    const auto kind = info.error().kind;
+    if (kind == ApiErrorKind::Unauthorized || kind == ApiErrorKind::NoSession) {
+      forget_stored_session(api);
+      return std::optional<SessionInfo>{};
+    }
+    return info.error();
+  }
+  if (api.epoch() != epoch) return std::optional<SessionInfo>{};
+  set_session(state, info->user);
+  after_sign_in(state);
+  return std::optional<SessionInfo>{std::move(*info)};
+}
+
+Result<SessionInfo> get_current_user(AppState& state) { return fetch_current_user(*state.api); }
+
+void logout(AppState& state) {
+  state.api->bump_epoch();
+  set_session(state, std::nullopt);
+  state.live->stop_sse_client();
+  state.watcher->stop_order_watcher();
+  state.ring->reset_order_alerts();
+  state.seen->reset();
+  state.feed->forget_kept_page();
+  state.api->clear_response_cache();
+  send_logout(*state.api);
+}
+
+}  // namespace tavrena

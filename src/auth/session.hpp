@@ -1,0 +1,44 @@
+// Sign-in, session restore, the current user, logout and the session helpers.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "auth/session_slot.hpp"
+#include "http/api_error.hpp"
+#include "lib/app_state.hpp"
+
+namespace tavrena {
+
+struct SessionInfo {
+  SessionUser user;
+  std::optional<std::string> expires_at;
+};
+
+nlohmann::ordered_json to_json(const SessionUser& u);
+nlohmann::ordered_json to_json(const SessionInfo& s);
+// The "user" of a login or /api/auth/me answer: a user, or none (null or missing).
+// nullopt when the answer does not read.
+std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json& value);
+
+inline constexpr std::string_view kManagerOnly = "Bu bo'lim faqat restoran rahbari uchun.";
+inline constexpr std::string_view kLoginRequired = "Login va parolni kiriting.";
+
+Result<SessionUser> session_snapshot(const SessionSlot& slot);
+Result<std::string> session_restaurant_id(const SessionSlot& slot);
+Result<SessionUser> require_manager(const SessionSlot& slot);
+
+// The one place that admits a user: a restaurant administrator of a switched-on restaurant.
+Result<SessionInfo> fetch_current_user(ApiClient& api);
+// Ends the platform session; never fails. The stored session is deleted in any case.
+void send_logout(ApiClient& api);
+
+// The commands.
+Result<SessionInfo> login(AppState& state, const std::string& login, const std::string& password);
+Result<std::optional<SessionInfo>> restore_session(AppState& state);
+Result<SessionInfo> get_current_user(AppState& state);
+void logout(AppState& state);
+
+}  // namespace tavrena
