@@ -19,3 +19,16 @@ void Ring::reset_order_alerts() {
 }
 
 }  // namespace tavrena
+
+namespace tavrena {
+
+void Ring::track_pending_order(const std::string& id, const std::string& status) {
+  std::lock_guard lock(mu_);
+  if (status == "PENDING") {
+    waiting_.insert(id);
+  } else {
+    waiting_.erase(id);
+  }
+}
+
+}  // namespace tavrena

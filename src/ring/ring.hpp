@@ -15,8 +15,10 @@ class Ring {
   explicit Ring(std::shared_ptr<EventSink> events) : events_(std::move(events)) {}
   void set_ring_enabled(bool enabled);
   bool enabled() const;
-  // Forgets every waiting order and stops the sound.
+  // Forgets every waiting and every answered order and stops the sound.
   void reset_order_alerts();
+  // Keeps the waiting set in step with one order an action answered (or read).
+  void track_pending_order(const std::string& id, const std::string& status);
 
  private:
   std::shared_ptr<EventSink> events_;
