@@ -164,7 +164,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
 
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> head_at;
-  req.on_head = [&head_at](std::uint16_t, const http::Headers&) { head_at = std::chrono::steady_clock::now(); };
+  req.on_head = [&head_at](const http::Response&) { head_at = std::chrono::steady_clock::now(); };
   auto outcome = client_->perform(req);
 
   if (auto* resp = std::get_if<http::Response>(&outcome)) {

@@ -29,6 +29,8 @@ bool is_loopback_host(std::string_view host) {
 
 struct Transfer {
   const Request* request = nullptr;
+  CURL* handle = nullptr;
+  bool aborted_by_caller = false;
   Response response;
   Headers pending;  // headers of the block being read
   std::uint16_t pending_status = 0;
@@ -62,9 +64,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       t->head_done = true;
       t->response.status = t->pending_status;
       t->response.headers = t->pending;
+      long version = 0;
+      curl_easy_getinfo(t->handle, CURLINFO_HTTP_VERSION, &version);
+      switch (version) {
+        case CURL_HTTP_VERSION_1_0: t->response.http_version = "HTTP/1.0"; break;
+        case CURL_HTTP_VERSION_2_0: t->response.http_version = "HTTP/2.0"; break;
+        case CURL_HTTP_VERSION_3: t->response.http_version = "HTTP/3.0"; break;
+        default: t->response.http_version = "HTTP/1.1"; break;
+      }
       const bool success = t->response.status >= 200 && t->response.status <= 299;
       t->cap = (!success && t->request->error_body_cap != 0) ? t->request->error_body_cap : t->request->body_cap;
-      if (t->request->on_head) t->request->on_head(t->response.status, t->response.headers);
+      if (t->request->on_head) t->request->on_head(t->response);
       // A body announced larger than its cap is refused before any of it is read.
       if (auto declared = t->response.header("content-length")) {
         std::uint64_t announced = 0;
@@ -111,7 +121,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  return (t->request->cancel && t->request->cancel->cancelled()) ? 1 : 0;
+  if (t->request->cancel && t->request->cancel->cancelled()) return 1;
+  if (t->request->should_abort && t->request->should_abort()) {
+    t->aborted_by_caller = true;
+    return 1;
+  }
+  return 0;
 }
 
 bool is_connect_error(CURLcode c) {
@@ -225,6 +240,7 @@ Outcome Client::perform(const Request& request) const {
   if (h == nullptr) return TransportFailure{{TransportCause::Other}};
   Transfer t;
   t.request = &request;
+  t.handle = h;
 
   curl_slist* list = nullptr;
   auto overridden = [&](const std::string& name) {
@@ -291,7 +307,7 @@ Outcome Client::perform(const Request& request) const {
       t.response.body_error = TransportFailure{{TransportCause::Body}};
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
       t.response.body_error = TransportFailure{{TransportCause::Body, TransportCause::Timeout}};
-    } else if (t.consumer_stopped) {
+    } else if (t.consumer_stopped || t.aborted_by_caller) {
       t.response.body_error = TransportFailure{{TransportCause::Other}};
     } else {
       t.response.body_error = TransportFailure{{TransportCause::Body}};

@@ -50,14 +50,19 @@ struct Request {
   std::size_t error_body_cap = 0;
   // Streams the body instead of collecting it; answering false stops the transfer.
   std::function<bool(std::string_view)> on_chunk;
-  // Called once the head of the final answer has arrived (before the body).
-  std::function<void(std::uint16_t status, const Headers&)> on_head;
+  // Called once the head of the final answer has arrived (before the body); the response
+  // then holds the status, the headers and the protocol version.
+  std::function<void(const struct Response&)> on_head;
   std::optional<CancelToken> cancel;
+  // Polled about once a second while the transfer runs; answering true ends it (for
+  // idle limits of streams).
+  std::function<bool()> should_abort;
 };
 
 struct Response {
   std::uint16_t status = 0;
   Headers headers;  // the final answer's headers, in order, names as sent
+  std::string http_version;  // "HTTP/1.1", "HTTP/2.0", ...
   std::string body;
   // Set when the body could not be read in full (cut off, over its cap, time-out).
   std::optional<TransportFailure> body_error;

@@ -8,6 +8,7 @@
 #include "http/api_client.hpp"
 #include "lib/app_config.hpp"
 #include "lib/image_cache.hpp"
+#include "live/feed.hpp"
 #include "live/live_tasks.hpp"
 #include "printing/print_store.hpp"
 #include "ring/ring.hpp"

@@ -36,7 +36,7 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->live = core.live;
   state->events = core.events;
   state->seen = std::make_shared<SeenPending>();
-  state->feed = std::make_shared<LiveFeed>();
+  state->feed = std::make_shared<LiveFeed>(core.api, core.ring, state->seen, core.events);
   state->watcher = core.watcher;
   state->settings = settings;
   state->ring = core.ring;

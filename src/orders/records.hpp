@@ -1,0 +1,176 @@
+// The order record as the platform sends it and as the interface receives it, its part
+// records and the answer envelopes that carry orders.
+//
+// Readers are strict: a missing or null required field, a null where a default applies, a
+// value of another JSON type, an integer with a fraction or an exponent or outside int64,
+// or a key given twice make the whole read fail; one unreadable order makes the whole
+// envelope unreadable. Unknown keys are skipped and never passed on. Texts such as the
+// status or the delivery type are passed through as they come.
+//
+// Writers give every key of a record in its fixed order, none as null, defaults filled in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tavrena {
+
+struct OrderCustomer {
+  std::string full_name;
+  std::string phone;
+  bool operator==(const OrderCustomer&) const = default;
+};
+
+struct OrderAddress {
+  std::optional<std::string> line;
+  std::optional<std::string> mahalla;
+  std::optional<std::string> city;
+  std::optional<std::string> district;
+  std::optional<std::string> street;
+  std::optional<std::string> house;
+  std::optional<std::string> apartment;
+  std::optional<std::string> entrance;
+  std::optional<std::string> floor;
+  std::optional<std::string> comment;
+  bool operator==(const OrderAddress&) const = default;
+};
+
+// An add-on chosen for an order line.
+struct OrderItemModifier {
+  std::string group;
+  std::string name;
+  std::int64_t price_delta = 0;
+  bool operator==(const OrderItemModifier&) const = default;
+};
+
+// One line of an order. Amounts are whole so'm.
+struct OrderItem {
+  std::optional<std::string> id;
+  std::string name;
+  std::int64_t quantity = 0;
+  std::int64_t unit_price = 0;
+  std::optional<std::int64_t> base_price;
+  std::vector<OrderItemModifier> modifiers;
+  bool operator==(const OrderItem&) const = default;
+};
+
+struct OrderPayment {
+  std::string method;
+  std::string status;
+  std::string label;
+  std::int64_t collect_on_delivery = 0;  // the sum still to collect from the customer
+  std::int64_t refunded_amount = 0;
+  std::optional<std::string> provider_label;
+  bool operator==(const OrderPayment&) const = default;
+};
+
+struct OrderCourier {
+  std::string full_name;
+  std::string phone;
+  std::optional<std::string> transport_type;
+  bool operator==(const OrderCourier&) const = default;
+};
+
+// The courier reassignment state of an order.
+struct Reassignment {
+  std::string state;
+  std::int64_t count = 0;
+  bool after_pickup = false;
+  bool operator==(const Reassignment&) const = default;
+};
+
+// One step in an order's history.
+struct TimelineEvent {
+  std::optional<std::string> id;
+  std::string status;
+  std::string actor_kind;
+  std::optional<std::string> actor_name;
+  std::optional<std::string> note;
+  std::string at;
+  bool operator==(const TimelineEvent&) const = default;
+};
+
+inline constexpr const char* kDefaultDeliveryType = "DELIVERY";
+
+struct Order {
+  std::string id;
+  std::optional<std::string> order_number;
+  std::string status;
+  std::optional<std::string> status_reason;
+  std::string delivery_type = kDefaultDeliveryType;
+  std::optional<std::string> restaurant_id;
+  std::optional<OrderCustomer> customer;
+  std::optional<OrderAddress> address;
+  std::vector<OrderItem> items;
+  std::int64_t subtotal = 0;
+  std::int64_t delivery_fee = 0;
+  std::int64_t discount = 0;
+  std::optional<std::string> promo_code;
+  std::int64_t total = 0;
+  std::string payment_method;
+  std::optional<OrderPayment> payment;
+  std::optional<std::string> courier_id;
+  std::optional<OrderCourier> courier;
+  std::optional<std::int64_t> preparation_time_minutes;
+  std::optional<std::string> estimated_ready_at;
+  std::optional<std::string> confirmed_at;
+  std::optional<std::string> ready_at;
+  std::optional<std::string> courier_arrived_at;
+  std::optional<std::string> picked_up_at;
+  std::optional<std::string> delivered_at;
+  std::optional<std::string> created_at;
+  std::optional<std::string> updated_at;
+  std::optional<Reassignment> reassignment;
+  // None: the platform sent no history; the written order then has no key "timeline".
+  std::optional<std::vector<TimelineEvent>> timeline;
+  bool operator==(const Order&) const = default;
+};
+
+// The answer of the order list and of its older pages: {"orders": [...], "nextCursor": ...}.
+struct OrdersResponse {
+  std::vector<Order> orders;
+  std::optional<std::string> next_cursor;
+  bool operator==(const OrdersResponse&) const = default;
+};
+
+// The answer of a courier search started again.
+struct DispatchResult {
+  std::string outcome;  // passed through; the interface knows "OFFERED"
+  std::optional<std::string> reason;
+  Order order;
+  bool operator==(const DispatchResult&) const = default;
+};
+
+// One page of orders for the interface: the answer of the list commands and the payload of
+// "orders:page".
+struct OrdersPage {
+  std::vector<Order> orders;
+  std::optional<std::string> next_cursor;
+  bool from_cache = false;  // the orders are a kept copy
+  std::vector<std::string> new_order_ids;  // orders that newly wait, in page order
+  bool operator==(const OrdersPage&) const = default;
+};
+
+// Readers of JSON values already parsed by strict_json::parse; nullopt when the value does
+// not read as the record.
+std::optional<Order> read_order(const nlohmann::json& value);
+// {"orders": [Order…] (absent: none), "nextCursor": text|null}.
+std::optional<OrdersResponse> read_orders_response(const nlohmann::json& value);
+// {"order": Order}; "order" is required.
+std::optional<Order> read_order_response(const nlohmann::json& value);
+// {"outcome": text (absent: ""), "reason": text|null, "order": Order}.
+std::optional<DispatchResult> read_dispatch_result(const nlohmann::json& value);
+
+nlohmann::ordered_json to_json(const Order& order);
+// {"outcome", "reason", "order"}.
+nlohmann::ordered_json to_json(const DispatchResult& result);
+// {"orders", "nextCursor", "fromCache", "newOrderIds"}.
+nlohmann::ordered_json to_json(const OrdersPage& page);
+// A JSON array of the ids, in list order.
+nlohmann::ordered_json ids_json(const std::vector<std::string>& ids);
+
+}  // namespace tavrena

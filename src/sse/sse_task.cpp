@@ -1,0 +1,173 @@
+#include "sse/sse_task.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "http/api_client.hpp"
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
+#include "live/feed.hpp"
+#include "live/live_tasks.hpp"
+#include "sse/sse_parser.hpp"
+
+namespace tavrena {
+
+namespace {
+constexpr std::string_view kPath = "/api/events";
+}
+
+void LiveEventSink::emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
+  if (name == "live:refresh") {
+    const auto reason = payload.is_object() && payload.contains("reason") ? payload["reason"] : nullptr;
+    const bool acted_on = !reason.is_string() || reason == "resync" || reason == "order" || reason == "offer";
+    if (!acted_on) {
+      inner_->emit_event(name, payload);
+      return;
+    }
+    const auto at = payload.is_object() && payload.contains("at") ? payload["at"] : nullptr;
+    feed_->set_last_nudge(LastNudge{at.is_string() ? at.get<std::string>() : "-",
+                                    clock::format_rfc3339(clock::now())});
+    inner_->emit_event(name, payload);
+    wake_.notify();
+    return;
+  }
+  inner_->emit_event(name, payload);
+  if (name == "live:status") wake_.notify();
+}
+
+void sse_task(LiveEventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
+              const SseTimings& timings) {
+  using Clock = std::chrono::steady_clock;
+  auto log = logger("sse");
+  auto http_log = logger("http");
+  std::chrono::seconds backoff{1};
+  bool first = true;
+
+  auto backoff_wait = [&] {
+    live.set_sse_state(SseState::Reconnecting, sink, token);
+    const bool slept = token.sleep_for(backoff);
+    backoff = std::min(backoff * 2, timings.max_backoff);
+    return slept;
+  };
+
+  while (!token.cancelled()) {
+    live.set_sse_state(first ? SseState::Connecting : SseState::Reconnecting, sink, token);
+    first = false;
+
+    auto url = api.api_url(kPath);
+    if (!url) return;  // a constant path: cannot happen
+    http::Request req;
+    req.url = *url;
+    req.headers.emplace_back("Accept", "text/event-stream");
+    if (auto cookie = api.session_cookie_header()) req.headers.emplace_back("Cookie", *cookie);
+    req.cancel = token;
+    const std::uint64_t epoch = api.epoch();
+
+    sse::Utf8StreamDecoder decoder;
+    sse::FrameParser parser;
+    bool opened = false;
+    bool got_bytes = false;
+    bool overflow = false;
+    std::uint16_t status = 0;
+    Clock::time_point opened_at{};
+    std::atomic<Clock::rep> last_chunk{Clock::now().time_since_epoch().count()};
+    const auto began = Clock::now();
+
+    auto dispatch = [&](const sse::Frame& f) {
+      log->debug("live events: frame {} ({} bytes)", f.event, f.data.size());
+      if (f.event != "refresh") return;
+      auto nudge = sse::read_nudge(f.data);
+      if (nudge.type != "refresh" || token.cancelled()) return;
+      sink.emit_event("live:refresh", sse::to_json(nudge));
+    };
+
+    std::string error_body;
+    req.on_head = [&](const http::Response& head) {
+      const std::uint16_t st = head.status;
+      status = st;
+      if (st < 200 || st > 299) return;
+      opened = true;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+      opened_at = Clock::now();
+      last_chunk.store(opened_at.time_since_epoch().count());
+      http_log->info("GET {} → {} (stream open, {} ms, {})", kPath, st, ms, head.http_version);
+      api.record_outcome(std::nullopt);
+      live.set_sse_state(SseState::Connected, sink, token);
+    };
+    req.on_chunk = [&](std::string_view bytes) {
+      if (!opened) {
+        // The body of a refusal, for its message.
+        if (error_body.size() + bytes.size() > kErrorBodyCap) return false;
+        error_body.append(bytes);
+        return true;
+      }
+      got_bytes = true;
+      last_chunk.store(Clock::now().time_since_epoch().count());
+      if (!parser.feed(decoder.feed(bytes), dispatch)) {
+        overflow = true;
+        return false;
+      }
+      return true;
+    };
+    bool idle = false;
+    req.should_abort = [&] {
+      if (!opened) return false;
+      const auto since = Clock::now() - Clock::time_point(Clock::duration(last_chunk.load()));
+      if (since >= timings.idle_limit) {
+        idle = true;
+        return true;
+      }
+      return false;
+    };
+    req.error_body_cap = kErrorBodyCap;
+
+    auto outcome = api.http().perform(req);
+    if (token.cancelled() || std::holds_alternative<http::Cancelled>(outcome)) break;
+
+    if (auto* failure = std::get_if<TransportFailure>(&outcome)) {
+      ApiError err = error_from_transport(*failure);
+      http_log->info("GET {} failed: {}", kPath, log_name(err.kind));
+      api.record_outcome(err);
+      if (!backoff_wait()) break;
+      continue;
+    }
+    auto& resp = std::get<http::Response>(outcome);
+    if (!opened) {
+      http_log->info("GET {} → {} (stream refused)", kPath, status);
+      ApiResponse wrapped{resp, epoch};
+      wrapped.http.body = std::move(error_body);
+      ApiError err = api.error_from_response(wrapped);
+      api.record_outcome(err);
+      if (err.kind == ApiErrorKind::Unauthorized || err.kind == ApiErrorKind::Forbidden ||
+          err.kind == ApiErrorKind::NoSession) {
+        log->info("live events stopped: {}", log_name(err.kind));
+        live.set_sse_state(SseState::Disconnected, sink, token);
+        return;
+      }
+      if (err.retry_after_seconds) {
+        live.set_sse_state(SseState::Reconnecting, sink, token);
+        auto wait = std::chrono::seconds(std::clamp<std::uint64_t>(*err.retry_after_seconds, 1,
+                                                                   static_cast<std::uint64_t>(timings.max_retry_after.count())));
+        if (!token.sleep_for(wait)) break;
+        continue;
+      }
+      if (!backoff_wait()) break;
+      continue;
+    }
+    // The stream ended.
+    if (idle) log->info("live events: no bytes for {} s, reconnecting", timings.idle_limit.count());
+    if (overflow) log->info("live events: frame too large; reconnecting");
+    const bool normal_end = !resp.body_error && !idle && !overflow;
+    if (normal_end && got_bytes && Clock::now() - opened_at >= timings.normal_close_after) {
+      log->info("live events: server closed the stream (10-minute cap or deploy); reconnecting now");
+      backoff = std::chrono::seconds(1);
+      continue;
+    }
+    log->info("live events: stream dropped; reconnecting with backoff");
+    if (!backoff_wait()) break;
+  }
+  // A stop has already set the state; a task that ends by itself says so.
+  live.set_sse_state(SseState::Disconnected, sink, token);
+}
+
+}  // namespace tavrena
