@@ -1,55 +1,81 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
-import App from "./App";
-import type { TavrenaInternals } from "./ipc/bridge";
+import { act, render, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import App, { DEFAULT_APP_INFO } from "./App";
+import { mountRoot } from "./Root";
+import { SessionProvider } from "./session/SessionProvider";
+import { apiFailure, deferred, installFakeShell } from "./test/fakeShell";
+import { APP_INFO, panel, session } from "./test/fixtures";
 
-function installShell(invoke: TavrenaInternals["invoke"]) {
-  const spy = vi.fn(invoke);
-  Object.defineProperty(window, "__TAVRENA_INTERNALS__", {
-    value: Object.freeze({ invoke: spy, listen: () => 1, unlisten: () => {} }),
-    configurable: true,
-  });
-  return spy;
+const flush = () => act(async () => {});
+
+function renderApp() {
+  return render(
+    <SessionProvider>
+      <App />
+    </SessionProvider>,
+  );
 }
 
-afterEach(() => {
-  Reflect.deleteProperty(window, "__TAVRENA_INTERNALS__");
-  delete document.documentElement.dataset.appInfo;
+describe("App", () => {
+  it("asks app_info once and marks the page ready once its answer is shown", async () => {
+    const info = deferred();
+    const shell = installFakeShell({ app_info: () => info.promise, restore_session: null });
+    renderApp();
+    await flush();
+    expect(document.documentElement.dataset.appInfo).toBeUndefined();
+    expect(screen.getByTestId("api-base-url")).toHaveTextContent("—");
+
+    await act(async () => info.resolve(APP_INFO));
+    expect(document.documentElement.dataset.appInfo).toBe("ready");
+    expect(screen.getByTestId("api-base-url")).toHaveTextContent("api.tavrena.uz");
+    expect(shell.calls("app_info")).toEqual([{}]);
+  });
+
+  it("keeps the defaults and marks the page failed when app_info fails", async () => {
+    installFakeShell({ app_info: apiFailure("malformed"), restore_session: null });
+    renderApp();
+    await flush();
+    expect(document.documentElement.dataset.appInfo).toBe("failed");
+    expect(screen.getByTestId("login-screen")).toBeInTheDocument();
+    expect(screen.queryByTestId("app-version")).not.toBeInTheDocument();
+    expect(DEFAULT_APP_INFO).toEqual({ version: "", apiBaseUrl: "", updaterEnabled: false, debug: false });
+  });
+
+  it("shows the shell while signed in and the login screen otherwise", async () => {
+    const shell = installFakeShell({
+      app_info: APP_INFO,
+      restore_session: session(),
+      get_restaurant_state: panel(),
+      get_connection_status: { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null },
+    });
+    renderApp();
+    expect(screen.getByTestId("login-checking")).toBeInTheDocument();
+    await flush();
+    expect(screen.getByTestId("topbar")).toBeInTheDocument();
+    expect(screen.queryByTestId("login-screen")).not.toBeInTheDocument();
+    act(() => shell.emit("session:expired"));
+    expect(screen.getByTestId("login-expired")).toBeInTheDocument();
+  });
 });
 
-describe("App", () => {
-  it("shows the loading text, then the version and API address from app_info", async () => {
-    let answer!: (v: unknown) => void;
-    const spy = installShell(() => new Promise((resolve) => (answer = resolve)));
-
-    render(<App />);
-    expect(screen.getByText("Yuklanmoqda…")).toBeInTheDocument();
-    expect(document.documentElement.dataset.appInfo).toBeUndefined();
-    expect(spy).toHaveBeenCalledWith("app_info", {});
-
-    answer({ version: "0.2.7", apiBaseUrl: "https://api.tavrena.example", updaterEnabled: true, debug: false });
-
-    expect(await screen.findByTestId("app-version")).toHaveTextContent(/^0\.2\.7$/);
-    expect(screen.getByTestId("api-base-url")).toHaveTextContent(/^https:\/\/api\.tavrena\.example$/);
-    expect(screen.getByText("Versiya")).toBeInTheDocument();
-    expect(screen.getByText("API manzili")).toBeInTheDocument();
-    expect(screen.queryByText("Yuklanmoqda…")).not.toBeInTheDocument();
-    await waitFor(() => expect(document.documentElement.dataset.appInfo).toBe("ready"));
+describe("mountRoot", () => {
+  it("stops with \"#root missing\" without its element", () => {
+    const doc = document.implementation.createHTMLDocument("x");
+    expect(() => mountRoot(doc)).toThrow("#root missing");
   });
 
-  it("shows the message of an error record and marks the page failed", async () => {
-    installShell(() =>
-      Promise.reject({ kind: "internal", message: "Sozlamalar o'qilmadi", status: null, retryAfterSeconds: null }),
-    );
-    render(<App />);
-    expect(await screen.findByRole("alert")).toHaveTextContent("Sozlamalar o'qilmadi");
-    expect(screen.queryByTestId("app-version")).not.toBeInTheDocument();
-    await waitFor(() => expect(document.documentElement.dataset.appInfo).toBe("failed"));
-  });
-
-  it("shows \"bridge unavailable\" when there is no shell", async () => {
-    render(<App />);
-    expect(await screen.findByRole("alert")).toHaveTextContent("bridge unavailable");
-    await waitFor(() => expect(document.documentElement.dataset.appInfo).toBe("failed"));
+  it("renders the interface and keeps the browser's own menu and file drops away", async () => {
+    installFakeShell({ app_info: APP_INFO, restore_session: null });
+    const doc = document.implementation.createHTMLDocument("x");
+    const host = doc.createElement("div");
+    host.id = "root";
+    doc.body.append(host);
+    await act(async () => mountRoot(doc));
+    expect(host.querySelector("[data-testid=login-screen]")).not.toBeNull();
+    for (const type of ["contextmenu", "dragover", "drop"]) {
+      const event = new Event(type, { cancelable: true, bubbles: true });
+      host.dispatchEvent(event);
+      expect(event.defaultPrevented).toBe(true);
+    }
   });
 });

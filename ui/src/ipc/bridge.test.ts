@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { BRIDGE_UNAVAILABLE, failureText, invoke, listen, type TavrenaInternals } from "./bridge";
+import { BRIDGE_UNAVAILABLE, invoke, listen, type TavrenaInternals } from "./bridge";
 
 type Handler = (payload: unknown) => void;
 
@@ -55,7 +55,6 @@ describe("invoke", () => {
     installShell(() => Promise.reject(record));
     const failure = await invoke("login", { phone: "+998" }).catch((e: unknown) => e);
     expect(failure).toBe(record);
-    expect(failureText(failure)).toBe("Juda ko'p so'rov");
   });
 
   it("rejects with the shell's refusal string as is", async () => {
@@ -107,15 +106,5 @@ describe("listen", () => {
 
   it("rejects with \"bridge unavailable\" when the shell object is missing", async () => {
     await expect(listen("order-created", () => {})).rejects.toBe("bridge unavailable");
-  });
-});
-
-describe("failureText", () => {
-  it("shows the record's message, a refusal string, or an exception's message", () => {
-    expect(
-      failureText({ kind: "network", message: "Tarmoq xatosi", status: null, retryAfterSeconds: null }),
-    ).toBe("Tarmoq xatosi");
-    expect(failureText("bridge unavailable")).toBe("bridge unavailable");
-    expect(failureText(new TypeError("boom"))).toBe("boom");
   });
 });

@@ -1,22 +1,13 @@
 // The page's only channel to the native side. Before any of our scripts run,
 // the shell puts a frozen object on `window.__TAVRENA_INTERNALS__`; everything
-// here is a thin, typed layer over it. Typed wrappers for the individual
-// commands are built on top of `invoke` and `listen`.
-
-/** The error record that a failed native command rejects with. */
-export interface CommandError {
-  kind: string;
-  message: string;
-  status: number | null;
-  retryAfterSeconds: number | null;
-}
-
-/**
- * What `invoke` rejects with: a command's error record, or a plain string when
- * the shell itself refused the call (unknown command, bad argument) or when
- * there is no shell at all.
- */
-export type InvokeFailure = CommandError | string;
+// here is a thin layer over it. The typed command wrappers (commands.ts) and
+// event listeners (events.ts) are built on `invoke` and `listen`; nothing else
+// uses them directly.
+//
+// `invoke` rejects with whatever the shell rejected with: a command's error
+// record, or plain text when the shell itself refused the call (unknown
+// command, bad argument) or when there is no shell at all. errors.ts turns
+// either into the interface's error record.
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -45,7 +36,7 @@ function internals(): Readonly<TavrenaInternals> | undefined {
 
 /**
  * Runs a native command by name. Resolves with the command's JSON value;
- * rejects with an {@link InvokeFailure}, passed through untouched.
+ * rejects with the shell's failure, passed through untouched.
  */
 export function invoke<T>(cmd: string, args: CommandArgs = {}): Promise<T> {
   const bridge = internals();
@@ -76,18 +67,4 @@ export function listen<T>(event: string, handler: (payload: T) => void): Promise
     active = false;
     bridge.unlisten(event, id);
   });
-}
-
-export function isCommandError(value: unknown): value is CommandError {
-  if (typeof value !== "object" || value === null) return false;
-  const rec = value as Record<string, unknown>;
-  return typeof rec["kind"] === "string" && typeof rec["message"] === "string";
-}
-
-/** The text to show the user for anything `invoke` rejected with. */
-export function failureText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (isCommandError(failure)) return failure.message;
-  if (failure instanceof Error) return failure.message;
-  return String(failure);
 }

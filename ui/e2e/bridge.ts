@@ -1,0 +1,75 @@
+// The scripted stand-in for the native shell's bridge, installed in the page
+// before its own scripts run. Each command answers from the scenario: a value,
+// an error record, a plain-text refusal, or never. A list of answers is used
+// in turn, its last one repeating. Events can be emitted with an answer (the
+// native side emits before it answers) or from the test at any time.
+
+export type Answer =
+  | { ok: unknown; emit?: [string, unknown][] }
+  | { error: unknown; emit?: [string, unknown][] }
+  | { refusal: string }
+  | { pending: true };
+
+export type Scenario = Record<string, Answer | Answer[]>;
+
+export interface PageHooks {
+  calls: { cmd: string; args: Record<string, unknown> }[];
+  emit(event: string, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    __e2e: PageHooks;
+  }
+}
+
+/** Runs in the page (serialised by addInitScript): keep it self-contained. */
+export function installScriptedBridge(scenario: Scenario): void {
+  const listeners = new Map<string, Map<number, (payload: unknown) => void>>();
+  const used = new Map<string, number>();
+  let next = 1;
+  const calls: PageHooks["calls"] = [];
+
+  const emit = (event: string, payload: unknown) => {
+    for (const fn of Array.from(listeners.get(event)?.values() ?? [])) fn(payload);
+  };
+
+  const answerFor = (cmd: string): Answer => {
+    const script = scenario[cmd];
+    if (script === undefined) return { refusal: `not scripted: ${cmd}` };
+    if (!Array.isArray(script)) return script;
+    const n = used.get(cmd) ?? 0;
+    used.set(cmd, n + 1);
+    return script[Math.min(n, script.length - 1)] as Answer;
+  };
+
+  const invoke = (cmd: string, args: Record<string, unknown>) => {
+    calls.push({ cmd, args });
+    const answer = answerFor(cmd);
+    if ("pending" in answer) return new Promise(() => {});
+    return new Promise((resolve, reject) => {
+      setTimeout(() => {
+        if ("emit" in answer && answer.emit) for (const [event, payload] of answer.emit) emit(event, payload);
+        if ("ok" in answer) resolve(answer.ok);
+        else if ("error" in answer) reject(answer.error);
+        else reject(answer.refusal);
+      }, 40);
+    });
+  };
+
+  Object.defineProperty(window, "__TAVRENA_INTERNALS__", {
+    value: Object.freeze({
+      invoke,
+      listen(event: string, fn: (payload: unknown) => void) {
+        const id = next++;
+        if (!listeners.has(event)) listeners.set(event, new Map());
+        listeners.get(event)!.set(id, fn);
+        return id;
+      },
+      unlisten(event: string, id: number) {
+        listeners.get(event)?.delete(id);
+      },
+    }),
+  });
+  Object.defineProperty(window, "__e2e", { value: { calls, emit } });
+}

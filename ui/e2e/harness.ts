@@ -1,0 +1,71 @@
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { installScriptedBridge, type Scenario } from "./bridge";
+import { serveDist, type StaticServer } from "./server";
+
+export const DIST = fileURLToPath(new URL("../dist", import.meta.url));
+export const SHOTS = fileURLToPath(new URL("../../build/screenshots/ui", import.meta.url));
+
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export const SIZES = [
+  { width: 1280, height: 800 },
+  { width: 1100, height: 700 },
+] as const;
+
+export interface Harness {
+  server: StaticServer;
+  /** Opens the page at a size with the scenario's bridge. */
+  open(scenario: Scenario, size?: { width: number; height: number }): Promise<Page>;
+  close(): Promise<void>;
+}
+
+export async function startHarness(): Promise<Harness> {
+  mkdirSync(SHOTS, { recursive: true });
+  const server = await serveDist(DIST);
+  const profile = mkdtempSync(join(tmpdir(), "tavrena-e2e-"));
+  // A persistent context is how the browser gets a profile folder of our own
+  // (Playwright passes it as --user-data-dir); each run makes a fresh one.
+  const context: BrowserContext = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: { ...SIZES[0] },
+  });
+  const pages: Page[] = [];
+  return {
+    server,
+    async open(scenario, size = SIZES[0]) {
+      const page = await context.newPage();
+      pages.push(page);
+      await page.setViewportSize(size);
+      await page.addInitScript(installScriptedBridge, scenario);
+      await page.goto(server.url);
+      return page;
+    },
+    async close() {
+      await Promise.all(pages.map((p) => p.close()));
+      await context.close();
+      await server.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function shot(page: Page, name: string): Promise<void> {
+  const { width, height } = page.viewportSize() ?? SIZES[0];
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.screenshot({ path: join(SHOTS, `${name}-${width}x${height}.png`) });
+}

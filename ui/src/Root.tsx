@@ -1,0 +1,27 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import App from "./App";
+import { SessionProvider } from "./session/SessionProvider";
+
+export function Root() {
+  return (
+    <StrictMode>
+      <SessionProvider>
+        <App />
+      </SessionProvider>
+    </StrictMode>
+  );
+}
+
+/**
+ * Starts the interface in the page's "root" element. The browser's context
+ * menu is suppressed, and a file dropped on the window is not opened.
+ */
+export function mountRoot(doc: Document = document): void {
+  const host = doc.getElementById("root");
+  if (!host) throw new Error("#root missing");
+  doc.addEventListener("contextmenu", (e) => e.preventDefault());
+  doc.addEventListener("dragover", (e) => e.preventDefault());
+  doc.addEventListener("drop", (e) => e.preventDefault());
+  createRoot(host).render(<Root />);
+}

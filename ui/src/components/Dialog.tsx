@@ -1,0 +1,148 @@
+import { useEffect, useId, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { CloseIcon } from "./icons";
+
+export interface DialogProps {
+  title: ReactNode;
+  onClose: () => void;
+  /** While busy the dialog cannot be closed. */
+  busy?: boolean;
+  children: ReactNode;
+  footer?: ReactNode;
+  width?: number;
+  testId?: string;
+  /** A full-height sheet at the right edge instead of a centred box. */
+  side?: boolean;
+}
+
+const FOCUSABLE = "input, select, textarea, button";
+
+export function Dialog({
+  title,
+  onClose,
+  busy = false,
+  children,
+  footer,
+  width = 460,
+  testId,
+  side = false,
+}: DialogProps) {
+  const titleId = useId();
+  const panel = useRef<HTMLDivElement>(null);
+  const latest = useRef({ busy, onClose });
+  latest.current = { busy, onClose };
+
+  useEffect(() => {
+    panel.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape" || latest.current.busy) return;
+      e.stopPropagation();
+      latest.current.onClose();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, []);
+
+  // Only a press that begins on the backdrop itself closes the dialog, so a
+  // drag that starts inside and ends outside leaves it open.
+  const onBackdropDown = (e: React.MouseEvent) => {
+    if (e.target === e.currentTarget && !busy) onClose();
+  };
+
+  const placement = side
+    ? "ml-auto h-full max-w-full rounded-l-card"
+    : "m-auto max-h-[calc(100%-48px)] max-w-[calc(100%-32px)] rounded-card";
+
+  return createPortal(
+    <div
+      className="fixed inset-0 z-50 flex bg-brand-deep/40"
+      onMouseDown={onBackdropDown}
+      data-testid={testId && `${testId}-backdrop`}
+    >
+      <div
+        ref={panel}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        aria-busy={busy || undefined}
+        data-testid={testId}
+        className={`flex flex-col overflow-hidden border border-border bg-white shadow-float ${placement}`}
+        style={{ width }}
+      >
+        <header className="flex items-center justify-between gap-4 border-b border-border px-6 py-4">
+          <h2 id={titleId} className="font-display text-[17px] font-semibold text-ink">
+            {title}
+          </h2>
+          <button
+            type="button"
+            onClick={onClose}
+            disabled={busy}
+            aria-label="Yopish"
+            title="Yopish"
+            className="grid size-9 place-items-center rounded-control text-muted hover:bg-cream hover:text-ink disabled:opacity-50"
+          >
+            <CloseIcon size={18} />
+          </button>
+        </header>
+        <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5 text-ink-soft">{children}</div>
+        {footer !== undefined && (
+          <footer className="flex justify-end gap-3 border-t border-border px-6 py-4">{footer}</footer>
+        )}
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export interface ConfirmDialogProps {
+  title: ReactNode;
+  body: ReactNode;
+  confirmLabel: string;
+  busy?: boolean;
+  danger?: boolean;
+  onConfirm: () => void;
+  onClose: () => void;
+  testId?: string;
+}
+
+export function ConfirmDialog({
+  title,
+  body,
+  confirmLabel,
+  busy = false,
+  danger = true,
+  onConfirm,
+  onClose,
+  testId,
+}: ConfirmDialogProps) {
+  const confirmClass = danger ? "btn bg-danger text-white hover:not-disabled:bg-red-700" : "btn btn-cta";
+  return (
+    <Dialog
+      title={title}
+      onClose={onClose}
+      busy={busy}
+      {...(testId !== undefined && { testId })}
+      footer={
+        <>
+          <button type="button" className="btn btn-ghost" onClick={onClose} disabled={busy}>
+            Bekor qilish
+          </button>
+          <button
+            type="button"
+            className={confirmClass}
+            onClick={onConfirm}
+            disabled={busy}
+            data-testid={testId && `${testId}-confirm`}
+          >
+            {busy ? "Bajarilmoqda…" : confirmLabel}
+          </button>
+        </>
+      }
+    >
+      <p className="leading-relaxed">{body}</p>
+    </Dialog>
+  );
+}

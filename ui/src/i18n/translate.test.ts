@@ -1,0 +1,58 @@
+import { describe, expect, it } from "vitest";
+import { LANGUAGE, TEXTS } from "./texts";
+import { translate } from "./translate";
+
+describe("translate", () => {
+  it.each([
+    ["an unknown key gives the key", "nav.nowhere", undefined, "nav.nowhere"],
+    ["a parameter fills its placeholder", "nav.newOrders", { count: "3" }, "3 ta yangi buyurtma"],
+    ["a number is inserted as text", "nav.newOrders", { count: 12 }, "12 ta yangi buyurtma"],
+    ["without parameters the placeholder stays", "nav.newOrders", undefined, "{count} ta yangi buyurtma"],
+    ["a missing parameter leaves its placeholder", "nav.newOrders", { other: 1 }, "{count} ta yangi buyurtma"],
+    ["a null parameter leaves its placeholder", "nav.newOrders", { count: null }, "{count} ta yangi buyurtma"],
+    ["an empty text parameter empties the placeholder", "app.version", { version: "" }, "Versiya "],
+    ["a parameter is not read as a pattern", "status.lastSync", { time: "$& $1" }, "So'nggi sinxron: $& $1"],
+  ])("%s", (_, key, params, expected) => {
+    expect(translate(key, params)).toBe(expected);
+  });
+
+  it("takes texts from the Uzbek dictionary", () => {
+    expect(LANGUAGE).toBe("uz");
+    expect(translate("error.malformed")).toBe("Server kutilmagan javob qaytardi.");
+  });
+});
+
+describe("the dictionary", () => {
+  const keys = Object.keys(TEXTS[LANGUAGE] ?? {});
+  const groupSize = (group: string) => keys.filter((k) => k.split(".")[0] === group).length;
+
+  // Groups that belong wholly to the shell, the bridge and the login screen.
+  it.each([
+    ["app", 5],
+    ["nav", 10],
+    ["topbar", 13],
+    ["status", 11],
+    ["role", 4],
+    ["footer", 3],
+    ["error", 13],
+    ["login", 20],
+    ["session", 2],
+  ])("holds the %s group's %i keys", (group, size) => {
+    expect(groupSize(group)).toBe(size);
+  });
+
+  it("has a text for every value of the keys composed at run time", () => {
+    const composed = [
+      ...["MANAGER", "STAFF"].map((r) => `role.${r}`),
+      ...["MANAGER", "STAFF"].map((r) => `staff.role.${r}`),
+      ...["OPEN", "PAUSED", "CLOSED"].map((s) => `topbar.openState.${s}`),
+      ...["connected", "connecting", "reconnecting", "disconnected"].map((s) => `status.sse.${s}`),
+    ];
+    for (const key of composed) expect(translate(key)).not.toBe(key);
+  });
+
+  it("names this platform where a text names the desktop system", () => {
+    expect(translate("app.forWindows")).toBe("Linux uchun restoran paneli");
+    expect(Object.values(TEXTS[LANGUAGE] ?? {}).filter((t) => t.includes("Windows"))).toEqual([]);
+  });
+});

@@ -1,0 +1,76 @@
+// Holds the interface's commands against the command table that the native
+// build writes: the same names, and for each the same argument keys in the
+// same order. The table's place is $TAVRENA_COMMAND_TABLE, else
+// ../build/command-table.json beside ui/.
+
+import { existsSync, readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { describe, expect, it } from "vitest";
+import { installFakeShell } from "../test/fakeShell";
+import { COMMANDS, commandApi } from "./commands";
+
+interface NativeCommand {
+  name: string;
+  mode: "sync" | "async";
+  args: { key: string; type: string; optional: boolean }[];
+}
+
+const TABLE_PATH =
+  process.env["TAVRENA_COMMAND_TABLE"] ?? resolve(import.meta.dirname, "../../../build/command-table.json");
+
+function nativeTable(): NativeCommand[] {
+  if (!existsSync(TABLE_PATH)) {
+    throw new Error(
+      `The native command table is missing at ${TABLE_PATH}. Build the native side first ` +
+        "(it writes build/command-table.json), or point TAVRENA_COMMAND_TABLE at the table.",
+    );
+  }
+  return JSON.parse(readFileSync(TABLE_PATH, "utf8")) as NativeCommand[];
+}
+
+const camel = (name: string) => name.replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
+
+const byName = <T extends { name: string }>(list: readonly T[]) => new Map(list.map((c) => [c.name, c]));
+
+describe("the command list and the native command table", () => {
+  it("name the same commands", () => {
+    const native = nativeTable().map((c) => c.name).sort();
+    const ours = COMMANDS.map((c) => c.name).sort();
+    expect(ours).toEqual(native);
+    expect(new Set(ours).size).toBe(ours.length);
+  });
+
+  it("give every command the same argument keys in the same order", () => {
+    const ours = byName(COMMANDS);
+    const drift = nativeTable()
+      .map((n) => ({ name: n.name, native: n.args.map((a) => a.key), ours: ours.get(n.name)?.args }))
+      .filter((c) => JSON.stringify(c.native) !== JSON.stringify(c.ours));
+    expect(drift).toEqual([]);
+  });
+});
+
+// Values a wrapper needs to be called at all; every other parameter gets a
+// text. What is sent is then compared key by key with the list.
+const SAMPLE_CALLS: Partial<Record<keyof typeof commandApi, unknown[]>> = {
+  menuUploadImage: [new Uint8Array([1]), new Uint8Array([2])],
+  menuSectionUpdate: ["s-1", {}],
+};
+
+describe("commandApi", () => {
+  it("has one wrapper per command, named in lower camel case", () => {
+    expect(Object.keys(commandApi).sort()).toEqual(COMMANDS.map((c) => camel(c.name)).sort());
+  });
+
+  it.each(COMMANDS.map((c) => [c.name, c.args] as const))(
+    "%s sends exactly its listed keys, in order",
+    async (name, keys) => {
+      const shell = installFakeShell({ [name]: null });
+      const wrapper = commandApi[camel(name) as keyof typeof commandApi] as (...args: unknown[]) => Promise<unknown>;
+      const params = SAMPLE_CALLS[camel(name) as keyof typeof commandApi] ?? keys.map((k) => `${k}-value`);
+      await wrapper(...params);
+      expect(shell.invoke).toHaveBeenCalledTimes(1);
+      expect(shell.invoke.mock.calls[0]?.[0]).toBe(name);
+      expect(Object.keys(shell.calls(name)[0] ?? {})).toEqual([...keys]);
+    },
+  );
+});

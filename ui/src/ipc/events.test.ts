@@ -1,0 +1,88 @@
+import { describe, expect, it, vi } from "vitest";
+import { installFakeShell } from "../test/fakeShell";
+import {
+  EVENTS,
+  UPDATE_PROGRESS_EVENT,
+  onConnectionStatus,
+  onFocusOrder,
+  onLiveRefresh,
+  onLiveStatus,
+  onNewOrders,
+  onOrdersPage,
+  onRing,
+  onSessionExpired,
+  onUpdateProgress,
+  release,
+  type Unlisten,
+} from "./events";
+
+type Subscribe = (cb: (payload?: unknown) => void) => Promise<Unlisten>;
+
+describe("event listeners", () => {
+  it("names the native events", () => {
+    expect(EVENTS).toEqual({
+      ordersPage: "orders:page",
+      refresh: "live:refresh",
+      sseStatus: "live:status",
+      sessionExpired: "session:expired",
+      connection: "connection:status",
+      newOrders: "orders:new",
+      ring: "alert:ring",
+      focusOrder: "orders:focus",
+    });
+    expect(UPDATE_PROGRESS_EVENT).toBe("update://progress");
+  });
+
+  it.each<[string, Subscribe, string]>([
+    ["onOrdersPage", onOrdersPage as Subscribe, "orders:page"],
+    ["onLiveRefresh", onLiveRefresh as Subscribe, "live:refresh"],
+    ["onLiveStatus", onLiveStatus as Subscribe, "live:status"],
+    ["onConnectionStatus", onConnectionStatus as Subscribe, "connection:status"],
+    ["onNewOrders", onNewOrders as Subscribe, "orders:new"],
+    ["onFocusOrder", onFocusOrder as Subscribe, "orders:focus"],
+    ["onRing", onRing as Subscribe, "alert:ring"],
+    ["onUpdateProgress", onUpdateProgress as Subscribe, "update://progress"],
+  ])("%s hands over the payload of %s until unsubscribed", async (_, subscribe, event) => {
+    const shell = installFakeShell();
+    const cb = vi.fn();
+    const stop = await subscribe(cb);
+    shell.emit(event, { n: 1 });
+    shell.emit("some:other", { n: 2 });
+    stop();
+    shell.emit(event, { n: 3 });
+    expect(cb.mock.calls).toEqual([[{ n: 1 }]]);
+    expect(shell.listenerCount()).toBe(0);
+  });
+
+  it("onSessionExpired calls back with nothing", async () => {
+    const shell = installFakeShell();
+    const cb = vi.fn();
+    await onSessionExpired(cb);
+    shell.emit("session:expired", null);
+    expect(cb).toHaveBeenCalledTimes(1);
+    expect(cb.mock.calls[0]).toEqual([]);
+  });
+
+  it("rejects with an error record when there is no shell", async () => {
+    await expect(onRing(() => {})).rejects.toMatchObject({ kind: "malformed" });
+  });
+});
+
+describe("release", () => {
+  it("ends a subscription released before its registration has settled", async () => {
+    const shell = installFakeShell();
+    const cb = vi.fn();
+    release(onRing(cb)); // unmounted at once
+    await Promise.resolve();
+    await Promise.resolve();
+    shell.emit("alert:ring", {});
+    expect(cb).not.toHaveBeenCalled();
+    expect(shell.listenerCount()).toBe(0);
+  });
+
+  it("ignores a registration that failed", async () => {
+    const failed = Promise.reject(new Error("no shell"));
+    expect(() => release(failed)).not.toThrow();
+    await expect(failed).rejects.toThrow();
+  });
+});

@@ -1,0 +1,21 @@
+// The interface's one way to the native side: commands, events and the error
+// model. Screens import from here only.
+
+export { commandApi, invokeCommand, COMMANDS, type CommandApi, type CommandName } from "./commands";
+export {
+  EVENTS,
+  UPDATE_PROGRESS_EVENT,
+  onConnectionStatus,
+  onFocusOrder,
+  onLiveRefresh,
+  onLiveStatus,
+  onNewOrders,
+  onOrdersPage,
+  onRing,
+  onSessionExpired,
+  onUpdateProgress,
+  release,
+  type Unlisten,
+} from "./events";
+export { API_ERROR_KINDS, errorText, isSessionLost, toApiError, type ApiError, type ApiErrorKind } from "./errors";
+export type * from "./types";

@@ -1,0 +1,110 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { commandApi, isSessionLost, onSessionExpired, release, toApiError, type ApiError, type SessionInfo } from "../ipc";
+
+export type SignedOutReason = "none" | "expired" | "loggedOut";
+
+export type SessionState =
+  | { kind: "checking" }
+  | { kind: "signedIn"; session: SessionInfo }
+  | { kind: "signedOut"; reason: SignedOutReason }
+  | { kind: "unverified"; error: ApiError };
+
+export interface SessionValue {
+  state: SessionState;
+  login: (login: string, password: string) => Promise<void>;
+  logout: () => Promise<void>;
+  retryRestore: () => void;
+  sessionLost: () => void;
+}
+
+const SessionContext = createContext<SessionValue | null>(null);
+
+const EXPIRED: SessionState = { kind: "signedOut", reason: "expired" };
+
+export function SessionProvider({ children }: { children: ReactNode }) {
+  const [state, setState] = useState<SessionState>({ kind: "checking" });
+  // Each restore takes a number; only the newest one's answer counts, and
+  // none after unmount.
+  const restoreGen = useRef(0);
+  // Sign-outs of our own still in flight. A sign-out whose request meets an
+  // already dead platform session makes the native side report the session as
+  // expired as well; that must not turn a deliberate sign-out into "expired".
+  const loggingOut = useRef(0);
+
+  const retryRestore = useCallback(() => {
+    const gen = ++restoreGen.current;
+    setState({ kind: "checking" });
+    commandApi.restoreSession().then(
+      (session) => {
+        if (gen !== restoreGen.current) return;
+        setState(session ? { kind: "signedIn", session } : { kind: "signedOut", reason: "none" });
+      },
+      (failure: unknown) => {
+        if (gen !== restoreGen.current) return;
+        const error = toApiError(failure);
+        setState(isSessionLost(error) ? EXPIRED : { kind: "unverified", error });
+      },
+    );
+  }, []);
+
+  useEffect(() => {
+    retryRestore();
+    const sub = onSessionExpired(() => {
+      if (loggingOut.current > 0) return;
+      setState(EXPIRED);
+    });
+    return () => {
+      restoreGen.current++;
+      release(sub);
+    };
+  }, [retryRestore]);
+
+  const login = useCallback(async (login: string, password: string) => {
+    const session = await commandApi.login(login, password);
+    // A restore still under way must not undo the sign-in with its late answer.
+    restoreGen.current++;
+    setState({ kind: "signedIn", session });
+  }, []);
+
+  const logout = useCallback(async () => {
+    loggingOut.current++;
+    try {
+      await commandApi.logout();
+    } finally {
+      loggingOut.current--;
+      setState({ kind: "signedOut", reason: "loggedOut" });
+    }
+  }, []);
+
+  const sessionLost = useCallback(() => {
+    setState((s) => (s.kind === "signedIn" ? EXPIRED : s));
+  }, []);
+
+  const value = useMemo(
+    () => ({ state, login, logout, retryRestore, sessionLost }),
+    [state, login, logout, retryRestore, sessionLost],
+  );
+  return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
+}
+
+export function useSession(): SessionValue {
+  const value = useContext(SessionContext);
+  if (!value) throw new Error("useSession outside SessionProvider");
+  return value;
+}
+
+/**
+ * For screens that show command failures: normalises a rejection, ends the
+ * session when it was lost, and gives the error back for `errorText`.
+ */
+export function useApiErrorHandler(): (failure: unknown) => ApiError {
+  const { sessionLost } = useSession();
+  return useCallback(
+    (failure: unknown) => {
+      const error = toApiError(failure);
+      if (isSessionLost(error)) sessionLost();
+      return error;
+    },
+    [sessionLost],
+  );
+}

@@ -1,0 +1,274 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import App from "../App";
+import type { PanelState, SessionInfo } from "../ipc";
+import { SessionProvider } from "../session/SessionProvider";
+import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
+import { APP_INFO, panel, session } from "../test/fixtures";
+import { Sidebar } from "./Sidebar";
+
+const flush = () => act(async () => {});
+
+function setWidth(width: number) {
+  Object.defineProperty(window, "innerWidth", { configurable: true, writable: true, value: width });
+}
+
+afterEach(() => setWidth(1024));
+
+async function showShell(
+  opts: { session?: SessionInfo; panel?: Answer; width?: number; extra?: Record<string, Answer> } = {},
+) {
+  setWidth(opts.width ?? 1280);
+  const shell = installFakeShell({
+    app_info: APP_INFO,
+    restore_session: opts.session ?? session(),
+    get_restaurant_state: opts.panel ?? panel(),
+    get_connection_status: { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null },
+    logout: null,
+    ...opts.extra,
+  });
+  render(
+    <SessionProvider>
+      <App />
+    </SessionProvider>,
+  );
+  await flush();
+  return shell;
+}
+
+const navEntries = () =>
+  within(screen.getByRole("navigation", { name: "Asosiy bo'limlar" }))
+    .getAllByRole("button")
+    .map((b) => b.dataset["testid"]);
+
+describe("Layout: the compact rule", () => {
+  it.each([
+    [1199, true, "0.2.7"],
+    [1200, false, "Versiya 0.2.7"],
+  ])("at %i px compact is %s", async (width, compact, versionLine) => {
+    await showShell({ width });
+    expect(screen.getByTestId("sidebar")).toHaveAttribute("data-compact", String(compact));
+    expect(screen.queryByText("Boshqaruv paneli", { selector: "nav span" }) === null).toBe(compact);
+    expect(screen.getByTestId("sidebar-version")).toHaveTextContent(new RegExp(`^${versionLine}$`));
+  });
+
+  it("follows the window as it is resized", async () => {
+    await showShell({ width: 1280 });
+    act(() => {
+      setWidth(1100);
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(screen.getByTestId("sidebar")).toHaveAttribute("data-compact", "true");
+    act(() => {
+      setWidth(1200);
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(screen.getByTestId("sidebar")).toHaveAttribute("data-compact", "false");
+  });
+});
+
+describe("Sidebar", () => {
+  it.each([
+    ["MANAGER", ["nav-dashboard", "nav-orders", "nav-menu", "nav-reports", "nav-employees", "nav-settings"]],
+    ["STAFF", ["nav-dashboard", "nav-orders", "nav-menu", "nav-settings"]],
+  ] as const)("shows a %s its sections", async (role, entries) => {
+    await showShell({ session: session(role) });
+    expect(navEntries()).toEqual(entries);
+  });
+
+  it("moves between sections and flags the current one", async () => {
+    await showShell();
+    expect(screen.getByTestId("nav-dashboard")).toHaveAttribute("aria-current", "page");
+    fireEvent.click(screen.getByTestId("nav-settings"));
+    expect(screen.getByTestId("settings-screen")).toBeInTheDocument();
+    expect(screen.getByTestId("nav-settings")).toHaveAttribute("aria-current", "page");
+    expect(screen.getByTestId("nav-dashboard")).not.toHaveAttribute("aria-current");
+  });
+
+  it.each([
+    [3, "3"],
+    [0, null],
+  ])("with %i waiting orders the badge is %s", (waiting, badge) => {
+    render(<Sidebar compact={false} role="STAFF" active="dashboard" version="" waiting={waiting} onNavigate={() => {}} />);
+    const found = screen.queryByTestId("nav-orders-badge");
+    if (badge === null) {
+      expect(found).not.toBeInTheDocument();
+      expect(screen.getByTestId("nav-orders")).not.toHaveAttribute("title");
+    } else {
+      expect(found).toHaveTextContent(badge);
+      expect(found).toHaveAttribute("aria-label", "3 ta yangi buyurtma");
+      expect(screen.getByTestId("nav-orders")).toHaveAttribute("title", "3 ta yangi buyurtma");
+    }
+  });
+
+  it("without a version names the product's platform, or a dash when compact", () => {
+    const { rerender } = render(
+      <Sidebar compact={false} role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />,
+    );
+    expect(screen.getByTestId("sidebar-version")).toHaveTextContent("Linux uchun restoran paneli");
+    rerender(<Sidebar compact role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />);
+    expect(screen.getByTestId("sidebar-version")).toHaveTextContent(/^—$/);
+  });
+});
+
+describe("manager-only sections", () => {
+  it.each([
+    ["reports", "reports-manager-only"],
+    ["employees", "staff-manager-only"],
+  ])("%s refuses a staff user without loading anything", async (section, testId) => {
+    const { ReportsScreen, StaffScreen } = await import("../screens/placeholders");
+    const Screen = section === "reports" ? ReportsScreen : StaffScreen;
+    render(<Screen role="STAFF" />);
+    expect(screen.getByTestId(testId)).toHaveTextContent("Bu bo'lim faqat restoran rahbari uchun.");
+  });
+});
+
+describe("Topbar", () => {
+  it("names the restaurant, the user and the role", async () => {
+    await showShell({ session: session("STAFF", { fullName: "" }) });
+    expect(screen.getByTestId("restaurant-name")).toHaveTextContent("Sayqal Osh Markazi");
+    expect(screen.getByTestId("topbar")).toHaveTextContent("u-1 · Kassir / xodim");
+    expect(screen.getByTestId("role-label")).toHaveTextContent("Kassir / xodim");
+  });
+
+  it("shows … while the state loads and — when it has no name", async () => {
+    const state = deferred<PanelState>();
+    await showShell({ panel: () => state.promise });
+    expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^…$/);
+    expect(screen.queryByTestId("open-state")).not.toBeInTheDocument();
+    await act(async () => state.resolve(panel({ name: "" })));
+    expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^—$/);
+  });
+
+  it("shows — when the state cannot be loaded", async () => {
+    await showShell({ panel: apiFailure("server") });
+    expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^—$/);
+  });
+
+  it.each([
+    [{ availability: null, acceptingOrders: true }, null, "Buyurtmalar qabul qilinmoqda"],
+    [{ availability: "CLOSED", acceptingOrders: false }, "Ish vaqtidan tashqari", "Buyurtmalar qabul qilinmayapti"],
+    [{ availability: "UNAVAILABLE", acceptingOrders: false }, "Markaziy Admin o'chirgan", "Buyurtmalar qabul qilinmayapti"],
+  ])("shows the state %j", async (overrides, availabilityChip, accepting) => {
+    await showShell({ panel: panel(overrides) });
+    const bar = screen.getByTestId("topbar");
+    if (availabilityChip) expect(bar).toHaveTextContent(availabilityChip);
+    expect(screen.getByTestId("accepting")).toHaveTextContent(accepting);
+  });
+
+  it("goes back to the login screen when the state request finds the session lost", async () => {
+    await showShell({ panel: apiFailure("unauthorized") });
+    expect(screen.queryByTestId("topbar")).not.toBeInTheDocument();
+    expect(screen.getByTestId("login-expired")).toBeInTheDocument();
+  });
+
+  it.each([
+    [95, "Sessiya: 1 soat 35 daq qoldi", false],
+    [30, "Sessiya: 30 daq qoldi", true],
+    [-5, "Sessiya: 0 daq qoldi", true],
+  ])("a session ending in %i minutes", async (minutes, text, close) => {
+    const now = Date.parse("2024-05-01T10:00:00Z");
+    vi.useFakeTimers({ now });
+    await showShell({ session: session("MANAGER", { expiresAt: new Date(now + minutes * 60_000).toISOString() }) });
+    const left = screen.getByTestId("session-left");
+    expect(left).toHaveTextContent(text);
+    if (close) expect(left).toHaveAttribute("title", "Sessiya tez orada tugaydi — qayta kirish so'raladi");
+    else expect(left).not.toHaveAttribute("title");
+  });
+
+  it("counts the session down every 30 seconds", async () => {
+    const now = Date.parse("2024-05-01T10:00:00Z");
+    vi.useFakeTimers({ now });
+    await showShell({ session: session("MANAGER", { expiresAt: new Date(now + 31 * 60_000).toISOString() }) });
+    const left = screen.getByTestId("session-left");
+    expect(left).toHaveTextContent("31 daq");
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(left).toHaveTextContent("30 daq");
+    expect(left).toHaveAttribute("title");
+  });
+
+  it("signs out only after the confirmation, with both buttons disabled meanwhile", async () => {
+    const logout = deferred();
+    const shell = await showShell({ extra: { logout: () => logout.promise } });
+    fireEvent.click(screen.getByTestId("logout"));
+    expect(screen.queryByTestId("logout")).not.toBeInTheDocument();
+    const group = screen.getByRole("group", { name: "Chiqasizmi? Sessiya shu kompyuterda tugatiladi." });
+
+    fireEvent.click(within(group).getByRole("button", { name: "Bekor" }));
+    expect(screen.getByTestId("logout")).toBeInTheDocument();
+    expect(shell.calls("logout")).toHaveLength(0);
+
+    fireEvent.click(screen.getByTestId("logout"));
+    fireEvent.click(screen.getByRole("button", { name: "Ha, chiqish" }));
+    expect(shell.calls("logout")).toHaveLength(1);
+    expect(screen.getByRole("button", { name: "Ha, chiqish" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Bekor" })).toBeDisabled();
+
+    await act(async () => logout.resolve(null));
+    expect(screen.queryByTestId("topbar")).not.toBeInTheDocument();
+    expect(screen.getByTestId("login-screen")).toBeInTheDocument();
+    expect(screen.queryByTestId("login-expired")).not.toBeInTheDocument();
+  });
+});
+
+describe("StatusBar", () => {
+  it.each([
+    [{ online: true, sse: "connected" }, "yangilanish: jonli + har 30 soniyada tekshiruv"],
+    [{ online: true, sse: "reconnecting" }, "jonli aloqa yo'q — har 10 soniyada so'raladi"],
+    [{ online: false, sse: "reconnecting" }, null],
+  ])("with %j shows the poll hint %s", async (status, hint) => {
+    await showShell({ extra: { get_connection_status: { ...status, lastSuccessAt: null, lastErrorKind: null } } });
+    if (hint) expect(screen.getByTestId("poll-hint")).toHaveTextContent(hint);
+    else {
+      expect(screen.queryByTestId("poll-hint")).not.toBeInTheDocument();
+      expect(screen.getByTestId("net-status")).toHaveTextContent("Internet uzilgan");
+    }
+  });
+
+  it("follows the live state the native side reports", async () => {
+    const shell = await showShell();
+    act(() => shell.emit("live:status", "reconnecting"));
+    expect(screen.getByTestId("sse-status")).toHaveTextContent("Qayta ulanmoqda…");
+    act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    expect(screen.getByTestId("net-status")).toBeInTheDocument();
+  });
+
+  it("turns the sync text stale from the second whole minute, checked every 15 seconds", async () => {
+    vi.useFakeTimers({ now: Date.parse("2024-05-01T10:00:00Z") });
+    await showShell();
+    const sync = screen.getByTestId("last-sync");
+    expect(sync).toHaveTextContent("So'nggi sinxron: hozirgina");
+    act(() => vi.advanceTimersByTime(105_000));
+    expect(sync).toHaveTextContent("So'nggi sinxron: 1 daqiqa oldin");
+    act(() => vi.advanceTimersByTime(15_000));
+    expect(sync).toHaveTextContent("Ma'lumot 2 daqiqa oldin holatida — jonli emas");
+  });
+
+  it("shows the never-synced text before any data", async () => {
+    await showShell({ panel: () => new Promise(() => {}) });
+    expect(screen.getByTestId("last-sync")).toHaveTextContent("Hali sinxron bo'lmagan");
+  });
+
+  it.each([
+    [APP_INFO, "Versiya 0.2.7", false],
+    [{ ...APP_INFO, debug: true, apiBaseUrl: "http://localhost:8080" }, "DEBUG · http://localhost:8080", true],
+  ])("shows the version and, in a debug build, the server", async (info, text, debug) => {
+    await showShell({ extra: { app_info: info } });
+    const bar = screen.getByTestId("statusbar");
+    expect(bar).toHaveTextContent(text);
+    expect(bar.textContent?.includes("DEBUG")).toBe(debug);
+  });
+});
+
+describe("the shell's life", () => {
+  it("stops listening when the session ends", async () => {
+    const shell = await showShell();
+    expect(shell.listenerCount("live:status")).toBe(1);
+    act(() => shell.emit("session:expired"));
+    await flush();
+    expect(screen.getByTestId("login-expired")).toBeInTheDocument();
+    expect(shell.listenerCount("live:status")).toBe(0);
+    expect(shell.listenerCount("connection:status")).toBe(0);
+    expect(shell.listenerCount("session:expired")).toBe(1);
+  });
+});

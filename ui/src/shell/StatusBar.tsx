@@ -1,0 +1,52 @@
+import { useBoard, useNavigation } from "../board/BoardProvider";
+import { ConnectionChip } from "../components/Chip";
+import { translate } from "../i18n/translate";
+import type { AppInfo } from "../ipc";
+import { useUpdates } from "../updates/UpdateProvider";
+import { syncText } from "./clockTexts";
+import { useNow } from "./useNow";
+
+export const SYNC_TEXT_EVERY_MS = 15_000;
+
+export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
+  const board = useBoard();
+  const { navigate } = useNavigation();
+  const updates = useUpdates();
+  const now = useNow(SYNC_TEXT_EVERY_MS);
+
+  return (
+    <footer
+      data-testid="statusbar"
+      className="flex min-h-10 shrink-0 items-center gap-3 border-t border-border bg-white px-6 text-[12.5px] text-muted"
+    >
+      <ConnectionChip sse={board.sse} online={board.online} />
+      {board.online && (
+        <span data-testid="poll-hint">
+          {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}
+        </span>
+      )}
+      <span aria-hidden="true" className="text-border">
+        |
+      </span>
+      <span data-testid="last-sync">{syncText(board.lastSyncAt, now)}</span>
+
+      <div className="ml-auto flex items-center gap-3">
+        {updates.available && (
+          <button
+            type="button"
+            data-testid="update-badge"
+            className="rounded-chip bg-sun px-3 py-1 text-[12.5px] font-bold text-brand-deep hover:bg-cta-hover"
+            onClick={() => {
+              updates.requestFocus();
+              navigate("settings");
+            }}
+          >
+            {translate("update.badge", { version: updates.available.version })}
+          </button>
+        )}
+        {appInfo.debug && <span className="font-semibold text-warn">DEBUG · {appInfo.apiBaseUrl}</span>}
+        {appInfo.version && <span>{translate("app.version", { version: appInfo.version })}</span>}
+      </div>
+    </footer>
+  );
+}

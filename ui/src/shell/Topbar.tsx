@@ -1,0 +1,124 @@
+import { useState } from "react";
+import { useBoard } from "../board/BoardProvider";
+import { Chip, OpenStateChip } from "../components/Chip";
+import { ClockIcon, LogoutIcon } from "../components/icons";
+import { translate } from "../i18n/translate";
+import type { SessionInfo } from "../ipc";
+import { sessionTimeLeft } from "./clockTexts";
+import { useNow } from "./useNow";
+
+export interface TopbarProps {
+  session: SessionInfo;
+  onSignOut: () => Promise<void>;
+}
+
+export const COUNTDOWN_EVERY_MS = 30_000;
+
+export function Topbar({ session, onSignOut }: TopbarProps) {
+  const board = useBoard();
+  const now = useNow(COUNTDOWN_EVERY_MS);
+  const [confirming, setConfirming] = useState(false);
+  const [signingOut, setSigningOut] = useState(false);
+
+  const panel = board.data.state;
+  const name = panel?.name || (board.loading ? "…" : "—");
+  const { user } = session;
+  const left = sessionTimeLeft(session.expiresAt, now);
+
+  const signOut = async () => {
+    setSigningOut(true);
+    try {
+      await onSignOut();
+    } catch {
+      // The provider signs out on the interface side whatever the answer.
+    } finally {
+      setSigningOut(false);
+    }
+  };
+
+  return (
+    <header
+      data-testid="topbar"
+      className="flex min-h-[72px] shrink-0 items-center gap-5 border-b border-border bg-white px-6"
+    >
+      <div className="flex min-w-0 flex-col">
+        <span data-testid="restaurant-name" className="truncate font-display text-[17px] font-semibold text-ink">
+          {name}
+        </span>
+        <span className="truncate text-[13px] text-muted">
+          {user.fullName || user.id}
+          {" · "}
+          <span data-testid="role-label">{translate(`role.${user.restaurantRole}`)}</span>
+        </span>
+      </div>
+
+      {panel && (
+        <div className="flex min-w-0 flex-wrap items-center gap-2">
+          <OpenStateChip openState={panel.openState} accepting={panel.acceptingOrders} />
+          {panel.availability === "CLOSED" && <Chip tone="warn">{translate("topbar.availability.CLOSED")}</Chip>}
+          {panel.availability === "UNAVAILABLE" && (
+            <Chip tone="danger">{translate("topbar.availability.UNAVAILABLE")}</Chip>
+          )}
+          <span className="text-[13px] text-muted" data-testid="accepting">
+            {translate(panel.acceptingOrders ? "topbar.acceptingOrders" : "topbar.notAccepting")}
+          </span>
+        </div>
+      )}
+
+      <div className="ml-auto flex shrink-0 items-center gap-4">
+        {left && (
+          <span
+            data-testid="session-left"
+            data-close={left.close}
+            title={left.close ? translate("topbar.sessionExpiring") : undefined}
+            className={`flex items-center gap-1.5 text-[13px] font-semibold ${left.close ? "text-warn" : "text-muted"}`}
+          >
+            <ClockIcon size={16} />
+            {translate("topbar.sessionLeft", { time: left.label })}
+          </span>
+        )}
+        {/* The confirmation takes the button's place and opens to the left
+            over the header, so nothing else moves. */}
+        <div className="relative flex min-w-[118px] justify-end">
+          {confirming ? (
+            <div
+              role="group"
+              aria-label={translate("topbar.signOutConfirm")}
+              className="absolute top-1/2 right-0 z-20 flex -translate-y-1/2 items-center gap-2 rounded-control border border-border bg-white py-1.5 pr-1.5 pl-4 whitespace-nowrap shadow-float"
+            >
+              <span className="text-[13px] font-semibold text-ink-soft">{translate("topbar.signOutConfirm")}</span>
+              <button
+                type="button"
+                className="min-h-9 rounded-[10px] px-3 text-[13.5px] font-bold text-brand hover:bg-cream disabled:opacity-60"
+                disabled={signingOut}
+                onClick={() => setConfirming(false)}
+                data-testid="logout-cancel"
+              >
+                {translate("topbar.cancel")}
+              </button>
+              <button
+                type="button"
+                className="min-h-9 rounded-[10px] bg-danger px-3 text-[13.5px] font-bold text-white hover:not-disabled:bg-red-700 disabled:opacity-60"
+                disabled={signingOut}
+                onClick={signOut}
+                data-testid="logout-confirm"
+              >
+                {translate("topbar.confirm")}
+              </button>
+            </div>
+          ) : (
+            <button
+              type="button"
+              className="btn btn-ghost min-h-10 px-4"
+              onClick={() => setConfirming(true)}
+              data-testid="logout"
+            >
+              <LogoutIcon size={18} />
+              {translate("topbar.signOut")}
+            </button>
+          )}
+        </div>
+      </div>
+    </header>
+  );
+}

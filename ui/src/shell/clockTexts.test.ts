@@ -1,0 +1,36 @@
+import { describe, expect, it } from "vitest";
+import { sessionTimeLeft, syncText } from "./clockTexts";
+
+const NOW = Date.parse("2024-05-01T10:00:00Z");
+const inMinutes = (m: number) => new Date(NOW + m * 60_000).toISOString();
+
+describe("sessionTimeLeft", () => {
+  it.each([
+    ["95 minutes", inMinutes(95), { label: "1 soat 35 daq", close: false }],
+    ["31 minutes", inMinutes(31), { label: "31 daq", close: false }],
+    ["30 minutes", inMinutes(30), { label: "30 daq", close: true }],
+    ["30.9 minutes rounds down", inMinutes(30.9), { label: "30 daq", close: true }],
+    ["two whole hours", inMinutes(120), { label: "2 soat 0 daq", close: false }],
+    ["less than a minute", inMinutes(0.5), { label: "0 daq", close: true }],
+    ["the moment of expiry", inMinutes(0), { label: "0 daq", close: true }],
+    ["an expiry already past", inMinutes(-10), { label: "0 daq", close: true }],
+  ])("%s", (_, expiresAt, expected) => {
+    expect(sessionTimeLeft(expiresAt, NOW)).toEqual(expected);
+  });
+
+  it.each([null, undefined, "", "ertaga"])("shows no countdown for %j", (expiresAt) => {
+    expect(sessionTimeLeft(expiresAt, NOW)).toBeNull();
+  });
+});
+
+describe("syncText", () => {
+  it.each([
+    ["never synced", null, "Hali sinxron bo'lmagan"],
+    ["just now", inMinutes(-0.5), "So'nggi sinxron: hozirgina"],
+    ["one minute ago, still fresh", inMinutes(-1.99), "So'nggi sinxron: 1 daqiqa oldin"],
+    ["from the second whole minute on, stale", inMinutes(-2), "Ma'lumot 2 daqiqa oldin holatida — jonli emas"],
+    ["an hour ago, by the time of day", inMinutes(-75), "Ma'lumot 13:45 holatida — jonli emas"],
+  ])("%s", (_, lastSyncAt, expected) => {
+    expect(syncText(lastSyncAt, NOW)).toBe(expected);
+  });
+});

@@ -1,0 +1,32 @@
+import { translate } from "../i18n/translate";
+import { minutesSince, timeAgo } from "../orders/time";
+
+export interface SessionLeft {
+  label: string;
+  /** At most 30 minutes left (or none): the header warns. */
+  close: boolean;
+}
+
+/** The header's session countdown; null when the session has no readable expiry. */
+export function sessionTimeLeft(expiresAt: string | null | undefined, now: number): SessionLeft | null {
+  if (!expiresAt) return null;
+  const end = new Date(expiresAt).getTime();
+  if (Number.isNaN(end)) return null;
+  const left = end - now;
+  if (left <= 0) return { label: "0 daq", close: true };
+  const minutes = Math.floor(left / 60_000);
+  const hours = Math.floor(minutes / 60);
+  const rest = minutes % 60;
+  return {
+    label: hours > 0 ? `${hours} soat ${rest} daq` : `${rest} daq`,
+    close: minutes <= 30,
+  };
+}
+
+/** The status bar's line about the last data that arrived. */
+export function syncText(lastSyncAt: string | null, now: number): string {
+  if (!lastSyncAt) return translate("status.neverSynced");
+  const time = timeAgo(lastSyncAt, now);
+  const minutes = minutesSince(lastSyncAt, now);
+  return translate(minutes !== null && minutes >= 2 ? "status.stale" : "status.lastSync", { time });
+}
