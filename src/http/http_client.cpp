@@ -279,6 +279,11 @@ Outcome Client::perform(const Request& request) const {
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  if (request.method != "GET" && request.method != "HEAD") {
+    // A request that changes something goes on a connection of its own: on a reused
+    // connection that closes without an answer, libcurl would silently send it again.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  }
   if (request.method == "GET") {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {

@@ -1,0 +1,49 @@
+// Sample data for the platform double: one Tashkent restaurant, its two staff accounts and a
+// desk's worth of orders. Used by the demo platform and by tests that want realistic records.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform_double.hpp"
+
+namespace tavrena::testing::demo {
+
+inline constexpr const char* kRestaurantId = "rst_lavash_chilonzor";
+inline constexpr const char* kRestaurantName = "Tavrena Lavash — Chilonzor";
+inline constexpr const char* kManagerLogin = "menejer";
+inline constexpr const char* kStaffLogin = "kassir";
+// A platform account that belongs to no restaurant.
+inline constexpr const char* kCourierLogin = "kuryer";
+inline constexpr const char* kPassword = "demo1234";
+
+// The restaurant's state record: switched on, open, taking orders.
+Json restaurant_state(Clock::time_point now);
+
+// The manager, the cashier, and a courier account (refused by the desk).
+std::vector<Account> accounts();
+
+// Orders around `now`: two waiting, some in the kitchen and on the road, finished, rejected and
+// cancelled ones, and the previous day's history (more than one page of the list).
+std::vector<Json> orders(Clock::time_point now);
+
+// Makes new orders the way customers place them, numbered on from the sample orders. A live order
+// generator draws from it.
+class OrderFactory {
+ public:
+  explicit OrderFactory(int first_number = 1041, std::uint32_t seed = 20250514);
+  // A new delivery or pickup order waiting for the restaurant (status PENDING), placed at `now`.
+  Json pending_order(Clock::time_point now);
+  int next_number() const { return number_; }
+
+ private:
+  int number_;
+  std::mt19937 random_;
+};
+
+// Puts the restaurant state, the accounts and the orders into the double.
+void seed(PlatformDouble& platform, Clock::time_point now = Clock::now());
+
+}  // namespace tavrena::testing::demo

@@ -1,0 +1,225 @@
+// A local stand-in for the Tavrena platform: a plain-HTTP server on the loopback interface that
+// speaks the platform's REST API as the desk client uses it (sign-in with the staff session
+// cookie, the current user, the restaurant state, orders and the live-events stream), with
+// failures that a test scripts per request and a journal of everything it received.
+//
+// Every operation is safe to call from any thread, also while requests are being served.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tavrena::testing {
+
+// Records keep their keys in the order they were written, as the platform sends them.
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::system_clock;
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// The name of the platform's staff session cookie.
+inline constexpr std::string_view kSessionCookie = "qorn_staff";
+
+// One platform account. The user record the platform answers with is built from it.
+struct Account {
+  std::string login;
+  std::string password;
+  std::string id;
+  std::string role = "RESTAURANT_ADMIN";
+  std::string full_name;
+  std::optional<std::string> phone;
+  std::optional<std::string> restaurant_id;
+  std::optional<std::string> restaurant_role;  // "MANAGER", "STAFF"; none is written as null
+  // Further keys written into the user record as they are (also to overwrite one of the above
+  // with a value of another type).
+  Json extra = Json::object();
+
+  // {"id","role","fullName","phone","restaurantId","restaurantRole", ...extra}
+  Json user_record() const;
+};
+
+// A request as the server received it.
+struct RecordedRequest {
+  std::uint64_t seq = 0;       // 1 for the first request since start
+  std::string method;
+  std::string target;          // path with query, as sent
+  std::string path;            // the decoded path, without the query
+  HeaderList headers;          // every header, names in the case they were sent in
+  std::string body;
+  Clock::time_point at;        // arrival, after the body was read
+  std::string fault;           // the scripted failure that answered it (describe()); empty: none
+
+  // The first header of that name (name compared case-insensitively).
+  std::optional<std::string> header(std::string_view name) const;
+  // How many headers of that name were sent.
+  std::size_t header_count(std::string_view name) const;
+  // A cookie's value from the Cookie header(s).
+  std::optional<std::string> cookie(std::string_view name) const;
+};
+
+// A scripted failure: how one request is answered instead of (or after) the normal handling.
+struct Fault {
+  enum class Kind {
+    Pass,      // the normal answer, after `delay`
+    Respond,   // status, body, content type and headers as given
+    Drop,      // the connection is closed without any answer
+    Truncate,  // the head announces a Content-Length larger than the bytes that follow, then close
+  };
+
+  Kind kind = Kind::Pass;
+  // Whether the request is really handled first (the change is made, a session is issued). With
+  // Respond, the real answer's headers (Set-Cookie, ETag, ...) are kept beneath the fault's own.
+  bool apply = false;
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  HeaderList headers;  // added to the answer (Retry-After, Set-Cookie, ETag, ...)
+  std::chrono::milliseconds delay{0};  // waited before anything else happens
+
+  // An answer with a JSON body (null: no body).
+  static Fault respond(int status, const Json& body, HeaderList headers = {});
+  // An answer with the body exactly as given.
+  static Fault raw(int status, std::string body, std::string content_type = "application/json",
+                   HeaderList headers = {});
+  // A 200 answer whose JSON body breaks off.
+  static Fault malformed(std::string body = R"({"user": )");
+  // The normal answer, late.
+  static Fault delayed(std::chrono::milliseconds delay);
+  // The request is lost: nothing is changed and no answer comes.
+  static Fault drop();
+  // The request is carried out, but its answer is lost.
+  static Fault apply_then_drop();
+  // The normal answer (the request is carried out), cut after half of its body.
+  static Fault truncated();
+  // The given answer, cut after half of its body; nothing is carried out.
+  static Fault truncated(int status, std::string body,
+                         std::string content_type = "application/json");
+
+  Fault& after(std::chrono::milliseconds wait);
+  Fault& applied(bool on = true);
+  Fault& with_header(std::string name, std::string value);
+
+  // "respond 503", "drop", "apply+drop", "truncate", "pass" and " after 200ms" when delayed.
+  std::string describe() const;
+};
+
+struct PlatformDoubleOptions {
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: a free port is chosen
+  // Max-Age of the session cookie and lifetime of a session; none: a session cookie without
+  // Max-Age whose session never ends on its own.
+  std::optional<std::chrono::seconds> session_max_age = std::chrono::hours(8);
+  std::size_t orders_page_size = 20;
+  // An idle live-events stream gets a comment line this often.
+  std::chrono::milliseconds stream_heartbeat{15000};
+  // The server ends a live-events stream after this long (the client reconnects).
+  std::chrono::milliseconds stream_max_duration{std::chrono::minutes(10)};
+  // A change to an order (by a request or through this class) sends a "refresh" frame.
+  bool nudge_on_order_change = true;
+  // How long an idle keep-alive connection is held open.
+  std::chrono::seconds keep_alive_timeout{2};
+  // Each request gets one line on standard error.
+  bool log_requests = false;
+};
+
+class PlatformDouble {
+ public:
+  // Scripted failures with this count stay until clear_script().
+  static constexpr int kUntilCleared = -1;
+
+  explicit PlatformDouble(PlatformDoubleOptions options = {});
+  ~PlatformDouble();  // stops the server
+  PlatformDouble(const PlatformDouble&) = delete;
+  PlatformDouble& operator=(const PlatformDouble&) = delete;
+
+  // Binds the port and starts serving; answers the port. Throws std::runtime_error when the port
+  // cannot be bound or the server was already started.
+  int start();
+  // Ends open streams and delayed answers, stops serving and waits for the server's threads.
+  // Harmless when not running.
+  void stop();
+  bool running() const;
+  int port() const;            // 0 before start()
+  std::string origin() const;  // "http://127.0.0.1:<port>"
+
+  // --- Accounts and sessions -------------------------------------------------------------
+  void add_account(Account account);  // replaces the account with the same login
+  bool remove_account(const std::string& login);
+  std::vector<Account> accounts() const;
+  // A session for the account as a login would issue it; answers the cookie value.
+  std::string issue_session(const std::string& login);
+  void revoke_session(const std::string& token);
+  void revoke_all_sessions();
+  std::size_t session_count() const;  // sessions that are still valid
+  void set_session_max_age(std::optional<std::chrono::seconds> max_age);
+
+  // --- Restaurant -------------------------------------------------------------------------
+  // The state record (the 13 keys of the panel state; written as given, so a test may leave keys
+  // out or add others). Its ETag changes with every change.
+  void set_restaurant_state(Json state);
+  void patch_restaurant_state(const Json& changes);  // merges the keys given
+  Json restaurant_state() const;
+  std::string restaurant_state_etag() const;  // the ETag the next GET answers with
+
+  // --- Orders -----------------------------------------------------------------------------
+  // Adds an order record, or replaces the one with the same "id". "createdAt" (RFC 3339) places
+  // it in the list; without one it is stamped now.
+  void add_order(Json order);
+  std::optional<Json> order(const std::string& id) const;
+  // Changes an order in place; "updatedAt" is stamped. False when there is no such order.
+  bool update_order(const std::string& id, const std::function<void(Json&)>& change);
+  std::vector<Json> orders() const;  // newest first
+  void clear_orders();
+
+  // --- Live events ------------------------------------------------------------------------
+  // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
+  void push_event(const std::string& event, const Json& data);
+  // A "refresh" frame {"type":"refresh","reason":reason,"offer":offer,"at":now}.
+  void push_refresh(const std::string& reason = "order",
+                    const std::optional<std::string>& offer = std::nullopt);
+  // Bytes exactly as given to every open stream (partial lines, CR LF, split characters, ...).
+  void push_raw(std::string bytes);
+  // What each new stream is sent first, chunk by chunk (default: one comment line).
+  void set_stream_preamble(std::vector<std::string> chunks);
+  // Ends every open stream: cleanly (the closing chunk) or by breaking the connection.
+  void end_streams(bool cleanly = true);
+  std::size_t open_streams() const;
+  bool wait_for_streams(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // --- Scripted failures ------------------------------------------------------------------
+  // The next `count` requests whose method matches (empty or "*": any) and whose target (path
+  // with query) starts with `path_prefix` get `fault`. Scripts are used in the order they were
+  // given; a request takes the first one that matches.
+  void script(std::string method, std::string path_prefix, Fault fault, int count = 1);
+  void clear_script();
+  std::size_t scripted_left() const;  // scripts not used up (an unlimited one counts as one)
+
+  // --- Journal ----------------------------------------------------------------------------
+  std::vector<RecordedRequest> journal() const;
+  void clear_journal();
+  // The first recorded request (already there or arriving later) that fulfils the predicate, or
+  // none when the time runs out.
+  std::optional<RecordedRequest> wait_for_request(
+      const std::function<bool(const RecordedRequest&)>& predicate,
+      std::chrono::milliseconds timeout) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// RFC 3339 UTC text with milliseconds ("2025-05-14T09:12:33.120Z").
+std::string rfc3339(Clock::time_point at);
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM)"; none when it does not read.
+std::optional<Clock::time_point> parse_rfc3339(std::string_view text);
+
+}  // namespace tavrena::testing

@@ -1,0 +1,694 @@
+// Checks of the platform double itself, through a plain HTTP client and, where the exact bytes
+// on the wire matter, through a raw socket.
+#include "platform_double.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "demo_data.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavrena::testing::Account;
+using tavrena::testing::Clock;
+using tavrena::testing::Fault;
+using tavrena::testing::Json;
+using tavrena::testing::PlatformDouble;
+using tavrena::testing::PlatformDoubleOptions;
+using tavrena::testing::RecordedRequest;
+namespace demo = tavrena::testing::demo;
+
+const std::string kLoginBody = R"({"login":"menejer","password":"demo1234"})";
+
+// What came back on a raw connection: the head, the bytes after it, and whether anything came.
+struct RawReply {
+  std::string head;
+  std::string body;
+  std::size_t received = 0;
+};
+
+RawReply raw_exchange(int port, const std::string& request) {
+  RawReply reply;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    ADD_FAILURE() << "connect failed";
+    return reply;
+  }
+  EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  std::string all;
+  char buffer[4096];
+  while (true) {
+    const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  reply.received = all.size();
+  const auto split = all.find("\r\n\r\n");
+  if (split == std::string::npos) {
+    reply.head = all;
+  } else {
+    reply.head = all.substr(0, split);
+    reply.body = all.substr(split + 4);
+  }
+  return reply;
+}
+
+std::size_t content_length(const std::string& head) {
+  const auto at = head.find("Content-Length: ");
+  if (at == std::string::npos) return 0;
+  return std::stoul(head.substr(at + 16));
+}
+
+class PlatformDoubleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({}); }
+
+  void start(PlatformDoubleOptions options) {
+    platform_ = std::make_unique<PlatformDouble>(options);
+    demo::seed(*platform_);
+    platform_->start();
+    client_ = std::make_unique<httplib::Client>(platform_->origin());
+    client_->set_read_timeout(5, 0);
+  }
+
+  // Signs the manager in; answers the Cookie header value.
+  std::string sign_in() {
+    auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+    EXPECT_TRUE(res);
+    if (!res) return {};
+    EXPECT_EQ(res->status, 200);
+    const auto set_cookie = res->get_header_value("Set-Cookie");
+    return set_cookie.substr(0, set_cookie.find(';'));
+  }
+
+  httplib::Headers with_cookie(const std::string& cookie) { return {{"Cookie", cookie}}; }
+
+  std::unique_ptr<PlatformDouble> platform_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// --- sign-in, current user, logout ---------------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, LoginAnswersTheUserAndSetsTheSessionCookie) {
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  const auto set_cookie = res->get_header_value("Set-Cookie");
+  EXPECT_EQ(set_cookie.rfind("qorn_staff=", 0), 0u) << set_cookie;
+  EXPECT_NE(set_cookie.find("; Path=/"), std::string::npos);
+  EXPECT_NE(set_cookie.find("; HttpOnly"), std::string::npos);
+  EXPECT_NE(set_cookie.find("; Max-Age=28800"), std::string::npos);
+  EXPECT_EQ(set_cookie.find("Secure"), std::string::npos);
+  EXPECT_GT(set_cookie.find(';'), std::string("qorn_staff=").size() + 16);  // a long token
+
+  const auto body = Json::parse(res->body);
+  EXPECT_EQ(body["user"],
+            Json::parse(R"({"id":"usr_dilnoza_k","role":"RESTAURANT_ADMIN",
+                "fullName":"Dilnoza Karimova","phone":"+998 90 123 45 67",
+                "restaurantId":"rst_lavash_chilonzor","restaurantRole":"MANAGER"})"));
+  EXPECT_EQ(platform_->session_count(), 1u);
+}
+
+TEST_F(PlatformDoubleTest, EachLoginIssuesItsOwnSession) {
+  const auto first = sign_in();
+  const auto second = sign_in();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(platform_->session_count(), 2u);
+}
+
+TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
+  auto res = client_->Post("/api/auth/login", R"({"login":"menejer","password":"demo12345"})",
+                           "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_EQ(Json::parse(res->body),
+            Json::parse(R"({"error":"Login yoki parol noto'g'ri.","code":"INVALID_CREDENTIALS"})"));
+  EXPECT_FALSE(res->has_header("Set-Cookie"));
+  EXPECT_EQ(platform_->session_count(), 0u);
+}
+
+TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
+  auto res = client_->Post("/api/auth/login", R"({"login":"kassir","password":"demo1234"})",
+                           "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body)["user"]["restaurantRole"], "STAFF");
+
+  Account odd;
+  odd.login = "odd";
+  odd.password = "x";
+  odd.id = "usr_odd";
+  odd.role = "CUSTOMER";
+  odd.extra = {{"restaurantRole", "manager"}, {"avatar", {{"url", "x"}}}};
+  platform_->add_account(odd);
+  res = client_->Post("/api/auth/login", R"({"login":"odd","password":"x"})", "application/json");
+  ASSERT_TRUE(res);
+  const auto user = Json::parse(res->body)["user"];
+  EXPECT_EQ(user["role"], "CUSTOMER");
+  EXPECT_EQ(user["restaurantId"], nullptr);
+  EXPECT_EQ(user["restaurantRole"], "manager");
+  EXPECT_TRUE(user.contains("avatar"));
+}
+
+TEST_F(PlatformDoubleTest, MeNeedsAValidSessionCookie) {
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_TRUE(Json::parse(res->body)["error"].is_string());
+
+  res = client_->Get("/api/auth/me", with_cookie("qorn_staff=not-a-session"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+
+  const auto cookie = sign_in();
+  res = client_->Get("/api/auth/me", with_cookie("theme=dark; " + cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(Json::parse(res->body)["user"]["fullName"], "Dilnoza Karimova");
+}
+
+TEST_F(PlatformDoubleTest, SessionsEndAfterTheirMaxAge) {
+  platform_->set_session_max_age(std::chrono::seconds(1));
+  const auto cookie = sign_in();
+  auto res = client_->Get("/api/auth/me", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  std::this_thread::sleep_for(1100ms);
+  res = client_->Get("/api/auth/me", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+}
+
+TEST_F(PlatformDoubleTest, WithoutMaxAgeTheCookieHasNone) {
+  platform_->set_session_max_age(std::nullopt);
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Set-Cookie").find("Max-Age"), std::string::npos);
+}
+
+TEST_F(PlatformDoubleTest, LogoutRevokesTheSession) {
+  const auto cookie = sign_in();
+  auto res = client_->Post("/api/auth/logout?scope=staff", with_cookie(cookie), "", "");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"ok":true})"));
+  EXPECT_EQ(platform_->session_count(), 0u);
+  res = client_->Get("/api/auth/me", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+
+  res = client_->Post("/api/auth/logout?scope=staff", "", "");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(PlatformDoubleTest, UnknownPathIsNotFound) {
+  auto res = client_->Get("/api/nothing/here");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"error":"Topilmadi."})"));
+  res = client_->Delete("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 405);
+}
+
+// --- restaurant state ------------------------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, StateCarriesAStrongEtagAndAnswers304ToIt) {
+  const auto cookie = sign_in();
+  auto res = client_->Get("/api/restaurant/state", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  const auto state = Json::parse(res->body)["state"];
+  EXPECT_EQ(state.size(), 13u);
+  EXPECT_EQ(state["name"], "Tavrena Lavash — Chilonzor");
+  EXPECT_EQ(state["status"], "ACTIVE");
+  const auto etag = res->get_header_value("ETag");
+  ASSERT_FALSE(etag.empty());
+  EXPECT_EQ(etag.front(), '"');
+  EXPECT_EQ(etag.rfind("W/", 0), std::string::npos);
+  EXPECT_EQ(etag, platform_->restaurant_state_etag());
+
+  auto headers = with_cookie(cookie);
+  headers.emplace("If-None-Match", etag);
+  res = client_->Get("/api/restaurant/state", headers);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 304);
+  EXPECT_TRUE(res->body.empty());
+  EXPECT_EQ(res->get_header_value("ETag"), etag);
+
+  platform_->patch_restaurant_state({{"openState", "PAUSED"}});
+  res = client_->Get("/api/restaurant/state", headers);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->get_header_value("ETag"), etag);
+  EXPECT_EQ(Json::parse(res->body)["state"]["openState"], "PAUSED");
+}
+
+TEST_F(PlatformDoubleTest, StateNeedsARestaurantAccount) {
+  auto res = client_->Get("/api/restaurant/state");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  res = client_->Post("/api/auth/login", R"({"login":"kuryer","password":"demo1234"})",
+                      "application/json");
+  ASSERT_TRUE(res);
+  const auto set_cookie = res->get_header_value("Set-Cookie");
+  const auto cookie = set_cookie.substr(0, set_cookie.find(';'));
+  res = client_->Get("/api/restaurant/state", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 403);
+}
+
+TEST_F(PlatformDoubleTest, OpenStateChangesThroughPatch) {
+  const auto cookie = sign_in();
+  auto res = client_->Patch("/api/restaurant/state", with_cookie(cookie),
+                            R"({"openState":"CLOSED"})", "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  const auto state = Json::parse(res->body)["state"];
+  EXPECT_EQ(state["openState"], "CLOSED");
+  EXPECT_EQ(state["acceptingOrders"], false);
+  res = client_->Patch("/api/restaurant/state", with_cookie(cookie), R"({"openState":"open"})",
+                       "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+}
+
+// --- scripted failures -----------------------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, ScriptedStatusWithHeadersIsOneShotByDefault) {
+  platform_->script("POST", "/api/auth/login",
+                    Fault::respond(429, {{"error", "Juda ko'p urinish."}},
+                                   {{"Retry-After", "30"}}));
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 429);
+  EXPECT_EQ(res->get_header_value("Retry-After"), "30");
+  EXPECT_EQ(Json::parse(res->body)["error"], "Juda ko'p urinish.");
+  EXPECT_EQ(platform_->session_count(), 0u);  // not carried out
+
+  res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(platform_->scripted_left(), 0u);
+}
+
+TEST_F(PlatformDoubleTest, ScriptsAreUsedInOrderAndByCount) {
+  platform_->script("GET", "/api/auth/me", Fault::respond(503, nullptr), 2);
+  platform_->script("", "/api/auth/", Fault::respond(500, {{"error", "x"}}));
+  platform_->script("*", "/api/", Fault::raw(418, "teapot", "text/plain"),
+                    PlatformDouble::kUntilCleared);
+  std::vector<int> statuses;
+  for (int i = 0; i < 5; ++i) {
+    auto res = client_->Get("/api/auth/me");
+    ASSERT_TRUE(res);
+    statuses.push_back(res->status);
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{503, 503, 500, 418, 418}));
+  EXPECT_EQ(platform_->scripted_left(), 1u);
+  // A method that does not match passes the first scripts by.
+  platform_->clear_script();
+  platform_->script("POST", "/api/auth/me", Fault::respond(500, nullptr));
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_EQ(platform_->scripted_left(), 1u);
+}
+
+TEST_F(PlatformDoubleTest, AppliedFaultKeepsTheRealHeadersBeneathItsOwn) {
+  platform_->script("POST", "/api/auth/login",
+                    Fault::respond(500, {{"error", "x"}}).applied().with_header("X-Trace", "1"));
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_EQ(res->get_header_value("X-Trace"), "1");
+  EXPECT_EQ(res->get_header_value("Set-Cookie").rfind("qorn_staff=", 0), 0u);
+  EXPECT_EQ(platform_->session_count(), 1u);
+}
+
+TEST_F(PlatformDoubleTest, ScriptedSetCookieReplacesTheRealOne) {
+  platform_->script("GET", "/api/auth/me",
+                    Fault::respond(401, {{"error", "x"}},
+                                   {{"Set-Cookie", "qorn_staff=; Path=/; Max-Age=0"},
+                                    {"Set-Cookie", "other=1"}}));
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value_count("Set-Cookie"), 2u);
+}
+
+TEST_F(PlatformDoubleTest, DelayedAnswerComesLate) {
+  platform_->script("GET", "/api/auth/me", Fault::delayed(300ms));
+  const auto begin = std::chrono::steady_clock::now();
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
+
+  // A client that gives up first sees a time-out; the server does not mind the closed socket.
+  platform_->script("GET", "/api/auth/me", Fault::respond(200, {{"user", nullptr}}).after(1500ms));
+  client_->set_read_timeout(0, 300000);
+  res = client_->Get("/api/auth/me");
+  EXPECT_FALSE(res);
+  std::this_thread::sleep_for(1500ms);
+  client_->set_read_timeout(5, 0);
+  res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+}
+
+TEST_F(PlatformDoubleTest, DropClosesWithoutAnswerAndChangesNothing) {
+  platform_->script("POST", "/api/auth/login", Fault::drop());
+  auto reply = raw_exchange(platform_->port(),
+                            "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                            "application/json\r\nContent-Length: " +
+                                std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody);
+  EXPECT_EQ(reply.received, 0u);
+  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->journal().back().fault, "drop");
+
+  platform_->script("POST", "/api/auth/login", Fault::drop());
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  EXPECT_FALSE(res);
+}
+
+TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
+  platform_->script("POST", "/api/auth/login", Fault::apply_then_drop());
+  auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
+  EXPECT_FALSE(res);
+  EXPECT_EQ(platform_->session_count(), 1u);
+
+  const auto cookie = sign_in();
+  const auto id = platform_->orders().front()["id"].get<std::string>();
+  ASSERT_EQ(platform_->order(id).value()["status"], "PENDING");
+  platform_->script("PATCH", "/api/orders/", Fault::apply_then_drop());
+  res = client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})",
+                       "application/json");
+  EXPECT_FALSE(res);
+  EXPECT_EQ(platform_->order(id).value()["status"], "CONFIRMED");
+
+  // The connection after it is served normally.
+  res = client_->Get("/api/orders/" + id, with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body)["order"]["status"], "CONFIRMED");
+}
+
+TEST_F(PlatformDoubleTest, TruncatedAnswerAnnouncesMoreThanItSends) {
+  platform_->script("POST", "/api/auth/login", Fault::truncated());
+  auto reply = raw_exchange(platform_->port(),
+                            "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                            "application/json\r\nContent-Length: " +
+                                std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody);
+  EXPECT_EQ(reply.head.rfind("HTTP/1.1 200", 0), 0u) << reply.head;
+  EXPECT_NE(reply.head.find("Set-Cookie: qorn_staff="), std::string::npos);
+  const auto announced = content_length(reply.head);
+  EXPECT_GT(announced, 100u);
+  EXPECT_EQ(reply.body.size(), announced / 2);
+  EXPECT_TRUE(Json::parse(reply.body, nullptr, false).is_discarded());
+  EXPECT_EQ(platform_->session_count(), 1u);
+
+  platform_->script("GET", "/api/auth/me", Fault::truncated(200, R"({"user":null})"));
+  auto res = client_->Get("/api/auth/me");
+  EXPECT_FALSE(res);
+}
+
+TEST_F(PlatformDoubleTest, MalformedAndRawBodiesAreSentAsGiven) {
+  platform_->script("GET", "/api/auth/me", Fault::malformed());
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, R"({"user": )");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+
+  platform_->script("GET", "/api/restaurant/state",
+                    Fault::raw(502, "<html>Bad Gateway</html>", "text/html"));
+  res = client_->Get("/api/restaurant/state");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 502);
+  EXPECT_EQ(res->body, "<html>Bad Gateway</html>");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html");
+}
+
+// --- the journal -----------------------------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, JournalRecordsWhatWasSent) {
+  const auto before = Clock::now();
+  auto res = client_->Post("/api/auth/login?x=1",
+                           {{"X-Qorn-Client", "linux/0.2.7"}, {"accept", "application/json"}},
+                           kLoginBody, "application/json");
+  ASSERT_TRUE(res);
+  const auto journal = platform_->journal();
+  ASSERT_EQ(journal.size(), 1u);
+  const RecordedRequest& entry = journal.front();
+  EXPECT_EQ(entry.seq, 1u);
+  EXPECT_EQ(entry.method, "POST");
+  EXPECT_EQ(entry.target, "/api/auth/login?x=1");
+  EXPECT_EQ(entry.path, "/api/auth/login");
+  EXPECT_EQ(entry.body, kLoginBody);
+  EXPECT_GE(entry.at, before);
+  EXPECT_EQ(entry.header("x-qorn-client"), "linux/0.2.7");
+  EXPECT_EQ(entry.header("Content-Type"), "application/json");
+  EXPECT_TRUE(entry.fault.empty());
+  bool exact_case = false;
+  bool lower_case = false;
+  for (const auto& [name, value] : entry.headers) {
+    exact_case |= name == "X-Qorn-Client";
+    lower_case |= name == "accept";
+    EXPECT_NE(name, "REMOTE_ADDR");
+  }
+  EXPECT_TRUE(exact_case);
+  EXPECT_TRUE(lower_case);
+
+  platform_->clear_journal();
+  EXPECT_TRUE(platform_->journal().empty());
+  const auto cookie = sign_in();
+  res = client_->Get("/api/auth/me", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  const auto me = platform_->journal().back();
+  EXPECT_EQ(me.cookie("qorn_staff"), cookie.substr(cookie.find('=') + 1));
+  EXPECT_EQ(me.seq, 3u);  // the count goes on across clear_journal
+}
+
+TEST_F(PlatformDoubleTest, WaitForRequestSeesRequestsFromOtherThreads) {
+  auto later = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(100ms);
+    httplib::Client other(platform_->origin());
+    other.Get("/api/restaurant/state?late=1");
+  });
+  auto seen = platform_->wait_for_request(
+      [](const RecordedRequest& r) { return r.target == "/api/restaurant/state?late=1"; }, 5s);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->method, "GET");
+  later.get();
+  EXPECT_FALSE(platform_->wait_for_request(
+      [](const RecordedRequest& r) { return r.method == "PUT"; }, 50ms));
+}
+
+// --- orders and the live-events stream -------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
+  const auto cookie = sign_in();
+  auto res = client_->Get("/api/orders?timeline=0", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  auto page = Json::parse(res->body);
+  ASSERT_EQ(page["orders"].size(), 20u);
+  EXPECT_FALSE(page["orders"][0].contains("timeline"));
+  EXPECT_EQ(page["orders"][0]["status"], "PENDING");
+  ASSERT_TRUE(page["nextCursor"].is_string());
+  const auto etag = res->get_header_value("ETag");
+
+  auto headers = with_cookie(cookie);
+  headers.emplace("If-None-Match", etag);
+  res = client_->Get("/api/orders?timeline=0", headers);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 304);
+
+  std::set<std::string> ids;
+  for (const auto& order : page["orders"]) ids.insert(order["id"].get<std::string>());
+  std::size_t pages = 1;
+  while (page["nextCursor"].is_string()) {
+    res = client_->Get("/api/orders?timeline=0&before=" + page["nextCursor"].get<std::string>(),
+                       with_cookie(cookie));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    page = Json::parse(res->body);
+    for (const auto& order : page["orders"]) ids.insert(order["id"].get<std::string>());
+    ++pages;
+  }
+  EXPECT_EQ(ids.size(), platform_->orders().size());
+  EXPECT_EQ(pages, 2u);
+
+  res = client_->Get("/api/orders?timeline=0&before=abc", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+
+  // A new order changes the list and its ETag.
+  demo::OrderFactory factory;
+  platform_->add_order(factory.pending_order(Clock::now()));
+  res = client_->Get("/api/orders?timeline=0", headers);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body)["orders"][0]["orderNumber"], "1041");
+}
+
+TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
+  const auto cookie = sign_in();
+  const auto id = platform_->orders().front()["id"].get<std::string>();
+  auto patch = [&](const std::string& body) {
+    return client_->Patch("/api/orders/" + id, with_cookie(cookie), body, "application/json");
+  };
+  auto res = patch(R"({"status":"READY_FOR_PICKUP"})");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 409);
+  res = patch(R"({"status":"REJECTED"})");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  res = patch(R"({"status":"CONFIRMED"})");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  auto order = Json::parse(res->body)["order"];
+  EXPECT_EQ(order["status"], "CONFIRMED");
+  EXPECT_TRUE(order["confirmedAt"].is_string());
+  EXPECT_EQ(order["timeline"].back()["actorName"], "Dilnoza Karimova");
+  res = patch(R"({"status":"PREPARING"})");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+
+  res = client_->Get("/api/orders/nope_404", with_cookie(cookie));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+
+  // The order waiting for a courier can have the search restarted.
+  std::string waiting;
+  for (const auto& o : platform_->orders()) {
+    if (o["status"] == "NO_COURIER") waiting = o["id"];
+  }
+  ASSERT_FALSE(waiting.empty());
+  res = client_->Post("/api/orders/" + waiting + "/dispatch", with_cookie(cookie), "", "");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  const auto result = Json::parse(res->body);
+  EXPECT_EQ(result["outcome"], "OFFERED");
+  EXPECT_EQ(result["order"]["status"], "COURIER_SEARCHING");
+}
+
+TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
+  EXPECT_EQ(client_->Get("/api/events")->status, 401);
+
+  const auto cookie = sign_in();
+  std::mutex mu;
+  std::string received;
+  auto reader = std::async(std::launch::async, [&] {
+    httplib::Client stream(platform_->origin());
+    stream.set_read_timeout(10, 0);
+    return stream.Get("/api/events", {{"Cookie", cookie}, {"Accept", "text/event-stream"}},
+                      [&](const char* data, std::size_t length) {
+                        std::lock_guard lock(mu);
+                        received.append(data, length);
+                        return true;
+                      });
+  });
+  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
+  platform_->push_refresh("order");
+  platform_->push_raw("event: refresh\r\ndata: {\"type\":\"refresh\"\r\n\r\n");
+  auto order = demo::OrderFactory().pending_order(Clock::now());
+  platform_->add_order(order);  // also nudges
+  std::this_thread::sleep_for(300ms);
+  platform_->end_streams();
+  auto result = reader.get();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/event-stream");
+  std::lock_guard lock(mu);
+  EXPECT_EQ(received.rfind(": live events\n\n", 0), 0u) << received;
+  EXPECT_NE(received.find("event: refresh\nid: "), std::string::npos);
+  EXPECT_NE(received.find(R"(data: {"type":"refresh","reason":"order","offer":null,"at":")"),
+            std::string::npos);
+  EXPECT_NE(received.find("data: {\"type\":\"refresh\"\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(platform_->open_streams(), 0u);
+}
+
+TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
+  PlatformDoubleOptions options;
+  options.stream_heartbeat = 100ms;
+  options.stream_max_duration = 700ms;
+  start(options);
+  platform_->set_stream_preamble({"retry: 1000\n\n"});
+  const auto cookie = sign_in();
+  std::string received;
+  httplib::Client stream(platform_->origin());
+  auto result = stream.Get("/api/events", {{"Cookie", cookie}},
+                           [&](const char* data, std::size_t n) {
+                             received.append(data, n);
+                             return true;
+                           });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(received.rfind("retry: 1000\n\n: ping\n\n", 0), 0u) << received;
+  EXPECT_EQ(platform_->open_streams(), 0u);
+}
+
+TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
+  const auto cookie = sign_in();
+  auto reader = std::async(std::launch::async, [&] {
+    httplib::Client stream(platform_->origin());
+    return stream.Get("/api/events", {{"Cookie", cookie}},
+                      [](const char*, std::size_t) { return true; });
+  });
+  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
+  platform_->end_streams(false);
+  EXPECT_FALSE(reader.get());  // no closing chunk: the client sees a broken stream
+}
+
+TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {
+  const auto cookie = sign_in();
+  auto reader = std::async(std::launch::async, [&] {
+    httplib::Client stream(platform_->origin());
+    stream.set_read_timeout(30, 0);
+    return stream.Get("/api/events", {{"Cookie", cookie}},
+                      [](const char*, std::size_t) { return true; });
+  });
+  platform_->script("GET", "/api/auth/me", Fault::delayed(30s));
+  auto slow = std::async(std::launch::async, [&] {
+    httplib::Client other(platform_->origin());
+    other.set_read_timeout(30, 0);
+    return other.Get("/api/auth/me");
+  });
+  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
+  ASSERT_TRUE(platform_->wait_for_request(
+      [](const RecordedRequest& r) { return r.path == "/api/auth/me"; }, 5s));
+  const auto begin = std::chrono::steady_clock::now();
+  platform_->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
+  EXPECT_FALSE(platform_->running());
+  reader.get();
+  EXPECT_FALSE(slow.get());
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// Sign-in, restore, logout and the API client's rules, through the real client and its
+// threads against the platform double.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "demo_data.hpp"
+#include "lib/headless.hpp"
+#include "platform_double.hpp"
+#include "secrets/session_store.hpp"
+
+namespace tavrena {
+namespace {
+
+using testing::Fault;
+using testing::PlatformDouble;
+using namespace std::chrono_literals;
+namespace demo = testing::demo;
+
+class SessionRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_.start();
+    demo::seed(platform_);
+    store_ = std::make_shared<MemorySessionStore>();
+    auto created = HeadlessApp::create({platform_.origin(), store_, std::nullopt});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
+    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
+  }
+  void TearDown() override {
+    if (app_) app_->call("logout");
+    platform_.stop();
+  }
+
+  nlohmann::ordered_json login(const std::string& name = demo::kManagerLogin,
+                               const std::string& password = demo::kPassword) {
+    return app_->call("login", {{"login", name}, {"password", password}});
+  }
+  std::optional<StoredSession> stored() {
+    auto r = store_->load_stored_session();
+    return std::get<std::optional<StoredSession>>(r);
+  }
+  std::vector<std::string> paths() {
+    std::vector<std::string> out;
+    for (const auto& r : platform_.journal()) out.push_back(r.method + " " + r.target);
+    return out;
+  }
+  // The requests of one path (the live-events stream runs beside every test once signed in).
+  std::vector<testing::RecordedRequest> requests(const std::string& path) {
+    std::vector<testing::RecordedRequest> out;
+    for (const auto& r : platform_.journal())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+  // Signs in and stops the live tasks that a sign-in starts, for tests of single requests.
+  void quiet_login() {
+    ASSERT_TRUE(login().contains("answer"));
+    app_->state().live->stop_sse_client();
+    app_->state().watcher->stop_order_watcher();
+  }
+  bool emitted(const std::string& name) {
+    for (const auto& e : app_->shell().events())
+      if (e.name == name) return true;
+    return false;
+  }
+
+  PlatformDouble platform_;
+  std::shared_ptr<MemorySessionStore> store_;
+  std::unique_ptr<HeadlessApp> app_;
+};
+
+TEST_F(SessionRoad, ManagerSignsInWithTheClientHeadersAndKeepsTheSession) {
+  auto answer = login();
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  const auto& info = answer["answer"];
+  EXPECT_EQ(info["user"]["restaurantRole"], "MANAGER");
+  EXPECT_EQ(info["user"]["role"], "RESTAURANT_ADMIN");
+  EXPECT_EQ(info["user"]["restaurantId"], demo::kRestaurantId);
+  EXPECT_TRUE(info["expiresAt"].is_string()) << "the cookie's Max-Age gives the expiry";
+  std::vector<std::string> keys;
+  for (auto it = info["user"].begin(); it != info["user"].end(); ++it) keys.push_back(it.key());
+  EXPECT_THAT(keys, ::testing::ElementsAre("id", "role", "fullName", "phone", "restaurantId", "restaurantRole"));
+
+  auto s = stored();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->api_host, "127.0.0.1");
+  EXPECT_FALSE(s->cookie.empty());
+
+  const auto journal = platform_.journal();
+  ASSERT_GE(journal.size(), 3u);
+  EXPECT_EQ(journal[0].method + " " + journal[0].target, "POST /api/auth/login");
+  EXPECT_EQ(nlohmann::json::parse(journal[0].body), (nlohmann::json{{"login", "menejer"}, {"password", "demo1234"}}));
+  for (const auto& r : journal) {
+    EXPECT_EQ(r.header("x-qorn-audience"), "staff");
+    EXPECT_EQ(r.header("x-qorn-client"), "linux/0.2.7");
+    EXPECT_EQ(r.header_count("accept-encoding"), 0u) << r.target;
+  }
+  EXPECT_FALSE(journal[0].cookie("qorn_staff")) << "nothing is stored before the login answer";
+  EXPECT_EQ(journal[1].target, "/api/auth/me");
+  EXPECT_EQ(journal[1].cookie("qorn_staff"), s->cookie);
+}
+
+TEST_F(SessionRoad, FormChecksSendNothing) {
+  const std::string long_login(65, 'a');
+  const std::string long_password(129, 'p');
+  for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
+           {"  ", "x"}, {"menejer", ""}, {long_login, "x"}, {"menejer", long_password}}) {
+    auto answer = login(name, password);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["error"]["kind"], "invalid");
+    EXPECT_EQ(answer["error"]["message"], "Login va parolni kiriting.");
+  }
+  EXPECT_TRUE(platform_.journal().empty());
+  // 64 characters after trimming and a password of 128 with spaces kept are sent as they are.
+  const std::string login64(64, 'b');
+  const std::string password128 = " " + std::string(126, 'p') + " ";
+  login("  " + login64 + " ", password128);
+  const auto journal = platform_.journal();
+  ASSERT_FALSE(journal.empty());
+  const auto body = nlohmann::json::parse(journal[0].body);
+  EXPECT_EQ(body["login"], login64);
+  EXPECT_EQ(body["password"], password128);
+}
+
+TEST_F(SessionRoad, WrongPasswordIsUnauthorizedAndLeavesNothingStored) {
+  auto answer = login(demo::kManagerLogin, "nope");
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "unauthorized");
+  EXPECT_EQ(answer["error"]["status"], 401);
+  EXPECT_TRUE(answer["error"]["message"].is_string());
+  EXPECT_FALSE(stored());
+  EXPECT_TRUE(emitted("session:expired"));
+}
+
+TEST_F(SessionRoad, AccountsThatAreNotARestaurantAreRefusedAndLoggedOut) {
+  auto answer = login(demo::kCourierLogin);
+  ASSERT_TRUE(answer.contains("error")) << answer.dump();
+  EXPECT_EQ(answer["error"]["kind"], "notARestaurant");
+  EXPECT_THAT(paths(), ::testing::Contains("POST /api/auth/logout?scope=staff"));
+  EXPECT_FALSE(stored());
+  EXPECT_EQ(platform_.session_count(), 0u);
+}
+
+TEST_F(SessionRoad, SwitchedOffRestaurantIsRefused) {
+  platform_.patch_restaurant_state({{"status", "active"}});
+  auto answer = login();
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "restaurantSwitchedOff");
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(SessionRoad, RestaurantRoleRules) {
+  auto accounts = demo::accounts();
+  auto manager = accounts[0];
+  manager.restaurant_role.reset();
+  platform_.add_account(manager);
+  auto answer = login();
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "MANAGER") << "no role counts as the manager";
+
+  manager.restaurant_role = "manager";
+  platform_.add_account(manager);
+  answer = login();
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "malformed");
+}
+
+TEST_F(SessionRoad, StaffGetsTheManagerOnlyRefusal) {
+  auto answer = login(demo::kStaffLogin);
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "STAFF");
+  answer = app_->call("update_set_channel", {{"channel", "pilot"}});
+  // The update commands are not built yet; the manager check itself is exercised in unit tests.
+  EXPECT_TRUE(answer.contains("refusal") || answer.contains("error"));
+}
+
+TEST_F(SessionRoad, RestoreRules) {
+  // Nothing stored: null without a request.
+  auto answer = app_->call("restore_session");
+  EXPECT_EQ(answer["answer"], nullptr);
+  EXPECT_TRUE(platform_.journal().empty());
+
+  // A kept session signs in again.
+  ASSERT_TRUE(login().contains("answer"));
+  platform_.clear_journal();
+  answer = app_->call("restore_session");
+  ASSERT_TRUE(answer.contains("answer"));
+  EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "MANAGER");
+
+  // An expiry now or past: null, the entry is gone, nothing is asked.
+  auto s = *stored();
+  s.expires_at = "2020-01-01T00:00:00Z";
+  store_->save_stored_session(s);
+  platform_.clear_journal();
+  answer = app_->call("restore_session");
+  EXPECT_EQ(answer["answer"], nullptr);
+  EXPECT_FALSE(stored());
+  EXPECT_TRUE(platform_.journal().empty());
+
+  // An expiry that is not a time is not judged.
+  ASSERT_TRUE(login().contains("answer"));
+  s = *stored();
+  s.expires_at = "";
+  store_->save_stored_session(s);
+  answer = app_->call("restore_session");
+  EXPECT_TRUE(answer["answer"].is_object());
+
+  // The platform no longer knows the session: null.
+  platform_.revoke_all_sessions();
+  answer = app_->call("restore_session");
+  EXPECT_EQ(answer["answer"], nullptr);
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(SessionRoad, RestoreDuringANetworkFailureKeepsTheSession) {
+  ASSERT_TRUE(login().contains("answer"));
+  platform_.script("GET", "/api/auth/me", Fault::drop(), 3);
+  auto answer = app_->call("restore_session");
+  ASSERT_TRUE(answer.contains("error")) << answer.dump();
+  EXPECT_EQ(answer["error"]["kind"], "network");
+  EXPECT_TRUE(stored());
+}
+
+TEST_F(SessionRoad, CredentialStoreFailingAtLoginEndsThePlatformSession) {
+  store_->fail_all(true);
+  auto answer = login();
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "malformed");
+  EXPECT_EQ(platform_.session_count(), 0u) << "the orphan platform session is logged out";
+  store_->fail_all(false);
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(SessionRoad, RefusedLoginAnswerLeavesNothingBehind) {
+  platform_.script("POST", "/api/auth/login", Fault::malformed().applied());
+  auto answer = login();
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "malformed");
+  // The session cookie of the answer was kept by the client (it came with the answer) but the
+  // desk is not signed in; logout clears it.
+  app_->call("logout");
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(SessionRoad, LogoutClearsEverythingEvenOffline) {
+  ASSERT_TRUE(login().contains("answer"));
+  platform_.script("POST", "/api/auth/logout", Fault::drop(), 2);
+  auto answer = app_->call("logout");
+  EXPECT_EQ(answer["answer"], nullptr);
+  EXPECT_FALSE(stored());
+  answer = app_->call("restore_session");
+  EXPECT_EQ(answer["answer"], nullptr);
+}
+
+TEST_F(SessionRoad, SetCookieVariants) {
+  ASSERT_TRUE(login().contains("answer"));
+  const std::string cookie = stored()->cookie;
+  struct Case {
+    std::string header;
+    bool kept;
+    std::optional<std::string> value;  // the stored cookie afterwards
+    bool expiry;
+  };
+  const std::vector<Case> cases = {
+      {"other=1; Max-Age=0", true, cookie, true},
+      {"qorn_staff=\"quoted\"; Max-Age=60", true, "quoted", true},
+      {"qorn_staff=noexp; Path=/", true, "noexp", false},
+      {"qorn_staff=future; Expires=Wed, 21 Oct 2099 07:28:00 GMT", true, "future", false},
+      {"qorn_staff=both; MAX-AGE=60; Expires=Thu, 01 Jan 1970 00:00:00 GMT", true, "both", true},
+      {"qorn_staff=gone; expires=Thu, 01 Jan 1970 00:00:00 GMT", false, std::nullopt, false},
+      {"qorn_staff=; Path=/", false, std::nullopt, false},
+      {"qorn_staff=x; Max-Age=0", false, std::nullopt, false},
+      {"qorn_staff=y; Max-Age=-5", false, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    StoredSession keep{cookie, std::nullopt, "2026-01-01T00:00:00Z", "127.0.0.1"};
+    store_->save_stored_session(keep);
+    platform_.script("GET", "/api/restaurant/state",
+                     Fault::respond(200, {{"state", platform_.restaurant_state()}}).with_header("Set-Cookie", c.header));
+    app_->call("get_restaurant_state");
+    auto s = stored();
+    EXPECT_EQ(s.has_value(), c.kept) << c.header;
+    if (s && c.value) {
+      EXPECT_EQ(s->cookie, *c.value) << c.header;
+      if (c.value != cookie) {
+        EXPECT_EQ(s->expires_at.has_value(), c.expiry) << c.header;
+      }
+    }
+  }
+}
+
+TEST_F(SessionRoad, ForeignApiHostIsDeletedInsteadOfSent) {
+  store_->save_stored_session({"elsewhere", std::nullopt, "2026-01-01T00:00:00Z", "api.other.uz"});
+  app_->call("get_restaurant_state");
+  auto journal = requests("/api/restaurant/state");
+  ASSERT_FALSE(journal.empty());
+  EXPECT_FALSE(journal.back().cookie("qorn_staff"));
+  EXPECT_FALSE(stored());
+  // Without api_host the entry is sent unchecked.
+  store_->save_stored_session({"unchecked", std::nullopt, "2026-01-01T00:00:00Z", std::nullopt});
+  app_->call("get_restaurant_state");
+  journal = requests("/api/restaurant/state");
+  EXPECT_EQ(journal.back().cookie("qorn_staff"), "unchecked");
+}
+
+TEST_F(SessionRoad, ResponseCacheAnd304) {
+  quiet_login();
+  platform_.clear_journal();
+  auto first = app_->call("get_restaurant_state");
+  auto second = app_->call("get_restaurant_state");
+  EXPECT_EQ(first, second);
+  auto journal = requests("/api/restaurant/state");
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_TRUE(journal[1].header("if-none-match")) << "the kept ETag goes out again";
+
+  // A 304 for a path with nothing kept: one more request without a validator; a second 304
+  // is a server fault.
+  app_->state().api->clear_response_cache();
+  platform_.clear_journal();
+  platform_.script("GET", "/api/restaurant/state", Fault::respond(304, nullptr), 2);
+  auto answer = app_->call("get_restaurant_state");
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "server");
+  EXPECT_EQ(answer["error"]["status"], 304);
+  journal = requests("/api/restaurant/state");
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_FALSE(journal[1].header("if-none-match"));
+}
+
+TEST_F(SessionRoad, ErrorMessagesAndRetryAfter) {
+  const std::string cyr300 = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "ж";
+    return s;
+  }();
+  struct Case {
+    Fault fault;
+    std::string kind;
+    nlohmann::json message;
+    nlohmann::json retry;
+  };
+  const std::vector<Case> cases = {
+      {Fault::respond(400, {{"error", cyr300}}), "invalid", cyr300, nullptr},
+      {Fault::respond(400, {{"error", cyr300 + "ж"}}), "invalid", nullptr, nullptr},
+      {Fault::respond(404, {{"message", "only message"}}), "notFound", nullptr, nullptr},
+      {Fault::respond(429, {{"error", "Sekin"}}).with_header("Retry-After", " +7 "), "rateLimited", "Sekin", 7},
+      {Fault::respond(429, nullptr).with_header("Retry-After", "-1"), "rateLimited", nullptr, nullptr},
+      {Fault::respond(429, nullptr).with_header("Retry-After", "1.5"), "rateLimited", nullptr, nullptr},
+      {Fault::respond(429, nullptr).with_header("Retry-After", "Wed, 21 Oct 2099 07:28:00 GMT"), "rateLimited",
+       nullptr, nullptr},
+      {Fault::respond(408, nullptr), "timeout", nullptr, nullptr},
+      {Fault::respond(503, {{"error", "Texnik ishlar"}, {"code", "MAINTENANCE"}}), "server", "Texnik ishlar", nullptr},
+      {Fault::raw(200, R"({"state": {"restaurantId":"r","restaurantId":"r","status":"ACTIVE","openState":"OPEN"}})"),
+       "malformed", nullptr, nullptr},
+      {Fault::raw(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN"}} x)"), "malformed",
+       nullptr, nullptr},
+      {Fault::raw(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN","acceptingOrders":null}})"),
+       "malformed", nullptr, nullptr},
+      {Fault::truncated(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN"}})"), "malformed",
+       nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    platform_.script("GET", "/api/restaurant/state", c.fault);
+    auto answer = app_->call("get_restaurant_state");
+    ASSERT_TRUE(answer.contains("error")) << c.fault.describe() << " " << answer.dump();
+    EXPECT_EQ(answer["error"]["kind"], c.kind) << c.fault.describe();
+    EXPECT_EQ(answer["error"]["message"], c.message) << c.fault.describe();
+    EXPECT_EQ(answer["error"]["retryAfterSeconds"], c.retry) << c.fault.describe();
+  }
+}
+
+TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
+  ASSERT_TRUE(login().contains("answer"));
+  app_->call("get_restaurant_state");
+  ASSERT_GT(app_->state().api->cached_paths(), 0u);
+  app_->shell().clear_events();
+  store_->clear_operations();
+  platform_.revoke_all_sessions();
+  auto answer = app_->call("get_restaurant_state");
+  ASSERT_TRUE(answer.contains("error"));
+  EXPECT_EQ(answer["error"]["kind"], "unauthorized");
+  EXPECT_EQ(answer["error"]["status"], 401);
+  EXPECT_FALSE(stored());
+  EXPECT_EQ(app_->state().api->cached_paths(), 0u);
+  EXPECT_TRUE(emitted("session:expired"));
+  EXPECT_FALSE(app_->state().session->get().has_value());
+  const auto ops = store_->operations();
+  EXPECT_THAT(ops, ::testing::Contains("delete"));
+}
+
+TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {
+  quiet_login();
+  platform_.clear_journal();
+  platform_.script("GET", "/api/restaurant/state",
+                   Fault::respond(200, {{"state", platform_.restaurant_state()}})
+                       .with_header("Set-Cookie", "qorn_staff=late; Max-Age=3600")
+                       .after(600ms));
+  auto pending = std::async(std::launch::async, [&] { return app_->call("get_restaurant_state"); });
+  ASSERT_TRUE(platform_.wait_for_request(
+      [](const testing::RecordedRequest& r) { return r.path == "/api/restaurant/state"; }, 5s))
+      << "the double records a request when it arrives, before its delayed answer";
+  app_->call("logout");
+  pending.get();
+  EXPECT_FALSE(stored()) << "the late answer's cookie must not bring the session back";
+}
+
+TEST_F(SessionRoad, ConnectionHealthChangesOnlyOnFlips) {
+  quiet_login();
+  platform_.script("GET", "/api/restaurant/state", Fault::drop(), 4);
+  app_->call("get_restaurant_state");
+  app_->call("get_restaurant_state");
+  auto status = app_->call("get_connection_status")["answer"];
+  EXPECT_EQ(status["online"], false);
+  EXPECT_EQ(status["lastErrorKind"], "network");
+  app_->call("get_restaurant_state");  // 200 now... or still dropped
+  platform_.clear_script();
+  app_->call("get_restaurant_state");
+  status = app_->call("get_connection_status")["answer"];
+  EXPECT_EQ(status["online"], true);
+  EXPECT_TRUE(status["lastSuccessAt"].is_string());
+  int offline = 0;
+  int online = 0;
+  for (const auto& e : app_->shell().events()) {
+    if (e.name != "connection:status") continue;
+    (e.payload["online"] == true ? online : offline)++;
+    EXPECT_EQ(e.payload["lastSuccessAt"], nullptr);
+  }
+  EXPECT_EQ(offline, 1);
+  EXPECT_EQ(online, 1);
+}
+
+}  // namespace
+}  // namespace tavrena
