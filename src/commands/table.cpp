@@ -2,7 +2,10 @@
 // taken, and the managed objects they borrow.
 #include "commands/core_commands.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/order_commands.hpp"
+#include "commands/live_commands.hpp"
 #include "commands/session_commands.hpp"
+#include "commands/settings_commands.hpp"
 
 namespace tavrena::commands {
 
@@ -28,26 +31,26 @@ const std::vector<CommandSpec>& build_table() {
       {"app_info", S, {}, {AppHandle, State}, app_info},
       {"get_connection_status", S, {}, {State}, get_connection_status},
       // Live order desk, alerts and dashboard.
-      {"get_restaurant_summary", A, {}, {State}, not_built},
-      {"list_orders", A, {}, {State}, not_built},
-      {"list_older_orders", A, {req("before", Text)}, {State}, not_built},
-      {"get_order", A, {req("orderId", Text)}, {State}, not_built},
-      {"accept_order", A, {req("orderId", Text)}, {State}, not_built},
-      {"reject_order", A, {req("orderId", Text), req("reason", Text)}, {State}, not_built},
-      {"mark_order_ready", A, {req("orderId", Text)}, {State}, not_built},
-      {"cancel_order", A, {req("orderId", Text), req("reason", Text)}, {State}, not_built},
-      {"hand_over_order", A, {req("orderId", Text)}, {State}, not_built},
-      {"retry_courier_search", A, {req("orderId", Text)}, {State}, not_built},
-      {"start_live_events", A, {}, {State}, not_built},
-      {"stop_live_events", A, {}, {State}, not_built},
-      {"get_settings", S, {}, {State}, not_built},
-      {"set_sound_enabled", S, {req("enabled", Bool)}, {State}, not_built},
-      {"play_test_sound", A, {}, {State}, not_built},
+      {"get_restaurant_summary", A, {}, {State}, get_restaurant_summary},
+      {"list_orders", A, {}, {State}, list_orders},
+      {"list_older_orders", A, {req("before", Text)}, {State}, list_older_orders},
+      {"get_order", A, {req("orderId", Text)}, {State}, get_order},
+      {"accept_order", A, {req("orderId", Text)}, {State}, accept_order},
+      {"reject_order", A, {req("orderId", Text), req("reason", Text)}, {State}, reject_order},
+      {"mark_order_ready", A, {req("orderId", Text)}, {State}, mark_order_ready},
+      {"cancel_order", A, {req("orderId", Text), req("reason", Text)}, {State}, cancel_order},
+      {"hand_over_order", A, {req("orderId", Text)}, {State}, hand_over_order},
+      {"retry_courier_search", A, {req("orderId", Text)}, {State}, retry_courier_search},
+      {"start_live_events", A, {}, {State}, start_live_events},
+      {"stop_live_events", A, {}, {State}, stop_live_events},
+      {"get_settings", S, {}, {State}, get_settings},
+      {"set_sound_enabled", S, {req("enabled", Bool)}, {State}, set_sound_enabled},
+      {"play_test_sound", A, {}, {State}, [](Call& call) -> Outcome { return nlohmann::ordered_json(call.state().ring->play_test_sound()); }},
       {"notifications_status", S, {}, {State, Toaster}, not_built},
       {"notifications_test", A, {}, {AppHandle, State, Toaster}, not_built},
       {"weather_current", A, {opt("force", Bool)}, {State, Weather}, not_built},
       {"weather_open_source", S, {}, {}, not_built},
-      {"diag_order_shown", S, {req("orderLabel", Text)}, {State}, not_built},
+      {"diag_order_shown", S, {req("orderLabel", Text)}, {State}, diag_order_shown},
       // Printing.
       {"print_prefs", S, {}, {State, PrintStore}, not_built},
       {"print_set_prefs", S, {req("prefs", PrintPrefs)}, {State, PrintStore}, not_built},

@@ -1,10 +1,90 @@
 #include "live/feed.hpp"
 
+#include <algorithm>
+#include <set>
+
+#include "events/event_sink.hpp"
+#include "http/api_client.hpp"
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
+#include "lib/text.hpp"
+#include "live/live_tasks.hpp"
+#include "ring/ring.hpp"
+
 namespace tavrena {
 
+namespace {
+
+constexpr std::string_view kOrdersPath = "/api/orders?timeline=0";
+
+std::string order_label(const Order& o) {
+  if (o.order_number && !text::is_blank(*o.order_number)) return *o.order_number;
+  return o.id;
+}
+
+std::int64_t item_count(const Order& o) {
+  std::int64_t n = 0;
+  for (const auto& item : o.items) {
+    if (item.quantity > 0 && n <= INT64_MAX - item.quantity) n += item.quantity;
+  }
+  return n;
+}
+
+const Order* find(const std::vector<Order>& orders, const std::string& id) {
+  for (const auto& o : orders)
+    if (o.id == id) return &o;
+  return nullptr;
+}
+
+std::vector<std::string> detect_new_orders(SeenPending& seen, const std::vector<Order>& orders) {
+  std::vector<std::string> pending;
+  std::set<std::string> on_page;
+  for (const auto& o : orders) {
+    on_page.insert(o.id);
+    if (o.status == "PENDING") pending.push_back(o.id);
+  }
+  return seen.detect(pending, on_page);
+}
+
+void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const std::vector<std::string>& ids,
+                         std::string_view source, const std::string& loaded) {
+  if (ids.empty()) return;
+  auto log = logger("live");
+  const bool sound_played = feed.ring().ringing();
+  log->info("new orders: {} (sound: {})", ids.size(), sound_played);
+  const auto nudge = feed.last_nudge();
+  std::vector<NewOrderNote> notes;
+  for (const auto& id : ids) {
+    const Order* o = find(orders, id);
+    if (o == nullptr) continue;
+    const std::string committed = o->created_at.value_or("-");
+    const bool fresh_nudge = nudge && nudge->at >= committed;
+    log->info("latency: order={} source={} committed={} published={} received={} loaded={}",
+              o->order_number.value_or(o->id), source, committed, fresh_nudge ? nudge->at : "-",
+              fresh_nudge ? nudge->received_at : "-", loaded);
+    notes.push_back(NewOrderNote{o->id, order_label(*o), o->total, item_count(*o)});
+  }
+  nlohmann::ordered_json payload;
+  payload["orderIds"] = ids_json(ids);
+  payload["soundPlayed"] = sound_played;
+  feed.events().emit_event("orders:new", payload);
+  feed.events().notify_new_orders(std::move(notes));
+}
+
+}  // namespace
+
 void LiveFeed::forget_kept_page() {
+  {
+    std::lock_guard lock(page_mu_);
+    page_.reset();
+  }
   std::lock_guard lock(nudge_mu_);
   last_nudge_.reset();
+}
+
+std::optional<KeptPage> LiveFeed::kept_page() const {
+  std::lock_guard lock(page_mu_);
+  return page_;
 }
 
 void LiveFeed::set_last_nudge(LastNudge n) {
@@ -15,6 +95,65 @@ void LiveFeed::set_last_nudge(LastNudge n) {
 std::optional<LastNudge> LiveFeed::last_nudge() const {
   std::lock_guard lock(nudge_mu_);
   return last_nudge_;
+}
+
+Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token) {
+  const std::uint64_t gen = feed.generation_.fetch_add(1) + 1;
+  const std::uint64_t epoch = feed.api().epoch();
+  auto fetched = feed.api().get_json<OrdersResponse>(kOrdersPath, read_orders_response);
+  if (!fetched) return fetched.error();
+  auto& response = fetched->value;
+  OrdersPage page{std::move(response.orders), std::move(response.next_cursor), fetched->from_cache, {}};
+  // Work of a stopped task or of an ended session leaves no trace: no ring, no
+  // announcement, no kept page.
+  if ((token != nullptr && token->cancelled()) || feed.api().epoch() != epoch) return page;
+
+  const std::string loaded = clock::format_rfc3339(clock::now());
+  std::uint64_t previous = feed.newest_applied_.load();
+  while (previous < gen && !feed.newest_applied_.compare_exchange_weak(previous, gen)) {
+  }
+  if (previous > gen) {
+    // A refresh that began later was applied already: announce only, answer the kept page.
+    page.new_order_ids = detect_new_orders(feed.seen(), page.orders);
+    announce_new_orders(feed, page.orders, page.new_order_ids, source, loaded);
+    if (auto kept = feed.kept_page()) {
+      page.orders = std::move(kept->orders);
+      page.next_cursor = std::move(kept->next_cursor);
+      page.from_cache = true;
+    }
+    return page;
+  }
+
+  std::vector<std::pair<std::string, std::string>> statuses;
+  statuses.reserve(page.orders.size());
+  for (const auto& o : page.orders) statuses.emplace_back(o.id, o.status);
+  feed.ring().apply_order_list(statuses);
+
+  page.new_order_ids = detect_new_orders(feed.seen(), page.orders);
+  announce_new_orders(feed, page.orders, page.new_order_ids, source, loaded);
+  {
+    std::lock_guard lock(feed.page_mu_);
+    feed.page_ = KeptPage{page.orders, page.next_cursor};
+  }
+  return page;
+}
+
+bool is_valid_cursor(std::string_view before) {
+  const auto colon = before.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto digits = before.substr(0, colon);
+  if (digits.empty() || digits.size() > 15) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return is_valid_id(before.substr(colon + 1));
+}
+
+Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before) {
+  if (!is_valid_cursor(before)) return ApiError(ApiErrorKind::Invalid);
+  const std::string path = std::string(kOrdersPath) + "&before=" + std::string(before);
+  auto fetched = api.get_json<OrdersResponse>(path, read_orders_response);
+  if (!fetched) return fetched.error();
+  return OrdersPage{std::move(fetched->value.orders), std::move(fetched->value.next_cursor), fetched->from_cache, {}};
 }
 
 }  // namespace tavrena

@@ -8,6 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/api_error.hpp"
+#include "lib/cancel.hpp"
+#include "orders/records.hpp"
 
 namespace tavrena {
 
@@ -15,6 +21,12 @@ class ApiClient;
 class Ring;
 class EventSink;
 class SeenPending;
+
+// A copy of the newest applied order list.
+struct KeptPage {
+  std::vector<Order> orders;
+  std::optional<std::string> next_cursor;
+};
 
 struct LastNudge {
   std::string at;           // the nudge's own time, or "-"
@@ -29,6 +41,7 @@ class LiveFeed {
 
   // Forgets the kept page and the last nudge (sign-in, restore, logout).
   void forget_kept_page();
+  std::optional<KeptPage> kept_page() const;
   void set_last_nudge(LastNudge n);
   std::optional<LastNudge> last_nudge() const;
 
@@ -42,10 +55,23 @@ class LiveFeed {
   std::shared_ptr<Ring> ring_;
   std::shared_ptr<SeenPending> seen_;
   std::shared_ptr<EventSink> events_;
+  friend Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token);
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<std::uint64_t> newest_applied_{0};
+  mutable std::mutex page_mu_;
+  std::optional<KeptPage> page_;
   mutable std::mutex nudge_mu_;
   std::optional<LastNudge> last_nudge_;
 };
+
+// Fetches the live order list, decides whether the answer is current, keeps the ring's
+// waiting set in step, announces orders that newly wait and keeps the page. `source` is
+// "start", "sse" or "poll" from the watcher, "ui" from the interface. A cancelled task's or
+// an ended session's answer changes nothing.
+Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token = nullptr);
+
+// "1734000000000:ord_42": 1 to 15 digits, a colon, then an order identifier.
+bool is_valid_cursor(std::string_view before);
+Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before);
 
 }  // namespace tavrena
