@@ -15,6 +15,9 @@ std::optional<nlohmann::json> parse(std::string_view text) {
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
     return std::nullopt;
   }
+  // The JSON library takes a NUL byte for the end of the input and would ignore what follows
+  // it; a NUL is never valid JSON text (not white space, and escaped inside strings).
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   std::vector<std::set<std::string>> open_objects;
   auto callback = [&open_objects](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;

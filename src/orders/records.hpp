@@ -7,7 +7,8 @@
 // envelope unreadable. Unknown keys are skipped and never passed on. Texts such as the
 // status or the delivery type are passed through as they come.
 //
-// Writers give every key of a record in its fixed order, none as null, defaults filled in.
+// Writers give every key of a record in its fixed order: an absent optional value as null,
+// an absent defaulted one as its default. Only an order's "timeline" is left out when absent.
 #pragma once
 
 #include <cstdint>

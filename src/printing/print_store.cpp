@@ -38,6 +38,10 @@ nlohmann::ordered_json to_json(const PrintPrefs& p) {
 
 std::optional<PrintPrefs> read_print_prefs(const nlohmann::json& value) {
   strict_json::ObjectReader r(value);
+  // Only the printer name may be null; a null elsewhere is a value of the wrong type.
+  for (const char* key : {"paper", "autoPrint", "autoKitchen", "autoReceipt"}) {
+    if (r.has(key) && r.raw(key) == nullptr) return std::nullopt;
+  }
   PrintPrefs p;
   p.printer_name = r.opt_text("printerName");
   if (auto paper = r.opt_text("paper")) {

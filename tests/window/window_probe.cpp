@@ -61,7 +61,7 @@ std::string sha256_policy_hash(const std::string& data) {
 
 bool probed = false;
 
-void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::json result) {
+void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json result) {
   result["policy"] = shell.last_page_policy();
   for (const auto& a : tavrena::assets::table()) {
     if (a.key.size() > 3 && a.key.substr(a.key.size() - 3) == ".js") {
@@ -73,7 +73,7 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::json result) {
   g_timeout_add(
       1500,
       [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::json>*>(p);
+        auto* ctx = static_cast<std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::ordered_json>*>(p);
         auto& [sh, res] = *ctx;
         res["uriAfterNavigation"] = webkit_web_view_get_uri(sh->web_view());
         res["refusedNavigations"] = sh->refused_navigations();
@@ -90,7 +90,7 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::json result) {
         delete ctx;
         return G_SOURCE_REMOVE;
       },
-      new std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::json>(&shell, std::move(result)));
+      new std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::ordered_json>(&shell, std::move(result)));
 }
 
 }  // namespace
@@ -106,13 +106,13 @@ int main() {
           auto* sh = static_cast<tavrena::platform::gtk::GtkShell*>(data);
           GError* err = nullptr;
           JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(obj), res, &err);
-          nlohmann::json result;
+          nlohmann::ordered_json result;
           if (v == nullptr) {
             result["probeError"] = err ? err->message : "unknown";
             if (err) g_error_free(err);
           } else {
             char* text = jsc_value_to_string(v);
-            result = nlohmann::json::parse(text, nullptr, false);
+            result = nlohmann::ordered_json::parse(text, nullptr, false);
             g_free(text);
             g_object_unref(v);
           }

@@ -1,0 +1,215 @@
+#include "orders/actions.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "http/api_client.hpp"
+#include "lib/app_state.hpp"
+#include "lib/log.hpp"
+#include "lib/strict_json.hpp"
+#include "lib/text.hpp"
+
+namespace tavrena {
+
+namespace {
+
+std::shared_ptr<spdlog::logger> orders_log() { return logger("orders"); }
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool is_transition_target(std::string_view target) {
+  return std::find(kTransitionTargets.begin(), kTransitionTargets.end(), target) != kTransitionTargets.end();
+}
+
+bool needs_reason(std::string_view target) { return target == "REJECTED" || target == "CANCELLED"; }
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// One request whose 2xx answer is a JSON record: the decoded record or the error, with the
+// outcome recorded for the connection health before the caller sees it.
+template <class T>
+Result<T> send_for_record(ApiClient& api, std::string_view method, const std::string& path, const RequestBody& body,
+                          std::optional<T> (*decode)(const nlohmann::json&)) {
+  auto run = [&]() -> Result<T> {
+    auto sent = api.send_request(method, path, "application/json", body);
+    if (!sent) return sent.error();
+    const auto& resp = sent->http;
+    if (!is_success(resp.status)) return api.error_from_response(*sent);
+    if (resp.body_error) return error_from_transport(*resp.body_error);
+    auto doc = strict_json::parse(resp.body);
+    if (!doc) return ApiError(ApiErrorKind::Malformed);
+    auto value = decode(*doc);
+    if (!value) return ApiError(ApiErrorKind::Malformed);
+    return std::move(*value);
+  };
+  auto result = run();
+  api.record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));
+  return result;
+}
+
+// Keeps the ring's waiting set in step with an order a command answers. Work that began
+// before a logout, a session end or a new sign-in leaves the ring alone: its order belongs
+// to a session that is over.
+void track(AppState& state, std::uint64_t epoch, const Order& order) {
+  if (state.api->epoch() != epoch) {
+    orders_log()->debug("order answered after the session changed; the ring is left alone");
+    return;
+  }
+  state.ring->track_pending_order(order.id, order.status);
+}
+
+Result<Order> tracked(AppState& state, std::uint64_t epoch, Result<Order> result) {
+  if (result) track(state, epoch, *result);
+  return result;
+}
+
+}  // namespace
+
+std::string reason_too_long_message() {
+  return "Sabab " + std::to_string(kReasonLimit) + " belgidan oshmasligi kerak.";
+}
+
+std::optional<std::string> normalize_reason(std::string_view reason) {
+  auto chars = text::decode_utf8(reason);
+  if (!chars) return std::nullopt;
+  std::string out;
+  out.reserve(reason.size());
+  bool gap = false;
+  for (const char32_t c : *chars) {
+    if (text::is_unicode_space(c)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out.push_back(' ');
+    gap = false;
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+Result<std::string> order_path(std::string_view order_id) {
+  if (!is_valid_id(order_id)) return ApiError(ApiErrorKind::Invalid);
+  return "/api/orders/" + std::string(order_id);
+}
+
+Result<Order> fetch_order(ApiClient& api, std::string_view order_id) {
+  auto path = order_path(order_id);
+  if (!path) return path.error();
+  auto fetched = api.get_json<Order>(*path, read_order_response);
+  if (!fetched) return fetched.error();
+  return std::move(fetched->value);
+}
+
+Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::string_view target,
+                               std::optional<std::string_view> reason) {
+  if (!is_transition_target(target)) return ApiError(ApiErrorKind::Invalid);
+
+  std::optional<std::string> kept_reason;
+  if (reason) {
+    auto normalized = normalize_reason(*reason);
+    if (!normalized) return ApiError(ApiErrorKind::Invalid);
+    if (text::count_chars(*normalized).value_or(0) > kReasonLimit) return invalid_input(reason_too_long_message());
+    if (!normalized->empty()) kept_reason = std::move(*normalized);
+  }
+  if (needs_reason(target) && !kept_reason) return invalid_input(kReasonMissing);
+
+  auto path = order_path(order_id);
+  if (!path) return path.error();
+
+  nlohmann::ordered_json body;
+  body["status"] = target;
+  if (kept_reason) body["reason"] = *kept_reason;
+  auto text = strict_json::write(body);
+  if (!text) return ApiError(ApiErrorKind::Invalid);
+
+  auto moved = send_for_record<Order>(api, "PATCH", *path, RequestBody::raw("application/json", std::move(*text)),
+                                      read_order_response);
+  if (moved) return moved;
+
+  const ApiErrorKind kind = moved.error().kind;
+  if (kind != ApiErrorKind::Network && kind != ApiErrorKind::Timeout) return moved;
+
+  // The platform may have made the move although its answer never arrived.
+  orders_log()->info("PATCH order {}: answer lost ({}); re-reading before deciding", target, log_name(kind));
+  auto reread = fetch_order(api, order_id);
+  if (reread && reread->status == target) {
+    orders_log()->info("PATCH order {}: the move had gone through", target);
+    return reread;
+  }
+  return moved;
+}
+
+Result<Order> get_order(AppState& state, std::string_view order_id) {
+  const auto epoch = state.api->epoch();
+  return tracked(state, epoch, fetch_order(*state.api, order_id));
+}
+
+Result<Order> accept_order(AppState& state, std::string_view order_id) {
+  const auto epoch = state.api->epoch();
+  auto& api = *state.api;
+  auto confirmed = transition_order(api, order_id, "CONFIRMED", std::nullopt);
+  if (!confirmed) return confirmed;
+
+  auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
+  if (preparing) return tracked(state, epoch, std::move(preparing));
+
+  const ApiErrorKind kind = preparing.error().kind;
+  if (kind == ApiErrorKind::Unauthorized || kind == ApiErrorKind::NoSession) return preparing;
+
+  // The order is accepted either way; answer it as the platform now shows it.
+  auto current = fetch_order(api, order_id);
+  if (current) return tracked(state, epoch, std::move(current));
+  return tracked(state, epoch, std::move(confirmed));
+}
+
+Result<Order> reject_order(AppState& state, std::string_view order_id, std::string_view reason) {
+  const auto epoch = state.api->epoch();
+  return tracked(state, epoch, transition_order(*state.api, order_id, "REJECTED", reason));
+}
+
+Result<Order> mark_order_ready(AppState& state, std::string_view order_id) {
+  const auto epoch = state.api->epoch();
+  auto& api = *state.api;
+  auto current = fetch_order(api, order_id);
+  if (!current) return current;
+  if (current->status == "CONFIRMED") {
+    auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
+    if (!preparing) return preparing;
+  }
+  return tracked(state, epoch, transition_order(api, order_id, "READY_FOR_PICKUP", std::nullopt));
+}
+
+Result<Order> cancel_order(AppState& state, std::string_view order_id, std::string_view reason) {
+  const auto epoch = state.api->epoch();
+  return tracked(state, epoch, transition_order(*state.api, order_id, "CANCELLED", reason));
+}
+
+Result<Order> hand_over_order(AppState& state, std::string_view order_id) {
+  const auto epoch = state.api->epoch();
+  return tracked(state, epoch, transition_order(*state.api, order_id, "DELIVERED", std::nullopt));
+}
+
+Result<DispatchResult> retry_courier_search(AppState& state, std::string_view order_id) {
+  auto path = order_path(order_id);
+  if (!path) return path.error();
+  return send_for_record<DispatchResult>(*state.api, "POST", *path + "/dispatch", RequestBody::none(),
+                                         read_dispatch_result);
+}
+
+}  // namespace tavrena

@@ -1,0 +1,117 @@
+// Helpers of the order tests: a temporary folder, log capture, the headless app against the
+// local platform, and order records as the platform writes them.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/sinks/base_sink.h>
+
+#include "lib/headless.hpp"
+#include "lib/log.hpp"
+#include "local_platform.hpp"
+
+namespace tavrena::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavrena-orders-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct LogLine {
+  std::string logger;
+  spdlog::level::level_enum level;
+  std::string text;
+};
+
+// Collects what one module logs while it lives.
+class CapturedLog {
+ public:
+  explicit CapturedLog(std::string_view module) : logger_(logger(module)), sink_(std::make_shared<Sink>()) {
+    logger_->sinks().push_back(sink_);
+  }
+  ~CapturedLog() {
+    auto& sinks = logger_->sinks();
+    std::erase(sinks, sink_);
+  }
+  std::vector<LogLine> lines() const { return sink_->lines(); }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines()) out.push_back(l.text);
+    return out;
+  }
+
+ private:
+  class Sink final : public spdlog::sinks::base_sink<std::mutex> {
+   public:
+    std::vector<LogLine> lines() const {
+      std::lock_guard lock(copy_mu_);
+      return lines_;
+    }
+
+   protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+      std::lock_guard lock(copy_mu_);
+      lines_.push_back({std::string(msg.logger_name.begin(), msg.logger_name.end()), msg.level,
+                        std::string(msg.payload.begin(), msg.payload.end())});
+    }
+    void flush_() override {}
+
+   private:
+    mutable std::mutex copy_mu_;
+    std::vector<LogLine> lines_;
+  };
+
+  std::shared_ptr<spdlog::logger> logger_;
+  std::shared_ptr<Sink> sink_;
+};
+
+// The real dispatcher and state, talking to a LocalPlatform.
+class DeskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = HeadlessApp::create(HeadlessOptions{platform_.origin(), nullptr, config_.path()});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
+    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+  }
+
+  nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
+    return app_->call(name, std::move(args));
+  }
+
+  LocalPlatform platform_;
+  TempFolder config_;
+  std::unique_ptr<HeadlessApp> app_;
+};
+
+// A small order as the platform writes it.
+inline nlohmann::ordered_json platform_order(const std::string& id, const std::string& status) {
+  nlohmann::ordered_json o;
+  o["id"] = id;
+  o["orderNumber"] = "TV-1042";
+  o["status"] = status;
+  o["deliveryType"] = "DELIVERY";
+  o["total"] = 54000;
+  return o;
+}
+
+}  // namespace tavrena::testing

@@ -1,0 +1,435 @@
+#!/usr/bin/env python3
+"""Real-window tests of the client under a private Xvfb.
+
+  run_probe.py probe --probe BIN --out DIR
+      Runs the program with the page probe attached, checks what the page could and could
+      not do, and keeps a screenshot of the window in DIR/window-probe.png.
+
+  run_probe.py second_start --program BIN --out DIR
+      Starts the real program, then starts it a second time: the second copy must hand over
+      to the first and leave quietly while the first keeps running. Screenshot in
+      DIR/window-second-start.png.
+
+Each run has its own X server (found with -displayfd), its own D-Bus session bus and its own
+temporary XDG folders, so tests can run side by side and leave nothing behind.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PROBE_TIMEOUT_S = 60
+HOLD_MS = 3000
+STARTED_TIMEOUT_S = 60
+SECOND_START_TIMEOUT_S = 10
+PAINT_TIMEOUT_S = 30
+STARTED_LINE = "Tavrena Restaurant 0.2.7 started"
+VERSION = "0.2.7"
+SCREEN = "1600x1000x24"
+# A screenshot counts as blank below either of these.
+MIN_COLOURS = 50
+MIN_STDDEV = 0.01
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def log(msg):
+    print(msg, flush=True)
+
+
+class Checks:
+    """Collects named checks; every failed one is reported by name."""
+
+    def __init__(self, subject):
+        self.subject = subject
+        self.passed = 0
+        self.failed = []
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            log(f"  ok   {name}")
+        else:
+            self.failed.append(name)
+            log(f"  FAIL {name}" + (f": {detail}" if detail else ""))
+
+    def finish(self):
+        log(f"{self.subject}: {self.passed} checks passed, {len(self.failed)} failed")
+        if self.failed:
+            for name in self.failed:
+                log(f"{self.subject}: check failed: {name}")
+            return 1
+        return 0
+
+
+class OutputReader:
+    """Reads a child's merged output line by line on a thread, keeping every line."""
+
+    def __init__(self, proc, tag):
+        self.proc = proc
+        self.tag = tag
+        self.lines = []
+        self.cond = threading.Condition()
+        self.closed = False
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        for raw in self.proc.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            with self.cond:
+                self.lines.append(line)
+                self.cond.notify_all()
+        with self.cond:
+            self.closed = True
+            self.cond.notify_all()
+
+    def wait_for(self, predicate, timeout):
+        """The first line for which predicate holds, or None at time-out or end of output."""
+        deadline = time.monotonic() + timeout
+        seen = 0
+        with self.cond:
+            while True:
+                while seen < len(self.lines):
+                    if predicate(self.lines[seen]):
+                        return self.lines[seen]
+                    seen += 1
+                if self.closed:
+                    return None
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self.cond.wait(left)
+
+    def text(self):
+        with self.cond:
+            return "\n".join(self.lines)
+
+    def tail(self, n=40):
+        with self.cond:
+            return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
+
+
+def stop_group(proc, grace=5.0):
+    """Ends a child started in its own session, and everything it started."""
+    if proc is None or proc.poll() is not None:
+        return
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            return
+        try:
+            proc.wait(timeout=wait)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+class Desktop:
+    """Xvfb, a session bus and temporary XDG folders for one test."""
+
+    def __init__(self):
+        self.tmp = None
+        self.xvfb = None
+        self.bus = None
+        self.display = None
+        self.env = None
+
+    def __enter__(self):
+        for tool in ("Xvfb", "import", "convert", "dbus-daemon"):
+            if shutil.which(tool) is None:
+                raise CheckFailed(f"{tool} is not installed (run scripts/setup)")
+        self.tmp = tempfile.mkdtemp(prefix="tavrena-window-")
+        dirs = {}
+        for name in ("runtime", "config", "state", "cache", "data", "home"):
+            path = os.path.join(self.tmp, name)
+            os.mkdir(path, 0o700)
+            os.chmod(path, 0o700)
+            dirs[name] = path
+
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            raise CheckFailed("Xvfb did not report a display number")
+        self.display = ":" + number.strip().decode()
+
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY",
+                            "TAVRENA_PROBE_HOLD_MS", "SESSION_MANAGER")}
+        env.update({
+            "DISPLAY": self.display,
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "HOME": dirs["home"],
+            "XDG_RUNTIME_DIR": dirs["runtime"],
+            "XDG_CONFIG_HOME": dirs["config"],
+            "XDG_STATE_HOME": dirs["state"],
+            "XDG_CACHE_HOME": dirs["cache"],
+            "XDG_DATA_HOME": dirs["data"],
+        })
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+        address = self.bus.stdout.readline().decode().strip()
+        if not address:
+            raise CheckFailed("dbus-daemon did not report its address")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.env = env
+        log(f"desktop: Xvfb on {self.display}, XDG folders under {self.tmp}")
+        return self
+
+    def __exit__(self, *exc):
+        stop_group(self.bus)
+        stop_group(self.xvfb)
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def start(self, argv, extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                env=env, start_new_session=True)
+        return proc
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+        return path
+
+
+def image_figures(path):
+    """(unique colours, standard deviation in 0..1) of a picture."""
+    out = subprocess.run(["convert", path, "-format", "%k %[fx:standard_deviation]", "info:"],
+                         check=True, capture_output=True, text=True, timeout=60).stdout.split()
+    return int(out[0]), float(out[1])
+
+
+def check_screenshot(checks, path):
+    log(f"screenshot: {path}")
+    if not os.path.isfile(path):
+        checks.check("screenshot taken", False, f"{path} does not exist")
+        return
+    colours, stddev = image_figures(path)
+    checks.check("screenshot is not blank (unique colours)", colours > MIN_COLOURS,
+                 f"{colours} colours, expected more than {MIN_COLOURS}")
+    checks.check("screenshot is not blank (standard deviation)", stddev > MIN_STDDEV,
+                 f"standard deviation {stddev:.4f}, expected more than {MIN_STDDEV}")
+
+
+def probe_checks(checks, probe):
+    def eq(name, key, expected):
+        actual = probe.get(key, "<missing>")
+        checks.check(f"{name} == {expected!r}", actual == expected, f"got {actual!r}")
+
+    def is_text(name, key):
+        actual = probe.get(key, "<missing>")
+        checks.check(f"{name} is a plain-text refusal", isinstance(actual, str) and actual != "<missing>",
+                     f"got {actual!r}")
+
+    if "probeError" in probe:
+        checks.check("probe script ran", False, probe["probeError"])
+    eq("appInfoState", "appInfoState", "ready")
+    eq("shownVersion", "shownVersion", VERSION)
+
+    app_info = probe.get("appInfo")
+    if not isinstance(app_info, dict):
+        checks.check("appInfo is an object", False, f"got {app_info!r}")
+        app_info = {}
+    checks.check(f"appInfo.version == {VERSION!r}", app_info.get("version") == VERSION,
+                 f"got {app_info.get('version')!r}")
+    keys = list(app_info.keys())
+    expected_keys = ["version", "apiBaseUrl", "updaterEnabled", "debug"]
+    checks.check("appInfo keys are version, apiBaseUrl, updaterEnabled, debug in that order",
+                 keys == expected_keys, f"got {keys}")
+    api = app_info.get("apiBaseUrl")
+    checks.check("appInfo.apiBaseUrl has no trailing '/'", isinstance(api, str) and not api.endswith("/"),
+                 f"got {api!r}")
+
+    policy = probe.get("policy", "")
+    bundle_hash = probe.get("bundleHash")
+    prefix = "default-src 'self'; script-src 'self' 'sha256-"
+    checks.check("policy starts with the script-src of the bundle", isinstance(policy, str)
+                 and policy.startswith(prefix), f"got {policy!r}")
+    checks.check("policy contains bundleHash", isinstance(bundle_hash, str) and bool(bundle_hash)
+                 and bundle_hash in policy, f"bundleHash {bundle_hash!r} not in {policy!r}")
+
+    eq("outsideFetch", "outsideFetch", "blocked")
+    eq("inlineScriptRan", "inlineScriptRan", False)
+    violations = probe.get("violations")
+    checks.check("'connect-src' in violations", isinstance(violations, list) and "connect-src" in violations,
+                 f"got {violations!r}")
+
+    uri = probe.get("uriAfterNavigation")
+    checks.check("uriAfterNavigation starts with 'tavrena://localhost/'",
+                 isinstance(uri, str) and uri.startswith("tavrena://localhost/"), f"got {uri!r}")
+    refused = probe.get("refusedNavigations")
+    checks.check("refusedNavigations >= 1", isinstance(refused, int) and refused >= 1, f"got {refused!r}")
+
+    is_text("unknownCommand", "unknownCommand")
+    is_text("caseDiffers", "caseDiffers")
+    is_text("missingArgument", "missingArgument")
+    is_text("wrongType", "wrongType")
+
+    rules = probe.get("cssRules")
+    checks.check("cssRules > 0", isinstance(rules, int) and not isinstance(rules, bool) and rules > 0,
+                 f"got {rules!r}")
+    fonts = probe.get("fontsLoaded")
+    checks.check("fontsLoaded contains 'Golos Text'",
+                 isinstance(fonts, list) and any("Golos Text" in str(f) for f in fonts), f"got {fonts!r}")
+    eq("bodyBackground", "bodyBackground", "rgb(250, 249, 252)")
+
+
+def run_probe_test(args):
+    checks = Checks("window.probe")
+    shot = os.path.join(args.out, "window-probe.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    with Desktop() as desk:
+        proc = desk.start([args.probe], {"TAVRENA_PROBE_HOLD_MS": str(HOLD_MS)})
+        reader = OutputReader(proc, "probe")
+        try:
+            line = reader.wait_for(lambda l: l.startswith("PROBE "), PROBE_TIMEOUT_S)
+            if line is None:
+                code = proc.poll()
+                state = f"exited with code {code}" if code is not None else f"no line in {PROBE_TIMEOUT_S} s"
+                checks.check("probe printed its PROBE line", False, state)
+                log(reader.tail())
+                return checks.finish()
+            checks.check("probe printed its PROBE line", True)
+            # The window stays up for HOLD_MS after the line.
+            time.sleep(1.0)
+            try:
+                desk.screenshot(shot)
+            except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
+                checks.check("screenshot taken", False, str(err))
+            try:
+                code = proc.wait(timeout=PROBE_TIMEOUT_S)
+                checks.check("probe exited with code 0", code == 0, f"exit code {code}")
+            except subprocess.TimeoutExpired:
+                checks.check("probe exited after the hold", False, f"still running {PROBE_TIMEOUT_S} s later")
+            try:
+                probe = json.loads(line[len("PROBE "):])
+            except json.JSONDecodeError as err:
+                checks.check("PROBE line is JSON", False, str(err))
+                log(reader.tail())
+                return checks.finish()
+            checks.check("PROBE line is JSON", isinstance(probe, dict), f"got {type(probe).__name__}")
+            if isinstance(probe, dict):
+                probe_checks(checks, probe)
+            check_screenshot(checks, shot)
+        finally:
+            stop_group(proc)
+            reader.thread.join(timeout=5)
+        if checks.failed:
+            log("probe output:")
+            log(reader.tail())
+    return checks.finish()
+
+
+def run_second_start_test(args):
+    checks = Checks("window.second_start")
+    shot = os.path.join(args.out, "window-second-start.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    with Desktop() as desk:
+        first = desk.start([args.program])
+        first_out = OutputReader(first, "first")
+        second_out = None
+        try:
+            started = first_out.wait_for(lambda l: STARTED_LINE in l, STARTED_TIMEOUT_S)
+            if started is None:
+                code = first.poll()
+                state = f"exited with code {code}" if code is not None else f"no line in {STARTED_TIMEOUT_S} s"
+                checks.check("first start logged 'started'", False, state)
+                log(first_out.tail())
+                return checks.finish()
+            checks.check("first start logged 'started'", True)
+
+            second = desk.start([args.program])
+            second_out = OutputReader(second, "second")
+            try:
+                code = second.wait(timeout=SECOND_START_TIMEOUT_S)
+                checks.check(f"second start exited within {SECOND_START_TIMEOUT_S} s", True)
+                checks.check("second start exited with code 0", code == 0, f"exit code {code}")
+            except subprocess.TimeoutExpired:
+                checks.check(f"second start exited within {SECOND_START_TIMEOUT_S} s", False, "still running")
+                stop_group(second)
+            second_out.thread.join(timeout=5)
+            started_again = [l for l in second_out.lines if "Tavrena Restaurant" in l and "started" in l]
+            checks.check("second start printed no 'started' line", not started_again, f"it printed {started_again!r}")
+            # The first copy is asked to come forward; it must still be there.
+            time.sleep(1.0)
+            checks.check("first start still running", first.poll() is None, f"exit code {first.poll()}")
+            # "started" comes before the page has loaded: the screenshot waits for the page to be drawn.
+            deadline = time.monotonic() + PAINT_TIMEOUT_S
+            while True:
+                try:
+                    desk.screenshot(shot)
+                except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
+                    checks.check("screenshot taken", False, str(err))
+                    break
+                if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
+                    break
+                time.sleep(0.5)
+            check_screenshot(checks, shot)
+        finally:
+            stop_group(first)
+            first_out.thread.join(timeout=5)
+        if checks.failed:
+            log("first start output:")
+            log(first_out.tail())
+            if second_out is not None:
+                log("second start output:")
+                log(second_out.tail())
+    return checks.finish()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="test", required=True)
+    p = sub.add_parser("probe")
+    p.add_argument("--probe", required=True)
+    p.add_argument("--out", required=True)
+    s = sub.add_parser("second_start")
+    s.add_argument("--program", required=True)
+    s.add_argument("--out", required=True)
+    args = parser.parse_args()
+    binary = args.probe if args.test == "probe" else args.program
+    if not os.access(binary, os.X_OK):
+        log(f"window test could not run: {binary} is not built")
+        return 1
+    try:
+        if args.test == "probe":
+            return run_probe_test(args)
+        return run_second_start_test(args)
+    except CheckFailed as err:
+        log(f"window test could not run: {err}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
