@@ -68,7 +68,7 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   const auto base = std::get<http::BaseUrl>(checked);
   std::unique_ptr<HeadlessApp> app(new HeadlessApp());
   app->sessions_ = options.sessions ? options.sessions : std::make_shared<MemorySessionStore>();
-  auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_);
+  auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_, options.sound);
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
   app->config_ = build_app_config(base.origin);

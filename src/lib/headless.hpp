@@ -18,6 +18,7 @@
 #include "lib/app_config.hpp"
 #include "lib/setup.hpp"
 #include "platform/shell.hpp"
+#include "platform/sound_output.hpp"
 
 namespace tavrena {
 
@@ -56,6 +57,7 @@ struct HeadlessOptions {
   std::string base_url;
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory
   std::optional<std::filesystem::path> config_dir;
+  std::shared_ptr<platform::SoundOutput> sound;  // default: the desktop's sound server
 };
 
 class HeadlessApp {

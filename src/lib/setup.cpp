@@ -1,6 +1,7 @@
 #include "lib/setup.hpp"
 
 #include "auth/app_listener.hpp"
+#include "ring/ring_player.hpp"
 #include "lib/log.hpp"
 
 namespace tavrena {
@@ -60,12 +61,14 @@ void on_window_destroyed(const Managed& managed) {
 namespace tavrena {
 
 std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                      std::shared_ptr<SessionStore> sessions) {
+                                      std::shared_ptr<SessionStore> sessions,
+                                      std::shared_ptr<platform::SoundOutput> sound) {
   CoreObjects core;
   core.events = std::make_shared<AppEventSink>();
   core.live = std::make_shared<LiveTasks>();
   core.watcher = std::make_shared<WatcherControl>();
-  core.ring = std::make_shared<Ring>(core.events);
+  core.ring = sound ? std::make_shared<Ring>(core.events, std::make_shared<RingPlayer>(std::move(sound)))
+                    : std::make_shared<Ring>(core.events);
   core.session = std::make_shared<SessionSlot>();
   core.images = std::make_shared<ImageCache>();
   auto listener =

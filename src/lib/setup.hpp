@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/app_state.hpp"
+#include "platform/sound_output.hpp"
 #include "secrets/session_store.hpp"
 
 namespace tavrena {
@@ -37,8 +38,10 @@ void on_window_destroyed(const Managed& managed);
 namespace tavrena {
 
 // Creates the shared objects and the platform API client around `base_url`. nullopt when
-// the HTTP client cannot be built.
+// the HTTP client cannot be built. The ring plays through `sound` (default: the desktop's
+// sound server).
 std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                      std::shared_ptr<SessionStore> sessions);
+                                      std::shared_ptr<SessionStore> sessions,
+                                      std::shared_ptr<platform::SoundOutput> sound = nullptr);
 
 }  // namespace tavrena

@@ -1,10 +1,70 @@
 #include "ring/ring.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include <pthread.h>
+
+#include "events/event_sink.hpp"
+#include "lib/log.hpp"
+#include "lib/runtime.hpp"
+#include "sound/ring_sound.hpp"
+
 namespace tavrena {
+
+namespace {
+constexpr auto kStopPoll = std::chrono::milliseconds(5);
+constexpr char kThreadName[] = "new-order-ring";
+
+std::shared_ptr<spdlog::logger> log_ring() { return logger("ring"); }
+}  // namespace
+
+nlohmann::ordered_json ring_state_json(const RingState& state) {
+  nlohmann::ordered_json out;
+  out["ringing"] = state.ringing;
+  out["waiting"] = state.waiting;
+  out["enabled"] = state.enabled;
+  return out;
+}
+
+void remember_handled_order(HandledOrders& handled, const std::string& id) {
+  if (!handled.ids.insert(id).second) return;
+  handled.queue.push_back(id);
+  while (handled.queue.size() > HandledOrders::kLimit) {
+    handled.ids.erase(handled.queue.front());
+    handled.queue.pop_front();
+  }
+}
+
+bool is_waiting_order(const std::string& id, const std::string& status, const HandledOrders& handled) {
+  return status == "PENDING" && !handled.ids.contains(id);
+}
+
+Ring::Ring(std::shared_ptr<EventSink> events) : Ring(std::move(events), make_ring_player()) {}
+
+Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player)
+    : events_(std::move(events)), player_(std::move(player)) {}
+
+Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output)
+    : Ring(std::move(events), std::make_shared<RingPlayer>(std::move(output))) {}
+
+Ring::~Ring() {
+  std::lock_guard lock(mu_);
+  if (ring_thread_) {
+    RingThread t = std::move(*ring_thread_);
+    ring_thread_.reset();
+    stop_thread(t);
+  }
+}
 
 void Ring::set_ring_enabled(bool enabled) {
   std::lock_guard lock(mu_);
+  if (enabled == enabled_) return;
   enabled_ = enabled;
+  set_ring_state();
 }
 
 bool Ring::enabled() const {
@@ -14,20 +74,152 @@ bool Ring::enabled() const {
 
 void Ring::reset_order_alerts() {
   std::lock_guard lock(mu_);
-  waiting_.clear();
-  ringing_ = false;
+  pending_.clear();
+  handled_.ids.clear();
+  handled_.queue.clear();
+  set_ring_state();
 }
-
-}  // namespace tavrena
-
-namespace tavrena {
 
 void Ring::track_pending_order(const std::string& id, const std::string& status) {
   std::lock_guard lock(mu_);
-  if (status == "PENDING") {
-    waiting_.insert(id);
+  if (status != "PENDING") {
+    remember_handled_order(handled_, id);
+    if (pending_.erase(id) == 0) return;
   } else {
-    waiting_.erase(id);
+    if (handled_.ids.contains(id)) return;
+    if (!pending_.insert(id).second) return;
+  }
+  set_ring_state();
+}
+
+OrderListOutcome Ring::apply_order_list(const std::vector<std::pair<std::string, std::string>>& orders) {
+  std::lock_guard lock(mu_);
+  for (const auto& [id, status] : orders) {
+    if (status != "PENDING") remember_handled_order(handled_, id);
+  }
+  std::set<std::string> waiting;
+  for (const auto& [id, status] : orders) {
+    if (is_waiting_order(id, status, handled_)) waiting.insert(id);
+  }
+  OrderListOutcome out;
+  if (waiting != pending_) {
+    pending_ = std::move(waiting);
+    out.changed = true;
+    set_ring_state();
+  }
+  out.waiting.assign(pending_.begin(), pending_.end());
+  out.ringing = ring_thread_.has_value();
+  return out;
+}
+
+bool Ring::ringing() const {
+  std::lock_guard lock(mu_);
+  return ring_thread_.has_value();
+}
+
+RingState Ring::state() const {
+  std::lock_guard lock(mu_);
+  RingState s;
+  s.ringing = ring_thread_.has_value();
+  s.waiting = static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
+  s.enabled = enabled_;
+  return s;
+}
+
+void Ring::set_ring_state() {
+  RingState s;
+  s.waiting = static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
+  s.enabled = enabled_;
+  s.ringing = enabled_ && s.waiting > 0;
+  if (s.ringing) {
+    if (!ring_thread_) {
+      start_thread_locked();
+      log_ring()->info("ring: started ({} waiting)", s.waiting);
+    }
+  } else if (ring_thread_) {
+    RingThread t = std::move(*ring_thread_);
+    ring_thread_.reset();
+    stop_thread(t);
+    log_ring()->info("ring: stopped ({} waiting, sound {})", s.waiting, enabled_ ? "on" : "off");
+  }
+  if (events_) events_->emit_event("alert:ring", ring_state_json(s));
+}
+
+void Ring::start_thread_locked() {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto done = std::make_shared<std::promise<void>>();
+  RingThread t;
+  t.stop = stop;
+  t.finished = done->get_future();
+  try {
+    t.thread = std::thread([stop, done, player = player_] {
+      pthread_setname_np(pthread_self(), kThreadName);
+      try {
+        ring_loop(stop, player);
+      } catch (...) {
+        // An abnormal end only ends this ringing period; the stop that follows joins it.
+      }
+      done->set_value();
+    });
+  } catch (const std::system_error&) {
+    log_ring()->error("spawn ring thread");
+    std::abort();
+  }
+  // Named by both sides: here so that the name is there when the ring reports "started", in the
+  // thread so that it is there before its first sound.
+  pthread_setname_np(t.thread.native_handle(), kThreadName);
+  ring_thread_ = std::move(t);
+}
+
+void Ring::stop_thread(RingThread& t) {
+  t.stop->store(true);
+  // The thread may be between two plays when the flag is set: stop again until it has ended.
+  // Each stop_ring ends a play or a retry pause at once.
+  while (t.finished.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    player_->stop_ring();
+    t.finished.wait_for(kStopPoll);
+  }
+  if (t.thread.joinable()) t.thread.join();
+  player_->stop_ring();
+}
+
+void Ring::ring_loop(const std::shared_ptr<std::atomic<bool>>& stop, const std::shared_ptr<RingPlayer>& player) {
+  bool reported = false;
+  while (!stop->load()) {
+    const bool played = player->play_ring_once();
+    if (!played && !stop->load()) {
+      if (!reported) {
+        reported = true;
+        log_ring()->error(
+            "ring: PulseAudio could not play {} (no audio device?) — retrying every second, no other sound is used",
+            sound::kRingSoundName);
+      }
+      player->pause_after_failure(*stop);
+    }
+  }
+}
+
+bool Ring::play_test_sound() {
+  {
+    std::lock_guard lock(mu_);
+    if (ring_thread_) return true;
+  }
+  auto result = std::make_shared<std::promise<bool>>();
+  std::future<bool> answer = result->get_future();
+  runtime::spawn_blocking([result, player = player_] {
+    try {
+      result->set_value(player->play_embedded_sound());
+    } catch (...) {
+      try {
+        result->set_exception(std::current_exception());
+      } catch (...) {
+      }
+    }
+  });
+  try {
+    return answer.get();
+  } catch (...) {
+    return false;  // the blocking task failed or was dropped
   }
 }
 

@@ -10,6 +10,7 @@
 #include "lib/headless.hpp"
 #include "platform_double.hpp"
 #include "secrets/session_store.hpp"
+#include "sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
@@ -25,7 +26,8 @@ class SessionRoad : public ::testing::Test {
     platform_.start();
     demo::seed(platform_);
     store_ = std::make_shared<MemorySessionStore>();
-    auto created = HeadlessApp::create({platform_.origin(), store_, std::nullopt});
+    auto created =
+        HeadlessApp::create({platform_.origin(), store_, std::nullopt, std::make_shared<sound::FakeSoundOutput>()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }

@@ -15,6 +15,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "lib/headless.hpp"
+#include "sound/fake_sound_output.hpp"
 #include "lib/log.hpp"
 #include "local_platform.hpp"
 
@@ -89,7 +90,8 @@ class CapturedLog {
 class DeskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto made = HeadlessApp::create(HeadlessOptions{platform_.origin(), nullptr, config_.path()});
+    auto made = HeadlessApp::create(
+        HeadlessOptions{platform_.origin(), nullptr, config_.path(), std::make_shared<sound::FakeSoundOutput>()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
   }

@@ -1,0 +1,51 @@
+#include "ring/ring_player.hpp"
+
+#include "platform/pulse/pulse_sound_output.hpp"
+#include "sound/ring_sound.hpp"
+#include "sound/wav.hpp"
+
+namespace tavrena {
+
+RingPlayer::RingPlayer(std::shared_ptr<platform::SoundOutput> output, std::span<const std::uint8_t> sound,
+                       std::chrono::milliseconds retry_pause)
+    : output_(std::move(output)), sound_(sound), length_(sound::wav_length(sound)), retry_pause_(retry_pause) {}
+
+RingPlayer::RingPlayer(std::shared_ptr<platform::SoundOutput> output)
+    : RingPlayer(std::move(output), sound::ring_sound()) {}
+
+bool RingPlayer::play_ring_once() {
+  std::uint64_t start = 0;
+  {
+    std::lock_guard lock(mu_);
+    start = generation_;
+  }
+  if (!output_->start(sound_)) return false;
+  std::unique_lock lock(mu_);
+  const auto end = std::chrono::steady_clock::now() + length_;
+  // A stop (generation changed) ends the wait at once; otherwise the sound runs its length.
+  const bool stopped = cv_.wait_until(lock, end, [&] { return generation_ != start; });
+  return !stopped;
+}
+
+void RingPlayer::stop_ring() {
+  output_->stop();
+  {
+    std::lock_guard lock(mu_);
+    ++generation_;
+  }
+  cv_.notify_all();
+}
+
+void RingPlayer::pause_after_failure(const std::atomic<bool>& stop) {
+  std::unique_lock lock(mu_);
+  const std::uint64_t start = generation_;
+  cv_.wait_for(lock, retry_pause_, [&] { return generation_ != start || stop.load(); });
+}
+
+bool RingPlayer::play_embedded_sound() { return output_->play(sound_); }
+
+std::shared_ptr<RingPlayer> make_ring_player() {
+  return std::make_shared<RingPlayer>(platform::make_pulse_sound_output());
+}
+
+}  // namespace tavrena

@@ -1,0 +1,210 @@
+// The live desk end to end inside the program: sign-in starts the stream and the watcher,
+// stream frames wake the watcher, new orders ring and are announced, answers silence the
+// ring, drops reconnect, and nothing of an ended session lingers. Real client, real threads,
+// the platform double.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+
+#include "demo_data.hpp"
+#include "lib/headless.hpp"
+#include "platform_double.hpp"
+#include "secrets/session_store.hpp"
+
+namespace tavrena {
+namespace {
+
+using testing::Fault;
+using testing::PlatformDouble;
+using namespace std::chrono_literals;
+namespace demo = testing::demo;
+
+// Records what the ring plays; every sound "plays" until stopped.
+class RecordingSound final : public platform::SoundOutput {
+ public:
+  bool start(std::span<const std::uint8_t>) override {
+    std::lock_guard lock(mu_);
+    ++starts_;
+    playing_ = true;
+    cv_.notify_all();
+    return true;
+  }
+  void stop() override {
+    std::lock_guard lock(mu_);
+    playing_ = false;
+    cv_.notify_all();
+  }
+  bool play(std::span<const std::uint8_t>) override { return true; }
+  bool wait_playing(bool want, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [&] { return playing_ == want; });
+  }
+  int starts() {
+    std::lock_guard lock(mu_);
+    return starts_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool playing_ = false;
+  int starts_ = 0;
+};
+
+class LiveDesk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::PlatformDoubleOptions options;
+    options.stream_heartbeat = 1000ms;
+    platform_ = std::make_unique<PlatformDouble>(options);
+    platform_->start();
+    demo::seed(*platform_);
+    sound_ = std::make_shared<RecordingSound>();
+    auto created = HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, sound_});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
+    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
+  }
+  void TearDown() override {
+    if (app_) app_->call("logout");
+    platform_->stop();
+  }
+
+  void sign_in() {
+    auto answer = app_->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
+    ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+    ASSERT_TRUE(platform_->wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
+  }
+  std::vector<testing::RecordedRequest> order_lists() {
+    std::vector<testing::RecordedRequest> out;
+    for (const auto& r : platform_->journal())
+      if (r.path == "/api/orders" && r.target.find("before=") == std::string::npos) out.push_back(r);
+    return out;
+  }
+  std::optional<EmittedEvent> last(const std::string& name, std::size_t after = 0) {
+    const auto events = app_->shell().events();
+    std::optional<EmittedEvent> found;
+    for (std::size_t i = after; i < events.size(); ++i)
+      if (events[i].name == name) found = events[i];
+    return found;
+  }
+  bool wait_ring(bool ringing, std::size_t after = 0) {
+    for (int i = 0; i < 200; ++i) {
+      auto e = last("alert:ring", after);
+      if (e && e->payload["ringing"] == ringing) return true;
+      app_->shell().wait_for("alert:ring", 100ms, app_->shell().events().size());
+    }
+    return false;
+  }
+  std::vector<std::string> pending_ids() {
+    std::vector<std::string> out;
+    for (const auto& o : platform_->orders())
+      if (o["status"] == "PENDING") out.push_back(o["id"].get<std::string>());
+    return out;
+  }
+
+  std::unique_ptr<PlatformDouble> platform_;
+  std::shared_ptr<RecordingSound> sound_;
+  std::unique_ptr<HeadlessApp> app_;
+};
+
+TEST_F(LiveDesk, WaitingOrdersRingUntilAnsweredAndTheFirstListAnnouncesNothing) {
+  const auto waiting = pending_ids();
+  ASSERT_EQ(waiting.size(), 2u) << "the sample data has two waiting orders";
+  sign_in();
+  ASSERT_TRUE(wait_ring(true));
+  EXPECT_TRUE(sound_->wait_playing(true, 5s));
+  EXPECT_EQ(last("alert:ring")->payload["waiting"], 2);
+  EXPECT_FALSE(last("orders:new")) << "orders already waiting at sign-in are not announced";
+
+  auto answer = app_->call("accept_order", {{"orderId", waiting[0]}});
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_EQ(last("alert:ring")->payload["waiting"], 1);
+  answer = app_->call("reject_order", {{"orderId", waiting[1]}, {"reason", "Taom tugagan"}});
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_TRUE(wait_ring(false));
+  EXPECT_TRUE(sound_->wait_playing(false, 5s)) << "the ring goes silent when the last order is answered";
+}
+
+TEST_F(LiveDesk, AStreamFrameWakesTheWatcherLongBeforeItsPoll) {
+  sign_in();
+  // Wait for the watcher's first cycles to settle (the stream is connected: the next poll
+  // would come only after 30 s).
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  std::this_thread::sleep_for(500ms);
+  const std::size_t before = order_lists().size();
+  const std::size_t events_before = app_->shell().events().size();
+
+  demo::OrderFactory factory(2001);
+  auto order = factory.pending_order(testing::Clock::now());
+  const std::string id = order["id"];
+  platform_->add_order(order);  // the double sends its "refresh" frame
+
+  ASSERT_TRUE(app_->shell().wait_for("orders:new", 10s, events_before)) << "the frame led to a refresh";
+  EXPECT_GT(order_lists().size(), before);
+  const auto news = last("orders:new", events_before);
+  EXPECT_THAT(news->payload["orderIds"], ::testing::ElementsAre(id));
+  EXPECT_TRUE(last("live:refresh", events_before));
+  EXPECT_TRUE(wait_ring(true, events_before));
+}
+
+TEST_F(LiveDesk, AStreamDropReconnectsAndLosesNoOrder) {
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  const std::size_t mark = app_->shell().events().size();
+  platform_->end_streams(/*cleanly=*/false);
+  // An order placed while the stream is down arrives through the watcher's faster polling or
+  // the refresh after reconnecting.
+  demo::OrderFactory factory(3001);
+  auto order = factory.pending_order(testing::Clock::now());
+  platform_->add_order(order);
+  ASSERT_TRUE(app_->shell().wait_for("orders:new", 20s, mark));
+  ASSERT_TRUE(platform_->wait_for_streams(1, 20s));
+  std::vector<std::string> states;
+  for (int i = 0; i < 100 && (states.empty() || states.back() != "connected"); ++i) {
+    states.clear();
+    const auto events = app_->shell().events();
+    for (std::size_t k = mark; k < events.size(); ++k)
+      if (events[k].name == "live:status") states.push_back(events[k].payload.get<std::string>());
+    app_->shell().wait_for("live:status", 200ms, app_->shell().events().size());
+  }
+  EXPECT_THAT(states, ::testing::ElementsAre("reconnecting", "connected"));
+  auto status = app_->call("get_connection_status")["answer"];
+  EXPECT_EQ(status["sse"], "connected");
+}
+
+TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  app_->state().watcher->stop_order_watcher();
+  app_->state().live->stop_sse_client();
+  demo::OrderFactory factory(4001);
+  platform_->add_order(factory.pending_order(testing::Clock::now()));
+  platform_->clear_journal();
+  platform_->script("GET", "/api/orders", Fault::delayed(800ms));
+  auto pending = std::async(std::launch::async, [&] { return app_->call("list_orders"); });
+  ASSERT_TRUE(platform_->wait_for_request([](const testing::RecordedRequest& r) { return r.path == "/api/orders"; }, 5s));
+  app_->call("logout");
+  const std::size_t mark = app_->shell().events().size();
+  const int starts = sound_->starts();
+  pending.get();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(last("orders:new", mark));
+  EXPECT_FALSE(last("alert:ring", mark));
+  EXPECT_EQ(sound_->starts(), starts);
+  EXPECT_FALSE(app_->state().feed->kept_page());
+  EXPECT_FALSE(app_->state().ring->ringing());
+}
+
+TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
+  sign_in();
+  EXPECT_EQ(app_->call("start_live_events")["answer"], false) << "both already run after sign-in";
+  app_->call("stop_live_events");
+  EXPECT_EQ(app_->call("get_connection_status")["answer"]["sse"], "disconnected");
+  EXPECT_EQ(app_->call("start_live_events")["answer"], true);
+  ASSERT_TRUE(platform_->wait_for_streams(1, 10s));
+}
+
+}  // namespace
+}  // namespace tavrena

@@ -1,0 +1,78 @@
+// The command play_test_sound through the dispatcher.
+#include <condition_variable>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "commands/dispatcher.hpp"
+#include "ring/ring.hpp"
+#include "ring_test_support.hpp"
+#include "sound/fake_sound_output.hpp"
+
+namespace tavrena {
+namespace {
+
+using namespace ring_test;
+using Op = sound::FakeSoundOutput::Op;
+
+class PromiseReply final : public platform::Reply {
+ public:
+  void value(std::string json_text) override { p_.set_value("value " + json_text); }
+  void error(std::string json_text) override { p_.set_value("error " + json_text); }
+  void refusal(std::string text) override { p_.set_value("refusal " + text); }
+  std::future<std::string> future() { return p_.get_future(); }
+
+ private:
+  std::promise<std::string> p_;
+};
+
+class RingCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    managed_.state = std::make_shared<AppState>();
+    managed_.state->ring = ring_;
+    dispatcher_.managed = &managed_;
+  }
+  void TearDown() override { managed_.state->ring.reset(); }
+
+  std::string call(const std::string& name) {
+    auto reply = std::make_shared<PromiseReply>();
+    auto answer = reply->future();
+    EXPECT_TRUE(commands::invoke_handler(platform::Invoke{name, nlohmann::json::object(), reply}, dispatcher_));
+    if (answer.wait_for(kPatience) != std::future_status::ready) return "no answer";
+    return answer.get();
+  }
+
+  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+  std::shared_ptr<sound::FakeSoundOutput> out_ = std::make_shared<sound::FakeSoundOutput>();
+  std::shared_ptr<Ring> ring_ = std::make_shared<Ring>(sink_, std::make_shared<RingPlayer>(out_));
+  Managed managed_;
+  commands::Dispatcher dispatcher_;
+};
+
+TEST_F(RingCommand, IsAnAsynchronousCommandWithoutArguments) {
+  const commands::CommandSpec* spec = commands::find_command("play_test_sound");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->mode, commands::Mode::Async);
+  EXPECT_TRUE(spec->args.empty());
+  EXPECT_EQ(spec->objects, std::vector<commands::Obj>{commands::Obj::State});
+}
+
+TEST_F(RingCommand, AnswersWhetherTheSoundPlayed) {
+  EXPECT_EQ(call("play_test_sound"), "value true");
+  out_->set_available(false);
+  EXPECT_EQ(call("play_test_sound"), "value false");
+  EXPECT_EQ(out_->count(Op::Play), 2U);
+}
+
+TEST_F(RingCommand, AnswersTrueAtOnceWhileRinging) {
+  ring_->track_pending_order("a", "PENDING");
+  ASSERT_TRUE(out_->wait_until([](const auto& calls) { return !calls.empty(); }, kPatience));
+  out_->set_available(false);  // would answer false if it tried to play
+  EXPECT_EQ(call("play_test_sound"), "value true");
+  EXPECT_EQ(out_->count(Op::Play), 0U);
+  ring_->reset_order_alerts();
+}
+
+}  // namespace
+}  // namespace tavrena

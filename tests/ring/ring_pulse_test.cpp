@@ -1,0 +1,251 @@
+// The PulseAudio sound output: without a server (always), and on a private PulseAudio server
+// with a null sink (when the program pulseaudio is installed).
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/pulse/pulse_sound_output.hpp"
+#include "ring/ring.hpp"
+#include "ring_test_support.hpp"
+#include "sound/ring_sound.hpp"
+
+extern char** environ;
+
+namespace tavrena {
+namespace {
+
+using namespace ring_test;
+
+// Points the sound output at another server for the test's duration.
+class ServerEnv {
+ public:
+  explicit ServerEnv(const std::string& server) {
+    if (const char* old = std::getenv("PULSE_SERVER")) old_ = old;
+    ::setenv("PULSE_SERVER", server.c_str(), 1);
+  }
+  ~ServerEnv() {
+    if (old_) {
+      ::setenv("PULSE_SERVER", old_->c_str(), 1);
+    } else {
+      ::unsetenv("PULSE_SERVER");
+    }
+  }
+  ServerEnv(const ServerEnv&) = delete;
+  ServerEnv& operator=(const ServerEnv&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::filesystem::path make_temp_dir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "ring-pulse-XXXXXX").string();
+  if (::mkdtemp(templ.data()) == nullptr) return {};
+  return templ;
+}
+
+template <class F>
+auto within_patience(F f) {
+  auto fut = std::async(std::launch::async, std::move(f));
+  finish_within_patience(fut, "the sound output");
+  return fut.get();
+}
+
+TEST(RingPulse, WithoutAServerASoundCannotStart) {
+  const auto dir = make_temp_dir();
+  ASSERT_FALSE(dir.empty());
+  ServerEnv env("unix:" + (dir / "no-server").string());
+  auto out = platform::make_pulse_sound_output();
+  const auto wav = tone_wav(100);
+  EXPECT_FALSE(within_patience([&] { return out->start(wav); }));
+  EXPECT_FALSE(within_patience([&] { return out->play(wav); }));
+  EXPECT_FALSE(within_patience([&] { return out->start(wav); })) << "a second attempt fails the same way";
+  out->stop();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
+  const auto dir = make_temp_dir();
+  ASSERT_FALSE(dir.empty());
+  ServerEnv env("unix:" + (dir / "no-server").string());
+  LogCapture log("ring");
+  {
+    auto sink = std::make_shared<RecordingSink>();
+    Ring ring(sink, std::make_shared<RingPlayer>(platform::make_pulse_sound_output()));
+    ring.track_pending_order("a", "PENDING");
+    ASSERT_TRUE(log.wait_for_line_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
+    EXPECT_TRUE(ring.ringing());
+    within_patience([&] { ring.reset_order_alerts(); });
+    EXPECT_EQ(threads_named("new-order-ring"), 0U);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RingPulse, SoundsThatCannotBePlayedAreRefused) {
+  auto out = platform::make_pulse_sound_output();
+  std::vector<std::uint8_t> not_wav(64, 0);
+  EXPECT_FALSE(out->start(not_wav));
+  EXPECT_FALSE(out->play(not_wav));
+  EXPECT_FALSE(out->start(riff({{"fmt ", fmt_body(3, 2, 44100, 32)}, {"data", std::vector<std::uint8_t>(64)}})));
+}
+
+// A PulseAudio server of the test's own, on its own socket, with one null sink; stopped when
+// the test ends.
+class PrivatePulseServer {
+ public:
+  static bool installed() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string p = path;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+      const std::size_t end = p.find(':', start);
+      const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (!dir.empty() && ::access((std::filesystem::path(dir) / "pulseaudio").c_str(), X_OK) == 0) return true;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return false;
+  }
+
+  bool start() {
+    dir_ = make_temp_dir();
+    if (dir_.empty()) return false;
+    socket_ = dir_ / "native";
+    const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
+    std::vector<std::string> args = {"pulseaudio",           "-n",
+                                     "--daemonize=no",       "--use-pid-file=false",
+                                     "--system=false",       "--exit-idle-time=30",
+                                     "--disallow-exit=false", "--log-target=stderr",
+                                     "--log-level=error",    "--load=module-null-sink",
+                                     native};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(),
+                                    "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                                    std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+      return false;
+    }
+    // Ready once its socket exists (or given up when it ended).
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (std::filesystem::exists(socket_)) return true;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+  }
+
+  ~PrivatePulseServer() {
+    stop();
+    if (!dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+
+  std::string address() const { return "unix:" + socket_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path socket_;
+  pid_t pid_ = -1;
+};
+
+class RingPulseServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivatePulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    ASSERT_TRUE(server_.start()) << "the private PulseAudio server did not start";
+    env_.emplace(server_.address());
+  }
+  void TearDown() override {
+    out_.reset();
+    env_.reset();
+  }
+
+  PrivatePulseServer server_;
+  std::optional<ServerEnv> env_;
+  std::shared_ptr<platform::SoundOutput> out_ = platform::make_pulse_sound_output();
+};
+
+TEST_F(RingPulseServer, PlaysAShortSoundToItsEnd) {
+  const auto wav = tone_wav(150);
+  EXPECT_TRUE(within_patience([&] { return out_->play(wav); }));
+  EXPECT_TRUE(within_patience([&] { return out_->play(wav); })) << "and again on the same connection";
+}
+
+TEST_F(RingPulseServer, StartsTheRingSoundAndStopsIt) {
+  EXPECT_TRUE(within_patience([&] { return out_->start(sound::ring_sound()); }));
+  out_->stop();
+  EXPECT_TRUE(within_patience([&] { return out_->start(sound::ring_sound()); }));
+  EXPECT_TRUE(within_patience([&] { return out_->start(sound::ring_sound()); })) << "a start replaces the sound";
+  out_->stop();
+}
+
+TEST_F(RingPulseServer, AStopCutsAPlayShort) {
+  // The ring sound plays 3.7 s; a stop from another thread ends the play, which still counts as
+  // played. Either the stop comes while it plays (true) or before it started (false): both end
+  // the play at once.
+  auto played = std::async(std::launch::async, [&] { return out_->play(sound::ring_sound()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out_->stop();
+  finish_within_patience(played, "play after stop");
+  played.get();
+  EXPECT_TRUE(within_patience([&] { return out_->play(tone_wav(50)); })) << "usable after the stop";
+}
+
+TEST_F(RingPulseServer, ServerGoneThenBack) {
+  const auto wav = tone_wav(50);
+  ASSERT_TRUE(within_patience([&] { return out_->play(wav); }));
+  server_.stop();
+  EXPECT_FALSE(within_patience([&] { return out_->start(wav); }));
+  EXPECT_FALSE(within_patience([&] { return out_->play(wav); }));
+  PrivatePulseServer again;
+  ASSERT_TRUE(again.start());
+  ServerEnv env(again.address());
+  EXPECT_TRUE(within_patience([&] { return out_->play(wav); })) << "connects afresh";
+}
+
+TEST_F(RingPulseServer, TheRingPlaysThroughTheServer) {
+  LogCapture log("ring");
+  {
+    auto sink = std::make_shared<RecordingSink>();
+    Ring ring(sink, std::make_shared<RingPlayer>(out_));
+    ring.track_pending_order("a", "PENDING");
+    EXPECT_TRUE(within_patience([&] { return ring.play_test_sound(); }));
+    within_patience([&] { ring.reset_order_alerts(); });
+    EXPECT_TRUE(within_patience([&] { return ring.play_test_sound(); })) << "silent again: the test sound plays";
+  }
+  EXPECT_EQ(log.count_starting("ring: PulseAudio could not play"), 0U);
+}
+
+}  // namespace
+}  // namespace tavrena

@@ -1,0 +1,230 @@
+// Helpers of the ring tests: a recording event sink, a log capture, WAV builders and a look at
+// the process's threads.
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <spdlog/sinks/base_sink.h>
+
+#include "events/event_sink.hpp"
+#include "lib/log.hpp"
+
+namespace tavrena::ring_test {
+
+using namespace std::chrono_literals;
+
+// Generous: only a broken ring ever waits this long.
+inline constexpr auto kPatience = 20s;
+
+// Waits for `f` to be ready; a call that never returns ends the test program at once rather
+// than at the test's time-out.
+template <class Future>
+void finish_within_patience(Future& f, const char* what) {
+  if (f.wait_for(kPatience) != std::future_status::ready) {
+    std::fprintf(stderr, "%s did not return within %lld s\n", what, static_cast<long long>(kPatience.count()));
+    std::_Exit(1);
+  }
+}
+
+struct Emitted {
+  std::string name;
+  std::string payload;  // compact JSON, keys in their order
+};
+
+class RecordingSink final : public EventSink {
+ public:
+  // Runs inside emit_event, before the event is recorded (the ring's lock is held then).
+  std::function<void(std::string_view, const nlohmann::ordered_json&)> on_emit;
+
+  void emit_event(std::string_view name, const nlohmann::ordered_json& payload) override {
+    if (on_emit) on_emit(name, payload);
+    {
+      std::lock_guard lock(mu_);
+      events_.push_back({std::string(name), payload.dump()});
+    }
+    cv_.notify_all();
+  }
+  void notify_new_orders(std::vector<NewOrderNote>) override {}
+  void set_restaurant_name(std::string) override {}
+
+  std::vector<Emitted> events() const {
+    std::lock_guard lock(mu_);
+    return events_;
+  }
+  std::vector<std::string> payloads(std::string_view name = "alert:ring") const {
+    std::vector<std::string> out;
+    for (const auto& e : events())
+      if (e.name == name) out.push_back(e.payload);
+    return out;
+  }
+  void clear() {
+    std::lock_guard lock(mu_);
+    events_.clear();
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Emitted> events_;
+};
+
+inline std::string ring_json(bool ringing, unsigned waiting, bool enabled) {
+  return std::string("{\"ringing\":") + (ringing ? "true" : "false") + ",\"waiting\":" + std::to_string(waiting) +
+         ",\"enabled\":" + (enabled ? "true" : "false") + "}";
+}
+
+// Records what a module's logger writes while it lives.
+class LogCapture {
+ public:
+  explicit LogCapture(std::string_view module) : logger_(logger(module)), sink_(std::make_shared<Sink>()) {
+    logger_->sinks().push_back(sink_);
+  }
+  ~LogCapture() {
+    auto& sinks = logger_->sinks();
+    std::erase(sinks, std::static_pointer_cast<spdlog::sinks::sink>(sink_));
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> lines() const { return sink_->lines(); }
+  std::size_t count(std::string_view text) const {
+    std::size_t n = 0;
+    for (const auto& l : lines())
+      if (l == text) ++n;
+    return n;
+  }
+  std::size_t count_starting(std::string_view prefix) const {
+    std::size_t n = 0;
+    for (const auto& l : lines())
+      if (l.starts_with(prefix)) ++n;
+    return n;
+  }
+  bool wait_for_line_starting(std::string_view prefix, std::size_t times = 1) const {
+    return sink_->wait([&] { return count_starting(prefix) >= times; });
+  }
+
+ private:
+  class Sink final : public spdlog::sinks::base_sink<std::mutex> {
+   public:
+    std::vector<std::string> lines() const {
+      std::lock_guard lock(lines_mu_);
+      return lines_;
+    }
+    bool wait(const std::function<bool()>& pred) {
+      std::unique_lock lock(wait_mu_);
+      return cv_.wait_for(lock, kPatience, pred);
+    }
+
+   protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+      {
+        std::lock_guard lock(lines_mu_);
+        lines_.emplace_back(msg.payload.data(), msg.payload.size());
+      }
+      { std::lock_guard lock(wait_mu_); }
+      cv_.notify_all();
+    }
+    void flush_() override {}
+
+   private:
+    mutable std::mutex lines_mu_;
+    std::vector<std::string> lines_;
+    std::mutex wait_mu_;
+    std::condition_variable cv_;
+  };
+
+  std::shared_ptr<spdlog::logger> logger_;
+  std::shared_ptr<Sink> sink_;
+};
+
+// The threads of this process that carry `name`.
+inline std::size_t threads_named(std::string_view name) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+// A RIFF/WAVE file made of the given chunks.
+struct Chunk {
+  std::string id;                   // four characters
+  std::vector<std::uint8_t> body;   // the bytes present
+  std::optional<std::uint32_t> size = std::nullopt;  // the declared size (default: the body's)
+  bool pad = true;                  // add the pad byte after an odd body
+};
+
+inline void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+}
+
+inline std::vector<std::uint8_t> fmt_body(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
+                                          std::uint16_t bits, std::size_t length = 16) {
+  std::vector<std::uint8_t> b;
+  const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+  put16(b, format);
+  put16(b, channels);
+  put32(b, rate);
+  put32(b, rate * align);
+  put16(b, align);
+  put16(b, bits);
+  b.resize(length, 0);
+  return b;
+}
+
+inline std::vector<std::uint8_t> riff(const std::vector<Chunk>& chunks) {
+  std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  for (const auto& c : chunks) {
+    out.insert(out.end(), c.id.begin(), c.id.end());
+    put32(out, c.size.value_or(static_cast<std::uint32_t>(c.body.size())));
+    out.insert(out.end(), c.body.begin(), c.body.end());
+    if (c.pad && (c.body.size() % 2) == 1) out.push_back(0);
+  }
+  const auto riff_size = static_cast<std::uint32_t>(out.size() - 8);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>((riff_size >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A 16-bit stereo 44,100 Hz header whose data chunk claims `data_size` bytes but holds none: a
+// sound as long as wanted for a fake output, which never reads the samples.
+inline std::vector<std::uint8_t> header_only_wav(std::uint32_t data_size) {
+  return riff({{"fmt ", fmt_body(1, 2, 44100, 16)}, {"data", {}, data_size}});
+}
+
+// About an hour and a half of sound, as a header.
+inline std::vector<std::uint8_t> very_long_wav() { return header_only_wav(0xF0000000U); }
+
+// A real tone (A5, quiet): 16-bit stereo at 44,100 Hz, `ms` long.
+inline std::vector<std::uint8_t> tone_wav(unsigned ms) {
+  const std::size_t frames = 44100ULL * ms / 1000;
+  std::vector<std::uint8_t> data;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<std::int16_t>(3000.0 * std::sin(2.0 * 3.141592653589793 * 880.0 * static_cast<double>(i) / 44100.0));
+    put16(data, static_cast<std::uint16_t>(v));
+    put16(data, static_cast<std::uint16_t>(v));
+  }
+  return riff({{"fmt ", fmt_body(1, 2, 44100, 16)}, {"data", data}});
+}
+
+}  // namespace tavrena::ring_test
