@@ -6,6 +6,11 @@
 #include <signal.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +82,74 @@ bool parse(int argc, char** argv, Arguments& args) {
   return true;
 }
 
-// Things that run beside the server while the demo is up. A live order generator goes here: it
-// draws new orders from a demo::OrderFactory and adds them with PlatformDouble::add_order, which
-// also sends the "refresh" frame on the live-events stream.
-struct Extras {
-  void start(PlatformDouble& /*platform*/) {}
-  void stop() {}
+// A living desk beside the server: a new order every 30 to 60 seconds (the first one soon after
+// start), and orders the restaurant has finished move on the way couriers and customers would
+// move them. Every change sends the "refresh" frame on the live-events stream.
+class Extras {
+ public:
+  void start(PlatformDouble& platform) {
+    thread_ = std::thread([this, &platform] { run(platform); });
+  }
+  void stop() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  using Clock = tavrena::testing::Clock;
+
+  void run(PlatformDouble& platform) {
+    demo::OrderFactory factory(1041, static_cast<std::uint32_t>(std::time(nullptr)));
+    std::mt19937 random(static_cast<std::uint32_t>(std::time(nullptr)));
+    std::uniform_int_distribution<int> gap(30, 60);
+    auto next_order = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+      {
+        std::unique_lock lock(mu_);
+        if (cv_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; })) return;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= next_order) {
+        auto order = factory.pending_order(Clock::now());
+        std::printf("new order %s\n", order.value("orderNumber", std::string("?")).c_str());
+        std::fflush(stdout);
+        platform.add_order(std::move(order));
+        next_order = now + std::chrono::seconds(gap(random));
+      }
+      move_orders_along(platform);
+    }
+  }
+
+  // A ready delivery order is picked up after a while and delivered a little later.
+  static void move_orders_along(PlatformDouble& platform) {
+    const auto now = Clock::now();
+    for (const auto& order : platform.orders()) {
+      const std::string status = order.value("status", "");
+      const auto updated = tavrena::testing::parse_rfc3339(order.value("updatedAt", ""));
+      if (!updated || now - *updated < std::chrono::seconds(45)) continue;
+      std::string next;
+      if (status == "READY_FOR_PICKUP" && order.value("deliveryType", "") == "DELIVERY") next = "PICKED_UP";
+      if (status == "PICKED_UP") next = "COURIER_GOING_TO_CUSTOMER";
+      if (status == "COURIER_GOING_TO_CUSTOMER") next = "DELIVERED";
+      if (next.empty()) continue;
+      const std::string at = tavrena::testing::rfc3339(now);
+      platform.update_order(order.value("id", ""), [&](tavrena::testing::Json& o) {
+        o["status"] = next;
+        o["updatedAt"] = at;
+        if (next == "PICKED_UP") o["pickedUpAt"] = at;
+        if (next == "DELIVERED") o["deliveredAt"] = at;
+      });
+    }
+  }
+
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
 };
 
 }  // namespace
