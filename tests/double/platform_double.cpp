@@ -640,6 +640,7 @@ struct PlatformDouble::Impl {
   Answer route_me(const HeaderList& headers);
   Answer route_logout(const HeaderList& headers);
   Answer route_state(const std::string& method, const HeaderList& headers, const std::string& body);
+  Answer route_summary(const HeaderList& headers);
   Answer route_orders(const httplib::Request& req, const HeaderList& headers);
   Answer route_order(const std::string& method, const std::string& id, const HeaderList& headers,
                      const std::string& body);
@@ -759,6 +760,8 @@ Answer PlatformDouble::Impl::route(const httplib::Request& req, const std::strin
   } else if (path == "/api/restaurant/state") {
     answer = method == "GET" || method == "PATCH" ? route_state(method, headers, body)
                                                   : method_not_allowed("GET, PATCH");
+  } else if (path == "/api/restaurant/summary") {
+    answer = method == "GET" ? route_summary(headers) : method_not_allowed("GET");
   } else if (path == "/api/orders") {
     answer = method == "GET" ? route_orders(req, headers) : method_not_allowed("GET");
   } else if (path.compare(0, kOrders.size(), kOrders) == 0) {
@@ -857,6 +860,42 @@ Answer PlatformDouble::Impl::route_state(const std::string& method, const Header
   state["acceptingOrders"] = open_state == "OPEN" && text_of(state, "status") == "ACTIVE";
   state["availability"] = open_state == "OPEN" ? "AVAILABLE" : open_state;
   return json_answer(200, Json{{"state", state}});
+}
+
+// The day's counters, from the orders the double holds. The day is the Tashkent date (UTC+5).
+Answer PlatformDouble::Impl::route_summary(const HeaderList& headers) {
+  auto user = user_of(headers);
+  if (!user) return unauthorized();
+  if (!serves_restaurant(*user)) return forbidden();
+  const auto local = Clock::now() + std::chrono::hours(5);
+  const std::string day = rfc3339(local).substr(0, 10);
+  std::int64_t today_orders = 0, revenue = 0, fresh = 0, preparing = 0, ready = 0, awaiting = 0, total_revenue = 0;
+  std::lock_guard lock(data_mu);
+  for (const auto& stored : orders) {
+    const Json& o = stored.record;
+    const std::string status = text_of(o, "status");
+    const auto created = parse_rfc3339(text_of(o, "createdAt"));
+    const bool today = created && rfc3339(*created + std::chrono::hours(5)).substr(0, 10) == day;
+    const bool counted = status != "REJECTED" && status != "CANCELLED" && status != "AWAITING_PAYMENT";
+    const std::int64_t total = o.contains("total") && o["total"].is_number_integer() ? o["total"].get<std::int64_t>() : 0;
+    if (today) ++today_orders;
+    if (today && counted) revenue += total;
+    if (counted) total_revenue += total;
+    if (status == "PENDING") ++fresh;
+    if (status == "CONFIRMED" || status == "PREPARING") ++preparing;
+    if (status == "READY_FOR_PICKUP") ++ready;
+    if (status == "COURIER_SEARCHING" || status == "NO_COURIER") ++awaiting;
+  }
+  return json_answer(200, Json{{"summary",
+                                {{"day", day},
+                                 {"todayOrders", today_orders},
+                                 {"todayRevenue", revenue},
+                                 {"newOrders", fresh},
+                                 {"preparing", preparing},
+                                 {"ready", ready},
+                                 {"awaitingCourier", awaiting},
+                                 {"totalOrders", static_cast<std::int64_t>(orders.size())},
+                                 {"totalRevenue", total_revenue}}}});
 }
 
 Answer PlatformDouble::Impl::route_orders(const httplib::Request& req, const HeaderList& headers) {

@@ -197,6 +197,17 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   EXPECT_FALSE(app_->state().ring->ringing());
 }
 
+TEST_F(LiveDesk, DaySummaryCountsTheDesk) {
+  sign_in();
+  auto answer = app_->call("get_restaurant_summary");
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_EQ(answer["answer"]["newOrders"], pending_ids().size());
+  std::vector<std::string> keys;
+  for (auto it = answer["answer"].begin(); it != answer["answer"].end(); ++it) keys.push_back(it.key());
+  EXPECT_THAT(keys, ::testing::ElementsAre("day", "todayOrders", "todayRevenue", "newOrders", "preparing", "ready",
+                                           "awaitingCourier", "totalOrders", "totalRevenue"));
+}
+
 TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
   sign_in();
   EXPECT_EQ(app_->call("start_live_events")["answer"], false) << "both already run after sign-in";
