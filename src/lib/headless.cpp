@@ -78,6 +78,13 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   return app;
 }
 
+HeadlessApp::~HeadlessApp() {
+  if (core_.events) core_.events->set_app(nullptr);
+  if (core_.live) core_.live->stop_sse_client();
+  if (core_.watcher) core_.watcher->stop_order_watcher();
+  if (core_.ring) core_.ring->reset_order_alerts();
+}
+
 nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
   std::promise<nlohmann::ordered_json> promise;
   auto future = promise.get_future();

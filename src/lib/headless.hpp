@@ -68,6 +68,9 @@ class HeadlessApp {
   // Runs one command to its answer: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
 
+  // Stops the live tasks and detaches the shell, so that threads still winding down never
+  // reach a destroyed shell.
+  ~HeadlessApp();
   HeadlessShell& shell() { return shell_; }
   Managed& managed() { return managed_; }
   AppState& state() { return *managed_.state; }

@@ -5,7 +5,7 @@
 namespace tavrena {
 
 bool start_live_tasks(AppState& state) {
-  auto sink = std::make_shared<LiveEventSink>(state.events, state.feed, state.watcher->wake());
+  auto sink = std::make_shared<LiveEventSink>(state.events, state.feed, state.watcher);
   const bool stream = state.live->sse_task().start_if_idle(
       "live-events", [sink, api = state.api, live = state.live](CancelToken token) {
         sse_task(*sink, *api, *live, token);

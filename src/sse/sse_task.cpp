@@ -28,11 +28,11 @@ void LiveEventSink::emit_event(std::string_view name, const nlohmann::ordered_js
     feed_->set_last_nudge(LastNudge{at.is_string() ? at.get<std::string>() : "-",
                                     clock::format_rfc3339(clock::now())});
     inner_->emit_event(name, payload);
-    wake_.notify();
+    watcher_->wake().notify();
     return;
   }
   inner_->emit_event(name, payload);
-  if (name == "live:status") wake_.notify();
+  if (name == "live:status") watcher_->wake().notify();
 }
 
 void sse_task(LiveEventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,

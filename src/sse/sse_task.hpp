@@ -12,13 +12,15 @@ class ApiClient;
 class LiveFeed;
 class LiveTasks;
 class WakeNotifier;
+class WatcherControl;
 
 // Forwards to the application's sink; a nudge the watcher acts on is remembered and wakes
 // the watcher, and so does every change of the stream state.
 class LiveEventSink final : public EventSink {
  public:
-  LiveEventSink(std::shared_ptr<EventSink> inner, std::shared_ptr<LiveFeed> feed, WakeNotifier& wake)
-      : inner_(std::move(inner)), feed_(std::move(feed)), wake_(wake) {}
+  LiveEventSink(std::shared_ptr<EventSink> inner, std::shared_ptr<LiveFeed> feed,
+                std::shared_ptr<WatcherControl> watcher)
+      : inner_(std::move(inner)), feed_(std::move(feed)), watcher_(std::move(watcher)) {}
   void emit_event(std::string_view name, const nlohmann::ordered_json& payload) override;
   void notify_new_orders(std::vector<NewOrderNote>) override {}
   void set_restaurant_name(std::string) override {}
@@ -26,7 +28,7 @@ class LiveEventSink final : public EventSink {
  private:
   std::shared_ptr<EventSink> inner_;
   std::shared_ptr<LiveFeed> feed_;
-  WakeNotifier& wake_;
+  std::shared_ptr<WatcherControl> watcher_;
 };
 
 struct SseTimings {

@@ -59,8 +59,13 @@ class SessionRoad : public ::testing::Test {
   // Signs in and stops the live tasks that a sign-in starts, for tests of single requests.
   void quiet_login() {
     ASSERT_TRUE(login().contains("answer"));
+    stop_live_tasks();
+  }
+  void stop_live_tasks() {
     app_->state().live->stop_sse_client();
     app_->state().watcher->stop_order_watcher();
+    // A request a stopped task already sent may still be answered; let it land first.
+    std::this_thread::sleep_for(200ms);
   }
   bool emitted(const std::string& name) {
     for (const auto& e : app_->shell().events())
@@ -184,12 +189,14 @@ TEST_F(SessionRoad, RestoreRules) {
   EXPECT_EQ(answer["answer"], nullptr);
   EXPECT_TRUE(platform_.journal().empty());
 
-  // A kept session signs in again.
-  ASSERT_TRUE(login().contains("answer"));
+  // A kept session signs in again. The live tasks a sign-in starts are stopped after each
+  // step, so that no background answer renews the entry this test edits.
+  quiet_login();
   platform_.clear_journal();
   answer = app_->call("restore_session");
   ASSERT_TRUE(answer.contains("answer"));
   EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "MANAGER");
+  stop_live_tasks();
 
   // An expiry now or past: null, the entry is gone, nothing is asked.
   auto s = *stored();
@@ -202,12 +209,13 @@ TEST_F(SessionRoad, RestoreRules) {
   EXPECT_TRUE(platform_.journal().empty());
 
   // An expiry that is not a time is not judged.
-  ASSERT_TRUE(login().contains("answer"));
+  quiet_login();
   s = *stored();
   s.expires_at = "";
   store_->save_stored_session(s);
   answer = app_->call("restore_session");
   EXPECT_TRUE(answer["answer"].is_object());
+  stop_live_tasks();
 
   // The platform no longer knows the session: null.
   platform_.revoke_all_sessions();

@@ -1,0 +1,45 @@
+// The objects `run` creates, built by the same routine (`build_core`) for tests, and a set-up
+// run against a FakeShell and a chosen configuration folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fake_shell.hpp"
+#include "http/api_client.hpp"
+#include "lib/app_config.hpp"
+#include "lib/setup.hpp"
+#include "secrets/session_store.hpp"
+
+namespace tavrena::testing {
+
+// An origin where nothing listens: a request sent there fails at once with `network`.
+inline constexpr const char* kDeadOrigin = "https://127.0.0.1:1";
+
+// A parsed base URL for `text` (must pass the check in a debug build).
+http::BaseUrl parse_base_url(const std::string& text);
+
+// The shared objects of `run` around `base`, with a credential store in memory.
+CoreObjects make_core(const http::BaseUrl& base, bool debug = true,
+                      std::shared_ptr<SessionStore> sessions = std::make_shared<MemorySessionStore>());
+inline CoreObjects make_core(const std::string& origin = kDeadOrigin) { return make_core(parse_base_url(origin)); }
+
+// The platform API's HTTP client settings exactly as `run` builds them (for a debug build on
+// an http loopback origin when `allow_loopback_http`).
+http::ClientConfig platform_client_config(bool allow_loopback_http);
+
+// A set-up done: the configuration of this build, a FakeShell, the core objects and what
+// set-up registered.
+struct TestApp {
+  AppConfig config;
+  FakeShell shell;
+  CoreObjects core;
+  Managed managed;
+  std::optional<std::string> setup_error;
+};
+std::unique_ptr<TestApp> start_app(const std::optional<std::filesystem::path>& config_dir,
+                                   const std::string& origin = kDeadOrigin);
+
+}  // namespace tavrena::testing

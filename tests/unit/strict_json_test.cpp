@@ -1,0 +1,200 @@
+// The strict JSON reader: whole documents refused on duplicate keys, a byte order mark,
+// trailing text and invalid UTF-8; field readers refusing other types, nulls and inexact
+// integers.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "lib/strict_json.hpp"
+
+namespace tavrena::strict_json {
+namespace {
+
+TEST(StrictParse, ReadsAPlainDocument) {
+  auto doc = parse(R"( {"a": [1, {"b": null}], "c": "ж"} )");
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ((*doc)["c"], "ж");
+  EXPECT_TRUE((*doc)["a"][1]["b"].is_null());
+}
+
+TEST(StrictParse, RefusesDuplicateKey) {
+  EXPECT_FALSE(parse(R"({"a":1,"a":1})"));
+  EXPECT_FALSE(parse(R"({"a":1,"b":2,"a":3})"));
+}
+
+TEST(StrictParse, RefusesNestedDuplicateKey) {
+  EXPECT_FALSE(parse(R"({"outer":{"x":1,"x":2}})"));
+  EXPECT_FALSE(parse(R"([{"x":1},{"y":1,"y":2}])"));
+  EXPECT_FALSE(parse(R"({"a":{"b":{"c":{"d":1,"d":1}}}})"));
+}
+
+TEST(StrictParse, SameKeyInDifferentObjectsIsFine) {
+  EXPECT_TRUE(parse(R"({"x":{"x":1},"y":{"x":2}})"));
+  EXPECT_TRUE(parse(R"([{"x":1},{"x":2}])"));
+  // A key after a nested object that used the same name is a key of the outer object.
+  EXPECT_TRUE(parse(R"({"inner":{"k":1},"k":2})"));
+  EXPECT_FALSE(parse(R"({"k":0,"inner":{"k":1},"k":2})"));
+}
+
+TEST(StrictParse, RefusesByteOrderMark) {
+  EXPECT_FALSE(parse("\xEF\xBB\xBF{}"));
+  EXPECT_FALSE(parse("\xEF\xBB\xBF" "true"));
+}
+
+TEST(StrictParse, RefusesTrailingText) {
+  EXPECT_FALSE(parse("{} x"));
+  EXPECT_FALSE(parse("{}{}"));
+  EXPECT_FALSE(parse("[1] ,"));
+  EXPECT_FALSE(parse("1 2"));
+  EXPECT_TRUE(parse("{} \n\t\r "));
+}
+
+TEST(StrictParse, RefusesInvalidUtf8) {
+  EXPECT_FALSE(parse("\"\xC3\x28\""));            // bad continuation byte
+  EXPECT_FALSE(parse("\"\xC0\xAF\""));            // overlong form
+  EXPECT_FALSE(parse("\"\xED\xA0\x80\""));        // encoded surrogate
+  EXPECT_FALSE(parse("\"\xF4\x90\x80\x80\""));    // past U+10FFFF
+  EXPECT_FALSE(parse("{\"\xFF\":1}"));            // in a key
+  EXPECT_FALSE(parse("\"abc\xE2\x82\""));         // cut off
+  EXPECT_FALSE(parse(R"("\ud800")"));              // lone surrogate escape
+  EXPECT_TRUE(parse(R"("\ud83d\ude00")"));         // a proper pair
+}
+
+TEST(StrictParse, RefusesOtherBrokenText) {
+  EXPECT_FALSE(parse(""));
+  EXPECT_FALSE(parse("   "));
+  EXPECT_FALSE(parse("{'a':1}"));
+  EXPECT_FALSE(parse("{\"a\":1,}"));
+  EXPECT_FALSE(parse("/* c */ {}"));
+  EXPECT_FALSE(parse("NaN"));
+}
+
+TEST(StrictParse, RefusesNulBytes) {
+  // A NUL byte is no JSON white space, and inside a string it would have to be escaped.
+  EXPECT_FALSE(parse(std::string("{}\0", 3)));
+  EXPECT_FALSE(parse(std::string("{}\0garbage", 10)));
+  EXPECT_FALSE(parse(std::string("[1]\0]", 5)));
+  EXPECT_FALSE(parse(std::string("\"a\0b\"", 5)));
+  EXPECT_TRUE(parse(R"("a\u0000b")"));
+}
+
+TEST(AsInteger, RefusesFractionExponentAndRange) {
+  EXPECT_EQ(as_integer(*parse("1")), 1);
+  EXPECT_EQ(as_integer(*parse("-5")), -5);
+  EXPECT_EQ(as_integer(*parse("9223372036854775807")), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(as_integer(*parse("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+  EXPECT_FALSE(as_integer(*parse("1.0")));
+  EXPECT_FALSE(as_integer(*parse("1e2")));
+  EXPECT_FALSE(as_integer(*parse("1E0")));
+  EXPECT_FALSE(as_integer(*parse("9223372036854775808")));
+  EXPECT_FALSE(as_integer(*parse("18446744073709551615")));
+  EXPECT_FALSE(as_integer(*parse("18446744073709551616")));
+  EXPECT_FALSE(as_integer(*parse("-9223372036854775809")));
+  EXPECT_FALSE(as_integer(*parse("\"1\"")));
+  EXPECT_FALSE(as_integer(*parse("true")));
+  EXPECT_FALSE(as_integer(*parse("null")));
+}
+
+TEST(ObjectReader, IntegerReadersRefuseInexactNumbers) {
+  for (const char* text : {R"({"n":1.0})", R"({"n":1e2})", R"({"n":9223372036854775808})", R"({"n":-1.5})",
+                           R"({"n":"3"})"}) {
+    auto doc = parse(text);
+    ASSERT_TRUE(doc) << text;
+    ObjectReader r(*doc);
+    r.integer("n");
+    EXPECT_FALSE(r.ok()) << text;
+    ObjectReader o(*doc);
+    EXPECT_FALSE(o.opt_integer("n"));
+    EXPECT_FALSE(o.ok()) << text;
+  }
+  auto doc = parse(R"({"n":42})");
+  ObjectReader r(*doc);
+  EXPECT_EQ(r.integer("n"), 42);
+  EXPECT_TRUE(r.ok());
+}
+
+TEST(ObjectReader, NullWhereNotAllowed) {
+  auto doc = parse(R"({"t":null,"b":null,"i":null,"d":null})");
+  ASSERT_TRUE(doc);
+  {
+    ObjectReader r(*doc);
+    r.text("t");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    r.boolean("b");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    r.integer("i");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    r.number("d");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    // Optional fields take null as absent.
+    ObjectReader r(*doc);
+    EXPECT_FALSE(r.opt_text("t"));
+    EXPECT_FALSE(r.opt_boolean("b"));
+    EXPECT_FALSE(r.opt_integer("i"));
+    EXPECT_FALSE(r.opt_number("d"));
+    EXPECT_TRUE(r.ok());
+  }
+}
+
+TEST(ObjectReader, MissingAndWrongTypes) {
+  auto doc = parse(R"({"t":1,"b":"true","extra":{}})");
+  ASSERT_TRUE(doc);
+  {
+    ObjectReader r(*doc);
+    r.text("missing");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    EXPECT_FALSE(r.opt_text("t"));
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    r.boolean("b");
+    EXPECT_FALSE(r.ok());
+  }
+  {
+    ObjectReader r(*doc);
+    EXPECT_FALSE(r.opt_text("missing"));
+    EXPECT_TRUE(r.ok());  // unknown keys are skipped, missing optionals are fine
+  }
+}
+
+TEST(ObjectReader, NotAnObject) {
+  auto doc = parse("[1]");
+  ObjectReader r(*doc);
+  EXPECT_FALSE(r.ok());
+}
+
+TEST(StrictWrite, CompactAndPretty) {
+  nlohmann::ordered_json v;
+  v["b"] = 1;
+  v["a"] = nlohmann::ordered_json::array({true, nullptr});
+  EXPECT_EQ(write(v), R"({"b":1,"a":[true,null]})");
+  EXPECT_EQ(write_pretty(v), "{\n  \"b\": 1,\n  \"a\": [\n    true,\n    null\n  ]\n}");
+}
+
+TEST(StrictWrite, InvalidUtf8Fails) {
+  nlohmann::ordered_json v;
+  v["a"] = std::string("\xFF");
+  std::string err;
+  EXPECT_FALSE(write(v, &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(write_pretty(v));
+}
+
+}  // namespace
+}  // namespace tavrena::strict_json
