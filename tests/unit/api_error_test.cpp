@@ -1,4 +1,4 @@
-// Part 1.101: the error record, its kinds, its JSON and text forms, and the shared checks.
+// The error record, its kinds, its JSON and text forms, and the shared checks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 1.102: the check of the compiled-in API base URL, in debug and release builds.
+// The check of the compiled-in API base URL, in debug and release builds.
 #include <gtest/gtest.h>
 
 #include <optional>

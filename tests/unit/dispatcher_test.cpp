@@ -1,4 +1,4 @@
-// Part 1.104: the command table, the argument step, how calls run and are answered, and the
+// The command table, the argument step, how calls run and are answered, and the
 // two commands that live in the dispatcher itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

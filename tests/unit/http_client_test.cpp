@@ -1,4 +1,4 @@
-// The HTTP client (Part 1.102's settings of the platform client) against a local server.
+// The HTTP client with the platform client's settings, against a local server.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>

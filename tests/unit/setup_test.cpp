@@ -1,4 +1,4 @@
-// Part 1.103: the set-up hook against a FakeShell and a temporary configuration folder.
+// The set-up hook against a FakeShell and a temporary configuration folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

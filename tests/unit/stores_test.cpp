@@ -1,5 +1,5 @@
-// The local preference records: print preferences (Part 3.201), the print ledger and its
-// pruning (Part 3.102), the sound settings (Part 2.108) and the update channel (Part 7.103).
+// The local preference records: print preferences, the print ledger and its
+// pruning, the sound settings and the update channel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
