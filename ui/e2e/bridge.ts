@@ -8,13 +8,17 @@ export type Answer =
   | { ok: unknown; emit?: [string, unknown][] }
   | { error: unknown; emit?: [string, unknown][] }
   | { refusal: string }
-  | { pending: true };
+  | { pending: true }
+  /** Chooses by one argument's value: the case of that value, else `otherwise`. */
+  | { byArg: string; cases: Record<string, Answer>; otherwise?: Answer };
 
 export type Scenario = Record<string, Answer | Answer[]>;
 
 export interface PageHooks {
   calls: { cmd: string; args: Record<string, unknown> }[];
   emit(event: string, payload: unknown): void;
+  /** Replaces a command's script from now on. */
+  script(cmd: string, answer: Answer | Answer[]): void;
 }
 
 declare global {
@@ -45,7 +49,11 @@ export function installScriptedBridge(scenario: Scenario): void {
 
   const invoke = (cmd: string, args: Record<string, unknown>) => {
     calls.push({ cmd, args });
-    const answer = answerFor(cmd);
+    let answer = answerFor(cmd);
+    while ("byArg" in answer) {
+      const value = String(args[answer.byArg]);
+      answer = answer.cases[value] ?? answer.otherwise ?? { refusal: `not scripted: ${cmd} ${value}` };
+    }
     if ("pending" in answer) return new Promise(() => {});
     return new Promise((resolve, reject) => {
       setTimeout(() => {
@@ -71,5 +79,9 @@ export function installScriptedBridge(scenario: Scenario): void {
       },
     }),
   });
-  Object.defineProperty(window, "__e2e", { value: { calls, emit } });
+  const script = (cmd: string, answer: Answer | Answer[]) => {
+    scenario[cmd] = answer;
+    used.delete(cmd);
+  };
+  Object.defineProperty(window, "__e2e", { value: { calls, emit, script } });
 }

@@ -67,5 +67,14 @@ export async function startHarness(): Promise<Harness> {
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  // Entrance animations end first; the endless ones (pulses, glows) are left running.
+  await page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+        .map((a) => a.finished.catch(() => undefined)),
+    ).then(() => undefined),
+  );
   await page.screenshot({ path: join(SHOTS, `${name}-${width}x${height}.png`) });
 }

@@ -1,27 +1,37 @@
-// The signed-in shell's store: the navigation, and the part of the live desk
-// the shell already shows (the restaurant's panel state and the connection
-// flags). The live order list, the summary and the refresh cycle join it with
-// the order desk.
+// The signed-in shell's one copy of the live desk, with the shell's
+// navigation. It keeps itself current three ways at once: its own periodic
+// refresh (every 30 s with the live stream up, every 10 s without), the
+// native side's events, and a debounced refresh after each nudge. It mounts
+// at sign-in and unmounts at sign-out or when the session is lost, so every
+// sign-in starts afresh.
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   commandApi,
   isSessionLost,
   onConnectionStatus,
+  onLiveRefresh,
   onLiveStatus,
+  onNewOrders,
+  onOrdersPage,
   release,
   toApiError,
   type ApiError,
   type NewOrders,
   type Order,
+  type OrdersPage,
   type PanelState,
   type SseState,
+  type Summary,
 } from "../ipc";
+import { upsertOrder } from "../orders/orderRules";
 import { useSession } from "../session/SessionProvider";
+import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";
 
 export interface BoardData {
   state: PanelState | null;
-  summary: unknown;
+  summary: Summary | null;
+  /** The live order list; null until the first page. */
   orders: Order[] | null;
   nextCursor: string | null;
   fromCache: boolean;
@@ -35,6 +45,8 @@ export interface BoardHistory {
   exhausted: boolean;
 }
 
+export type BoardAlert = NewOrders & { at: number };
+
 export interface Board {
   data: BoardData;
   history: BoardHistory;
@@ -44,8 +56,9 @@ export interface Board {
   lastSyncAt: string | null;
   sse: SseState;
   online: boolean;
-  newOrderIds: string[];
-  alert: (NewOrders & { at: number }) | null;
+  /** Orders that newly wait and were not looked at yet, newest first. */
+  newOrderIds: readonly string[];
+  alert: BoardAlert | null;
   dismissAlert: () => void;
   markSeen: (orderId: string) => void;
   refresh: () => void;
@@ -65,68 +78,210 @@ export interface Navigation {
 
 const BoardContext = createContext<{ board: Board; navigation: Navigation } | null>(null);
 
+const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const EMPTY_HISTORY: BoardHistory = { orders: [], cursor: null, loading: false, error: null, exhausted: false };
+const NO_IDS: readonly string[] = [];
 const noop = () => {};
+const nowText = () => new Date().toISOString();
+
+/** Reasons of a nudge that mean the orders changed. */
+const NUDGE_REASONS: ReadonlySet<string> = new Set(["order", "resync", "offer"]);
 
 export function BoardProvider({ children }: { children: ReactNode }) {
   const { sessionLost } = useSession();
   const lostRef = useRef(sessionLost);
   lostRef.current = sessionLost;
-  const mounted = useRef(false);
 
-  const [panel, setPanel] = useState<PanelState | null>(null);
+  const [data, setData] = useState<BoardData>(EMPTY_DATA);
+  const [history, setHistory] = useState<BoardHistory>(EMPTY_HISTORY);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<ApiError | null>(null);
   const [lastSyncAt, setLastSyncAt] = useState<string | null>(null);
   const [sse, setSse] = useState<SseState>("disconnected");
   const [online, setOnline] = useState(true);
+  const [newOrderIds, setNewOrderIds] = useState<readonly string[]>(NO_IDS);
+  const [alert, setAlert] = useState<BoardAlert | null>(null);
 
-  const refresh = useCallback(() => {
-    commandApi.getRestaurantState().then(
-      (state) => {
-        if (!mounted.current) return;
-        setPanel(state);
-        setError(null);
-        setOnline(true);
-        setLastSyncAt(new Date().toISOString());
-        setLoading(false);
-      },
-      (failure: unknown) => {
-        if (!mounted.current) return;
-        const err = toApiError(failure);
-        if (isSessionLost(err)) {
-          lostRef.current();
-          return;
-        }
-        setError(err);
-        setLoading(false);
-      },
-    );
+  // What the operations read without waiting for a render.
+  const work = useRef({
+    mounted: false,
+    inFlight: false,
+    again: false,
+    lastStartedAt: 0,
+    debounce: null as ReturnType<typeof setTimeout> | null,
+    olderInFlight: false,
+  });
+  const latest = useRef({ data, history });
+  latest.current = { data, history };
+
+  const applyPage = useCallback((page: OrdersPage) => {
+    setData((d) => applyPageData(d, page));
+    setNewOrderIds((ids) => nextNewOrderIds(ids, page));
   }, []);
 
+  const markSeen = useCallback((orderId: string) => {
+    setNewOrderIds((ids) => (ids.includes(orderId) ? ids.filter((id) => id !== orderId) : ids));
+  }, []);
+
+  const refresh = useCallback(async function run(): Promise<void> {
+    const w = work.current;
+    if (!w.mounted) return;
+    if (w.inFlight) {
+      w.again = true;
+      return;
+    }
+    w.inFlight = true;
+    w.lastStartedAt = Date.now();
+    try {
+      const [state, summary, list, connection] = await Promise.allSettled([
+        commandApi.getRestaurantState(),
+        commandApi.getRestaurantSummary(),
+        commandApi.listOrders(),
+        commandApi.getConnectionStatus(),
+      ]);
+      if (!w.mounted) return;
+      if (connection.status === "fulfilled") setSse(connection.value.sse);
+      const failures = [state, summary, list]
+        .filter((r): r is PromiseRejectedResult => r.status === "rejected")
+        .map((r) => toApiError(r.reason));
+      if (failures.some(isSessionLost)) {
+        lostRef.current();
+        return;
+      }
+      if (state.status === "fulfilled") setData((d) => ({ ...d, state: state.value }));
+      if (summary.status === "fulfilled") setData((d) => ({ ...d, summary: summary.value }));
+      if (list.status === "fulfilled") applyPage(list.value);
+      const first = failures[0];
+      setError(first ?? null);
+      if (failures.length < 3) {
+        setLastSyncAt(nowText());
+        setOnline(true);
+      } else {
+        setOnline(false);
+      }
+    } finally {
+      w.inFlight = false;
+      if (w.mounted) setLoading(false);
+      if (w.again) {
+        w.again = false;
+        void run();
+      }
+    }
+  }, [applyPage]);
+
+  const startRefresh = useCallback(() => void refresh(), [refresh]);
+
+  const scheduleRefresh = useCallback(() => {
+    const w = work.current;
+    if (w.debounce !== null) return;
+    w.debounce = setTimeout(() => {
+      w.debounce = null;
+      void refresh();
+    }, debounceDelay(Date.now(), w.lastStartedAt));
+  }, [refresh]);
+
   useEffect(() => {
-    mounted.current = true;
-    refresh();
+    const w = work.current;
+    w.mounted = true;
+    setLoading(true);
+    void refresh();
+    commandApi.startLiveEvents().catch(noop);
+
     const subs = [
-      onLiveStatus((state) => setSse(state)),
+      onOrdersPage((page) => {
+        applyPage(page);
+        setLoading(false);
+        setOnline(true);
+        setLastSyncAt(nowText());
+      }),
+      onLiveRefresh((nudge) => {
+        if (NUDGE_REASONS.has(nudge.reason)) scheduleRefresh();
+      }),
+      onLiveStatus((state) => {
+        setSse(state);
+        if (state === "connected") scheduleRefresh();
+      }),
       onConnectionStatus((status) => {
         setOnline(status.online);
         setSse(status.sse);
+        if (status.online) scheduleRefresh();
+      }),
+      onNewOrders((news) => {
+        setAlert({ orderIds: news.orderIds, soundPlayed: news.soundPlayed, at: Date.now() });
       }),
     ];
-    commandApi.getConnectionStatus().then(
-      (status) => {
-        if (!mounted.current) return;
-        setOnline(status.online);
-        setSse(status.sse);
-      },
-      noop,
-    );
+    commandApi.getConnectionStatus().then((status) => {
+      if (!w.mounted) return;
+      setSse(status.sse);
+      setOnline(status.online);
+    }, noop);
+
     return () => {
-      mounted.current = false;
+      w.mounted = false;
       subs.forEach(release);
+      if (w.debounce !== null) clearTimeout(w.debounce);
+      w.debounce = null;
     };
-  }, [refresh]);
+  }, [refresh, scheduleRefresh, applyPage]);
+
+  // The safety net: everything again at the stream's pace, restarted from
+  // zero whenever the stream's state changes.
+  useEffect(() => {
+    const timer = setInterval(() => void refresh(), pollInterval(sse));
+    return () => clearInterval(timer);
+  }, [sse, refresh]);
+
+  const loadOlder = useCallback(() => {
+    const w = work.current;
+    if (w.olderInFlight) return;
+    const { data: d, history: h } = latest.current;
+    const cursor = h.orders.length === 0 ? d.nextCursor : h.cursor;
+    if (cursor === null) {
+      if (d.orders !== null) setHistory((old) => ({ ...old, exhausted: true }));
+      return;
+    }
+    w.olderInFlight = true;
+    setHistory((old) => ({ ...old, loading: true, error: null }));
+    commandApi
+      .listOlderOrders(cursor)
+      .then(
+        (page) => {
+          if (!w.mounted) return;
+          setHistory((old) => {
+            const have = new Set(old.orders.map((o) => o.id));
+            return {
+              orders: [...old.orders, ...page.orders.filter((o) => !have.has(o.id))],
+              cursor: page.nextCursor,
+              loading: false,
+              error: null,
+              exhausted: page.nextCursor === null,
+            };
+          });
+        },
+        (failure: unknown) => {
+          if (!w.mounted) return;
+          const err = toApiError(failure);
+          if (isSessionLost(err)) {
+            lostRef.current();
+            return;
+          }
+          setHistory((old) => ({ ...old, loading: false, error: err }));
+        },
+      )
+      .finally(() => {
+        w.olderInFlight = false;
+      });
+  }, []);
+
+  const putOrder = useCallback(
+    (order: Order) => {
+      setData((d) => ({ ...d, orders: upsertOrder(d.orders ?? [], order) }));
+      if (order.status !== "PENDING") markSeen(order.id);
+    },
+    [markSeen],
+  );
+
+  const dismissAlert = useCallback(() => setAlert(null), []);
 
   const [section, setSection] = useState("dashboard");
   const [selectedOrderId, setSelectedOrderId] = useState<string | null>(null);
@@ -153,23 +308,38 @@ export function BoardProvider({ children }: { children: ReactNode }) {
 
   const board = useMemo<Board>(
     () => ({
-      data: { state: panel, summary: null, orders: null, nextCursor: null, fromCache: false },
-      history: EMPTY_HISTORY,
+      data,
+      history,
       loading,
       error,
       hasData: lastSyncAt !== null,
       lastSyncAt,
       sse,
       online,
-      newOrderIds: [],
-      alert: null,
-      dismissAlert: noop,
-      markSeen: noop,
-      refresh,
-      putOrder: noop,
-      loadOlder: noop,
+      newOrderIds,
+      alert,
+      dismissAlert,
+      markSeen,
+      refresh: startRefresh,
+      putOrder,
+      loadOlder,
     }),
-    [panel, loading, error, lastSyncAt, sse, online, refresh],
+    [
+      data,
+      history,
+      loading,
+      error,
+      lastSyncAt,
+      sse,
+      online,
+      newOrderIds,
+      alert,
+      dismissAlert,
+      markSeen,
+      startRefresh,
+      putOrder,
+      loadOlder,
+    ],
   );
 
   const value = useMemo(() => ({ board, navigation }), [board, navigation]);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { LANGUAGE, TEXTS } from "./texts";
+import { ORDER_STAGES } from "../orders/orderRules";
 import { translate } from "./translate";
 
 describe("translate", () => {
@@ -37,6 +38,20 @@ describe("the dictionary", () => {
     ["error", 13],
     ["login", 20],
     ["session", 2],
+    ["order", 20],
+    ["stage", 6],
+    ["action", 11],
+    ["reason", 9],
+    ["popup", 13],
+    ["offline", 4],
+    ["addons", 2],
+    ["clock", 4],
+    ["weather", 23],
+    ["sound", 9],
+    ["notify", 10],
+    ["dashboard", 34],
+    ["orders", 29],
+    ["detail", 23],
   ])("holds the %s group's %i keys", (group, size) => {
     expect(groupSize(group)).toBe(size);
   });
@@ -47,8 +62,36 @@ describe("the dictionary", () => {
       ...["MANAGER", "STAFF"].map((r) => `staff.role.${r}`),
       ...["OPEN", "PAUSED", "CLOSED"].map((s) => `topbar.openState.${s}`),
       ...["connected", "connecting", "reconnecting", "disconnected"].map((s) => `status.sse.${s}`),
+      ...[
+        "PENDING",
+        "CONFIRMED",
+        "PREPARING",
+        "COURIER_SEARCHING",
+        "NO_COURIER",
+        "COURIER_ASSIGNED",
+        "COURIER_GOING_TO_RESTAURANT",
+        "READY_FOR_PICKUP",
+        "PICKED_UP",
+        "COURIER_GOING_TO_CUSTOMER",
+        "DELIVERED",
+        "REJECTED",
+        "CANCELLED",
+        "AWAITING_PAYMENT",
+      ].map((s) => `order.status.${s}`),
+      ...["CUSTOMER", "RESTAURANT", "COURIER", "SUPER_ADMIN", "SYSTEM", "TELEGRAM"].map((a) => `order.actor.${a}`),
+      ...ORDER_STAGES.flatMap((s) => [`stage.${s}`, `orders.empty.${s}`]),
+      ...["clear", "mainlyClear", "partlyCloudy", "cloudy", "fog", "rain", "heavyRain", "snow", "thunderstorm"].map(
+        (c) => `weather.cond.${c}`,
+      ),
+      ...["enabled", "disabledForApplication", "disabledForUser", "disabledByGroupPolicy", "disabledByManifest", "unavailable"].map(
+        (s) => `notify.setting.${s}`,
+      ),
     ];
     for (const key of composed) expect(translate(key)).not.toBe(key);
+  });
+
+  it("holds the app tab's ten keys among the settings texts", () => {
+    expect(keys.filter((k) => k.startsWith("settings.app.")).length).toBe(10);
   });
 
   it("names this platform where a text names the desktop system", () => {

@@ -53,12 +53,150 @@ export interface ConnectionStatus {
   lastErrorKind: string | null;
 }
 
-/** An order as the platform gives it; the order model reads further fields. */
+export interface OrderCustomer {
+  fullName: string;
+  phone: string;
+}
+
+export interface OrderAddress {
+  line: string | null;
+  mahalla: string | null;
+  city: string | null;
+  district: string | null;
+  street: string | null;
+  house: string | null;
+  apartment: string | null;
+  entrance: string | null;
+  floor: string | null;
+  comment: string | null;
+}
+
+/** An add-on chosen for one line of the order. */
+export interface OrderItemModifier {
+  group: string;
+  name: string;
+  priceDelta: number;
+}
+
+export interface OrderItem {
+  id: string | null;
+  name: string;
+  quantity: number;
+  unitPrice: number;
+  basePrice: number | null;
+  modifiers: OrderItemModifier[];
+}
+
+export interface OrderPayment {
+  method: string;
+  status: string;
+  label: string;
+  /** The sum still to collect from the customer. */
+  collectOnDelivery: number;
+  refundedAmount: number;
+  providerLabel: string | null;
+}
+
+export interface OrderCourier {
+  fullName: string;
+  phone: string;
+  transportType: string | null;
+}
+
+export interface Reassignment {
+  state: string;
+  count: number;
+  afterPickup: boolean;
+}
+
+/** One step of an order's history. */
+export interface TimelineEvent {
+  id: string | null;
+  status: string;
+  actorKind: string;
+  actorName: string | null;
+  note: string | null;
+  at: string;
+}
+
+/** An order as the native side writes it. Amounts are whole so'm, times ISO texts. */
 export interface Order {
   id: string;
-  orderNumber?: string | null;
+  orderNumber: string | null;
   status: string;
-  [field: string]: unknown;
+  statusReason: string | null;
+  deliveryType: string;
+  restaurantId: string | null;
+  customer: OrderCustomer | null;
+  address: OrderAddress | null;
+  items: OrderItem[];
+  subtotal: number;
+  deliveryFee: number;
+  discount: number;
+  promoCode: string | null;
+  total: number;
+  paymentMethod: string;
+  payment: OrderPayment | null;
+  courierId: string | null;
+  courier: OrderCourier | null;
+  preparationTimeMinutes: number | null;
+  estimatedReadyAt: string | null;
+  confirmedAt: string | null;
+  readyAt: string | null;
+  courierArrivedAt: string | null;
+  pickedUpAt: string | null;
+  deliveredAt: string | null;
+  createdAt: string | null;
+  updatedAt: string | null;
+  reassignment: Reassignment | null;
+  /** Only in the answer of `get_order` and the action commands. */
+  timeline?: TimelineEvent[];
+}
+
+/** The answer of `retry_courier_search`. */
+export interface DispatchResult {
+  outcome: string;
+  reason: string | null;
+  order: Order;
+}
+
+/** The restaurant's counters for the day (`get_restaurant_summary`). */
+export interface Summary {
+  day: string;
+  todayOrders: number;
+  todayRevenue?: number;
+  newOrders: number;
+  preparing: number;
+  ready: number;
+  awaitingCourier: number;
+  totalOrders?: number;
+  totalRevenue?: number;
+}
+
+/** The district's current weather (`weather_current`). */
+export interface CurrentWeather {
+  temperatureC: number;
+  feelsLikeC: number | null;
+  windKmh: number | null;
+  humidityPct: number | null;
+  condition: string;
+  isDay: boolean | null;
+  observedAt: string;
+  fetchedAt: string;
+  provider: string;
+  stale: boolean;
+}
+
+export type NotificationSetting =
+  | "enabled"
+  | "disabledForApplication"
+  | "disabledForUser"
+  | "disabledByGroupPolicy"
+  | "disabledByManifest"
+  | "unavailable";
+
+export interface NotificationStatus {
+  setting: NotificationSetting;
 }
 
 export interface OrdersPage {

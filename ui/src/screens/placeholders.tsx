@@ -3,8 +3,7 @@
 
 import { ComingSoon } from "../components/ComingSoon";
 import { translate } from "../i18n/translate";
-import type { AppInfo, RestaurantRole } from "../ipc";
-import { UpdatesCard } from "../updates/UpdatesCard";
+import type { RestaurantRole } from "../ipc";
 
 function ManagerOnly({ testId }: { testId: string }) {
   return (
@@ -12,14 +11,6 @@ function ManagerOnly({ testId }: { testId: string }) {
       {translate("reports.managerOnly")}
     </section>
   );
-}
-
-export function Dashboard() {
-  return <ComingSoon section={translate("nav.dashboard")} testId="dashboard" />;
-}
-
-export function OrdersScreen() {
-  return <ComingSoon section={translate("nav.orders")} testId="orders-screen" />;
 }
 
 export function MenuScreen() {
@@ -50,18 +41,4 @@ export function RestaurantSettingsTab(_props: { manager: boolean; notify: TabNot
 
 export function JournalTab() {
   return <ComingSoon testId="settings-journal" />;
-}
-
-export function AppSettingsTab({ manager }: { appInfo: AppInfo; manager: boolean }) {
-  return (
-    <div className="flex flex-col gap-4" data-testid="settings-app">
-      <UpdatesCard manager={manager} />
-      <ComingSoon />
-    </div>
-  );
-}
-
-/** The new-order pop-up over every screen; it appears with the order desk. */
-export function IncomingOrderPopup() {
-  return null;
 }

@@ -1,13 +1,9 @@
 import { useBoard, useNavigation } from "../board/BoardProvider";
 import type { AppInfo, SessionInfo } from "../ipc";
-import {
-  Dashboard,
-  IncomingOrderPopup,
-  MenuScreen,
-  OrdersScreen,
-  ReportsScreen,
-  StaffScreen,
-} from "../screens/placeholders";
+import { Dashboard } from "../dashboard/Dashboard";
+import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
+import { OrdersScreen } from "../orders/OrdersScreen";
+import { MenuScreen, ReportsScreen, StaffScreen } from "../screens/placeholders";
 import { SettingsScreen } from "./SettingsScreen";
 import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
@@ -24,7 +20,7 @@ function SectionScreen({ section, session, appInfo, onSignOut }: ShellProps & { 
   const role = session.user.restaurantRole;
   switch (section) {
     case "orders":
-      return <OrdersScreen />;
+      return <OrdersScreen session={session} />;
     case "menu":
       return <MenuScreen />;
     case "reports":
@@ -34,7 +30,7 @@ function SectionScreen({ section, session, appInfo, onSignOut }: ShellProps & { 
     case "settings":
       return <SettingsScreen session={session} appInfo={appInfo} onSignOut={onSignOut} />;
     default:
-      return <Dashboard />;
+      return <Dashboard session={session} />;
   }
 }
 

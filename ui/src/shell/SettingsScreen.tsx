@@ -4,7 +4,8 @@ import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import type { AppInfo, SessionInfo } from "../ipc";
 import { PrintSettings } from "../printing/PrintSettings";
-import { AppSettingsTab, JournalTab, RestaurantSettingsTab } from "../screens/placeholders";
+import { JournalTab, RestaurantSettingsTab } from "../screens/placeholders";
+import { AppSettingsTab } from "../settings/AppSettingsTab";
 import { ProfileTab } from "../session/ProfileTab";
 import { useUpdates } from "../updates/UpdateProvider";
 

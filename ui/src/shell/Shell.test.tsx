@@ -217,7 +217,11 @@ describe("StatusBar", () => {
     [{ online: true, sse: "reconnecting" }, "jonli aloqa yo'q — har 10 soniyada so'raladi"],
     [{ online: false, sse: "reconnecting" }, null],
   ])("with %j shows the poll hint %s", async (status, hint) => {
-    await showShell({ extra: { get_connection_status: { ...status, lastSuccessAt: null, lastErrorKind: null } } });
+    // Offline is what the board concludes when none of its loads got through.
+    await showShell({
+      ...(!status.online && { panel: apiFailure("network") }),
+      extra: { get_connection_status: { ...status, lastSuccessAt: null, lastErrorKind: null } },
+    });
     if (hint) expect(screen.getByTestId("poll-hint")).toHaveTextContent(hint);
     else {
       expect(screen.queryByTestId("poll-hint")).not.toBeInTheDocument();

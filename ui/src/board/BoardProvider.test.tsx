@@ -1,0 +1,254 @@
+import { act, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { renderWithBoard } from "../test/board";
+import { apiFailure, deferred } from "../test/fakeShell";
+import { CONNECTED, makeOrder, ordersPage } from "../test/orders";
+import { useBoard, useNavigation } from "./BoardProvider";
+
+const flush = () => act(async () => {});
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("the board's refresh", () => {
+  it("loads everything at mount, starts the live tasks and takes the stream state", async () => {
+    const order = makeOrder({ id: "a", status: "PENDING" });
+    const { shell, probe } = renderWithBoard(null, { list_orders: ordersPage([order], ["a"], "c-1") });
+    expect(probe.board.loading).toBe(true);
+    await flush();
+    expect(shell.calls("start_live_events")).toHaveLength(1);
+    expect(shell.calls("list_orders")).toHaveLength(1);
+    const b = probe.board;
+    expect(b.loading).toBe(false);
+    expect(b.data.orders).toEqual([order]);
+    expect(b.data.nextCursor).toBe("c-1");
+    expect(b.newOrderIds).toEqual(["a"]);
+    expect(b.data.summary?.todayOrders).toBe(12);
+    expect(b.sse).toBe("connected");
+    expect(b.lastSyncAt).toBe("2026-05-01T10:00:00.000Z");
+    expect(b.hasData).toBe(true);
+  });
+
+  it.each([
+    ["one call failing keeps the rest and stays online", { get_restaurant_summary: apiFailure("server") }, "server", true, true],
+    [
+      "all three failing goes offline without a sync time",
+      { get_restaurant_state: apiFailure("network"), get_restaurant_summary: apiFailure("timeout"), list_orders: apiFailure("network") },
+      "network",
+      false,
+      false,
+    ],
+  ])("%s", async (_, answers, kind, online, synced) => {
+    const { probe } = renderWithBoard(null, answers);
+    await flush();
+    expect(probe.board.error?.kind).toBe(kind);
+    expect(probe.board.online).toBe(online);
+    expect(probe.board.hasData).toBe(synced);
+    expect(probe.board.loading).toBe(false);
+  });
+
+  it("reports a lost session and changes nothing else", async () => {
+    const { probe } = renderWithBoard(null, { list_orders: apiFailure("unauthorized") });
+    await flush();
+    expect(probe.sessionKind).toBe("signedOut");
+    expect(probe.board.data.state).toBeNull();
+    expect(probe.board.error).toBeNull();
+  });
+
+  it("runs once more after a refresh asked for while one was under way, and only once", async () => {
+    const first = deferred();
+    let n = 0;
+    const { shell, probe } = renderWithBoard(null, {
+      list_orders: () => (++n === 1 ? first.promise : ordersPage([])),
+    });
+    await flush();
+    act(() => {
+      probe.board.refresh();
+      probe.board.refresh();
+      probe.board.refresh();
+    });
+    expect(shell.calls("list_orders")).toHaveLength(1);
+    await act(async () => first.resolve(ordersPage([])));
+    expect(shell.calls("list_orders")).toHaveLength(2);
+    await flush();
+    expect(shell.calls("list_orders")).toHaveLength(2);
+  });
+
+  it("debounces nudges: one refresh, 2 s after the last began at the earliest", async () => {
+    const { shell } = renderWithBoard(null);
+    await flush();
+    const nudge = (reason: string) => shell.emit("live:refresh", { type: "refresh", reason, offer: null, at: "" });
+    act(() => {
+      nudge("order");
+      nudge("offer");
+      nudge("resync");
+    });
+    await advance(1_999);
+    expect(shell.calls("list_orders")).toHaveLength(1);
+    await advance(1);
+    expect(shell.calls("list_orders")).toHaveLength(2);
+
+    // Long after the last refresh a nudge waits only the shortest debounce.
+    await advance(5_000);
+    act(() => nudge("order"));
+    await advance(249);
+    expect(shell.calls("list_orders")).toHaveLength(2);
+    await advance(1);
+    expect(shell.calls("list_orders")).toHaveLength(3);
+
+    // Reasons the board does not act on are ignored.
+    await advance(5_000);
+    act(() => nudge("menu"));
+    await advance(2_000);
+    expect(shell.calls("list_orders")).toHaveLength(3);
+  });
+
+  it("polls every 30 s with the stream up and every 10 s without, restarting on a change", async () => {
+    // The native side reports the same stream state the events say.
+    let sse = "connected";
+    const { shell } = renderWithBoard(null, { get_connection_status: () => ({ ...CONNECTED, sse }) });
+    const status = (state: string) => {
+      sse = state;
+      shell.emit("live:status", state);
+    };
+    await flush();
+    const loads = () => shell.calls("list_orders").length;
+    await advance(29_999);
+    expect(loads()).toBe(1);
+    await advance(1);
+    expect(loads()).toBe(2);
+
+    await advance(5_000);
+    act(() => status("reconnecting"));
+    await advance(9_999);
+    expect(loads()).toBe(2);
+    await advance(1);
+    expect(loads()).toBe(3);
+    await advance(10_000);
+    expect(loads()).toBe(4);
+
+    // Coming back connected nudges a refresh (within the debounce) and slows the poll.
+    act(() => status("connected"));
+    await advance(2_000);
+    expect(loads()).toBe(5);
+    await advance(27_999);
+    expect(loads()).toBe(5);
+    await advance(1);
+    expect(loads()).toBe(6);
+  });
+
+  it("stops its timers and listeners when it unmounts", async () => {
+    const { shell, view } = renderWithBoard(null);
+    await flush();
+    expect(shell.listenerCount("orders:page")).toBe(1);
+    act(() => shell.emit("live:refresh", { type: "refresh", reason: "order", offer: null, at: "" }));
+    view.unmount();
+    await flush();
+    expect(shell.listenerCount()).toBe(0);
+    await advance(60_000);
+    expect(shell.calls("list_orders")).toHaveLength(1);
+  });
+});
+
+describe("the board's events", () => {
+  it("takes pushed pages, keeps newer answered copies, and records the alert", async () => {
+    const { shell, probe } = renderWithBoard(null);
+    await flush();
+    const a = makeOrder({ id: "a", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
+    const b = makeOrder({ id: "b", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
+    act(() => shell.emit("orders:page", ordersPage([a, b], ["a", "b"])));
+    expect(probe.board.newOrderIds).toEqual(["a", "b"]);
+
+    act(() => probe.board.putOrder({ ...a, status: "CONFIRMED", updatedAt: "2026-05-01T10:01:00Z" }));
+    expect(probe.board.newOrderIds).toEqual(["b"]);
+    act(() => shell.emit("orders:page", ordersPage([a, b])));
+    expect(probe.board.data.orders?.map((o) => o.status)).toEqual(["CONFIRMED", "PENDING"]);
+
+    act(() => probe.board.markSeen("b"));
+    expect(probe.board.newOrderIds).toEqual([]);
+
+    act(() => shell.emit("orders:new", { orderIds: ["b"], soundPlayed: false }));
+    expect(probe.board.alert).toEqual({ orderIds: ["b"], soundPlayed: false, at: Date.parse("2026-05-01T10:00:00Z") });
+    act(() => probe.board.dismissAlert());
+    expect(probe.board.alert).toBeNull();
+  });
+
+  it("follows the connection and refreshes when it comes back", async () => {
+    const { shell, probe } = renderWithBoard(null);
+    await flush();
+    act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    expect(probe.board.online).toBe(false);
+    expect(probe.board.sse).toBe("reconnecting");
+    await advance(2_000);
+    expect(shell.calls("list_orders")).toHaveLength(1);
+    act(() => shell.emit("connection:status", { online: true, sse: "connecting", lastSuccessAt: null, lastErrorKind: null }));
+    await advance(2_000);
+    expect(shell.calls("list_orders")).toHaveLength(2);
+  });
+});
+
+describe("older orders", () => {
+  it("pages back from the live page's cursor, skipping orders it already has", async () => {
+    const older = (id: string) => makeOrder({ id, status: "DELIVERED" });
+    let n = 0;
+    const { shell, probe } = renderWithBoard(null, {
+      list_orders: ordersPage([], [], "c-1"),
+      list_older_orders: () => (++n === 1 ? ordersPage([older("x"), older("y")], [], "c-2") : ordersPage([older("y"), older("z")])),
+    });
+    await flush();
+    await act(async () => probe.board.loadOlder());
+    expect(probe.board.history.orders.map((o) => o.id)).toEqual(["x", "y"]);
+    expect(probe.board.history.exhausted).toBe(false);
+    await act(async () => probe.board.loadOlder());
+    expect(shell.calls("list_older_orders")).toEqual([{ before: "c-1" }, { before: "c-2" }]);
+    expect(probe.board.history).toMatchObject({ cursor: null, exhausted: true, loading: false });
+    expect(probe.board.history.orders.map((o) => o.id)).toEqual(["x", "y", "z"]);
+    await act(async () => probe.board.loadOlder());
+    expect(shell.calls("list_older_orders")).toHaveLength(2);
+  });
+
+  it("sends one request at a time and keeps a failure to show", async () => {
+    const answer = deferred();
+    const { shell, probe } = renderWithBoard(null, {
+      list_orders: ordersPage([], [], "c-1"),
+      list_older_orders: () => answer.promise,
+    });
+    await flush();
+    act(() => {
+      probe.board.loadOlder();
+      probe.board.loadOlder();
+    });
+    expect(shell.calls("list_older_orders")).toHaveLength(1);
+    expect(probe.board.history.loading).toBe(true);
+    await act(async () => answer.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }));
+    expect(probe.board.history).toMatchObject({ loading: false, exhausted: false, orders: [] });
+    expect(probe.board.history.error?.kind).toBe("network");
+  });
+
+  it("is exhausted at once when the live page has no cursor", async () => {
+    const { shell, probe } = renderWithBoard(null);
+    await flush();
+    act(() => probe.board.loadOlder());
+    expect(probe.board.history.exhausted).toBe(true);
+    expect(shell.calls("list_older_orders")).toHaveLength(0);
+  });
+});
+
+describe("outside the provider", () => {
+  it.each([
+    ["useBoard", () => useBoard(), "useBoard outside BoardProvider"],
+    ["useNavigation", () => useNavigation(), "useNavigation outside BoardProvider"],
+  ])("%s throws", (_, hook, message) => {
+    function Lost() {
+      hook();
+      return null;
+    }
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() => render(<Lost />)).toThrow(message);
+  });
+});

@@ -1,0 +1,71 @@
+import { describe, expect, it } from "vitest";
+import { makeOrder, ordersPage } from "../test/orders";
+import { debounceDelay, nextNewOrderIds, pollInterval, stageTone, statusTone } from "./boardRules";
+
+const pending = (id: string) => makeOrder({ id, status: "PENDING" });
+const taken = (id: string) => makeOrder({ id, status: "CONFIRMED" });
+
+describe("nextNewOrderIds", () => {
+  it.each([
+    ["the page's new ones go in front, in page order", ["a"], [pending("a"), pending("b"), pending("c")], ["b", "c"], ["b", "c", "a"]],
+    ["ids that no longer wait drop out", ["a", "b"], [taken("a"), pending("b")], [], ["b"]],
+    ["a new id that does not wait is ignored", [], [taken("a")], ["a"], []],
+    ["a new id not on the page is ignored", [], [pending("a")], ["x"], []],
+    ["an id already held keeps its place", ["b", "a"], [pending("a"), pending("b")], ["a"], ["b", "a"]],
+  ])("%s", (_, current, orders, newIds, expected) => {
+    expect(nextNewOrderIds(current, ordersPage(orders, newIds))).toEqual(expected);
+  });
+
+  it("gives back the very same list when nothing changed", () => {
+    const current = ["a"];
+    expect(nextNewOrderIds(current, ordersPage([pending("a")], ["a"]))).toBe(current);
+  });
+});
+
+describe("timing", () => {
+  it.each([
+    [10_000, 0, 250],
+    [10_000, 9_900, 1_900],
+    [10_000, 8_100, 250],
+    [10_000, 10_000, 2_000],
+  ])("at %i with the last refresh begun at %i a nudge waits %i ms", (now, last, wait) => {
+    expect(debounceDelay(now, last)).toBe(wait);
+  });
+
+  it.each([
+    ["connected", 30_000],
+    ["connecting", 10_000],
+    ["reconnecting", 10_000],
+    ["disconnected", 10_000],
+  ] as const)("polls every %s → %i ms", (sse, ms) => {
+    expect(pollInterval(sse)).toBe(ms);
+  });
+});
+
+describe("tones", () => {
+  it.each([
+    ["PENDING", "pending"],
+    ["COURIER_GOING_TO_RESTAURANT", "info"],
+    ["NO_COURIER", "warn"],
+    ["READY_FOR_PICKUP", "success"],
+    ["DELIVERED", "success"],
+    ["AWAITING_PAYMENT", "neutral"],
+    ["CANCELLED", "danger"],
+    ["SOMETHING_NEW", undefined],
+    ["toString", undefined],
+  ])("status %s is %s", (status, tone) => {
+    expect(statusTone(status)).toBe(tone);
+  });
+
+  it.each([
+    ["NEW", "pending"],
+    ["PREPARING", "info"],
+    ["READY", "success"],
+    ["DONE", "success"],
+    ["HANDED_OVER", "neutral"],
+    ["CLOSED", "danger"],
+    ["OTHER", undefined],
+  ])("stage %s is %s", (stage, tone) => {
+    expect(stageTone(stage)).toBe(tone);
+  });
+});

@@ -1,0 +1,92 @@
+// The board store's pure parts: how an order page is folded into the board,
+// how long a nudge waits before it refreshes, how often the board polls, and
+// the tones of the status and stage chips.
+
+import type { ChipTone } from "../components/Chip";
+import type { Order, OrdersPage, SseState } from "../ipc";
+import { mergeNewer } from "../orders/orderRules";
+
+export const POLL_MS = 10_000;
+export const POLL_CONNECTED_MS = 30_000;
+export const DEBOUNCE_MIN_MS = 250;
+export const DEBOUNCE_WINDOW_MS = 2_000;
+
+/** How often the board reloads everything while the stream is in this state. */
+export function pollInterval(sse: SseState): number {
+  return sse === "connected" ? POLL_CONNECTED_MS : POLL_MS;
+}
+
+/**
+ * The wait before a nudge's refresh: a refresh follows within 250 ms to 2 s,
+ * and nudges alone never cause two refreshes within 2 s.
+ */
+export function debounceDelay(now: number, lastStartedAt: number): number {
+  return Math.max(DEBOUNCE_MIN_MS, DEBOUNCE_WINDOW_MS - (now - lastStartedAt));
+}
+
+/**
+ * The ids of newly waiting orders after a page: the page's new ones (still
+ * waiting) in front of the ones we already had that still wait. The same list
+ * comes back when nothing changed.
+ */
+export function nextNewOrderIds(current: readonly string[], page: OrdersPage): readonly string[] {
+  const pending = new Set(page.orders.filter((o) => o.status === "PENDING").map((o) => o.id));
+  const kept = current.filter((id) => pending.has(id));
+  const keptSet = new Set(kept);
+  const added: string[] = [];
+  for (const id of page.newOrderIds) {
+    if (pending.has(id) && !keptSet.has(id) && !added.includes(id)) added.push(id);
+  }
+  if (added.length === 0 && kept.length === current.length) return current;
+  return [...added, ...kept];
+}
+
+export interface PageTarget {
+  orders: Order[] | null;
+  nextCursor: string | null;
+  fromCache: boolean;
+}
+
+/** The live list after a page. */
+export function applyPageData<T extends PageTarget>(data: T, page: OrdersPage): T {
+  return {
+    ...data,
+    orders: mergeNewer(data.orders ?? [], page.orders),
+    nextCursor: page.nextCursor,
+    fromCache: page.fromCache,
+  };
+}
+
+const STATUS_TONES: Readonly<Record<string, ChipTone>> = {
+  PENDING: "pending",
+  CONFIRMED: "info",
+  PREPARING: "info",
+  COURIER_SEARCHING: "info",
+  COURIER_ASSIGNED: "info",
+  COURIER_GOING_TO_RESTAURANT: "info",
+  NO_COURIER: "warn",
+  READY_FOR_PICKUP: "success",
+  DELIVERED: "success",
+  PICKED_UP: "neutral",
+  COURIER_GOING_TO_CUSTOMER: "neutral",
+  AWAITING_PAYMENT: "neutral",
+  REJECTED: "danger",
+  CANCELLED: "danger",
+};
+
+const STAGE_TONES: Readonly<Record<string, ChipTone>> = {
+  NEW: "pending",
+  PREPARING: "info",
+  READY: "success",
+  DONE: "success",
+  HANDED_OVER: "neutral",
+  CLOSED: "danger",
+};
+
+export function statusTone(status: string): ChipTone | undefined {
+  return Object.hasOwn(STATUS_TONES, status) ? STATUS_TONES[status] : undefined;
+}
+
+export function stageTone(stage: string): ChipTone | undefined {
+  return Object.hasOwn(STAGE_TONES, stage) ? STAGE_TONES[stage] : undefined;
+}

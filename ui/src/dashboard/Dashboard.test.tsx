@@ -1,0 +1,82 @@
+import { act, fireEvent, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { renderWithBoard } from "../test/board";
+import { apiFailure } from "../test/fakeShell";
+import { panel, session } from "../test/fixtures";
+import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
+import { Dashboard, formatDay } from "./Dashboard";
+
+const flush = () => act(async () => {});
+
+describe("formatDay", () => {
+  it.each([
+    ["2026-05-01", "01.05.2026"],
+    ["2026-5-1", "2026-5-1"],
+    ["bugun", "bugun"],
+    ["", ""],
+  ])("%j → %j", (text, shown) => {
+    expect(formatDay(text)).toBe(shown);
+  });
+});
+
+describe("Dashboard", () => {
+  it.each([
+    ["MANAGER", SUMMARY, /^1\s250\s000 so'm$/],
+    ["MANAGER", { ...SUMMARY, todayRevenue: undefined }, "restricted"],
+    ["STAFF", SUMMARY, null],
+  ] as const)("a %s with %j sees the revenue tile as %s", async (role, summary, revenue) => {
+    renderWithBoard(<Dashboard session={session(role)} />, { get_restaurant_summary: summary, weather_current: apiFailure("network") });
+    await flush();
+    expect(screen.getByTestId("stat-today-orders")).toHaveTextContent("01.05.2026");
+    if (revenue === null) expect(screen.queryByTestId("stat-today-revenue")).not.toBeInTheDocument();
+    else if (revenue === "restricted")
+      expect(screen.getByTestId("stat-today-revenue-restricted")).toHaveTextContent("Faqat restoran rahbari ko'radi");
+    else expect(screen.getByTestId("stat-today-revenue-value").textContent).toMatch(revenue);
+  });
+
+  it("lists the open orders and opens one in the orders section", async () => {
+    const { probe } = renderWithBoard(<Dashboard session={session()} />, {
+      list_orders: ordersPage(
+        [makeOrder({ id: "a", status: "PENDING" }), makeOrder({ id: "b", status: "DELIVERED" }), makeOrder({ id: "c", status: "NO_COURIER" })],
+        ["a"],
+      ),
+      weather_current: apiFailure("network"),
+    });
+    await flush();
+    const rows = screen.getAllByTestId("order-row");
+    expect(rows.map((r) => r.getAttribute("data-order-id"))).toEqual(["a", "c"]);
+    expect(rows.map((r) => r.getAttribute("data-new"))).toEqual(["true", null]);
+    fireEvent.keyDown(rows[1] as HTMLElement, { key: "Enter" });
+    expect(probe.navigation).toMatchObject({ section: "orders", selectedOrderId: "c" });
+  });
+
+  const allFail = {
+    get_restaurant_state: apiFailure("network"),
+    get_restaurant_summary: apiFailure("network"),
+    list_orders: apiFailure("network"),
+  };
+  it.each([
+    ["offline after a sync", {}, true, "offline-banner", "Internet aloqasi yo'q. Ko'rsatilgan ma'lumot hozirgina holatida"],
+    ["offline before any sync", allFail, false, "offline-banner", "Internet aloqasi yo'q. Server bilan hali bog'lanilmadi."],
+    ["a partial failure", { get_restaurant_summary: apiFailure("server") }, false, "partial-error", "Ba'zi ma'lumot yangilanmadi: Serverda xatolik."],
+  ])("%s shows its banner", async (_, answers, dropConnection, testId, text) => {
+    const { shell } = renderWithBoard(<Dashboard session={session()} />, { weather_current: apiFailure("network"), ...answers });
+    await flush();
+    if (dropConnection) {
+      act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    }
+    expect(screen.getByTestId(testId)).toHaveTextContent(text);
+  });
+
+  it("tells an inactive restaurant, a missing push set-up and the hours", async () => {
+    renderWithBoard(<Dashboard session={session()} />, {
+      get_restaurant_state: panel({ status: "SUSPENDED", pushEnabled: false, workingHours: " 09:00–23:00 " }),
+      weather_current: apiFailure("network"),
+    });
+    await flush();
+    expect(screen.getByText(/Restoran Markaziy Admin tomonidan o'chirilgan \(SUSPENDED\)/)).toBeInTheDocument();
+    expect(screen.getByText(/Serverda push sozlanmagan/)).toBeInTheDocument();
+    expect(screen.getByTestId("fact-hours")).toHaveTextContent("09:00–23:00Markaziy Admin belgilaydi");
+    expect(screen.getByTestId("fact-role")).toHaveTextContent("Restoran rahbari");
+  });
+});

@@ -1,0 +1,55 @@
+import { StatusChip } from "../board/StatusChip";
+import { translate } from "../i18n/translate";
+import type { Order } from "../ipc";
+import { formatMoney } from "../lib/format";
+import { itemCount, orderLabel, paymentLabel } from "../orders/orderRules";
+import { minutesSince } from "../orders/time";
+
+/** One open order in the dashboard's table; it opens the order in the orders section. */
+export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolean; onOpen: () => void }) {
+  const minutes = minutesSince(order.createdAt);
+  const pickup = order.deliveryType === "PICKUP";
+  const name = order.customer?.fullName;
+  return (
+    <tr
+      role="link"
+      tabIndex={0}
+      data-testid="order-row"
+      data-order-id={order.id}
+      data-new={isNew ? "true" : undefined}
+      onClick={onOpen}
+      onKeyDown={(e) => {
+        if (e.key === "Enter" || e.key === " ") {
+          e.preventDefault();
+          onOpen();
+        }
+      }}
+      className={`cursor-pointer transition-colors hover:bg-cream ${isNew ? "bg-sun-tint/60" : ""}`}
+    >
+      <td className="px-4 py-3 font-display text-[14.5px] font-bold text-ink whitespace-nowrap">
+        {isNew && <span aria-hidden="true" className="pulse mr-2 inline-block size-2 rounded-full bg-warn align-middle" />}
+        {orderLabel(order.orderNumber, order.id)}
+      </td>
+      <td className="px-4 py-3">
+        <div className="flex flex-col items-start gap-0.5">
+          <StatusChip status={order.status} />
+          {name && <span className="text-[12.5px] text-muted">{name}</span>}
+        </div>
+      </td>
+      <td className="px-4 py-3 text-ink-soft whitespace-nowrap">
+        {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
+      </td>
+      <td className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap">
+        {minutes === null ? "—" : translate("dashboard.waitingFor", { minutes })}
+      </td>
+      <td className="px-4 py-3 text-right">
+        <div className="font-semibold text-ink tabular-nums whitespace-nowrap">{formatMoney(order.total)}</div>
+        <div className="text-[12.5px] text-muted">
+          {translate("dashboard.items", { count: itemCount(order) })}
+          {" · "}
+          {paymentLabel(order)}
+        </div>
+      </td>
+    </tr>
+  );
+}

@@ -1,0 +1,161 @@
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { renderWithBoard } from "../test/board";
+import { apiFailure } from "../test/fakeShell";
+import { item, makeOrder, ordersPage } from "../test/orders";
+import { IncomingOrderPopup } from "./IncomingOrderPopup";
+
+const flush = () => act(async () => {});
+const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
+const pending = (n: number) =>
+  makeOrder({ id: `QORN-${n}`, orderNumber: `TV-10000${n}`, status: "PENDING", createdAt: at(n), updatedAt: at(n) });
+
+/** Three orders arrive one after the other; the newest id comes first, as the native side sends it. */
+async function threeArrive(answers: Record<string, unknown> = {}) {
+  const orders = [pending(3), pending(2), pending(1)];
+  const rendered = renderWithBoard(<IncomingOrderPopup />, {
+    list_orders: ordersPage(orders, ["QORN-3", "QORN-2", "QORN-1"]),
+    ...answers,
+  });
+  await flush();
+  return { ...rendered, orders };
+}
+
+const shown = () => screen.queryByTestId("incoming-popup")?.getAttribute("data-order-id") ?? null;
+const position = () => screen.getByTestId("incoming-position").textContent;
+
+describe("IncomingOrderPopup", () => {
+  it("shows the oldest new order first and moves on when it is accepted", async () => {
+    const { shell } = await threeArrive({
+      accept_order: { ...pending(1), status: "CONFIRMED", updatedAt: at(9) },
+    });
+    expect(shown()).toBe("QORN-1");
+    expect(position()).toBe("1 / 3");
+    expect(screen.getByTestId("incoming-waiting")).toHaveTextContent("Kutayotgan: 3");
+    expect(screen.getByTestId("incoming-prev")).toBeDisabled();
+
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
+    expect(shown()).toBe("QORN-2");
+    expect(position()).toBe("1 / 2");
+    // The answer's feedback stays while the next order takes the place.
+    expect(screen.getByTestId("incoming-feedback")).toHaveTextContent("Bajarildi: Qabul qilindi");
+  });
+
+  it("reports every order that reaches the queue once", async () => {
+    const { shell } = await threeArrive({ diag_order_shown: apiFailure("noSession") });
+    fireEvent.click(screen.getByTestId("incoming-next"));
+    fireEvent.click(screen.getByTestId("incoming-close"));
+    await flush();
+    expect(shell.calls("diag_order_shown")).toEqual([
+      { orderLabel: "TV-100001" },
+      { orderLabel: "TV-100002" },
+      { orderLabel: "TV-100003" },
+    ]);
+  });
+
+  it("closing hides the only order, which stays new, until a focus request without an order", async () => {
+    const { shell, probe } = renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+    await flush();
+    expect(screen.queryByTestId("incoming-nav")).not.toBeInTheDocument();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBeNull();
+    expect(probe.board.newOrderIds).toEqual(["QORN-1"]);
+    act(() => shell.emit("orders:focus", { orderId: null }));
+    expect(shown()).toBe("QORN-1");
+  });
+
+  it.each([
+    ["null brings back every hidden order", null, "QORN-1", "orders-unchanged"],
+    ["a waiting order's id moves to that order", "QORN-3", "QORN-3", "orders-unchanged"],
+    ["another id opens it in the orders section", "QORN-9", null, "orders"],
+  ])("a focus request with %s", async (_, orderId, expected, section) => {
+    const { shell, probe } = await threeArrive();
+    for (let i = 0; i < 3; i++) fireEvent.click(screen.getByTestId("incoming-close"));
+    expect(shown()).toBeNull();
+    act(() => shell.emit("orders:focus", { orderId }));
+    await flush();
+    expect(shown()).toBe(expected);
+    if (section === "orders") {
+      expect(probe.navigation.section).toBe("orders");
+      expect(probe.navigation.selectedOrderId).toBe("QORN-9");
+    } else {
+      expect(probe.navigation.section).toBe("dashboard");
+    }
+  });
+
+  it("details opens the order and leaves it waiting", async () => {
+    const { probe } = await threeArrive();
+    fireEvent.click(screen.getByTestId("incoming-details"));
+    expect(probe.navigation).toMatchObject({ section: "orders", selectedOrderId: "QORN-1" });
+    expect(shown()).toBe("QORN-2");
+    expect(probe.board.newOrderIds).toContain("QORN-1");
+  });
+
+  it("rejects only with a chosen reason", async () => {
+    const { shell } = await threeArrive({ reject_order: { ...pending(1), status: "REJECTED", updatedAt: at(9) } });
+    fireEvent.click(screen.getByTestId("incoming-reject"));
+    expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
+    const confirm = screen.getByTestId("reject-confirm");
+    expect(confirm).toBeDisabled();
+    expect(confirm).toHaveAttribute("title", "Sababni tanlang.");
+    // Escape closes the reason dialog, not the pop-up.
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(shown()).toBe("QORN-1");
+
+    fireEvent.click(screen.getByTestId("incoming-reject"));
+    const reasons = within(screen.getByRole("radiogroup", { name: "Nega rad etasiz?" })).getAllByRole("radio");
+    expect(reasons.map((r) => r.textContent)).toEqual([
+      "Taom tugagan",
+      "Restoran band — buyurtma ko'p",
+      "Ish vaqti tugagan",
+      "Boshqa sabab",
+    ]);
+    fireEvent.click(reasons[0] as HTMLElement);
+    expect(screen.getByTestId("sold-out-hint")).toBeInTheDocument();
+    fireEvent.click(reasons[2] as HTMLElement);
+    expect(screen.queryByTestId("sold-out-hint")).not.toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("reject-confirm"));
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    await flush();
+    expect(shell.calls("reject_order")).toEqual([{ orderId: "QORN-1", reason: "Ish vaqti tugagan" }]);
+  });
+
+  it("shows what the kitchen needs: items, amounts, customer and address", async () => {
+    const order = makeOrder({
+      id: "QORN-7",
+      status: "PENDING",
+      items: [
+        item({ name: "Osh", quantity: 2, unitPrice: 48_000, basePrice: 38_000, modifiers: [{ group: "Qo'shimcha", name: "Qazi", priceDelta: 10_000 }] }),
+        item({ name: "Non", quantity: 1, unitPrice: 5_000 }),
+      ],
+      deliveryFee: 0,
+      discount: 5_000,
+      promoCode: "OSH5",
+      total: 96_000,
+      address: { ...(makeOrder().address as NonNullable<ReturnType<typeof makeOrder>["address"]>), entrance: "2", comment: "  Qo'ng'iroq qiling " },
+    });
+    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([order], ["QORN-7"]) });
+    await flush();
+    expect(screen.getAllByTestId("incoming-item-qty").map((e) => e.textContent)).toEqual(["2×", "1×"]);
+    expect(screen.getByRole("heading", { name: "Taomlar (3 ta)" })).toBeInTheDocument();
+    expect(screen.getByTestId("incoming-delivery-fee")).toHaveTextContent(/^0 so'm$/);
+    expect(screen.getByTestId("incoming-discount").textContent).toMatch(/^−5\s000 so'm$/);
+    expect(screen.getByText("Chegirma (OSH5)")).toBeInTheDocument();
+    expect(screen.getByTestId("incoming-collect").textContent).toMatch(/^96\s000 so'm$/);
+    expect(screen.getByTestId("incoming-address")).toHaveTextContent("Chilonzor 9-kvartal, 14-uy2-kirish");
+    expect(screen.getByTestId("incoming-note")).toHaveTextContent(/^Qo'ng'iroq qiling$/);
+    expect(screen.getByTestId("item-addon")).toHaveTextContent(/^\+ Qo'shimcha: Qazi \(\+10\s000 so'm\)$/);
+  });
+
+  it("disables accepting and rejecting while offline", async () => {
+    const { shell } = await threeArrive();
+    act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    expect(screen.getByTestId("incoming-accept")).toBeDisabled();
+    expect(screen.getByTestId("incoming-reject")).toBeDisabled();
+    expect(screen.getByTestId("incoming-close")).toBeEnabled();
+  });
+});

@@ -1,0 +1,77 @@
+import { stageTone } from "../board/boardRules";
+import { Chip } from "../components/Chip";
+import { translate } from "../i18n/translate";
+import type { Order } from "../ipc";
+import { formatMoney, formatTime } from "../lib/format";
+import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "./orderRules";
+import { minutesSince } from "./time";
+
+export interface OrderCardProps {
+  order: Order;
+  selected: boolean;
+  isNew: boolean;
+  onSelect: (orderId: string) => void;
+}
+
+/** One order in the orders screen's list. */
+export function OrderCard({ order, selected, isNew, onSelect }: OrderCardProps) {
+  const stage = orderStage(order);
+  const pickup = order.deliveryType === "PICKUP";
+  const minutes = minutesSince(order.createdAt);
+  const waiting = minutes !== null && stage !== "DONE" && stage !== "CLOSED";
+  const name = order.customer?.fullName;
+  const extra = stage === "NEW" || stage === "CLOSED" ? null : (courierLine(order) ?? paymentLabel(order));
+
+  return (
+    <button
+      type="button"
+      data-testid="order-card"
+      data-order-id={order.id}
+      data-new={isNew ? "true" : undefined}
+      aria-current={selected ? "true" : undefined}
+      onClick={() => onSelect(order.id)}
+      className={`flex w-full flex-col gap-1.5 rounded-control border p-3.5 text-left transition-colors ${
+        selected
+          ? "border-brand-ink bg-brand-tint shadow-card"
+          : isNew
+            ? "border-sun bg-sun-tint/70 hover:bg-sun-tint"
+            : "border-border bg-white hover:bg-cream"
+      }`}
+    >
+      <div className="flex w-full items-start gap-2">
+        <div className="flex min-w-0 flex-1 flex-col gap-0.5">
+          <div className="flex flex-wrap items-center gap-2">
+            <span className="font-display text-[15.5px] font-bold text-ink">{orderLabel(order.orderNumber, order.id)}</span>
+            {isNew && (
+              <span className="chip bg-warn px-2 py-0.5 text-[11px] text-white" data-testid="new-badge">
+                {translate("orders.newBadge")}
+              </span>
+            )}
+            <Chip tone={pickup ? "brand" : "neutral"}>{translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}</Chip>
+          </div>
+          <span className="truncate text-[12.5px] text-muted">
+            {formatTime(order.createdAt)}
+            {waiting && (
+              <>
+                {" · "}
+                <span className={minutes >= 15 ? "font-semibold text-warn" : ""}>
+                  {translate("orders.waiting", { minutes })}
+                </span>
+              </>
+            )}
+            {name ? ` · ${name}` : ""}
+          </span>
+        </div>
+        <div className="flex shrink-0 flex-col items-end">
+          <span className="font-semibold text-ink tabular-nums">{formatMoney(order.total)}</span>
+          <span className="text-[12px] text-muted">{translate("orders.itemCount", { count: itemCount(order) })}</span>
+        </div>
+      </div>
+      <p className="line-clamp-2 text-[13.5px] text-ink-soft">{itemsSummary(order)}</p>
+      <div className="flex flex-wrap items-center gap-2 text-[12.5px] text-muted">
+        <Chip tone={stageTone(stage)}>{statusText(order.status)}</Chip>
+        {extra !== null && <span className="truncate">{extra}</span>}
+      </div>
+    </button>
+  );
+}

@@ -1,0 +1,385 @@
+// One order in full: who, what, where, how it is paid, its history, and the
+// actions its status allows. It reads the order again whenever the board's
+// copy changes, for the history and the freshest state.
+
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useBoard } from "../board/BoardProvider";
+import { stageTone } from "../board/boardRules";
+import { StatusChip } from "../board/StatusChip";
+import { Chip, type ChipTone } from "../components/Chip";
+import { translate } from "../i18n/translate";
+import { commandApi, toApiError, type Order } from "../ipc";
+import { formatDateTime, formatMoney, formatTime } from "../lib/format";
+import { PrintBar } from "../printing/PrintBar";
+import { AddOnLines } from "./AddOnLines";
+import {
+  CANCEL_REASONS,
+  REJECT_REASONS,
+  addressLines,
+  allowedActions,
+  basePriceLine,
+  cashToCollect,
+  courierLine,
+  hasAnyAction,
+  lineTotal,
+  orderLabel,
+  orderStage,
+  paymentLabel,
+  stageLine,
+  statusText,
+} from "./orderRules";
+import { ReasonDialog } from "./ReasonDialog";
+import { useOrderActions, type ActionKind } from "./useOrderActions";
+
+const timeOf = (t: string | null) => (t ? new Date(t).getTime() : Number.NaN);
+
+/** The fetched copy unless the board holds a newer one. */
+export function shownCopy(board: Order, fetched: Order | null): Order {
+  if (!fetched || fetched.id !== board.id) return board;
+  if (!fetched.updatedAt || !board.updatedAt) return fetched;
+  return timeOf(fetched.updatedAt) >= timeOf(board.updatedAt) ? fetched : board;
+}
+
+const BANNER: Record<ChipTone, string> = {
+  neutral: "bg-cream text-ink-soft border-border",
+  pending: "bg-sun-tint text-warn border-sun",
+  info: "bg-info-tint text-info border-info/25",
+  success: "bg-success-tint text-success-ink border-success/25",
+  danger: "bg-danger-tint text-danger border-danger/25",
+  warn: "bg-warn-tint text-warn border-warn/25",
+  brand: "bg-brand-tint text-brand border-brand/20",
+};
+
+const FEEDBACK: Record<"success" | "info" | "error", string> = {
+  success: "bg-success-tint text-success-ink",
+  info: "bg-sun-tint text-warn",
+  error: "bg-danger-tint text-danger",
+};
+
+function actorText(kind: string): string {
+  const key = `order.actor.${kind}`;
+  const text = translate(key);
+  return text === key ? kind : text;
+}
+
+export function OrderDetail({ order: boardCopy }: { order: Order }) {
+  const board = useBoard();
+  const runner = useOrderActions();
+  const [fetched, setFetched] = useState<Order | null>(null);
+  const [historyError, setHistoryError] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<"reject" | "cancel" | null>(null);
+  const requests = useRef(0);
+  const alive = useRef(true);
+
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const { id, updatedAt, status } = boardCopy;
+  useEffect(() => {
+    const mine = ++requests.current;
+    setHistoryError(null);
+    commandApi.getOrder(id).then(
+      (answer) => {
+        if (alive.current && mine === requests.current) setFetched(answer);
+      },
+      (failure: unknown) => {
+        if (!alive.current || mine !== requests.current) return;
+        const error = toApiError(failure);
+        setHistoryError(translate(error.kind === "notFound" ? "detail.notFound" : "detail.historyUnavailable"));
+      },
+    );
+  }, [id, updatedAt, status]);
+
+  const { clearFeedback } = runner;
+  useEffect(() => {
+    clearFeedback();
+    setDialog(null);
+  }, [id, clearFeedback]);
+
+  const order = shownCopy(boardCopy, fetched);
+  const stage = orderStage(order);
+  const pickup = order.deliveryType === "PICKUP";
+  const actions = allowedActions(order);
+  const any = hasAnyAction(order);
+  const busy = runner.busyId === order.id;
+  const offline = !board.online;
+  const disabled = busy || offline;
+  const comment = order.address?.comment?.trim() ?? "";
+  const lines = addressLines(order);
+  const collect = cashToCollect(order);
+  const timeline = fetched?.id === order.id ? fetched.timeline : undefined;
+  const run = (kind: ActionKind, reason?: string) => void runner.act(order, kind, reason);
+
+  return (
+    <article
+      className="card flex h-full min-h-0 flex-col overflow-hidden"
+      data-testid="order-detail"
+      data-order-id={order.id}
+    >
+      <div className="min-h-0 flex-1 overflow-y-auto" data-testid="order-detail-scroll">
+        <header className="flex items-start justify-between gap-4 px-6 pt-5 pb-4">
+          <div className="flex min-w-0 flex-col gap-2">
+            <div className="flex flex-wrap items-center gap-2">
+              <h2 className="font-display text-[24px] leading-tight font-bold text-ink" data-testid="detail-number">
+                {orderLabel(order.orderNumber, order.id)}
+              </h2>
+              <StatusChip status={order.status} />
+              <Chip tone={pickup ? "brand" : "neutral"}>
+                {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
+              </Chip>
+            </div>
+            <p className="text-[13.5px] text-muted">
+              {translate("orders.createdAt", { time: formatDateTime(order.createdAt) })}
+              {order.preparationTimeMinutes ? (
+                <>
+                  {" · "}
+                  {translate("detail.prepTime", { minutes: order.preparationTimeMinutes })}
+                </>
+              ) : null}
+            </p>
+          </div>
+          <div className="flex shrink-0 flex-col items-end text-right">
+            <span className="font-display text-[24px] leading-tight font-bold text-brand" data-testid="detail-total">
+              {formatMoney(order.total)}
+            </span>
+            <span className="text-[13px] font-semibold text-ink-soft">{paymentLabel(order)}</span>
+          </div>
+        </header>
+
+        <div
+          className={`mx-6 flex flex-col gap-0.5 rounded-control border px-4 py-3 text-[14.5px] font-semibold ${BANNER[stageTone(stage) ?? "neutral"]}`}
+          data-testid="status-banner"
+          data-stage={stage}
+        >
+          <span>{stageLine(order)}</span>
+          {order.courierArrivedAt && stage !== "HANDED_OVER" && stage !== "DONE" && (
+            <span className="text-[13.5px]">{translate("detail.courierArrived")}</span>
+          )}
+          {stage === "CLOSED" && order.statusReason && (
+            <span className="text-[13.5px]">{translate("detail.reason", { reason: order.statusReason })}</span>
+          )}
+          {stage === "PREPARING" && order.estimatedReadyAt && (
+            <span className="text-[13.5px] font-medium">
+              {translate("detail.estimatedReady", { time: formatTime(order.estimatedReadyAt) })}
+            </span>
+          )}
+        </div>
+
+        <div className="px-6 pt-3">
+          <PrintBar order={order} />
+        </div>
+
+        <div className="grid grid-cols-1 gap-4 px-6 py-4 lg:grid-cols-2">
+          <Section title={translate("detail.customer")}>
+            <p className="font-semibold text-ink">{order.customer?.fullName.trim() || "—"}</p>
+            {order.customer?.phone && (
+              <p className="text-ink-soft tabular-nums" data-testid="customer-phone">
+                {order.customer.phone}
+              </p>
+            )}
+            {pickup ? (
+              <p className="text-ink-soft">{translate("detail.pickupLine")}</p>
+            ) : lines.length > 0 ? (
+              lines.map((line) => (
+                <p key={line} className="text-ink">
+                  {line}
+                </p>
+              ))
+            ) : (
+              <p className="text-muted">{translate("detail.noAddress")}</p>
+            )}
+            {comment !== "" && (
+              <p className="mt-1 rounded-lg bg-sun-tint px-2.5 py-1.5 text-ink" data-testid="customer-note">
+                <b className="text-warn">{translate("detail.note")}</b>
+                {": "}
+                {comment}
+              </p>
+            )}
+          </Section>
+          <Section title={translate("detail.courier")}>
+            {pickup ? (
+              <p className="text-ink-soft">{translate("detail.pickupLine")}</p>
+            ) : (
+              <>
+                <p className="font-semibold text-ink" data-testid="courier-line">
+                  {courierLine(order) ?? "—"}
+                </p>
+                {order.courier?.phone && <p className="text-ink-soft tabular-nums">{order.courier.phone}</p>}
+                {order.courierArrivedAt && (
+                  <p className="text-ink-soft">
+                    {translate("detail.courierArrivedAt", { time: formatTime(order.courierArrivedAt) })}
+                  </p>
+                )}
+              </>
+            )}
+          </Section>
+        </div>
+
+        <div className="px-6 pb-4">
+          <Section title={translate("detail.items")} testId="detail-items">
+            <ul className="flex flex-col divide-y divide-border">
+              {order.items.map((item, i) => {
+                const base = basePriceLine(item);
+                return (
+                  <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 py-2">
+                    <span className="min-w-9 font-display font-bold text-brand">{`${item.quantity} ×`}</span>
+                    <div className="min-w-0 flex-1">
+                      <span className="font-semibold text-ink">{item.name}</span>
+                      <AddOnLines item={item} />
+                      {base !== null && <p className="text-[12.5px] text-muted">{base}</p>}
+                    </div>
+                    <div className="flex shrink-0 flex-col items-end tabular-nums">
+                      <span className="font-semibold text-ink">{lineTotal(item)}</span>
+                      {item.quantity > 1 && (
+                        <span className="text-[12px] text-muted">{`${item.quantity} × ${formatMoney(item.unitPrice)}`}</span>
+                      )}
+                    </div>
+                  </li>
+                );
+              })}
+            </ul>
+            <dl className="mt-2 flex flex-col gap-1 border-t border-border pt-2 text-[14px]">
+              <Row label={translate("detail.subtotal")} value={formatMoney(order.subtotal)} />
+              {order.deliveryFee > 0 && <Row label={translate("detail.deliveryFee")} value={formatMoney(order.deliveryFee)} />}
+              {order.discount > 0 && <Row label={translate("detail.discount")} value={`−${formatMoney(order.discount)}`} />}
+              {order.promoCode && (
+                <p className="text-[13px] text-muted">{translate("detail.promo", { code: order.promoCode })}</p>
+              )}
+              <Row label={translate("detail.total")} value={formatMoney(order.total)} strong />
+              <Row label={translate("detail.payment.method")} value={paymentLabel(order)} />
+              <Row
+                label={translate("detail.cashToCollect")}
+                value={collect > 0 ? formatMoney(collect) : translate("detail.cashNone")}
+                strong={collect > 0}
+                testId="detail-collect"
+              />
+            </dl>
+          </Section>
+        </div>
+
+        <div className="px-6 pb-5">
+          <Section title={translate("detail.history")} testId="detail-timeline">
+            {timeline ? (
+              <ol className="flex flex-col gap-2">
+                {[...timeline].reverse().map((event, i) => (
+                  <li key={`${i}:${event.id ?? ""}`} className="flex gap-3 text-[13.5px]" data-testid="timeline-entry">
+                    <span className="w-12 shrink-0 font-semibold text-muted tabular-nums">{formatTime(event.at)}</span>
+                    <div className="min-w-0">
+                      <span className="font-semibold text-ink">{statusText(event.status)}</span>
+                      <span className="text-muted">
+                        {" · "}
+                        {actorText(event.actorKind)}
+                        {event.actorName ? ` (${event.actorName})` : ""}
+                      </span>
+                      {event.note && <p className="text-ink-soft">{event.note}</p>}
+                    </div>
+                  </li>
+                ))}
+              </ol>
+            ) : (
+              <p className="text-[13.5px] text-muted" data-testid="history-status">
+                {historyError ?? translate("detail.historyLoading")}
+              </p>
+            )}
+          </Section>
+        </div>
+      </div>
+
+      <footer className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4" data-testid="actions">
+        {runner.feedback && (
+          <p
+            role={runner.feedback.tone === "error" ? "alert" : "status"}
+            data-testid="action-feedback"
+            data-tone={runner.feedback.tone}
+            className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${FEEDBACK[runner.feedback.tone]}`}
+          >
+            {runner.feedback.text}
+          </p>
+        )}
+        {offline && any && (
+          <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn" data-testid="actions-offline">
+            {translate("offline.actionsBlocked")}
+          </p>
+        )}
+        {any ? (
+          <div className="flex flex-wrap gap-2">
+            {actions.acceptOrReject && (
+              <button type="button" className="btn btn-cta min-h-12 flex-1" disabled={disabled} onClick={() => run("accept")} data-testid="accept">
+                {translate(busy ? "action.busy" : "action.accept")}
+              </button>
+            )}
+            {actions.acceptOrReject && (
+              <button type="button" className={DANGER_OUTLINE} disabled={disabled} onClick={() => setDialog("reject")} data-testid="reject">
+                {translate("action.reject")}
+              </button>
+            )}
+            {actions.markReady && (
+              <button type="button" className="btn min-h-12 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("ready")} data-testid="ready">
+                {translate(busy ? "action.busy" : "action.ready")}
+              </button>
+            )}
+            {actions.retryCourierSearch && (
+              <button type="button" className="btn min-h-12 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} onClick={() => run("retrySearch")} data-testid="retry-search">
+                {translate(busy ? "action.busy" : "action.retrySearch")}
+              </button>
+            )}
+            {actions.handOver && (
+              <button type="button" className="btn min-h-12 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("handOver")} data-testid="hand-over">
+                {translate(busy ? "action.busy" : "action.handOver")}
+              </button>
+            )}
+            {actions.cancel && (
+              <button type="button" className="btn btn-ghost min-h-12 text-danger" disabled={disabled} onClick={() => setDialog("cancel")} data-testid="cancel">
+                {translate("action.cancel")}
+              </button>
+            )}
+          </div>
+        ) : (
+          <p className="text-[13.5px] font-semibold text-muted" data-testid="no-actions">
+            {translate(stage === "DONE" || stage === "CLOSED" ? "orders.historyNote" : "action.readOnly")}
+          </p>
+        )}
+      </footer>
+
+      {dialog && (
+        <ReasonDialog
+          kind={dialog}
+          reasons={dialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
+          busy={busy}
+          onClose={() => setDialog(null)}
+          onConfirm={(reason) => {
+            const kind = dialog;
+            setDialog(null);
+            run(kind, reason);
+          }}
+        />
+      )}
+    </article>
+  );
+}
+
+const DANGER_OUTLINE = "btn min-h-12 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
+
+function Section({ title, children, testId }: { title: string; children: ReactNode; testId?: string }) {
+  return (
+    <section className="flex flex-col gap-1 text-[14px]" data-testid={testId}>
+      <h3 className="mb-1 text-[12px] font-bold tracking-wider text-muted">{title}</h3>
+      {children}
+    </section>
+  );
+}
+
+function Row({ label, value, strong = false, testId }: { label: string; value: string; strong?: boolean; testId?: string }) {
+  return (
+    <div className={`flex items-baseline justify-between gap-4 ${strong ? "font-bold text-ink" : "text-ink-soft"}`}>
+      <dt>{label}</dt>
+      <dd className="text-right tabular-nums" data-testid={testId}>
+        {value}
+      </dd>
+    </div>
+  );
+}

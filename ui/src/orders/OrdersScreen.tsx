@@ -1,0 +1,221 @@
+// The orders section: the stage tabs, the search, the list with its older
+// pages, and the selected order's detail beside it.
+
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useBoard, useNavigation } from "../board/BoardProvider";
+import { Chip } from "../components/Chip";
+import { RefreshIcon, SearchIcon } from "../components/icons";
+import { translate } from "../i18n/translate";
+import { errorText, type Order, type SessionInfo } from "../ipc";
+import { SoundToggle } from "../settings/SoundToggle";
+import { BoardBanners, InitialError } from "./BoardBanners";
+import { OrderCard } from "./OrderCard";
+import { OrderDetail } from "./OrderDetail";
+import { ORDER_STAGES, isFinalOrder, mergeOrderLists, orderLabel, orderStage, type OrderStage } from "./orderRules";
+
+/** The orders a search text finds, whatever their stage. */
+export function searchOrders(orders: readonly Order[], text: string): Order[] {
+  const query = text.trim().toLowerCase();
+  return orders.filter(
+    (o) => orderLabel(o.orderNumber, o.id).toLowerCase().includes(query) || (o.customer?.phone ?? "").includes(query),
+  );
+}
+
+export function stageBuckets(orders: readonly Order[]): Record<OrderStage, Order[]> {
+  const buckets = Object.fromEntries(ORDER_STAGES.map((s) => [s, [] as Order[]])) as Record<OrderStage, Order[]>;
+  for (const order of orders) buckets[orderStage(order)].push(order);
+  return buckets;
+}
+
+export function OrdersScreen(_props: { session: SessionInfo }) {
+  const board = useBoard();
+  const { selectedOrderId, selectOrder } = useNavigation();
+  const [tab, setTab] = useState<OrderStage>("NEW");
+  const [search, setSearch] = useState("");
+  const { markSeen } = board;
+
+  const live = board.data.orders;
+  const merged = useMemo(() => (live === null ? null : mergeOrderLists(live, board.history.orders)), [live, board.history.orders]);
+  const buckets = useMemo(() => stageBuckets(merged ?? []), [merged]);
+  const selected = selectedOrderId === null ? null : (merged?.find((o) => o.id === selectedOrderId) ?? null);
+  const selectedStage = selected === null ? null : orderStage(selected);
+
+  // A newly selected order brings its tab along, once it is in the list;
+  // the order's own later moves leave the tab where it is.
+  const tabFollowed = useRef<string | null>(null);
+  useEffect(() => {
+    if (selectedOrderId === tabFollowed.current) return;
+    if (selectedOrderId === null) tabFollowed.current = null;
+    else if (selectedStage !== null) {
+      tabFollowed.current = selectedOrderId;
+      setTab(selectedStage);
+    }
+  }, [selectedOrderId, selectedStage]);
+
+  // Whatever is selected has been seen.
+  useEffect(() => {
+    if (selected !== null) markSeen(selected.id);
+  }, [selected, markSeen]);
+
+  const query = search.trim();
+  const shown = merged === null ? [] : query ? searchOrders(merged, query) : buckets[tab];
+  const history = board.history;
+  const olderTab = !query && (tab === "DONE" || tab === "CLOSED") && live !== null;
+  const moreAvailable =
+    (history.orders.length === 0 && board.data.nextCursor !== null) || (history.orders.length > 0 && history.cursor !== null);
+  const olderDisabled = history.loading || !board.online;
+  const showList = !(board.online && board.error && !board.hasData && !board.loading);
+
+  return (
+    <div className="flex h-full min-h-0 flex-col gap-4" data-testid="orders-screen">
+      <header className="flex items-center gap-3">
+        <div className="min-w-0 flex-1">
+          <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
+          <p className="text-[13.5px] text-muted">{translate("orders.subtitle")}</p>
+        </div>
+        <label className="relative block w-[210px] shrink-0">
+          <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
+            <SearchIcon size={17} />
+          </span>
+          <input
+            type="search"
+            className="field min-h-10 pl-9 text-[14px]"
+            aria-label={translate("orders.searchLabel")}
+            placeholder={translate("orders.search")}
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+            data-testid="orders-search"
+          />
+        </label>
+        <SoundToggle />
+        <button
+          type="button"
+          className="btn btn-ghost min-h-10 shrink-0 px-4"
+          disabled={board.loading}
+          onClick={board.refresh}
+          data-testid="orders-refresh"
+        >
+          <RefreshIcon size={17} spinning={board.loading} />
+          {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
+        </button>
+      </header>
+
+      <BoardBanners />
+
+      {!query && (
+        <div role="tablist" aria-label={translate("orders.title")} className="flex gap-2">
+          {ORDER_STAGES.map((stage) => {
+            const size = buckets[stage].length;
+            const chosen = stage === tab;
+            const hot = stage === "NEW" && size > 0;
+            return (
+              <button
+                key={stage}
+                type="button"
+                role="tab"
+                aria-selected={chosen}
+                data-testid={`tab-${stage}`}
+                data-hot={hot ? "true" : undefined}
+                onClick={() => setTab(stage)}
+                className={`flex min-h-11 flex-auto items-center justify-between gap-2 rounded-control border px-3.5 text-[14px] font-bold whitespace-nowrap transition-colors ${
+                  chosen
+                    ? "border-brand bg-brand text-white"
+                    : hot
+                      ? "border-sun bg-sun text-brand-deep hover:bg-cta-hover"
+                      : "border-border bg-white text-ink-soft hover:bg-cream"
+                }`}
+              >
+                <span>{translate(`stage.${stage}`)}</span>
+                <span
+                  data-testid={`tab-${stage}-count`}
+                  className={`min-w-6 rounded-chip px-1.5 text-center text-[12px] leading-5 ${
+                    chosen ? "bg-white/20" : hot ? "bg-brand-deep text-sun" : "bg-cream"
+                  }`}
+                >
+                  {size}
+                </span>
+              </button>
+            );
+          })}
+        </div>
+      )}
+
+      <div className="grid min-h-0 flex-1 grid-cols-[minmax(320px,400px)_minmax(0,1fr)] gap-4">
+        <div className="flex min-h-0 flex-col gap-3">
+          <div className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1" data-testid="orders-list">
+            {!showList ? (
+              <InitialError retryKey="orders.refresh" />
+            ) : merged === null ? (
+              <div className="flex flex-col gap-2" aria-busy="true" aria-label={translate("orders.loading")}>
+                {[0, 1, 2, 3].map((i) => (
+                  <div key={i} className="h-[104px] animate-pulse rounded-control bg-cream" />
+                ))}
+              </div>
+            ) : shown.length === 0 ? (
+              <div className="card flex flex-col items-center gap-1 px-5 py-8 text-center" data-testid="orders-empty">
+                <p className="font-semibold text-ink">
+                  {query ? translate("orders.emptySearch", { query }) : translate(`orders.empty.${tab}`)}
+                </p>
+                {!query && tab === "NEW" && <p className="text-[13.5px] text-muted">{translate("orders.emptyHint")}</p>}
+              </div>
+            ) : (
+              shown.map((order) => (
+                <OrderCard
+                  key={order.id}
+                  order={order}
+                  selected={order.id === selectedOrderId}
+                  isNew={board.newOrderIds.includes(order.id)}
+                  onSelect={(id) => {
+                    selectOrder(id);
+                    markSeen(id);
+                  }}
+                />
+              ))
+            )}
+
+            {showList && olderTab && (
+              <div className="flex flex-col items-center gap-2 py-2 text-center text-[13px] text-muted" data-testid="history-footer">
+                {history.orders.length > 0 && (
+                  <p>{translate("orders.olderCount", { count: history.orders.filter(isFinalOrder).length })}</p>
+                )}
+                {history.error ? (
+                  <div className="flex flex-col items-center gap-2" data-testid="history-error">
+                    <p className="font-semibold text-danger">
+                      {translate("orders.olderError", { message: errorText(history.error) })}
+                    </p>
+                    <button type="button" className="btn btn-ghost min-h-9" disabled={olderDisabled} onClick={board.loadOlder} data-testid="history-retry">
+                      {translate("orders.retry")}
+                    </button>
+                  </div>
+                ) : moreAvailable && !history.exhausted ? (
+                  <button type="button" className="btn btn-ghost min-h-10" disabled={olderDisabled} onClick={board.loadOlder} data-testid="load-older">
+                    {translate(history.loading ? "orders.loadingOlder" : "orders.loadOlder")}
+                  </button>
+                ) : (
+                  <p data-testid="history-exhausted">{translate("orders.olderExhausted")}</p>
+                )}
+                {shown.length > 0 && <p className="text-[12px]">{translate("orders.olderHint")}</p>}
+              </div>
+            )}
+            {showList && board.data.fromCache && (
+              <div className="flex justify-center">
+                <Chip>{translate("dashboard.cached")}</Chip>
+              </div>
+            )}
+          </div>
+        </div>
+
+        <div className="min-h-0">
+          {selected ? (
+            <OrderDetail key={selected.id} order={selected} />
+          ) : (
+            <div className="card flex h-full min-h-[240px] flex-col items-center justify-center gap-2 px-8 text-center" data-testid="detail-empty">
+              <p className="font-display text-[17px] font-semibold text-ink">{translate("orders.selectHint")}</p>
+              <p className="max-w-[360px] text-[14px] text-muted">{translate("orders.selectHintBody")}</p>
+            </div>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,130 @@
+import { act } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { renderWithBoard, type Probe } from "../test/board";
+import { apiFailure, deferred } from "../test/fakeShell";
+import { makeOrder, ordersPage } from "../test/orders";
+import { useOrderActions, type OrderActions } from "./useOrderActions";
+
+const flush = () => act(async () => {});
+const ORDER = makeOrder({ id: "a", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
+
+function setup(answers: Record<string, unknown>) {
+  const runner = {} as { current: OrderActions };
+  function Runner() {
+    runner.current = useOrderActions();
+    return null;
+  }
+  // The native side announces the order as new only in its first page.
+  let pages = 0;
+  const rendered = renderWithBoard(<Runner />, {
+    list_orders: () => ordersPage([ORDER], ++pages === 1 ? ["a"] : []),
+    ...answers,
+  });
+  return { ...rendered, runner };
+}
+
+const statusOf = (probe: Probe, id: string) => probe.board.data.orders?.find((o) => o.id === id)?.status;
+
+describe("useOrderActions", () => {
+  it("sends one action at a time", async () => {
+    const answer = deferred();
+    const { shell, runner } = setup({ accept_order: () => answer.promise });
+    await flush();
+    let first!: Promise<boolean>;
+    let second!: Promise<boolean>;
+    act(() => {
+      first = runner.current.act(ORDER, "accept");
+      second = runner.current.act(ORDER, "accept");
+    });
+    expect(await second).toBe(false);
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
+    expect(runner.current.busyId).toBe("a");
+    await act(async () => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
+    expect(await first).toBe(true);
+    expect(runner.current.busyId).toBeNull();
+  });
+
+  it("puts the answered order into the board, says so, and refreshes", async () => {
+    const { shell, probe, runner } = setup({
+      accept_order: { ...ORDER, status: "CONFIRMED", updatedAt: "2026-05-01T10:01:00Z" },
+    });
+    await flush();
+    await act(() => runner.current.act(ORDER, "accept"));
+    expect(statusOf(probe, "a")).toBe("CONFIRMED");
+    expect(probe.board.newOrderIds).toEqual([]);
+    expect(runner.current.feedback).toEqual({ tone: "success", text: "Bajarildi: Qabul qilindi" });
+    expect(shell.calls("list_orders")).toHaveLength(2);
+  });
+
+  it.each([
+    ["reject", "reject_order", "Taom tugagan", { orderId: "a", reason: "Taom tugagan" }],
+    ["cancel", "cancel_order", undefined, { orderId: "a", reason: "" }],
+    ["ready", "mark_order_ready", undefined, { orderId: "a" }],
+    ["handOver", "hand_over_order", undefined, { orderId: "a" }],
+  ] as const)("%s sends %s", async (kind, command, reason, args) => {
+    const { shell, runner } = setup({ [command]: { ...ORDER, status: "CANCELLED" } });
+    await flush();
+    await act(() => runner.current.act(ORDER, kind, reason));
+    expect(shell.calls(command)).toEqual([args]);
+  });
+
+  it.each([
+    ["OFFERED", null, "success", "Kuryer qidiruvi qayta boshlandi — taklif yuborildi."],
+    ["NO_COURIER", "Hududda kuryer yo'q", "info", "Kuryer topilmadi: Hududda kuryer yo'q. Birozdan keyin qayta urining."],
+    ["", null, "info", "Kuryer topilmadi. Birozdan keyin qayta urining."],
+  ])("a courier search answered %j with reason %j", async (outcome, reason, tone, text) => {
+    const { runner, probe } = setup({
+      retry_courier_search: {
+        outcome,
+        reason,
+        order: { ...ORDER, status: "COURIER_SEARCHING", updatedAt: "2026-05-01T10:01:00Z" },
+      },
+    });
+    await flush();
+    await act(() => runner.current.act(ORDER, "retrySearch"));
+    expect(runner.current.feedback).toEqual({ tone, text });
+    expect(statusOf(probe, "a")).toBe("COURIER_SEARCHING");
+  });
+
+  it("after a refusal shows its text and reads the order back", async () => {
+    const { shell, probe, runner } = setup({
+      mark_order_ready: apiFailure("invalid", { message: "Holat o'zgargan." }),
+      get_order: { ...ORDER, status: "READY_FOR_PICKUP", updatedAt: "2026-05-01T10:02:00Z" },
+    });
+    await flush();
+    expect(await act(() => runner.current.act(ORDER, "ready"))).toBe(false);
+    expect(runner.current.feedback).toEqual({ tone: "error", text: "Holat o'zgargan." });
+    expect(shell.calls("get_order")).toEqual([{ orderId: "a" }]);
+    expect(statusOf(probe, "a")).toBe("READY_FOR_PICKUP");
+    expect(runner.current.busyId).toBeNull();
+  });
+
+  it("refreshes the board when the read-back fails too", async () => {
+    const { shell, runner } = setup({ accept_order: apiFailure("timeout"), get_order: apiFailure("network") });
+    await flush();
+    await act(() => runner.current.act(ORDER, "accept"));
+    expect(runner.current.feedback?.text).toBe("Server javob bermadi. Buyurtmaning haqiqiy holati qayta o'qildi.");
+    expect(shell.calls("list_orders")).toHaveLength(2);
+  });
+
+  it("leaves a lost session to the board: no feedback, no read-back", async () => {
+    const { shell, runner } = setup({ accept_order: apiFailure("noSession") });
+    await flush();
+    await act(() => runner.current.act(ORDER, "accept"));
+    expect(runner.current.feedback).toBeNull();
+    expect(shell.calls("get_order")).toHaveLength(0);
+    expect(shell.calls("list_orders")).toHaveLength(2);
+  });
+
+  it("refuses offline without sending anything", async () => {
+    const { shell, runner } = setup({ accept_order: ORDER });
+    await flush();
+    act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    expect(await act(() => runner.current.act(ORDER, "accept"))).toBe(false);
+    expect(runner.current.feedback).toEqual({
+      tone: "error",
+      text: "Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.",
+    });
+    expect(shell.calls("accept_order")).toHaveLength(0);
+  });
+});
