@@ -142,7 +142,7 @@ std::optional<std::string> ApiClient::session_cookie_header() const {
 
 Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string_view path, std::string_view accept,
                                             const RequestBody& body, std::optional<std::string> etag,
-                                            const std::optional<CancelToken>& cancel) {
+                                            const std::optional<CancelToken>& cancel, std::size_t body_cap) {
   auto url = api_url(path);
   if (!url) return url.error();
   const std::uint64_t epoch = epoch_.load();
@@ -151,7 +151,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
   req.method = std::string(method);
   req.url = std::move(*url);
   req.timeout = timeout_;
-  req.body_cap = kJsonBodyCap;
+  req.body_cap = body_cap;
   req.error_body_cap = kErrorBodyCap;
   req.headers.emplace_back("Accept", std::string(accept));
   if (auto cookie = session_cookie_header()) req.headers.emplace_back("Cookie", std::move(*cookie));
@@ -401,21 +401,9 @@ Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,
                                         const std::vector<std::string>& allowed_types, std::size_t max_size) {
   auto run = [&]() -> Result<BinaryBody> {
-    auto url = api_url(path);
-    if (!url) return url.error();
-    const std::uint64_t epoch = epoch_.load();
-    http::Request req;
-    req.url = std::move(*url);
-    req.timeout = timeout_;
-    req.body_cap = max_size;
-    req.error_body_cap = kErrorBodyCap;
-    req.headers.emplace_back("Accept", std::string(accept));
-    if (auto cookie = session_cookie_header()) req.headers.emplace_back("Cookie", std::move(*cookie));
-    auto outcome = client_->perform(req);
-    if (auto* failure = std::get_if<TransportFailure>(&outcome)) return error_from_transport(*failure);
-    if (std::holds_alternative<http::Cancelled>(outcome)) return ApiError(ApiErrorKind::Network);
-    ApiResponse sent{std::move(std::get<http::Response>(outcome)), epoch};
-    process_set_cookies(sent.http, epoch);
+    auto answered = send_request("GET", path, accept, RequestBody::none(), std::nullopt, std::nullopt, max_size);
+    if (!answered) return answered.error();
+    ApiResponse& sent = *answered;
     auto& resp = sent.http;
     if (!is_success(resp.status)) return error_from_response(sent);
     std::string type;
