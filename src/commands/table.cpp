@@ -1,5 +1,6 @@
 // The interface's commands: names, how they run, their arguments in the order they are
 // taken, and the managed objects they borrow.
+#include "commands/alert_commands.hpp"
 #include "commands/core_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/order_commands.hpp"
@@ -46,10 +47,10 @@ const std::vector<CommandSpec>& build_table() {
       {"get_settings", S, {}, {State}, get_settings},
       {"set_sound_enabled", S, {req("enabled", Bool)}, {State}, set_sound_enabled},
       {"play_test_sound", A, {}, {State}, [](Call& call) -> Outcome { return nlohmann::ordered_json(call.state().ring->play_test_sound()); }},
-      {"notifications_status", S, {}, {State, Toaster}, not_built},
-      {"notifications_test", A, {}, {AppHandle, State, Toaster}, not_built},
-      {"weather_current", A, {opt("force", Bool)}, {State, Weather}, not_built},
-      {"weather_open_source", S, {}, {}, not_built},
+      {"notifications_status", S, {}, {State, Toaster}, notifications_status},
+      {"notifications_test", A, {}, {AppHandle, State, Toaster}, notifications_test},
+      {"weather_current", A, {opt("force", Bool)}, {State, Weather}, weather_current},
+      {"weather_open_source", S, {}, {}, weather_open_source},
       {"diag_order_shown", S, {req("orderLabel", Text)}, {State}, diag_order_shown},
       // Printing.
       {"print_prefs", S, {}, {State, PrintStore}, not_built},

@@ -2,9 +2,61 @@
 
 #include "lib/log.hpp"
 #include "lib/strict_json.hpp"
+#include "lib/text.hpp"
 #include "platform/shell.hpp"
 
 namespace tavrena {
+
+namespace {
+
+auto log_events() { return logger("events"); }
+
+// The "waiting" of an "alert:ring" payload is the number 0.
+bool nothing_waits(const nlohmann::ordered_json& payload) {
+  if (!payload.is_object()) return false;
+  auto it = payload.find("waiting");
+  if (it == payload.end()) return false;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 0;
+  if (it->is_number_integer()) return it->get<std::int64_t>() == 0;
+  return false;
+}
+
+bool should_notify(const platform::Shell& shell) {
+  if (!shell.main_window_exists()) return false;
+  return shell.main_window_minimized() || !shell.main_window_focused();
+}
+
+// Shows the batch in order; each outcome is logged as it comes.
+void show_order_toasts(platform::Shell* shell, const std::shared_ptr<Toaster>& toaster,
+                       const std::vector<OrderToast>& toasts) {
+  std::weak_ptr<platform::Notifier> notifier = toaster->notifier();
+  for (const auto& toast : toasts) {
+    toaster->show_toast(
+        toast, [shell](const std::string& launch) { on_toast_activated(*shell, launch); },
+        [notifier](std::optional<std::string> error) {
+          auto log = log_events();
+          if (!error) {
+            log->info("native notification shown");
+            return;
+          }
+          if (!log->should_log(spdlog::level::warn)) return;
+          auto n = notifier.lock();
+          const auto setting = n ? n->setting() : platform::NotificationSetting::Unavailable;
+          log->warn("native notification not shown: {} (Linux setting: {})", *error, platform::log_name(setting));
+        });
+  }
+}
+
+}  // namespace
+
+void focus_orders(platform::Shell& shell, const std::optional<std::string>& order_id) {
+  if (shell.main_window_exists()) shell.present_main_window();
+  nlohmann::ordered_json payload;
+  payload["orderId"] = order_id ? nlohmann::ordered_json(*order_id) : nlohmann::ordered_json(nullptr);
+  if (auto text = strict_json::write(payload)) shell.emit("orders:focus", std::move(*text));
+}
+
+void on_toast_activated(platform::Shell& shell, std::string_view launch) { focus_orders(shell, launch_order_id(launch)); }
 
 void AppEventSink::set_app(platform::Shell* shell) {
   std::lock_guard lock(app_mu_);
@@ -16,24 +68,92 @@ void AppEventSink::set_toaster(std::shared_ptr<Toaster> toaster) {
   toaster_ = std::move(toaster);
 }
 
+platform::Shell* AppEventSink::shell() const {
+  std::lock_guard lock(app_mu_);
+  return shell_;
+}
+
 void AppEventSink::emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
   std::string err;
   auto text = strict_json::write(payload, &err);
   if (!text) {
-    logger("events")->warn("event {} not serialisable: {}", name, err);
+    log_events()->warn("event {} not serialisable: {}", name, err);
     return;
   }
+  if (name == "alert:ring" && nothing_waits(payload)) {
+    std::shared_ptr<Toaster> toaster;
+    {
+      std::lock_guard lock(toaster_mu_);
+      toaster = toaster_;
+    }
+    // Never waits: the notifier closes them on its own thread.
+    if (toaster) toaster->clear_order_toasts();
+  }
   std::lock_guard lock(app_mu_);
-  if (shell_ != nullptr) shell_->emit(name, std::move(*text));
+  if (shell_ == nullptr) return;
+  shell_->emit(name, std::move(*text));
+  if (name == "orders:new" && should_notify(*shell_)) shell_->request_attention();
 }
 
-void AppEventSink::notify_new_orders(std::vector<NewOrderNote> /*orders*/) {
-  // Desktop notifications for new orders arrive with the alerts.
+void AppEventSink::notify_new_orders(std::vector<NewOrderNote> orders) {
+  std::vector<NewOrderNote> fresh;
+  {
+    std::lock_guard lock(announced_mu_);
+    for (auto& note : orders) {
+      if (!announced_.insert(note.id).second) continue;
+      announced_order_.push_back(note.id);
+      fresh.push_back(std::move(note));
+    }
+    while (announced_order_.size() > kAnnouncedLimit) {
+      announced_.erase(announced_order_.front());
+      announced_order_.pop_front();
+    }
+  }
+  if (fresh.empty()) return;
+
+  platform::Shell* app = shell();
+  if (app == nullptr || !should_notify(*app)) return;
+
+  std::shared_ptr<Toaster> toaster;
+  {
+    std::lock_guard lock(toaster_mu_);
+    toaster = toaster_;
+  }
+  if (!toaster) return;
+
+  const auto toasts = new_order_notification_text(fresh, restaurant_name());
+  for (const auto& t : toasts) {
+    if (!t.order_id) continue;
+    std::lock_guard lock(remembered_mu_);
+    remembered_order_id_ = t.order_id;
+    break;
+  }
+  show_order_toasts(app, toaster, toasts);
 }
 
 void AppEventSink::set_restaurant_name(std::string name) {
+  std::string trimmed = text::trim(name);
   std::lock_guard lock(name_mu_);
-  restaurant_name_ = std::move(name);
+  if (trimmed.empty()) {
+    restaurant_name_.reset();
+  } else {
+    restaurant_name_ = std::move(trimmed);
+  }
+}
+
+void AppEventSink::on_second_instance() {
+  const auto order_id = remembered_order_id();
+  if (platform::Shell* app = shell()) focus_orders(*app, order_id);
+}
+
+std::optional<std::string> AppEventSink::restaurant_name() const {
+  std::lock_guard lock(name_mu_);
+  return restaurant_name_;
+}
+
+std::optional<std::string> AppEventSink::remembered_order_id() const {
+  std::lock_guard lock(remembered_mu_);
+  return remembered_order_id_;
 }
 
 }  // namespace tavrena

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "events/toaster.hpp"
 
 namespace tavrena {
 
@@ -32,35 +37,56 @@ class EventSink {
   virtual void set_restaurant_name(std::string name) = 0;
 };
 
-class Toaster;
+// Brings the main window forward and tells the interface which order to open
+// ("orders:focus" {orderId}); the event goes to the window directly. Any thread.
+void focus_orders(platform::Shell& shell, const std::optional<std::string>& order_id);
+
+// A click on an order notification: its launch text names the order to open.
+void on_toast_activated(platform::Shell& shell, std::string_view launch);
 
 // The application's sink: drops events until set-up hands it the shell.
+//
+// Each field has a lock of its own and no two are held together. The ring emits "alert:ring"
+// while it holds its own lock, so nothing here ever calls into the ring.
 class AppEventSink : public EventSink {
  public:
+  // The memory of announced orders holds at most this many ids; the oldest are forgotten.
+  static constexpr std::size_t kAnnouncedLimit = 512;
+
   void set_app(platform::Shell* shell);
   void set_toaster(std::shared_ptr<Toaster> toaster);
 
+  // Sends the event to the window. "orders:new" also asks for the user's attention while the
+  // window is minimized or not focused; "alert:ring" with nothing waiting any more closes the
+  // order notifications.
   void emit_event(std::string_view name, const nlohmann::ordered_json& payload) override;
+  // Orders not announced before get notifications while the window is minimized or not
+  // focused; the ids are remembered for the whole run either way.
   void notify_new_orders(std::vector<NewOrderNote> orders) override;
+  // Kept trimmed; a blank name keeps none.
   void set_restaurant_name(std::string name) override;
 
+  // Another start of the program: the window comes forward with the order of the latest
+  // batch of notifications (or the orders view when there was none).
+  void on_second_instance();
+
+  std::optional<std::string> restaurant_name() const;
+  std::optional<std::string> remembered_order_id() const;
+
  private:
-  std::mutex app_mu_;
+  platform::Shell* shell() const;
+
+  mutable std::mutex remembered_mu_;
+  std::optional<std::string> remembered_order_id_;
+  mutable std::mutex app_mu_;
   platform::Shell* shell_ = nullptr;
-  std::mutex toaster_mu_;
+  mutable std::mutex toaster_mu_;
   std::shared_ptr<Toaster> toaster_;
-  std::mutex name_mu_;
-  std::string restaurant_name_;
-};
-
-// The notifications shown by the program (sender: the application identifier).
-class Toaster {
- public:
-  explicit Toaster(std::string app_id) : app_id_(std::move(app_id)) {}
-  const std::string& app_id() const { return app_id_; }
-
- private:
-  std::string app_id_;
+  std::mutex announced_mu_;
+  std::unordered_set<std::string> announced_;
+  std::deque<std::string> announced_order_;  // oldest first
+  mutable std::mutex name_mu_;
+  std::optional<std::string> restaurant_name_;
 };
 
 }  // namespace tavrena

@@ -8,6 +8,8 @@ namespace tavrena::build {
 std::string_view api_base_url();
 std::string_view version();
 std::string_view updater_pubkey();
+// The weather service's https origin (scheme and host, no path).
+std::string_view weather_origin();
 bool debug();
 
 }  // namespace tavrena::build

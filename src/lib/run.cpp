@@ -58,6 +58,24 @@ AppConfig build_context(std::string_view origin) {
   return std::move(job.config);
 }
 
+#if defined(TAVRENA_AUTOMATION)
+// Automation build: the ring's sound goes to the log instead of the sound server, so that a test
+// driving the window can tell when the ring starts and stops. A start answers at once as a working
+// output does; the ring then waits the sound's length as usual.
+class LoggedSoundOutput final : public platform::SoundOutput {
+ public:
+  bool start(std::span<const std::uint8_t> wav) override {
+    logger("")->info("ring sound: start ({} bytes)", wav.size());
+    return true;
+  }
+  void stop() override { logger("")->info("ring sound: stop"); }
+  bool play(std::span<const std::uint8_t> wav) override {
+    logger("")->info("ring sound: play ({} bytes)", wav.size());
+    return true;
+  }
+};
+#endif
+
 }  // namespace
 
 std::function<void(const std::string&)>& command_observer() {
@@ -82,7 +100,12 @@ void run() {
 
   // 4-7: shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
+#if defined(TAVRENA_AUTOMATION)
+  auto built =
+      build_core(base_url, debug, version, make_secret_service_store(), std::make_shared<LoggedSoundOutput>());
+#else
   auto built = build_core(base_url, debug, version, make_secret_service_store());
+#endif
   if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
   CoreObjects core = std::move(*built);
 
@@ -115,7 +138,8 @@ void run() {
   });
   shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
   if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
-  instance->listen([] { shell.present_main_window(); });
+  // A second start brings the window forward with the order of the latest notifications.
+  instance->listen([events = core.events] { events->on_second_instance(); });
 
   // 13: the event loop; set-up runs as its first step.
   shell.run([&] {

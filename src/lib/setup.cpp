@@ -2,7 +2,9 @@
 
 #include "auth/app_listener.hpp"
 #include "ring/ring_player.hpp"
+#include "lib/build_config.hpp"
 #include "lib/log.hpp"
+#include "platform/notify/libnotify_notifier.hpp"
 
 namespace tavrena {
 
@@ -10,7 +12,8 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
                                  const std::optional<std::filesystem::path>& config_dir, Managed& managed) {
   core.events->set_app(&shell);
 
-  auto toaster = std::make_shared<Toaster>(config.identifier);
+  auto toaster = std::make_shared<Toaster>(config.identifier,
+                                           platform::make_libnotify_notifier(config.product_name, config.identifier));
   core.events->set_toaster(toaster);
   managed.toaster = toaster;
 
@@ -22,11 +25,8 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 
   managed.update_store = UpdateStore::load(config_dir ? std::optional(*config_dir / "update.json") : std::nullopt);
 
-  auto weather_client = build_weather_client(config.version);
-  if (!weather_client) return "weather client";
-  auto weather = std::make_shared<WeatherState>();
-  weather->origin = std::string(kWeatherOrigin);
-  weather->client = std::move(weather_client);
+  auto weather = make_weather_state(std::string(build::weather_origin()), config.version);
+  if (!weather) return "weather client";
   managed.weather = weather;
 
   auto settings = SettingsStore::load(config_dir ? std::optional(*config_dir / "settings.json") : std::nullopt);

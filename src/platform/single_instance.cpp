@@ -35,7 +35,7 @@ void knock(const std::filesystem::path& socket_path) {
     if (fd < 0) return;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
       const char msg[] = "show\n";
-      (void)!::write(fd, msg, sizeof msg - 1);
+      (void)::send(fd, msg, sizeof msg - 1, MSG_NOSIGNAL);
       ::close(fd);
       return;
     }

@@ -2,14 +2,56 @@
 
 namespace tavrena {
 
-std::unique_ptr<http::Client> build_weather_client(std::string_view version) {
+namespace {
+
+std::unique_ptr<http::Client> weather_client(std::string_view version, bool allow_loopback_http) {
   http::ClientConfig cfg;
   cfg.default_headers = {{"Accept", "application/json"}};
   cfg.user_agent = http::user_agent(version);
   cfg.connect_timeout = std::chrono::seconds(6);
   cfg.total_timeout = std::chrono::seconds(10);
   cfg.gzip = true;
+  cfg.allow_loopback_http = allow_loopback_http;
   return http::Client::build(std::move(cfg));
+}
+
+std::shared_ptr<WeatherState> weather_state(std::string origin, std::unique_ptr<http::Client> client) {
+  if (!client) return nullptr;
+  auto state = std::make_shared<WeatherState>();
+  state->origin = std::move(origin);
+  state->client = std::move(client);
+  return state;
+}
+
+nlohmann::ordered_json optional_number(const std::optional<double>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const CurrentWeather& w) {
+  nlohmann::ordered_json out;
+  out["temperatureC"] = w.temperature_c;
+  out["feelsLikeC"] = optional_number(w.feels_like_c);
+  out["windKmh"] = optional_number(w.wind_kmh);
+  out["humidityPct"] = optional_number(w.humidity_pct);
+  out["condition"] = w.condition;
+  out["isDay"] = w.is_day ? nlohmann::ordered_json(*w.is_day) : nlohmann::ordered_json(nullptr);
+  out["observedAt"] = w.observed_at;
+  out["fetchedAt"] = w.fetched_at;
+  out["provider"] = w.provider;
+  out["stale"] = w.stale;
+  return out;
+}
+
+std::unique_ptr<http::Client> build_weather_client(std::string_view version) { return weather_client(version, false); }
+
+std::shared_ptr<WeatherState> make_weather_state(std::string origin, std::string_view version) {
+  return weather_state(std::move(origin), weather_client(version, false));
+}
+
+std::shared_ptr<WeatherState> make_weather_state_for_loopback_tests(std::string origin, std::string_view version) {
+  return weather_state(std::move(origin), weather_client(version, true));
 }
 
 }  // namespace tavrena

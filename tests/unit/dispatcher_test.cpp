@@ -51,7 +51,7 @@ const std::vector<std::string> kAllCommands = {
 // Commands whose body is still `not_built`. Each issue that builds a command removes it
 // from this list.
 const std::vector<std::string> kNotBuilt = {
-    "notifications_status", "notifications_test", "weather_current", "weather_open_source", "print_prefs",
+    "print_prefs",
     "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
     "print_pdf_save", "menu_load", "menu_create", "menu_update", "menu_delete", "menu_set_availability",
     "menu_upload_image", "menu_image", "menu_sections", "menu_section_create", "menu_section_update",
@@ -431,7 +431,7 @@ TEST_F(DispatcherTest, NotBuiltCommands) {
   const auto home = dir_ / "home";
   std::filesystem::create_directories(home);
   for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                          "XDG_RUNTIME_DIR"}) {
+                          "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
     setenv(var, home.c_str(), 1);
   }
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER"}) unsetenv(var);

@@ -10,6 +10,12 @@
       to the first and leave quietly while the first keeps running. Screenshot in
       DIR/window-second-start.png.
 
+  run_probe.py second_start_forward --program BIN --out DIR
+      Starts the real program, gives the focus to another window and takes the program's
+      window off the screen (as minimising does; there is no window manager here), then starts
+      the program again: the second copy leaves, and the first window is back on screen with
+      the focus. Screenshot in DIR/window-second-start-forward.png.
+
 Each run has its own X server (found with -displayfd), its own D-Bus session bus and its own
 temporary XDG folders, so tests can run side by side and leave nothing behind.
 """
@@ -214,6 +220,11 @@ class Desktop:
                                 env=env, start_new_session=True)
         return proc
 
+    def run(self, argv, timeout=15):
+        """Runs a short X client (xdotool) on this display; its standard output, stripped."""
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
+        return out.stdout.strip()
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
@@ -408,6 +419,108 @@ def run_second_start_test(args):
     return checks.finish()
 
 
+def wait_until(predicate, timeout, step=0.1):
+    """The first true answer of predicate(), or None when the time runs out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = predicate()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(step)
+
+
+def visible_windows(desk, *selector):
+    out = desk.run(["xdotool", "search", "--onlyvisible", *selector])
+    return [line for line in out.splitlines() if line.strip()]
+
+
+def focused_window(desk):
+    return desk.run(["xdotool", "getwindowfocus"])
+
+
+def run_second_start_forward_test(args):
+    checks = Checks("window.second_start_forward")
+    shot = os.path.join(args.out, "window-second-start-forward.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    for tool in ("xdotool", "xlogo"):
+        if shutil.which(tool) is None:
+            raise CheckFailed(f"{tool} is not installed (run scripts/setup)")
+    with Desktop() as desk:
+        first = desk.start([args.program])
+        first_out = OutputReader(first, "first")
+        other = None
+        second_out = None
+        try:
+            if first_out.wait_for(lambda l: STARTED_LINE in l, STARTED_TIMEOUT_S) is None:
+                checks.check("first start logged 'started'", False, f"exit code {first.poll()}")
+                log(first_out.tail())
+                return checks.finish()
+            checks.check("first start logged 'started'", True)
+            windows = wait_until(lambda: visible_windows(desk, "--name", "^Tavrena Restaurant$"), STARTED_TIMEOUT_S)
+            checks.check("the main window is on screen", bool(windows), "no visible window named Tavrena Restaurant")
+            if not windows:
+                return checks.finish()
+            main_window = windows[0]
+
+            # Another window takes the focus.
+            other = desk.start(["xlogo"])
+            logos = wait_until(lambda: visible_windows(desk, "--class", "xlogo"), 30)
+            checks.check("another window is on screen", bool(logos))
+            if not logos:
+                return checks.finish()
+            desk.run(["xdotool", "windowfocus", logos[0]])
+            moved = wait_until(lambda: focused_window(desk) == logos[0], 30)
+            checks.check("the other window has the focus", bool(moved), f"focus on {focused_window(desk)}")
+
+            # The main window leaves the screen, as when it is minimised.
+            desk.run(["xdotool", "windowunmap", main_window])
+            gone = wait_until(lambda: main_window not in visible_windows(desk, "--name", "^Tavrena Restaurant$"), 30)
+            checks.check("the main window left the screen", bool(gone))
+
+            second = desk.start([args.program])
+            second_out = OutputReader(second, "second")
+            try:
+                code = second.wait(timeout=SECOND_START_TIMEOUT_S)
+                checks.check("second start exited with code 0", code == 0, f"exit code {code}")
+            except subprocess.TimeoutExpired:
+                checks.check(f"second start exited within {SECOND_START_TIMEOUT_S} s", False, "still running")
+                stop_group(second)
+            second_out.thread.join(timeout=5)
+
+            back = wait_until(lambda: main_window in visible_windows(desk, "--name", "^Tavrena Restaurant$"), 30)
+            checks.check("the first window is back on screen", bool(back))
+            focused = wait_until(lambda: focused_window(desk) == main_window, 30)
+            checks.check("the first window has the focus", bool(focused),
+                         f"focus on {focused_window(desk)}, main window {main_window}")
+            checks.check("first start still running", first.poll() is None, f"exit code {first.poll()}")
+            # The page may still be drawing: the screenshot waits for it.
+            deadline = time.monotonic() + PAINT_TIMEOUT_S
+            while True:
+                try:
+                    desk.screenshot(shot)
+                except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
+                    checks.check("screenshot taken", False, str(err))
+                    break
+                if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
+                    break
+                time.sleep(0.5)
+            check_screenshot(checks, shot)
+        finally:
+            stop_group(other)
+            stop_group(first)
+            first_out.thread.join(timeout=5)
+        if checks.failed:
+            log("first start output:")
+            log(first_out.tail())
+            if second_out is not None:
+                log("second start output:")
+                log(second_out.tail())
+    return checks.finish()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="test", required=True)
@@ -417,6 +530,9 @@ def main():
     s = sub.add_parser("second_start")
     s.add_argument("--program", required=True)
     s.add_argument("--out", required=True)
+    f = sub.add_parser("second_start_forward")
+    f.add_argument("--program", required=True)
+    f.add_argument("--out", required=True)
     args = parser.parse_args()
     binary = args.probe if args.test == "probe" else args.program
     if not os.access(binary, os.X_OK):
@@ -425,6 +541,8 @@ def main():
     try:
         if args.test == "probe":
             return run_probe_test(args)
+        if args.test == "second_start_forward":
+            return run_second_start_forward_test(args)
         return run_second_start_test(args)
     except CheckFailed as err:
         log(f"window test could not run: {err}")

@@ -1,6 +1,9 @@
 #include "platform/gtk/gtk_shell.hpp"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include <cstring>
@@ -186,6 +189,18 @@ struct Callbacks {
 
   static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+#if defined(TAVRENA_AUTOMATION)
+  // Automation build: a WebDriver session drives the main window's view instead of a new one.
+  static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    logger("")->info("automation session {} started", webkit_automation_session_get_id(session));
+    g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
+  }
+
+  static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<GtkShell*>(data)->view_;
+  }
+#endif
+
   static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -303,6 +318,10 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+#if defined(TAVRENA_AUTOMATION)
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(Callbacks::automation_started), this);
+#endif
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const gchar* allow[] = {"tavrena://localhost/*", nullptr};
@@ -322,8 +341,13 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.developer_tools);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "settings", settings, nullptr));
+  gpointer created = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                  "settings", settings,
+#if defined(TAVRENA_AUTOMATION)
+                                  "is-controlled-by-automation", TRUE,
+#endif
+                                  nullptr);
+  auto* view = WEBKIT_WEB_VIEW(created);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
@@ -423,13 +447,21 @@ void GtkShell::present_main_window() {
     if (window_ == nullptr) return;
     gtk_window_deiconify(GTK_WINDOW(window_));
     gtk_widget_show(window_);
-    gtk_window_present(GTK_WINDOW(window_));
+    guint32 when = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    // Window managers that prevent focus stealing refuse an activation without a time; the
+    // request comes from a click on a notification or from another start of the program, so
+    // the X server's current time stands for that action.
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) when = gdk_x11_get_server_time(gdk_window);
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(window_), when);
   });
 }
 
 void GtkShell::request_attention() {
   post_to_main([this] {
-    if (window_ != nullptr && !gtk_window_is_active(GTK_WINDOW(window_))) {
+    if (window_ != nullptr && (minimized_.load() || !gtk_window_is_active(GTK_WINDOW(window_)))) {
       gtk_window_set_urgency_hint(GTK_WINDOW(window_), TRUE);
     }
   });

@@ -1,0 +1,81 @@
+#include "events/notification_status.hpp"
+
+#include <chrono>
+#include <future>
+
+#include "auth/session.hpp"
+#include "events/event_sink.hpp"
+#include "lib/app_state.hpp"
+#include "lib/log.hpp"
+
+namespace tavrena {
+
+namespace {
+
+// The notifier answers within the D-Bus time-out; this only guards against an answer lost.
+constexpr auto kShowWait = std::chrono::seconds(60);
+
+bool switched_off(platform::NotificationSetting s) {
+  switch (s) {
+    case platform::NotificationSetting::DisabledForApplication:
+    case platform::NotificationSetting::DisabledForUser:
+    case platform::NotificationSetting::DisabledByGroupPolicy:
+    case platform::NotificationSetting::DisabledByManifest:
+      return true;
+    case platform::NotificationSetting::Enabled:
+    case platform::NotificationSetting::Unavailable:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const NotificationStatus& status) {
+  nlohmann::ordered_json out;
+  out["setting"] = platform::json_name(status.setting);
+  return out;
+}
+
+OrderToast test_toast() {
+  return OrderToast{std::string(kTestToastTitle), std::string(kTestToastLine1), std::string(kTestToastLine2),
+                    std::nullopt};
+}
+
+Result<NotificationStatus> notifications_status(AppState& state, const Toaster& toaster) {
+  if (auto user = session_snapshot(*state.session); !user) return user.error();
+  return NotificationStatus{toaster.notification_setting()};
+}
+
+std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster) {
+  // Only the callback holds the promise: a callback dropped without an answer breaks it.
+  auto outcome = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto answer = outcome->get_future();
+  toaster.show_toast(
+      test_toast(),
+      [shell](const std::string& /*launch*/) {
+        if (shell != nullptr) focus_orders(*shell, std::nullopt);
+      },
+      [outcome = std::move(outcome)](std::optional<std::string> error) { outcome->set_value(std::move(error)); });
+  try {
+    if (answer.wait_for(kShowWait) != std::future_status::ready) return std::string("join");
+    return answer.get();
+  } catch (const std::future_error&) {
+    return std::string("join");
+  }
+}
+
+Result<NotificationStatus> notifications_test(platform::Shell* shell, AppState& state, Toaster& toaster) {
+  if (auto user = session_snapshot(*state.session); !user) return user.error();
+  const auto setting = toaster.notification_setting();
+  // Linux notification servers accept notifications they will not show (banners off, do not
+  // disturb), so a shown notification is reported only where the setting lets it be seen.
+  const std::optional<std::string> failure = switched_off(setting)
+                                                 ? std::optional<std::string>("switched off in the desktop's settings")
+                                                 : show_test_notification(shell, toaster);
+  if (!failure) return NotificationStatus{setting};
+  logger("events")->warn("test notification not shown: {} ({})", *failure, platform::log_name(setting));
+  return with_message(ApiError(ApiErrorKind::Invalid), kTestNotShownMessage);
+}
+
+}  // namespace tavrena

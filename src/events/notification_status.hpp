@@ -1,0 +1,49 @@
+// The desktop's notification setting for the program and the test notification.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "events/toaster.hpp"
+#include "http/api_error.hpp"
+#include "platform/notify/notifier.hpp"
+
+namespace tavrena {
+
+struct AppState;
+
+namespace platform {
+class Shell;
+}
+
+struct NotificationStatus {
+  platform::NotificationSetting setting = platform::NotificationSetting::Unavailable;
+};
+// {"setting": "enabled"}
+nlohmann::ordered_json to_json(const NotificationStatus& status);
+
+inline constexpr std::string_view kTestToastTitle = "TAVRENA — SINOV BILDIRISHNOMASI";
+inline constexpr std::string_view kTestToastLine1 = "Yangi buyurtma kelganda shunday xabar chiqadi.";
+inline constexpr std::string_view kTestToastLine2 = "Bosilsa, ilova oynasi ochiladi.";
+// The answer when the test notification was not shown: where to switch notifications on.
+inline constexpr std::string_view kTestNotShownMessage =
+    "Linux bildirishnomani ko'rsatmadi. Tizim sozlamalari → Bildirishnomalar bo'limida «Tavrena Restaurant» uchun "
+    "yoqing.";
+
+OrderToast test_toast();
+
+// The command notifications_status: the setting, for a signed-in user.
+Result<NotificationStatus> notifications_status(AppState& state, const Toaster& toaster);
+
+// The command notifications_test: reads the setting, then shows the test notification. A
+// setting that says the desktop will not show it, or a failure to show it, answers `invalid`
+// with kTestNotShownMessage. A click on it brings the window (through `shell`) forward.
+Result<NotificationStatus> notifications_test(platform::Shell* shell, AppState& state, Toaster& toaster);
+
+// Shows the test notification and waits for the outcome: none when shown, else the failure text.
+std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster);
+
+}  // namespace tavrena

@@ -1,0 +1,264 @@
+// The notification setting and the test notification: the commands through the dispatcher
+// with the notifier faked, and how the desktop's answers become the setting.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gio/gio.h>
+
+#include "alert_test_support.hpp"
+#include "events/notification_status.hpp"
+#include "lib/headless.hpp"
+#include "platform/notify/desktop_setting.hpp"
+#include "platform/notify/fake_notifier.hpp"
+
+namespace tavrena {
+namespace {
+
+using alerts_test::LogCapture;
+using platform::DesktopNotificationPrefs;
+using platform::FakeNotifier;
+using platform::NotificationSetting;
+using platform::ServerPresence;
+
+constexpr const char* kMessage =
+    "Linux bildirishnomani ko'rsatmadi. Tizim sozlamalari → Bildirishnomalar bo'limida «Tavrena Restaurant» uchun "
+    "yoqing.";
+
+const std::vector<NotificationSetting> kAllSettings = {
+    NotificationSetting::Enabled,           NotificationSetting::DisabledForApplication,
+    NotificationSetting::DisabledForUser,   NotificationSetting::DisabledByGroupPolicy,
+    NotificationSetting::DisabledByManifest, NotificationSetting::Unavailable,
+};
+
+struct CommandsTest : ::testing::Test {
+  std::unique_ptr<HeadlessApp> app;
+  std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+  std::shared_ptr<Toaster> toaster;
+
+  void SetUp() override {
+    auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
+    app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+    toaster = std::make_shared<Toaster>(app->config().identifier, notifier);
+    app->managed().toaster = toaster;
+    app->state().events->set_toaster(toaster);
+  }
+
+  void sign_in() {
+    SessionUser user;
+    user.id = "u1";
+    user.role = "RESTAURANT_ADMIN";
+    user.restaurant_id = "r1";
+    app->state().session->set(user);
+  }
+};
+
+TEST(NotificationSettingNames, JsonAndLogNames) {
+  const std::vector<std::tuple<NotificationSetting, std::string, std::string>> cases = {
+      {NotificationSetting::Enabled, "enabled", "Enabled"},
+      {NotificationSetting::DisabledForApplication, "disabledForApplication", "DisabledForApplication"},
+      {NotificationSetting::DisabledForUser, "disabledForUser", "DisabledForUser"},
+      {NotificationSetting::DisabledByGroupPolicy, "disabledByGroupPolicy", "DisabledByGroupPolicy"},
+      {NotificationSetting::DisabledByManifest, "disabledByManifest", "DisabledByManifest"},
+      {NotificationSetting::Unavailable, "unavailable", "Unavailable"},
+      {static_cast<NotificationSetting>(9), "unavailable", "Unavailable"},
+  };
+  for (const auto& [s, json, log] : cases) {
+    EXPECT_EQ(platform::json_name(s), json);
+    EXPECT_EQ(platform::log_name(s), log);
+  }
+}
+
+TEST_F(CommandsTest, BothCommandsNeedASignedInUser) {
+  for (const char* command : {"notifications_status", "notifications_test"}) {
+    const auto out = app->call(command);
+    ASSERT_TRUE(out.contains("error")) << command << ": " << out.dump();
+    EXPECT_EQ(out["error"]["kind"], "noSession") << command;
+  }
+  EXPECT_EQ(notifier->setting_queries(), 0u);
+  EXPECT_EQ(notifier->attempts(), 0u);
+}
+
+TEST_F(CommandsTest, StatusAnswersTheDesktopsSetting) {
+  sign_in();
+  for (const auto s : kAllSettings) {
+    notifier->set_setting(s);
+    const auto out = app->call("notifications_status");
+    ASSERT_TRUE(out.contains("answer")) << out.dump();
+    EXPECT_EQ(out["answer"].dump(), R"({"setting":")" + std::string(platform::json_name(s)) + R"("})");
+  }
+  EXPECT_EQ(notifier->attempts(), 0u);
+}
+
+TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
+  sign_in();
+  for (const auto s : {NotificationSetting::Enabled, NotificationSetting::Unavailable}) {
+    notifier->set_setting(s);
+    const auto out = app->call("notifications_test");
+    ASSERT_TRUE(out.contains("answer")) << out.dump();
+    EXPECT_EQ(out["answer"]["setting"], platform::json_name(s));
+  }
+  const auto shown = notifier->shown();
+  ASSERT_EQ(shown.size(), 2u);
+  const auto& n = shown[0].notification;
+  EXPECT_EQ(n.title, "TAVRENA — SINOV BILDIRISHNOMASI");
+  EXPECT_EQ(n.body, "Yangi buyurtma kelganda shunday xabar chiqadi.\nBosilsa, ilova oynasi ochiladi.");
+  EXPECT_EQ(n.launch, "orders");
+  EXPECT_EQ(n.group, "orders");
+  EXPECT_FALSE(n.tag.has_value());
+  // Kept like an order notification, and closed with them when nothing waits.
+  EXPECT_EQ(toaster->kept(), 2u);
+  app->state().ring->reset_order_alerts();
+  EXPECT_EQ(toaster->kept(), 0u);
+  EXPECT_THAT(notifier->closed_groups(), ::testing::ElementsAre("orders"));
+}
+
+TEST_F(CommandsTest, ClickingTheTestNotificationBringsTheWindowWithoutAnOrder) {
+  sign_in();
+  ASSERT_TRUE(app->call("notifications_test").contains("answer"));
+  const auto before = app->shell().events().size();
+  ASSERT_TRUE(notifier->click(0));
+  ASSERT_TRUE(app->shell().wait_for("orders:focus", alerts_test::kPatience, before));
+  const auto events = app->shell().events();
+  EXPECT_EQ(events.back().name, "orders:focus");
+  EXPECT_EQ(events.back().payload.dump(), R"({"orderId":null})");
+}
+
+TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
+  sign_in();
+  LogCapture log("events");
+  for (const auto s : {NotificationSetting::DisabledForApplication, NotificationSetting::DisabledForUser}) {
+    notifier->set_setting(s);
+    const auto out = app->call("notifications_test");
+    ASSERT_TRUE(out.contains("error")) << out.dump();
+    EXPECT_EQ(out["error"].dump(), nlohmann::ordered_json({{"kind", "invalid"},
+                                                           {"message", kMessage},
+                                                           {"status", nullptr},
+                                                           {"retryAfterSeconds", nullptr}})
+                                       .dump());
+    EXPECT_TRUE(log.wait_for_line("warn: test notification not shown: switched off in the desktop's settings (" +
+                                  std::string(platform::log_name(s)) + ")"));
+  }
+  // The desktop would have taken it and kept it out of sight: it is not sent at all.
+  EXPECT_EQ(notifier->attempts(), 0u);
+}
+
+TEST_F(CommandsTest, AFailureToShowAnswersTheMessage) {
+  sign_in();
+  LogCapture log("events");
+  notifier->fail_with("Timeout was reached");
+  const auto out = app->call("notifications_test");
+  ASSERT_TRUE(out.contains("error")) << out.dump();
+  EXPECT_EQ(out["error"]["kind"], "invalid");
+  EXPECT_EQ(out["error"]["message"], kMessage);
+  EXPECT_TRUE(log.wait_for_line("warn: test notification not shown: Timeout was reached (Enabled)"));
+  EXPECT_EQ(toaster->kept(), 0u);
+}
+
+TEST(TestNotification, ALostAnswerCountsAsJoin) {
+  // A notifier that drops the outcome without answering.
+  struct Lost final : platform::Notifier {
+    void show(platform::Notification, Activated, Done) override {}
+    void close_group(const std::string&) override {}
+    NotificationSetting setting() override { return NotificationSetting::Enabled; }
+  };
+  Toaster toaster("uz.tavrena.restaurant", std::make_shared<Lost>());
+  EXPECT_EQ(show_test_notification(nullptr, toaster), std::optional<std::string>("join"));
+}
+
+// ---- what the desktop says ---------------------------------------------------------------
+
+TEST(DesktopSetting, DecidedFromTheServerAndThePreferences) {
+  struct Case {
+    ServerPresence presence;
+    DesktopNotificationPrefs prefs;
+    NotificationSetting expected;
+  };
+  const auto on = std::optional<bool>(true);
+  const auto off = std::optional<bool>(false);
+  const auto none = std::optional<bool>();
+  const std::vector<Case> cases = {
+      {ServerPresence::Present, {none, none, none}, NotificationSetting::Enabled},
+      {ServerPresence::Present, {on, on, on}, NotificationSetting::Enabled},
+      {ServerPresence::Present, {off, on, on}, NotificationSetting::DisabledForUser},
+      {ServerPresence::Present, {off, off, off}, NotificationSetting::DisabledForUser},
+      {ServerPresence::Present, {on, off, on}, NotificationSetting::DisabledForApplication},
+      {ServerPresence::Present, {none, none, off}, NotificationSetting::DisabledForApplication},
+      {ServerPresence::Absent, {on, on, on}, NotificationSetting::DisabledForUser},
+      {ServerPresence::Unknown, {on, on, on}, NotificationSetting::Unavailable},
+      {ServerPresence::Unknown, {off, off, off}, NotificationSetting::Unavailable},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(platform::decide_setting(cases[i].presence, cases[i].prefs), cases[i].expected) << "case " << i;
+  }
+}
+
+TEST(DesktopSetting, SettingsIdOfTheApplication) {
+  EXPECT_EQ(platform::desktop_settings_id("uz.tavrena.restaurant"), "uz-tavrena-restaurant");
+  EXPECT_EQ(platform::desktop_settings_id("Uz.Tavrena_Restaurant2"), "uz-tavrena-restaurant2");
+  EXPECT_EQ(platform::desktop_settings_id(""), "");
+}
+
+TEST(DesktopSetting, NoSessionBusMeansTheSettingIsUnknown) {
+  EXPECT_EQ(platform::probe_notification_server(nullptr, std::chrono::milliseconds(500)), ServerPresence::Unknown);
+}
+
+// The schema source is fixed at its first use: each test below runs in a process of its own.
+TEST(DesktopPreferences, SchemasThatAreNotInstalledAreNeverOpened) {
+  if (!alerts_test::in_own_process()) return;
+  const auto dir = std::filesystem::temp_directory_path() / ("tavrena-no-schemas-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("XDG_DATA_DIRS", dir.c_str(), 1);
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  unsetenv("GSETTINGS_SCHEMA_DIR");
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  // Opening a schema that is not installed would end the process here.
+  const auto prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  EXPECT_FALSE(prefs.show_banners.has_value());
+  EXPECT_FALSE(prefs.app_enabled.has_value());
+  EXPECT_FALSE(prefs.app_show_banners.has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopPreferences, ReadFromTheDesktopsNotificationSettings) {
+  if (!alerts_test::in_own_process()) return;
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema =
+      source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.notifications.application", TRUE) : nullptr;
+  if (schema == nullptr) GTEST_SKIP() << "the desktop's notification schemas are not installed";
+  g_settings_schema_unref(schema);
+
+  auto prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  EXPECT_EQ(prefs.show_banners, std::optional<bool>(true));
+  EXPECT_EQ(prefs.app_enabled, std::optional<bool>(true));
+  EXPECT_EQ(prefs.app_show_banners, std::optional<bool>(true));
+
+  GSettings* user = g_settings_new("org.gnome.desktop.notifications");
+  GSettings* app = g_settings_new_with_path("org.gnome.desktop.notifications.application",
+                                            "/org/gnome/desktop/notifications/application/uz-tavrena-restaurant/");
+  GSettings* other = g_settings_new_with_path("org.gnome.desktop.notifications.application",
+                                              "/org/gnome/desktop/notifications/application/org-example-other/");
+  g_settings_set_boolean(other, "enable", FALSE);
+  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  EXPECT_EQ(prefs.app_enabled, std::optional<bool>(true));
+
+  g_settings_set_boolean(app, "enable", FALSE);
+  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  EXPECT_EQ(prefs.app_enabled, std::optional<bool>(false));
+  EXPECT_EQ(platform::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForApplication);
+
+  g_settings_set_boolean(user, "show-banners", FALSE);
+  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  EXPECT_EQ(prefs.show_banners, std::optional<bool>(false));
+  EXPECT_EQ(platform::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForUser);
+  g_object_unref(other);
+  g_object_unref(app);
+  g_object_unref(user);
+}
+
+}  // namespace
+}  // namespace tavrena
