@@ -1,6 +1,8 @@
 // Helpers of the alert tests: a shell that records what reaches the window, and a log capture.
 #pragma once
 
+#include "fake_shell.hpp"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -28,99 +30,17 @@ using namespace std::chrono_literals;
 // Generous: only a broken program ever waits this long.
 inline constexpr auto kPatience = 30s;
 
-// A main window without a display: minimized and focused as the test says; records the events,
-// the attention requests and the requests to come forward. Safe from any thread.
-class RecordingShell final : public platform::Shell {
+// A main window without a display that exists from the start, focused, running posted work
+// at once.
+class RecordingShell final : public tavrena::testing::FakeShell {
  public:
-  struct Event {
-    std::string name;
-    std::string payload;  // compact JSON as sent
-  };
-
-  std::optional<std::string> create_window(const platform::WindowConfig&) override { return std::nullopt; }
-  void post_to_main(std::function<void()> fn) override { fn(); }
-  void emit(std::string_view event, std::string payload_json) override {
-    {
-      std::lock_guard lock(mu_);
-      events_.push_back({std::string(event), std::move(payload_json)});
-    }
-    cv_.notify_all();
+  RecordingShell() {
+    run_posted_inline = true;
+    set_window(true, false, true);
   }
-  bool main_window_exists() const override {
-    std::lock_guard lock(mu_);
-    return exists_;
-  }
-  bool main_window_minimized() const override {
-    std::lock_guard lock(mu_);
-    return minimized_;
-  }
-  bool main_window_focused() const override {
-    std::lock_guard lock(mu_);
-    return focused_;
-  }
-  void present_main_window() override {
-    {
-      std::lock_guard lock(mu_);
-      ++presented_;
-      minimized_ = false;
-      focused_ = true;
-    }
-    cv_.notify_all();
-  }
-  void request_attention() override {
-    std::lock_guard lock(mu_);
-    ++attention_;
-  }
-
-  // The window's state.
-  void set_window(bool exists, bool minimized, bool focused) {
-    std::lock_guard lock(mu_);
-    exists_ = exists;
-    minimized_ = minimized;
-    focused_ = focused;
-  }
-  void minimize() { set_window(true, true, false); }
-  void focus() { set_window(true, false, true); }
-  void blur() { set_window(true, false, false); }
-
-  std::vector<Event> events() const {
-    std::lock_guard lock(mu_);
-    return events_;
-  }
-  std::vector<Event> events_named(std::string_view name) const {
-    std::lock_guard lock(mu_);
-    std::vector<Event> out;
-    for (const auto& e : events_)
-      if (e.name == name) out.push_back(e);
-    return out;
-  }
-  int presented() const {
-    std::lock_guard lock(mu_);
-    return presented_;
-  }
-  int attention_requests() const {
-    std::lock_guard lock(mu_);
-    return attention_;
-  }
-  // Waits until `count` events of that name have arrived; false on time-out.
   bool wait_for(std::string_view name, std::size_t count = 1, std::chrono::milliseconds timeout = kPatience) const {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, timeout, [&] {
-      std::size_t n = 0;
-      for (const auto& e : events_) n += e.name == name ? 1 : 0;
-      return n >= count;
-    });
+    return FakeShell::wait_for(name, count, timeout);
   }
-
- private:
-  mutable std::mutex mu_;
-  mutable std::condition_variable cv_;
-  std::vector<Event> events_;
-  bool exists_ = true;
-  bool minimized_ = false;
-  bool focused_ = true;
-  int presented_ = 0;
-  int attention_ = 0;
 };
 
 // Collects the records of one module's logger while it lives.
