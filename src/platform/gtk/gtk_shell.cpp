@@ -115,6 +115,27 @@ class WebReply final : public Reply {
 
 }  // namespace
 
+// The window and taskbar icon: the logo the interface carries.
+static void set_window_icon(GtkWindow* window) {
+  for (const auto& asset : assets::table()) {
+    if (asset.key.find("/tavrena-icon-") == std::string_view::npos) continue;
+    auto png = assets::decompress(asset);
+    if (!png) break;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) break;
+    GError* err = nullptr;
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), &err) &&
+        gdk_pixbuf_loader_close(loader, &err)) {
+      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+    } else {
+      logger("")->warn("loading the window icon failed: {}", err ? err->message : "unknown error");
+    }
+    if (err) g_error_free(err);
+    g_object_unref(loader);
+    break;
+  }
+}
+
 struct Callbacks {
   static void serve(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
@@ -365,6 +386,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  set_window_icon(GTK_WINDOW(window));
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   GdkGeometry hints{};
   hints.min_width = config.min_width;
