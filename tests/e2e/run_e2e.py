@@ -35,6 +35,10 @@ import traceback
 import urllib.error
 import urllib.parse
 import urllib.request
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from child_output import LineReader, stop_group  # noqa: E402
 
 SCREEN = "1600x1000x24"
 # Generous limits: every wait ends as soon as its condition holds.
@@ -64,22 +68,6 @@ def log(msg):
     print(msg, flush=True)
 
 
-def stop_process(proc, grace=5.0):
-    """Ends a child started in its own session, and everything it started."""
-    if proc is None or proc.poll() is not None:
-        return
-    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
-        try:
-            os.killpg(proc.pid, sig)
-        except ProcessLookupError:
-            return
-        try:
-            proc.wait(timeout=wait)
-            return
-        except subprocess.TimeoutExpired:
-            continue
-
-
 def wait_until(what, predicate, timeout=UI_TIMEOUT_S, detail=None):
     """The first true value of predicate(), polled until the time-out; StepFailed after it."""
     deadline = time.monotonic() + timeout
@@ -106,34 +94,6 @@ def free_port():
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
 
-
-class LineReader:
-    """Keeps every line of a child's output (one stream), read on a thread."""
-
-    def __init__(self, stream, tag, sink=None):
-        self.tag = tag
-        self.lines = []
-        self.cond = threading.Condition()
-        self.sink = sink
-        self.thread = threading.Thread(target=self._run, args=(stream,), daemon=True)
-        self.thread.start()
-
-    def _run(self, stream):
-        for raw in stream:
-            line = raw.decode("utf-8", "replace").rstrip("\n") if isinstance(raw, bytes) else raw.rstrip("\n")
-            if self.sink is not None:
-                self.sink.write(line + "\n")
-                self.sink.flush()
-            with self.cond:
-                self.lines.append(line)
-                self.cond.notify_all()
-
-    def tail(self, n=30):
-        with self.cond:
-            return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
-
-
-# ---- the desktop --------------------------------------------------------------------------------
 
 class Desktop:
     """Xvfb, a session bus, an unlocked keyring, a notification server and XDG folders."""
@@ -247,7 +207,7 @@ class Desktop:
 
     def stop(self):
         for proc in reversed(self.procs):
-            stop_process(proc)
+            stop_group(proc)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
@@ -378,7 +338,7 @@ class Platform:
                 self.proc.wait(timeout=10)
             except (OSError, subprocess.TimeoutExpired):
                 pass
-        stop_process(self.proc)
+        stop_group(self.proc)
 
 
 # ---- a small WebDriver client ----------------------------------------------------------------------
@@ -448,7 +408,7 @@ class Driver:
 
     def stop(self):
         self.end_session()
-        stop_process(self.proc)
+        stop_group(self.proc)
         self.out.close()
 
     def program_pids(self, binary):

@@ -30,6 +30,10 @@ import sys
 import tempfile
 import threading
 import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from child_output import LineReader, stop_group  # noqa: E402
 
 PROBE_TIMEOUT_S = 60
 HOLD_MS = 3000
@@ -75,70 +79,6 @@ class Checks:
                 log(f"{self.subject}: check failed: {name}")
             return 1
         return 0
-
-
-class OutputReader:
-    """Reads a child's merged output line by line on a thread, keeping every line."""
-
-    def __init__(self, proc, tag):
-        self.proc = proc
-        self.tag = tag
-        self.lines = []
-        self.cond = threading.Condition()
-        self.closed = False
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def _run(self):
-        for raw in self.proc.stdout:
-            line = raw.decode("utf-8", "replace").rstrip("\n")
-            with self.cond:
-                self.lines.append(line)
-                self.cond.notify_all()
-        with self.cond:
-            self.closed = True
-            self.cond.notify_all()
-
-    def wait_for(self, predicate, timeout):
-        """The first line for which predicate holds, or None at time-out or end of output."""
-        deadline = time.monotonic() + timeout
-        seen = 0
-        with self.cond:
-            while True:
-                while seen < len(self.lines):
-                    if predicate(self.lines[seen]):
-                        return self.lines[seen]
-                    seen += 1
-                if self.closed:
-                    return None
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.cond.wait(left)
-
-    def text(self):
-        with self.cond:
-            return "\n".join(self.lines)
-
-    def tail(self, n=40):
-        with self.cond:
-            return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
-
-
-def stop_group(proc, grace=5.0):
-    """Ends a child started in its own session, and everything it started."""
-    if proc is None or proc.poll() is not None:
-        return
-    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
-        try:
-            os.killpg(proc.pid, sig)
-        except ProcessLookupError:
-            return
-        try:
-            proc.wait(timeout=wait)
-            return
-        except subprocess.TimeoutExpired:
-            continue
 
 
 class Desktop:
@@ -321,7 +261,7 @@ def run_probe_test(args):
         os.remove(shot)
     with Desktop() as desk:
         proc = desk.start([args.probe], {"TAVRENA_PROBE_HOLD_MS": str(HOLD_MS)})
-        reader = OutputReader(proc, "probe")
+        reader = LineReader(proc.stdout, "probe")
         try:
             line = reader.wait_for(lambda l: l.startswith("PROBE "), PROBE_TIMEOUT_S)
             if line is None:
@@ -368,7 +308,7 @@ def run_second_start_test(args):
         os.remove(shot)
     with Desktop() as desk:
         first = desk.start([args.program])
-        first_out = OutputReader(first, "first")
+        first_out = LineReader(first.stdout, "first")
         second_out = None
         try:
             started = first_out.wait_for(lambda l: STARTED_LINE in l, STARTED_TIMEOUT_S)
@@ -381,7 +321,7 @@ def run_second_start_test(args):
             checks.check("first start logged 'started'", True)
 
             second = desk.start([args.program])
-            second_out = OutputReader(second, "second")
+            second_out = LineReader(second.stdout, "second")
             try:
                 code = second.wait(timeout=SECOND_START_TIMEOUT_S)
                 checks.check(f"second start exited within {SECOND_START_TIMEOUT_S} s", True)
@@ -450,7 +390,7 @@ def run_second_start_forward_test(args):
             raise CheckFailed(f"{tool} is not installed (run scripts/setup)")
     with Desktop() as desk:
         first = desk.start([args.program])
-        first_out = OutputReader(first, "first")
+        first_out = LineReader(first.stdout, "first")
         other = None
         second_out = None
         try:
@@ -481,7 +421,7 @@ def run_second_start_forward_test(args):
             checks.check("the main window left the screen", bool(gone))
 
             second = desk.start([args.program])
-            second_out = OutputReader(second, "second")
+            second_out = LineReader(second.stdout, "second")
             try:
                 code = second.wait(timeout=SECOND_START_TIMEOUT_S)
                 checks.check("second start exited with code 0", code == 0, f"exit code {code}")
