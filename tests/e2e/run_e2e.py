@@ -38,7 +38,7 @@ import urllib.request
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from child_output import LineReader, stop_group  # noqa: E402
+from child_output import LineReader, start_xvfb, stop_group  # noqa: E402
 
 SCREEN = "1600x1000x24"
 # Generous limits: every wait ends as soon as its condition holds.
@@ -117,23 +117,10 @@ class Desktop:
             dirs[name] = path
         self.dirs = dirs
 
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        xvfb, self.display = start_xvfb(SCREEN)
         self.procs.append(xvfb)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
+        if self.display is None:
             raise StepFailed("Xvfb did not report a display number")
-        self.display = ":" + number.strip().decode()
 
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SESSION_MANAGER",

@@ -73,3 +73,24 @@ class LineReader:
     def tail(self, n=40):
         with self.cond:
             return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
+
+
+def start_xvfb(screen):
+    """Starts Xvfb on the first free display, in a session of its own. Answers the process and
+    the display (":N"), or the process and None when Xvfb did not report its display."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 30
+    with os.fdopen(read_fd, "rb") as pipe:
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip().isdigit():
+        return proc, None
+    return proc, ":" + number.strip().decode()

@@ -33,7 +33,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from child_output import LineReader, stop_group  # noqa: E402
+from child_output import LineReader, start_xvfb, stop_group  # noqa: E402
 
 PROBE_TIMEOUT_S = 60
 HOLD_MS = 3000
@@ -103,23 +103,9 @@ class Desktop:
             os.chmod(path, 0o700)
             dirs[name] = path
 
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
+        self.xvfb, self.display = start_xvfb(SCREEN)
+        if self.display is None:
             raise CheckFailed("Xvfb did not report a display number")
-        self.display = ":" + number.strip().decode()
 
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY",
@@ -177,6 +163,21 @@ def image_figures(path):
     out = subprocess.run(["convert", path, "-format", "%k %[fx:standard_deviation]", "info:"],
                          check=True, capture_output=True, text=True, timeout=60).stdout.split()
     return int(out[0]), float(out[1])
+
+
+def screenshot_when_painted(checks, desk, shot):
+    """Takes the screenshot once the page has been drawn (or at the time-out), then checks it."""
+    deadline = time.monotonic() + PAINT_TIMEOUT_S
+    while True:
+        try:
+            desk.screenshot(shot)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
+            checks.check("screenshot taken", False, str(err))
+            break
+        if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    check_screenshot(checks, shot)
 
 
 def check_screenshot(checks, path):
@@ -336,17 +337,7 @@ def run_second_start_test(args):
             time.sleep(1.0)
             checks.check("first start still running", first.poll() is None, f"exit code {first.poll()}")
             # "started" comes before the page has loaded: the screenshot waits for the page to be drawn.
-            deadline = time.monotonic() + PAINT_TIMEOUT_S
-            while True:
-                try:
-                    desk.screenshot(shot)
-                except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
-                    checks.check("screenshot taken", False, str(err))
-                    break
-                if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
-                    break
-                time.sleep(0.5)
-            check_screenshot(checks, shot)
+            screenshot_when_painted(checks, desk, shot)
         finally:
             stop_group(first)
             first_out.thread.join(timeout=5)
@@ -437,17 +428,7 @@ def run_second_start_forward_test(args):
                          f"focus on {focused_window(desk)}, main window {main_window}")
             checks.check("first start still running", first.poll() is None, f"exit code {first.poll()}")
             # The page may still be drawing: the screenshot waits for it.
-            deadline = time.monotonic() + PAINT_TIMEOUT_S
-            while True:
-                try:
-                    desk.screenshot(shot)
-                except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
-                    checks.check("screenshot taken", False, str(err))
-                    break
-                if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
-                    break
-                time.sleep(0.5)
-            check_screenshot(checks, shot)
+            screenshot_when_painted(checks, desk, shot)
         finally:
             stop_group(other)
             stop_group(first)
