@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
 namespace {
 

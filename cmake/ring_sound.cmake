@@ -1,7 +1,7 @@
 # The ring sound (assets/ring.wav), embedded in the program as a byte array.
 #
-# Included from a CMakeLists.txt once the target tavrena_core exists: adds a generated source
-# that defines tavrena::sound::ring_sound() (src/sound/ring_sound.hpp). Run as a script
+# Included from a CMakeLists.txt once the target tavrena_ring exists: adds a generated source
+# that defines tavrena::sound::ring_sound() (src/ring/ring_sound.hpp). Run as a script
 # (cmake -DINPUT=… -DOUTPUT=… -P ring_sound.cmake) it writes that source.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -17,7 +17,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
   file(WRITE "${OUTPUT}.tmp"
     "// Generated from assets/ring.wav by cmake/ring_sound.cmake. Do not edit.\n"
-    "#include \"sound/ring_sound.hpp\"\n\n"
+    "#include \"ring/ring_sound.hpp\"\n\n"
     "namespace tavrena::sound {\n\n"
     "namespace {\n"
     "alignas(4) const std::uint8_t kRingWav[${size}] = {\n${bytes}\n};\n"
@@ -40,5 +40,5 @@ add_custom_command(
   COMMENT "Embedding the ring sound"
   VERBATIM)
 add_custom_target(tavrena_ring_sound DEPENDS ${TAVRENA_RING_SOUND_CPP})
-target_sources(tavrena_core PRIVATE ${TAVRENA_RING_SOUND_CPP})
-add_dependencies(tavrena_core tavrena_ring_sound)
+target_sources(tavrena_ring PRIVATE ${TAVRENA_RING_SOUND_CPP})
+add_dependencies(tavrena_ring tavrena_ring_sound)

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "lib/headless.hpp"
-#include "lib/log.hpp"
+#include "app/headless.hpp"
+#include "base/log.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrena;

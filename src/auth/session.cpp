@@ -1,14 +1,12 @@
 #include "auth/session.hpp"
 
-#include <variant>
-
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
-#include "live/live_tasks.hpp"
-#include "restaurant/panel_state.hpp"
-#include "secrets/session_store.hpp"
+#include "auth/panel_state.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
+#include "http/api_client.hpp"
+#include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
 
@@ -18,38 +16,15 @@ nlohmann::ordered_json opt(const std::optional<std::string>& v) {
   return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
 }
 
-std::optional<StoredSession> load_session(ApiClient& api, bool& failed) {
-  auto loaded = api.sessions().load_stored_session();
-  failed = std::holds_alternative<SessionStoreError>(loaded);
-  if (failed) return std::nullopt;
-  return std::get<std::optional<StoredSession>>(loaded);
-}
-
 std::optional<std::string> stored_session_expiry(ApiClient& api) {
-  bool failed = false;
-  auto s = load_session(api, failed);
-  if (!s) return std::nullopt;
-  return s->expires_at;
+  auto loaded = api.sessions().load_stored_session();
+  if (!loaded || !loaded->has_value()) return std::nullopt;
+  return (*loaded)->expires_at;
 }
 
 void forget_stored_session(ApiClient& api) {
   (void)api.sessions().delete_stored_session();
   api.clear_response_cache();
-}
-
-void set_session(AppState& state, std::optional<SessionUser> user) {
-  state.session->set(std::move(user));
-  state.images->clear();
-}
-
-// The common tail of a sign-in: fresh memories of the order desk and fresh live tasks.
-void after_sign_in(AppState& state) {
-  state.watcher->stop_order_watcher();
-  state.seen->reset();
-  state.feed->forget_kept_page();
-  state.ring->reset_order_alerts();
-  state.api->clear_response_cache();
-  start_live_tasks(state);
 }
 
 // Ends a platform session whose cookie could not be kept, so it does not live on unseen.
@@ -154,8 +129,8 @@ void send_logout(ApiClient& api) {
   forget_stored_session(api);
 }
 
-Result<SessionInfo> login(AppState& state, const std::string& login_text, const std::string& password) {
-  ApiClient& api = *state.api;
+Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& login_text,
+                          const std::string& password) {
   const std::string name = text::trim(login_text);
   const auto name_chars = text::count_chars(name);
   const auto password_chars = text::count_chars(password);
@@ -164,7 +139,7 @@ Result<SessionInfo> login(AppState& state, const std::string& login_text, const 
     return invalid_input(kLoginRequired);
   }
 
-  api.bump_epoch();
+  life.end_session(SessionEnd::NewLogin);
   const std::uint64_t epoch = api.epoch();
   forget_stored_session(api);
 
@@ -187,9 +162,8 @@ Result<SessionInfo> login(AppState& state, const std::string& login_text, const 
   api.record_outcome(answered ? std::nullopt : std::optional<ApiError>(answered.error()));
   if (!answered) return answered.error();
 
-  bool failed = false;
-  auto stored = load_session(api, failed);
-  if (!stored) {
+  auto stored = api.sessions().load_stored_session();
+  if (!stored || !stored->has_value()) {
     if (issued_cookie) {
       logger("auth")->warn("the session could not be kept: the credential store is unavailable");
       logout_orphan(api, *issued_cookie);
@@ -200,20 +174,17 @@ Result<SessionInfo> login(AppState& state, const std::string& login_text, const 
   auto info = fetch_current_user(api);
   if (!info) return info.error();
   if (api.epoch() != epoch) return ApiError(ApiErrorKind::NoSession);
-  set_session(state, info->user);
-  after_sign_in(state);
+  life.start_session(info->user);
   return info;
 }
 
-Result<std::optional<SessionInfo>> restore_session(AppState& state) {
-  ApiClient& api = *state.api;
+Result<std::optional<SessionInfo>> restore_session(ApiClient& api, SessionLife& life) {
   const std::uint64_t epoch = api.epoch();
-  bool failed = false;
-  auto stored = load_session(api, failed);
-  if (failed) return ApiError(ApiErrorKind::NoSession);
-  if (!stored) return std::optional<SessionInfo>{};
-  if (stored->expires_at) {
-    auto at = clock::parse_rfc3339(*stored->expires_at);
+  auto stored = api.sessions().load_stored_session();
+  if (!stored) return ApiError(ApiErrorKind::NoSession);
+  if (!stored->has_value()) return std::optional<SessionInfo>{};
+  if (const auto& expires_at = (*stored)->expires_at) {
+    auto at = clock::parse_rfc3339(*expires_at);
     if (at && *at <= clock::now()) {
       forget_stored_session(api);
       return std::optional<SessionInfo>{};
@@ -229,23 +200,15 @@ Result<std::optional<SessionInfo>> restore_session(AppState& state) {
     return info.error();
   }
   if (api.epoch() != epoch) return std::optional<SessionInfo>{};
-  set_session(state, info->user);
-  after_sign_in(state);
+  life.start_session(info->user);
   return std::optional<SessionInfo>{std::move(*info)};
 }
 
-Result<SessionInfo> get_current_user(AppState& state) { return fetch_current_user(*state.api); }
+Result<SessionInfo> get_current_user(ApiClient& api) { return fetch_current_user(api); }
 
-void logout(AppState& state) {
-  state.api->bump_epoch();
-  set_session(state, std::nullopt);
-  state.live->stop_sse_client();
-  state.watcher->stop_order_watcher();
-  state.ring->reset_order_alerts();
-  state.seen->reset();
-  state.feed->forget_kept_page();
-  state.api->clear_response_cache();
-  send_logout(*state.api);
+void logout(ApiClient& api, SessionLife& life) {
+  life.end_session(SessionEnd::Logout);
+  send_logout(api);
 }
 
 }  // namespace tavrena

@@ -6,11 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/session_life.hpp"
 #include "auth/session_slot.hpp"
-#include "http/api_error.hpp"
-#include "lib/app_state.hpp"
+#include "base/errors.hpp"
 
 namespace tavrena {
+
+class ApiClient;
 
 struct SessionInfo {
   SessionUser user;
@@ -36,9 +38,9 @@ Result<SessionInfo> fetch_current_user(ApiClient& api);
 void send_logout(ApiClient& api);
 
 // The commands.
-Result<SessionInfo> login(AppState& state, const std::string& login, const std::string& password);
-Result<std::optional<SessionInfo>> restore_session(AppState& state);
-Result<SessionInfo> get_current_user(AppState& state);
-void logout(AppState& state);
+Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& login, const std::string& password);
+Result<std::optional<SessionInfo>> restore_session(ApiClient& api, SessionLife& life);
+Result<SessionInfo> get_current_user(ApiClient& api);
+void logout(ApiClient& api, SessionLife& life);
 
 }  // namespace tavrena

@@ -1,10 +1,11 @@
 #include "commands/dispatcher.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cassert>
 
-#include "lib/log.hpp"
-#include "lib/runtime.hpp"
-#include "lib/strict_json.hpp"
+#include "base/log.hpp"
+#include "base/runtime.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena::commands {
 
@@ -20,10 +21,8 @@ std::string_view type_name(const ArgSpec& a) {
     case ArgType::Whole: return "a whole number";
     case ArgType::TextList: return "a list of texts";
     case ArgType::ByteList: return "a list of bytes";
-    case ArgType::PrintKind: return "\"kitchen\" or \"receipt\"";
-    case ArgType::UpdateChannel: return "\"stable\" or \"pilot\"";
-    case ArgType::PrintPrefs: return "a PrintPrefs record";
-    case ArgType::Record: return a.record.empty() ? std::string_view("a record") : a.record;
+    case ArgType::Record:
+    case ArgType::Checked: return a.record.empty() ? std::string_view("a record") : a.record;
   }
   return "?";
 }
@@ -47,13 +46,25 @@ bool type_ok(const ArgSpec& a, const nlohmann::json& v) {
         if (i < 0 || i > 255) return false;
       }
       return true;
-    case ArgType::PrintKind: return v.is_string() && parse_print_kind(v.get<std::string>()).has_value();
-    case ArgType::UpdateChannel: return v.is_string() && parse_channel(v.get<std::string>()).has_value();
-    case ArgType::PrintPrefs: return read_print_prefs(v).has_value();
     case ArgType::Record: return v.is_object();
+    case ArgType::Checked: return a.check != nullptr && a.check(v);
   }
   return false;
 }
+
+const nlohmann::json& lookup(const nlohmann::json& args, std::string_view key) {
+  if (!args.is_object()) return kNull;
+  auto it = args.find(std::string(key));
+  return it == args.end() ? kNull : *it;
+}
+
+Outcome run_checked(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts) {
+  if (auto refusal = check_call(spec, args, parts)) return Refusal{*refusal};
+  Call call(spec, args, parts);
+  return spec.body(call);
+}
+
+}  // namespace
 
 std::string_view object_name(Obj o) {
   switch (o) {
@@ -68,32 +79,11 @@ std::string_view object_name(Obj o) {
   return "?";
 }
 
-bool object_ok(Obj o, const Managed& m) {
-  switch (o) {
-    case Obj::AppHandle:
-    case Obj::WebView: return true;
-    case Obj::State: return m.state != nullptr;
-    case Obj::PrintStore: return m.print_store != nullptr;
-    case Obj::UpdateStore: return m.update_store != nullptr;
-    case Obj::Toaster: return m.toaster != nullptr;
-    case Obj::Weather: return m.weather != nullptr;
-  }
-  return false;
+bool Parts::has(Obj o) const {
+  // The application handle and the view are the window's own, there from the start.
+  if (o == Obj::AppHandle || o == Obj::WebView) return true;
+  return (marked_ & (1u << static_cast<unsigned>(o))) != 0;
 }
-
-const nlohmann::json& lookup(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return kNull;
-  auto it = args.find(std::string(key));
-  return it == args.end() ? kNull : *it;
-}
-
-Outcome run_checked(const CommandSpec& spec, const nlohmann::json& args, const Dispatcher& d) {
-  if (auto refusal = check_call(spec, args, *d.managed)) return Refusal{*refusal};
-  Call call(spec, args, *d.managed, d.app);
-  return spec.body(call);
-}
-
-}  // namespace
 
 std::string Call::text(std::string_view key) const { return lookup(args_, key).get<std::string>(); }
 std::optional<std::string> Call::opt_text(std::string_view key) const {
@@ -110,17 +100,21 @@ std::optional<bool> Call::opt_boolean(std::string_view key) const {
 double Call::number(std::string_view key) const { return lookup(args_, key).get<double>(); }
 const nlohmann::json& Call::raw(std::string_view key) const { return lookup(args_, key); }
 
-const CommandSpec* find_command(std::string_view name) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const CommandSpec*> m;
-    for (const auto& spec : command_table()) m.emplace(spec.name, &spec);
-    return m;
-  }();
-  auto it = index.find(name);
-  return it == index.end() ? nullptr : it->second;
+CommandTable::CommandTable(Rows rows) : rows_(std::move(rows)) {
+  for (const auto& spec : rows_) index_.emplace_back(spec.name, &spec);
+  std::sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < index_.size(); ++i) {
+    assert(index_[i - 1].first != index_[i].first && "two rows of one command name");
+  }
 }
 
-std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Managed& managed) {
+const CommandSpec* CommandTable::find(std::string_view name) const {
+  auto it = std::lower_bound(index_.begin(), index_.end(), name,
+                             [](const auto& entry, std::string_view n) { return entry.first < n; });
+  return it != index_.end() && it->first == name ? it->second : nullptr;
+}
+
+std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts) {
   const std::string prefix = "command " + std::string(spec.name) + ": ";
   for (const auto& a : spec.args) {
     const auto& v = lookup(args, a.key);
@@ -135,7 +129,7 @@ std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::j
     }
   }
   for (const auto o : spec.objects) {
-    if (!object_ok(o, managed)) return prefix + std::string(object_name(o)) + " is not available";
+    if (!parts.has(o)) return prefix + std::string(object_name(o)) + " is not available";
   }
   return std::nullopt;
 }
@@ -161,22 +155,22 @@ void answer(const Outcome& outcome, platform::Reply& reply) {
 }
 
 bool invoke_handler(platform::Invoke invoke, const Dispatcher& d) {
-  const CommandSpec* spec = find_command(invoke.command);
+  const CommandSpec* spec = d.table->find(invoke.command);
   if (spec == nullptr) return false;
   logger("commands")->debug("command {}", spec->name);
   if (spec->mode == Mode::Sync) {
-    answer(run_checked(*spec, invoke.args, d), *invoke.reply);
+    answer(run_checked(*spec, invoke.args, *d.parts), *invoke.reply);
     return true;
   }
-  runtime::spawn([spec, d, inv = std::move(invoke)]() mutable {
-    answer(run_checked(*spec, inv.args, d), *inv.reply);
+  runtime::spawn([spec, parts = d.parts, inv = std::move(invoke)]() mutable {
+    answer(run_checked(*spec, inv.args, *parts), *inv.reply);
   });
   return true;
 }
 
-nlohmann::ordered_json table_json() {
+nlohmann::ordered_json CommandTable::to_json() const {
   auto out = nlohmann::ordered_json::array();
-  for (const auto& spec : command_table()) {
+  for (const auto& spec : rows_) {
     nlohmann::ordered_json row;
     row["name"] = spec.name;
     row["mode"] = spec.mode == Mode::Sync ? "sync" : "async";

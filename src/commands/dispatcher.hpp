@@ -1,7 +1,9 @@
-// The command dispatcher: the table of the interface's commands, their argument checks,
-// and how each call is run (on the main thread, or as a task) and answered.
+// The command dispatcher: how a command is described (its row), how its arguments and
+// managed objects are checked, and how each call is run (on the main thread, or as a task)
+// and answered. Each area lists its own rows; the composition joins them into the table.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "http/api_error.hpp"
-#include "lib/app_state.hpp"
+#include "base/errors.hpp"
+#include "commands/managed.hpp"
 #include "platform/shell.hpp"
 
 namespace tavrena::commands {
@@ -26,20 +28,24 @@ enum class ArgType {
   Whole,
   TextList,
   ByteList,
-  PrintKind,
-  UpdateChannel,
-  PrintPrefs,
   Record,  // a record of its own area, checked as an object here and read by the command
+  Checked,  // a value its area checks itself (`check`), named by `record` in refusals
 };
 
 struct ArgSpec {
   std::string_view key;
   ArgType type;
   bool optional = false;
-  std::string_view record = {};  // the record's type name, for Record arguments
+  std::string_view record = {};  // the type's name, for Record and Checked arguments
+  bool (*check)(const nlohmann::json&) = nullptr;  // for Checked arguments
 };
 
-enum class Obj { AppHandle, WebView, State, PrintStore, UpdateStore, Toaster, Weather };
+inline ArgSpec req(std::string_view key, ArgType t) { return {key, t, false, {}, nullptr}; }
+inline ArgSpec opt(std::string_view key, ArgType t) { return {key, t, true, {}, nullptr}; }
+inline ArgSpec rec(std::string_view key, std::string_view record) { return {key, ArgType::Record, false, record, nullptr}; }
+inline ArgSpec checked(std::string_view key, std::string_view type_name, bool (*check)(const nlohmann::json&)) {
+  return {key, ArgType::Checked, false, type_name, check};
+}
 
 // The shell's plain-text refusal of a call (unknown object, missing or mistyped argument).
 struct Refusal {
@@ -50,11 +56,12 @@ using Outcome = std::variant<nlohmann::ordered_json, ApiError, Refusal>;
 
 struct CommandSpec;
 
-// One call as the command's body sees it: arguments already checked against the table.
+// One call as the command's body sees it: arguments and objects already checked against
+// its row.
 class Call {
  public:
-  Call(const CommandSpec& spec, const nlohmann::json& args, const Managed& managed, AppHandle app)
-      : spec_(spec), args_(args), managed_(managed), app_(app) {}
+  Call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts)
+      : spec_(spec), args_(args), parts_(parts) {}
 
   const CommandSpec& spec() const { return spec_; }
   std::string text(std::string_view key) const;
@@ -64,19 +71,24 @@ class Call {
   double number(std::string_view key) const;
   const nlohmann::json& raw(std::string_view key) const;
 
-  AppState& state() const { return *managed_.state; }
-  PrintStore& print_store() const { return *managed_.print_store; }
-  UpdateStore& update_store() const { return *managed_.update_store; }
-  Toaster& toaster() const { return *managed_.toaster; }
-  WeatherState& weather() const { return *managed_.weather; }
-  const AppHandle& app() const { return app_; }
+  // A part of the managed objects, by type (see Parts).
+  template <class T>
+  T& get() const {
+    return parts_.get<T>();
+  }
+  template <class T>
+  std::shared_ptr<T> shared() const {
+    return parts_.shared<T>();
+  }
+  const AppHandle& app() const { return parts_.app(); }
 
  private:
   const CommandSpec& spec_;
   const nlohmann::json& args_;
-  const Managed& managed_;
-  AppHandle app_;
+  const Parts& parts_;
 };
+
+using Rows = std::vector<CommandSpec>;
 
 using Body = Outcome (*)(Call&);
 
@@ -88,20 +100,35 @@ struct CommandSpec {
   Body body;
 };
 
-// All commands of the interface, in table order.
-std::span<const CommandSpec> command_table();
-const CommandSpec* find_command(std::string_view name);
+// The joined table of every area's rows, with lookup by exact name.
+class CommandTable {
+ public:
+  explicit CommandTable(Rows rows);
+  std::span<const CommandSpec> rows() const { return rows_; }
+  auto begin() const { return rows_.begin(); }
+  auto end() const { return rows_.end(); }
+  std::size_t size() const { return rows_.size(); }
+  const CommandSpec* data() const { return rows_.data(); }
+  const CommandSpec* find(std::string_view name) const;
+  // The table as JSON ({name, mode, args:[{key,type,optional}]}) for the interface's check.
+  nlohmann::ordered_json to_json() const;
 
-// Checks the call's arguments and objects in the table's order; the refusal text of the
+ private:
+  Rows rows_;
+  std::vector<std::pair<std::string_view, const CommandSpec*>> index_;  // sorted by name
+};
+
+// Checks the call's arguments and objects in the row's order; the refusal text of the
 // first that fails, or nullopt.
-std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Managed& managed);
+std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts);
 
 // Runs a checked call and turns the outcome into the reply.
 void answer(const Outcome& outcome, platform::Reply& reply);
 
 struct Dispatcher {
-  const Managed* managed = nullptr;
-  AppHandle app;
+  const CommandTable* table = nullptr;
+  // Replaced as a whole when set-up registers more; a running task keeps the set it began with.
+  std::shared_ptr<const Parts> parts = std::make_shared<Parts>();
 };
 
 // Matches the command name exactly. Answers false for an unknown name (the shell refuses
@@ -109,8 +136,12 @@ struct Dispatcher {
 // task and answers from it.
 bool invoke_handler(platform::Invoke invoke, const Dispatcher& dispatcher);
 
-// The table as JSON ({name, mode, args:[{key,type,optional}]}) for the interface's check.
-nlohmann::ordered_json table_json();
+// The answer of an operation: its value as JSON, or its error.
+template <class T>
+Outcome answer_with(const Result<T>& result) {
+  if (!result) return result.error();
+  return to_json(*result);
+}
 
 // The body of a command whose area is not built yet.
 Outcome not_built(Call& call);

@@ -1,8 +1,8 @@
 #include "events/event_sink.hpp"
 
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
 #include "platform/shell.hpp"
 
 namespace tavrena {

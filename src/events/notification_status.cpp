@@ -5,8 +5,7 @@
 
 #include "auth/session.hpp"
 #include "events/event_sink.hpp"
-#include "lib/app_state.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tavrena {
 
@@ -42,8 +41,8 @@ OrderToast test_toast() {
                     std::nullopt};
 }
 
-Result<NotificationStatus> notifications_status(AppState& state, const Toaster& toaster) {
-  if (auto user = session_snapshot(*state.session); !user) return user.error();
+Result<NotificationStatus> notifications_status(const SessionSlot& session, const Toaster& toaster) {
+  if (auto user = session_snapshot(session); !user) return user.error();
   return NotificationStatus{toaster.notification_setting()};
 }
 
@@ -65,8 +64,8 @@ std::optional<std::string> show_test_notification(platform::Shell* shell, Toaste
   }
 }
 
-Result<NotificationStatus> notifications_test(platform::Shell* shell, AppState& state, Toaster& toaster) {
-  if (auto user = session_snapshot(*state.session); !user) return user.error();
+Result<NotificationStatus> notifications_test(platform::Shell* shell, const SessionSlot& session, Toaster& toaster) {
+  if (auto user = session_snapshot(session); !user) return user.error();
   const auto setting = toaster.notification_setting();
   // Linux notification servers accept notifications they will not show (banners off, do not
   // disturb), so a shown notification is reported only where the setting lets it be seen.

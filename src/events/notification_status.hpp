@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "events/toaster.hpp"
-#include "http/api_error.hpp"
+#include "base/errors.hpp"
 #include "platform/notify/notifier.hpp"
 
 namespace tavrena {
 
-struct AppState;
+class SessionSlot;
 
 namespace platform {
 class Shell;
@@ -36,12 +36,12 @@ inline constexpr std::string_view kTestNotShownMessage =
 OrderToast test_toast();
 
 // The command notifications_status: the setting, for a signed-in user.
-Result<NotificationStatus> notifications_status(AppState& state, const Toaster& toaster);
+Result<NotificationStatus> notifications_status(const SessionSlot& session, const Toaster& toaster);
 
 // The command notifications_test: reads the setting, then shows the test notification. A
 // setting that says the desktop will not show it, or a failure to show it, answers `invalid`
 // with kTestNotShownMessage. A click on it brings the window (through `shell`) forward.
-Result<NotificationStatus> notifications_test(platform::Shell* shell, AppState& state, Toaster& toaster);
+Result<NotificationStatus> notifications_test(platform::Shell* shell, const SessionSlot& session, Toaster& toaster);
 
 // Shows the test notification and waits for the outcome: none when shown, else the failure text.
 std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster);

@@ -1,7 +1,7 @@
 #include "events/toaster.hpp"
 
 #include "events/event_sink.hpp"
-#include "lib/text.hpp"
+#include "base/text.hpp"
 
 namespace tavrena {
 

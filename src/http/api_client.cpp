@@ -6,10 +6,10 @@
 #include <cctype>
 #include <chrono>
 
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
-#include "secrets/session_store.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
+#include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
 
@@ -128,9 +128,8 @@ Result<std::string> ApiClient::api_url(std::string_view path) const {
 
 std::optional<std::string> ApiClient::session_cookie_header() const {
   auto loaded = sessions_->load_stored_session();
-  const auto* found = std::get_if<std::optional<StoredSession>>(&loaded);
-  if (found == nullptr || !found->has_value()) return std::nullopt;
-  const StoredSession& s = **found;
+  if (!loaded || !loaded->has_value()) return std::nullopt;
+  const StoredSession& s = **loaded;
   if (s.api_host && *s.api_host != host_) {
     (void)sessions_->delete_stored_session();
     return std::nullopt;
@@ -253,8 +252,8 @@ void ApiClient::process_set_cookies(const http::Response& response, std::uint64_
     }
     s.saved_at = clock::format_rfc3339(now);
     s.api_host = host_;
-    if (auto err = sessions_->save_stored_session(s)) {
-      http_log()->warn("session could not be stored in the credential manager: {}", store_error_text(*err));
+    if (auto saved = sessions_->save_stored_session(s); !saved) {
+      http_log()->warn("session could not be stored in the credential manager: {}", store_error_text(saved.error()));
     }
   }
 }

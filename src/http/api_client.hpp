@@ -19,7 +19,7 @@
 #include "http/api_error.hpp"
 #include "http/base_url.hpp"
 #include "http/http_client.hpp"
-#include "lib/cancel.hpp"
+#include "base/cancel.hpp"
 
 namespace tavrena {
 

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "lib/text.hpp"
+#include "base/text.hpp"
 
 namespace tavrena::http {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "http/api_error.hpp"
-#include "lib/cancel.hpp"
+#include "base/cancel.hpp"
 
 namespace tavrena::http {
 

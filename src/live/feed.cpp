@@ -5,10 +5,10 @@
 
 #include "events/event_sink.hpp"
 #include "http/api_client.hpp"
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
-#include "lib/text.hpp"
-#include "live/live_tasks.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "base/text.hpp"
+#include "live/watcher.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena {

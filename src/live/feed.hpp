@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "http/api_error.hpp"
-#include "lib/cancel.hpp"
+#include "base/cancel.hpp"
 #include "orders/records.hpp"
 
 namespace tavrena {

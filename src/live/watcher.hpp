@@ -4,13 +4,45 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
-#include "lib/cancel.hpp"
-#include "live/live_tasks.hpp"
+#include "base/cancel.hpp"
+#include "base/tasks.hpp"
+#include "sse/live_tasks.hpp"
 
 namespace tavrena {
 
 class LiveFeed;
+
+class WatcherControl {
+ public:
+  WakeNotifier& wake() { return wake_; }
+  TaskSlot& task() { return task_; }
+  // Stops the watcher task without waiting for it.
+  void stop_order_watcher();
+
+ private:
+  WakeNotifier wake_;
+  TaskSlot task_;
+};
+
+// Orders already seen waiting in PENDING.
+class SeenPending {
+ public:
+  // A new empty set, not primed.
+  void reset();
+  // Records the waiting orders of a page (ids of orders in PENDING, in page order) and
+  // answers the ones not seen before; the first page after a reset only records.
+  std::vector<std::string> detect(const std::vector<std::string>& pending_ids,
+                                  const std::set<std::string>& page_ids);
+
+ private:
+  std::mutex mu_;
+  std::set<std::string> ids_;
+  bool primed_ = false;
+};
 
 // The wait before the next cycle, from the stream's state and the run of failures.
 // `down_since` is updated as the table of cycles says; `jitter` is the spread added to a

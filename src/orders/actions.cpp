@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "http/api_client.hpp"
-#include "lib/app_state.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
+#include "ring/ring.hpp"
 
 namespace tavrena {
 
@@ -66,16 +66,16 @@ Result<T> send_for_record(ApiClient& api, std::string_view method, const std::st
 // Keeps the ring's waiting set in step with an order a command answers. Work that began
 // before a logout, a session end or a new sign-in leaves the ring alone: its order belongs
 // to a session that is over.
-void track(AppState& state, std::uint64_t epoch, const Order& order) {
-  if (state.api->epoch() != epoch) {
+void track(ApiClient& api, Ring& ring, std::uint64_t epoch, const Order& order) {
+  if (api.epoch() != epoch) {
     orders_log()->debug("order answered after the session changed; the ring is left alone");
     return;
   }
-  state.ring->track_pending_order(order.id, order.status);
+  ring.track_pending_order(order.id, order.status);
 }
 
-Result<Order> tracked(AppState& state, std::uint64_t epoch, Result<Order> result) {
-  if (result) track(state, epoch, *result);
+Result<Order> tracked(ApiClient& api, Ring& ring, std::uint64_t epoch, Result<Order> result) {
+  if (result) track(api, ring, epoch, *result);
   return result;
 }
 
@@ -155,60 +155,58 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
   return moved;
 }
 
-Result<Order> get_order(AppState& state, std::string_view order_id) {
-  const auto epoch = state.api->epoch();
-  return tracked(state, epoch, fetch_order(*state.api, order_id));
+Result<Order> get_order(ApiClient& api, Ring& ring, std::string_view order_id) {
+  const auto epoch = api.epoch();
+  return tracked(api, ring, epoch, fetch_order(api, order_id));
 }
 
-Result<Order> accept_order(AppState& state, std::string_view order_id) {
-  const auto epoch = state.api->epoch();
-  auto& api = *state.api;
+Result<Order> accept_order(ApiClient& api, Ring& ring, std::string_view order_id) {
+  const auto epoch = api.epoch();
   auto confirmed = transition_order(api, order_id, "CONFIRMED", std::nullopt);
   if (!confirmed) return confirmed;
 
   auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
-  if (preparing) return tracked(state, epoch, std::move(preparing));
+  if (preparing) return tracked(api, ring, epoch, std::move(preparing));
 
   const ApiErrorKind kind = preparing.error().kind;
   if (kind == ApiErrorKind::Unauthorized || kind == ApiErrorKind::NoSession) return preparing;
 
   // The order is accepted either way; answer it as the platform now shows it.
   auto current = fetch_order(api, order_id);
-  if (current) return tracked(state, epoch, std::move(current));
-  return tracked(state, epoch, std::move(confirmed));
+  if (current) return tracked(api, ring, epoch, std::move(current));
+  return tracked(api, ring, epoch, std::move(confirmed));
 }
 
-Result<Order> reject_order(AppState& state, std::string_view order_id, std::string_view reason) {
-  const auto epoch = state.api->epoch();
-  return tracked(state, epoch, transition_order(*state.api, order_id, "REJECTED", reason));
+Result<Order> reject_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason) {
+  const auto epoch = api.epoch();
+  return tracked(api, ring, epoch, transition_order(api, order_id, "REJECTED", reason));
 }
 
-Result<Order> mark_order_ready(AppState& state, std::string_view order_id) {
-  const auto epoch = state.api->epoch();
-  auto& api = *state.api;
+Result<Order> mark_order_ready(ApiClient& api, Ring& ring, std::string_view order_id) {
+  const auto epoch = api.epoch();
   auto current = fetch_order(api, order_id);
   if (!current) return current;
   if (current->status == "CONFIRMED") {
     auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
     if (!preparing) return preparing;
   }
-  return tracked(state, epoch, transition_order(api, order_id, "READY_FOR_PICKUP", std::nullopt));
+  return tracked(api, ring, epoch, transition_order(api, order_id, "READY_FOR_PICKUP", std::nullopt));
 }
 
-Result<Order> cancel_order(AppState& state, std::string_view order_id, std::string_view reason) {
-  const auto epoch = state.api->epoch();
-  return tracked(state, epoch, transition_order(*state.api, order_id, "CANCELLED", reason));
+Result<Order> cancel_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason) {
+  const auto epoch = api.epoch();
+  return tracked(api, ring, epoch, transition_order(api, order_id, "CANCELLED", reason));
 }
 
-Result<Order> hand_over_order(AppState& state, std::string_view order_id) {
-  const auto epoch = state.api->epoch();
-  return tracked(state, epoch, transition_order(*state.api, order_id, "DELIVERED", std::nullopt));
+Result<Order> hand_over_order(ApiClient& api, Ring& ring, std::string_view order_id) {
+  const auto epoch = api.epoch();
+  return tracked(api, ring, epoch, transition_order(api, order_id, "DELIVERED", std::nullopt));
 }
 
-Result<DispatchResult> retry_courier_search(AppState& state, std::string_view order_id) {
+Result<DispatchResult> retry_courier_search(ApiClient& api, std::string_view order_id) {
   auto path = order_path(order_id);
   if (!path) return path.error();
-  return send_for_record<DispatchResult>(*state.api, "POST", *path + "/dispatch", RequestBody::none(),
+  return send_for_record<DispatchResult>(api, "POST", *path + "/dispatch", RequestBody::none(),
                                          read_dispatch_result);
 }
 

@@ -16,7 +16,7 @@
 namespace tavrena {
 
 class ApiClient;
-struct AppState;
+class Ring;
 
 // The statuses `transition_order` moves an order to.
 inline constexpr std::array<std::string_view, 7> kTransitionTargets = {
@@ -44,12 +44,12 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
 
 // The commands. All but `retry_courier_search` keep the ring's waiting set in step with the
 // order they answer.
-Result<Order> get_order(AppState& state, std::string_view order_id);
-Result<Order> accept_order(AppState& state, std::string_view order_id);
-Result<Order> reject_order(AppState& state, std::string_view order_id, std::string_view reason);
-Result<Order> mark_order_ready(AppState& state, std::string_view order_id);
-Result<Order> cancel_order(AppState& state, std::string_view order_id, std::string_view reason);
-Result<Order> hand_over_order(AppState& state, std::string_view order_id);
-Result<DispatchResult> retry_courier_search(AppState& state, std::string_view order_id);
+Result<Order> get_order(ApiClient& api, Ring& ring, std::string_view order_id);
+Result<Order> accept_order(ApiClient& api, Ring& ring, std::string_view order_id);
+Result<Order> reject_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason);
+Result<Order> mark_order_ready(ApiClient& api, Ring& ring, std::string_view order_id);
+Result<Order> cancel_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason);
+Result<Order> hand_over_order(ApiClient& api, Ring& ring, std::string_view order_id);
+Result<DispatchResult> retry_courier_search(ApiClient& api, std::string_view order_id);
 
 }  // namespace tavrena

@@ -1,6 +1,6 @@
 #include "orders/records.hpp"
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena {
 

@@ -1,7 +1,7 @@
 #include "orders/summary.hpp"
 
-#include "lib/app_state.hpp"
-#include "lib/strict_json.hpp"
+#include "http/api_client.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena {
 
@@ -48,8 +48,8 @@ nlohmann::ordered_json to_json(const Summary& s) {
   return out;
 }
 
-Result<Summary> get_restaurant_summary(AppState& state) {
-  auto fetched = state.api->get_json<Summary>("/api/restaurant/summary", read_summary_response);
+Result<Summary> get_restaurant_summary(ApiClient& api) {
+  auto fetched = api.get_json<Summary>("/api/restaurant/summary", read_summary_response);
   if (!fetched) return fetched.error();
   return std::move(fetched->value);
 }

@@ -11,7 +11,7 @@
 
 namespace tavrena {
 
-struct AppState;
+class ApiClient;
 
 struct Summary {
   std::string day;  // the platform's date text, passed through
@@ -33,6 +33,6 @@ std::optional<Summary> read_summary_response(const nlohmann::json& value);
 nlohmann::ordered_json to_json(const Summary& summary);
 
 // GET "/api/restaurant/summary" through the response cache.
-Result<Summary> get_restaurant_summary(AppState& state);
+Result<Summary> get_restaurant_summary(ApiClient& api);
 
 }  // namespace tavrena

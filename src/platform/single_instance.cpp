@@ -11,7 +11,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tavrena::platform {
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "lib/files.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
+#include "base/files.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
 
 namespace tavrena {
 

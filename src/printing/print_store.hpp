@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 
 namespace tavrena {
 

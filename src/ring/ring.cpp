@@ -9,9 +9,9 @@
 #include <pthread.h>
 
 #include "events/event_sink.hpp"
-#include "lib/log.hpp"
-#include "lib/runtime.hpp"
-#include "sound/ring_sound.hpp"
+#include "base/log.hpp"
+#include "base/runtime.hpp"
+#include "ring/ring_sound.hpp"
 
 namespace tavrena {
 

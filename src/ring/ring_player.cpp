@@ -1,8 +1,8 @@
 #include "ring/ring_player.hpp"
 
 #include "platform/pulse/pulse_sound_output.hpp"
-#include "sound/ring_sound.hpp"
-#include "sound/wav.hpp"
+#include "ring/ring_sound.hpp"
+#include "platform/sound/wav.hpp"
 
 namespace tavrena {
 

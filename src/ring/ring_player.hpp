@@ -9,7 +9,7 @@
 #include <mutex>
 #include <span>
 
-#include "platform/sound_output.hpp"
+#include "platform/sound/sound_output.hpp"
 
 namespace tavrena {
 

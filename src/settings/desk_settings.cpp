@@ -1,29 +1,30 @@
 #include "settings/desk_settings.hpp"
 
 #include "auth/session.hpp"
-#include "lib/app_state.hpp"
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "ring/ring.hpp"
+#include "settings/settings_store.hpp"
 
 namespace tavrena {
 
-Settings get_settings(const AppState& state) { return Settings{state.settings->read_sound_enabled()}; }
+Settings get_settings(const SettingsStore& settings) { return Settings{settings.read_sound_enabled()}; }
 
-Settings set_sound_enabled(AppState& state, bool enabled) {
-  const Settings stored = state.settings->set_sound_enabled(enabled);
-  state.ring->set_ring_enabled(enabled);
+Settings set_sound_enabled(SettingsStore& settings, Ring& ring, bool enabled) {
+  const Settings stored = settings.set_sound_enabled(enabled);
+  ring.set_ring_enabled(enabled);
   return stored;
 }
 
-std::optional<ApiError> diag_order_shown(const AppState& state, std::string_view order_label) {
-  auto user = session_snapshot(*state.session);
+Status<> diag_order_shown(const SessionSlot& session, std::string_view order_label) {
+  auto user = session_snapshot(session);
   if (!user) return user.error();
   // Only a plain identifier goes into the log line, so the label cannot forge records.
   if (is_valid_id(order_label)) {
     logger("module_commands")
         ->info("latency: order={} popup_shown={}", order_label, clock::format_rfc3339(clock::now()));
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace tavrena

@@ -1,8 +1,8 @@
 #include "settings/settings_store.hpp"
 
-#include "lib/files.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
+#include "base/files.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena {
 

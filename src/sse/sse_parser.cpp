@@ -1,6 +1,6 @@
 #include "sse/sse_parser.hpp"
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena::sse {
 

@@ -4,10 +4,9 @@
 #include <chrono>
 
 #include "http/api_client.hpp"
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
-#include "live/feed.hpp"
-#include "live/live_tasks.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "sse/live_tasks.hpp"
 #include "sse/sse_parser.hpp"
 
 namespace tavrena {
@@ -16,26 +15,7 @@ namespace {
 constexpr std::string_view kPath = "/api/events";
 }
 
-void LiveEventSink::emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
-  if (name == "live:refresh") {
-    const auto reason = payload.is_object() && payload.contains("reason") ? payload["reason"] : nullptr;
-    const bool acted_on = !reason.is_string() || reason == "resync" || reason == "order" || reason == "offer";
-    if (!acted_on) {
-      inner_->emit_event(name, payload);
-      return;
-    }
-    const auto at = payload.is_object() && payload.contains("at") ? payload["at"] : nullptr;
-    feed_->set_last_nudge(LastNudge{at.is_string() ? at.get<std::string>() : "-",
-                                    clock::format_rfc3339(clock::now())});
-    inner_->emit_event(name, payload);
-    watcher_->wake().notify();
-    return;
-  }
-  inner_->emit_event(name, payload);
-  if (name == "live:status") watcher_->wake().notify();
-}
-
-void sse_task(LiveEventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
+void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
               const SseTimings& timings) {
   using Clock = std::chrono::steady_clock;
   auto log = logger("sse");

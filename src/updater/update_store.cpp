@@ -1,8 +1,8 @@
 #include "updater/update_store.hpp"
 
-#include "lib/files.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
+#include "base/files.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
 
 namespace tavrena {
 

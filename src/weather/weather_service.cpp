@@ -6,9 +6,9 @@
 
 #include "auth/session.hpp"
 #include "http/api_client.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/text.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
 
 namespace tavrena {
 

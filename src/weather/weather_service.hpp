@@ -11,7 +11,7 @@
 
 #include "auth/session_slot.hpp"
 #include "http/api_error.hpp"
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 #include "weather/weather_state.hpp"
 
 namespace tavrena {

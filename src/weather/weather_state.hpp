@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http/http_client.hpp"
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 
 namespace tavrena {
 

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/base_sink.h>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/shell.hpp"
 
 namespace tavrena::alerts_test {

@@ -12,7 +12,7 @@
 #include "events/event_sink.hpp"
 #include "platform/notify/fake_notifier.hpp"
 #include "ring/ring.hpp"
-#include "sound/fake_sound_output.hpp"
+#include "platform/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {

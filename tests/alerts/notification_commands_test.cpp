@@ -10,7 +10,7 @@
 
 #include "alert_test_support.hpp"
 #include "events/notification_status.hpp"
-#include "lib/headless.hpp"
+#include "app/headless.hpp"
 #include "platform/notify/desktop_setting.hpp"
 #include "platform/notify/fake_notifier.hpp"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "alert_test_support.hpp"
-#include "lib/headless.hpp"
+#include "app/headless.hpp"
 #include "platform/desktop/web_page.hpp"
 #include "weather/weather_service.hpp"
 #include "weather_double.hpp"

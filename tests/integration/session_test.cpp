@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "demo_data.hpp"
-#include "lib/headless.hpp"
+#include "app/headless.hpp"
 #include "platform_double.hpp"
-#include "secrets/session_store.hpp"
-#include "sound/fake_sound_output.hpp"
+#include "platform/secrets/session_store.hpp"
+#include "platform/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
@@ -42,7 +42,7 @@ class SessionRoad : public ::testing::Test {
   }
   std::optional<StoredSession> stored() {
     auto r = store_->load_stored_session();
-    return std::get<std::optional<StoredSession>>(r);
+    return r ? *r : std::nullopt;
   }
   std::vector<std::string> paths() {
     std::vector<std::string> out;

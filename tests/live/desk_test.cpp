@@ -9,9 +9,9 @@
 #include <future>
 
 #include "demo_data.hpp"
-#include "lib/headless.hpp"
+#include "app/headless.hpp"
 #include "platform_double.hpp"
-#include "secrets/session_store.hpp"
+#include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 #include "orders/records.hpp"
 
 namespace tavrena {

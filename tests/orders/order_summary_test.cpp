@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 #include "order_test_support.hpp"
 #include "orders/summary.hpp"
 

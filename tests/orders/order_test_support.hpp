@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/base_sink.h>
 
-#include "lib/headless.hpp"
-#include "sound/fake_sound_output.hpp"
-#include "lib/log.hpp"
+#include "app/headless.hpp"
+#include "platform/sound/fake_sound_output.hpp"
+#include "base/log.hpp"
 #include "local_platform.hpp"
 
 namespace tavrena::testing {

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.hpp"
+#include "ring/commands.hpp"
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
-#include "sound/fake_sound_output.hpp"
+#include "platform/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
@@ -28,12 +29,15 @@ class PromiseReply final : public platform::Reply {
 
 class RingCommand : public ::testing::Test {
  protected:
+  // The ring's own rows over a set of parts that holds only the ring.
   void SetUp() override {
-    managed_.state = std::make_shared<AppState>();
-    managed_.state->ring = ring_;
-    dispatcher_.managed = &managed_;
+    auto parts = std::make_shared<commands::Parts>();
+    parts->put(ring_);
+    parts->mark(commands::Obj::State);
+    dispatcher_.table = &table_;
+    dispatcher_.parts = parts;
   }
-  void TearDown() override { managed_.state->ring.reset(); }
+  void TearDown() override { dispatcher_.parts.reset(); }
 
   std::string call(const std::string& name) {
     auto reply = std::make_shared<PromiseReply>();
@@ -46,12 +50,12 @@ class RingCommand : public ::testing::Test {
   std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
   std::shared_ptr<sound::FakeSoundOutput> out_ = std::make_shared<sound::FakeSoundOutput>();
   std::shared_ptr<Ring> ring_ = std::make_shared<Ring>(sink_, std::make_shared<RingPlayer>(out_));
-  Managed managed_;
+  commands::CommandTable table_{commands::ring_rows()};
   commands::Dispatcher dispatcher_;
 };
 
 TEST_F(RingCommand, IsAnAsynchronousCommandWithoutArguments) {
-  const commands::CommandSpec* spec = commands::find_command("play_test_sound");
+  const commands::CommandSpec* spec = table_.find("play_test_sound");
   ASSERT_NE(spec, nullptr);
   EXPECT_EQ(spec->mode, commands::Mode::Async);
   EXPECT_TRUE(spec->args.empty());

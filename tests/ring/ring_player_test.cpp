@@ -5,8 +5,8 @@
 
 #include "ring/ring_player.hpp"
 #include "ring_test_support.hpp"
-#include "sound/fake_sound_output.hpp"
-#include "sound/ring_sound.hpp"
+#include "platform/sound/fake_sound_output.hpp"
+#include "ring/ring_sound.hpp"
 
 namespace tavrena {
 namespace {

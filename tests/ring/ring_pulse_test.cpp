@@ -16,7 +16,7 @@
 #include "platform/pulse/pulse_sound_output.hpp"
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
-#include "sound/ring_sound.hpp"
+#include "ring/ring_sound.hpp"
 
 extern char** environ;
 

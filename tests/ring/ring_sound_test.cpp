@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ring_test_support.hpp"
-#include "sound/ring_sound.hpp"
-#include "sound/wav.hpp"
+#include "ring/ring_sound.hpp"
+#include "platform/sound/wav.hpp"
 
 namespace tavrena {
 namespace {

@@ -21,7 +21,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "events/event_sink.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tavrena::ring_test {
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "http/base_url.hpp"
-#include "lib/build_config.hpp"
+#include "base/build_config.hpp"
 
 namespace tavrena::testing {
 

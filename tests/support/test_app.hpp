@@ -9,9 +9,9 @@
 
 #include "fake_shell.hpp"
 #include "http/api_client.hpp"
-#include "lib/app_config.hpp"
-#include "lib/setup.hpp"
-#include "secrets/session_store.hpp"
+#include "package/app_config.hpp"
+#include "app/setup.hpp"
+#include "platform/secrets/session_store.hpp"
 
 namespace tavrena::testing {
 

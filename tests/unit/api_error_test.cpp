@@ -5,7 +5,7 @@
 #include <string>
 
 #include "http/api_error.hpp"
-#include "lib/text.hpp"
+#include "base/text.hpp"
 
 namespace tavrena {
 namespace {

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "commands/dispatcher.hpp"
-#include "lib/build_config.hpp"
+#include "base/build_config.hpp"
 #include "recording_reply.hpp"
 #include "temp_dir.hpp"
 #include "test_app.hpp"
@@ -71,12 +73,18 @@ nlohmann::json valid_value(const ArgSpec& a) {
     case ArgType::Whole: return 1;
     case ArgType::TextList: return nlohmann::json::array({"a", "b"});
     case ArgType::ByteList: return nlohmann::json::array({0, 255});
-    case ArgType::PrintKind: return "kitchen";
-    case ArgType::UpdateChannel: return "stable";
-    case ArgType::PrintPrefs: return nlohmann::json::object();
+    case ArgType::Checked:
+      if (a.key == "kind") return "kitchen";
+      if (a.key == "channel") return "stable";
+      return nlohmann::json::object();
     case ArgType::Record: return nlohmann::json::object();
   }
   return nullptr;
+}
+
+// The argument and object step against the managed objects as set-up registers them.
+std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Managed& managed) {
+  return commands::check_call(spec, args, *parts_of(managed));
 }
 
 nlohmann::json valid_args(const CommandSpec& spec) {
@@ -90,15 +98,20 @@ class DispatcherTest : public ::testing::Test {
   void SetUp() override {
     app_ = tavrena::testing::start_app(dir_.path());
     ASSERT_FALSE(app_->setup_error) << *app_->setup_error;
-    dispatcher_.managed = &app_->managed;
-    dispatcher_.app = AppHandle{&app_->config, &app_->shell};
+  }
+
+  // The dispatcher over the managed objects as they stand now (a test may swap a part).
+  const Dispatcher& dispatcher() {
+    dispatcher_.table = &command_table();
+    dispatcher_.parts = parts_of(app_->managed, AppHandle{&app_->config, &app_->shell});
+    return dispatcher_;
   }
 
   // Invokes a command and waits for its answer.
   RecordingReply::Answer call(const std::string& name, nlohmann::json args = nlohmann::json::object(),
                               bool* handled = nullptr) {
     auto reply = std::make_shared<RecordingReply>();
-    const bool h = invoke_handler(platform::Invoke{name, std::move(args), reply}, dispatcher_);
+    const bool h = invoke_handler(platform::Invoke{name, std::move(args), reply}, dispatcher());
     if (handled) *handled = h;
     if (!h) return reply->get();
     return reply->wait();
@@ -111,11 +124,11 @@ class DispatcherTest : public ::testing::Test {
 
 // ---- the table -------------------------------------------------------------------------
 
-TEST(CommandTable, SixtySevenCommandsInTableOrder) {
+TEST(CommandTable, SixtySevenCommands) {
   std::vector<std::string> names;
   for (const auto& spec : command_table()) names.emplace_back(spec.name);
   EXPECT_EQ(names.size(), 67u);
-  EXPECT_THAT(names, ElementsAreArray(kAllCommands));
+  EXPECT_THAT(names, UnorderedElementsAreArray(kAllCommands));
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 67u) << "a name occurs twice";
 }
 
@@ -137,7 +150,7 @@ TEST(CommandTable, ArgumentsAndObjectsOfSomeRows) {
   ASSERT_EQ(pb->args.size(), 3u);
   EXPECT_EQ(pb->args[0].key, "orderId");
   EXPECT_EQ(pb->args[1].key, "kind");
-  EXPECT_EQ(pb->args[1].type, ArgType::PrintKind);
+  EXPECT_EQ(pb->args[1].type, ArgType::Checked);
   EXPECT_EQ(pb->args[2].key, "automatic");
   EXPECT_THAT(pb->objects, ElementsAreArray({Obj::State, Obj::PrintStore}));
 
@@ -296,7 +309,7 @@ TEST(CheckCall, ArgumentsInTableOrder) {
 TEST_F(DispatcherTest, UnknownNameIsNotHandled) {
   for (const char* name : {"no_such_command", "App_Info", "APP_INFO", "Get_Order", ""}) {
     auto reply = std::make_shared<RecordingReply>();
-    EXPECT_FALSE(invoke_handler(platform::Invoke{name, nlohmann::json::object(), reply}, dispatcher_)) << name;
+    EXPECT_FALSE(invoke_handler(platform::Invoke{name, nlohmann::json::object(), reply}, dispatcher())) << name;
     EXPECT_FALSE(reply->answered()) << name;
   }
 }
@@ -362,7 +375,7 @@ TEST_F(DispatcherTest, ExtraKeysIgnored) {
 
 TEST_F(DispatcherTest, SyncCommandAnswersOnTheCallingThreadBeforeReturning) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(platform::Invoke{"get_connection_status", nlohmann::json::object(), reply}, dispatcher_));
+  ASSERT_TRUE(invoke_handler(platform::Invoke{"get_connection_status", nlohmann::json::object(), reply}, dispatcher()));
   ASSERT_TRUE(reply->answered());
   EXPECT_EQ(reply->get().thread, std::this_thread::get_id());
 }
@@ -370,7 +383,7 @@ TEST_F(DispatcherTest, SyncCommandAnswersOnTheCallingThreadBeforeReturning) {
 TEST_F(DispatcherTest, AsyncCommandAnswersFromAnotherThread) {
   auto reply = std::make_shared<RecordingReply>();
   ASSERT_TRUE(invoke_handler(
-      platform::Invoke{"login", nlohmann::json{{"login", "a"}, {"password", "b"}}, reply}, dispatcher_));
+      platform::Invoke{"login", nlohmann::json{{"login", "a"}, {"password", "b"}}, reply}, dispatcher()));
   const auto answer = reply->wait();
   ASSERT_NE(answer.kind, Kind::None) << "no answer";
   EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -379,7 +392,7 @@ TEST_F(DispatcherTest, AsyncCommandAnswersFromAnotherThread) {
 
 TEST_F(DispatcherTest, AsyncRefusalAlsoComesFromTheTask) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(platform::Invoke{"get_order", nlohmann::json::object(), reply}, dispatcher_));
+  ASSERT_TRUE(invoke_handler(platform::Invoke{"get_order", nlohmann::json::object(), reply}, dispatcher()));
   const auto answer = reply->wait();
   EXPECT_EQ(answer.kind, Kind::Refusal);
   EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -390,7 +403,7 @@ TEST_F(DispatcherTest, ManyAsyncCallsAnswerEachOnce) {
   for (int i = 0; i < 40; ++i) {
     auto reply = std::make_shared<RecordingReply>();
     replies.push_back(reply);
-    ASSERT_TRUE(invoke_handler(platform::Invoke{"list_orders", nlohmann::json::object(), reply}, dispatcher_));
+    ASSERT_TRUE(invoke_handler(platform::Invoke{"list_orders", nlohmann::json::object(), reply}, dispatcher()));
   }
   for (const auto& r : replies) {
     const auto answer = r->wait();
@@ -451,7 +464,7 @@ TEST_F(DispatcherTest, NotBuiltCommands) {
       }
     }
   }
-  EXPECT_THAT(not_built, ElementsAreArray(kNotBuilt));
+  EXPECT_THAT(not_built, UnorderedElementsAreArray(kNotBuilt));
 }
 
 // ---- answering ----------------------------------------------------------------------

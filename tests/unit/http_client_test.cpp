@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "http/http_client.hpp"
-#include "lib/build_config.hpp"
+#include "base/build_config.hpp"
 #include "test_app.hpp"
 
 namespace tavrena::http {

@@ -8,9 +8,9 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include "lib/clock.hpp"
-#include "lib/log.hpp"
-#include "lib/setup.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "app/setup.hpp"
 #include "temp_dir.hpp"
 #include "test_app.hpp"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "lib/clock.hpp"
-#include "lib/strict_json.hpp"
+#include "base/clock.hpp"
+#include "base/strict_json.hpp"
 #include "printing/print_store.hpp"
 #include "settings/settings_store.hpp"
 #include "temp_dir.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena::strict_json {
 namespace {

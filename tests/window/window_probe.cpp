@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/embedded_assets.hpp"
-#include "lib/run.hpp"
+#include "package/embedded_assets.hpp"
+#include "app/run.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 
 namespace {

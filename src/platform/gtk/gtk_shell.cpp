@@ -8,9 +8,8 @@
 
 #include <cstring>
 
-#include "lib/embedded_assets.hpp"
-#include "lib/log.hpp"
-#include "lib/strict_json.hpp"
+#include "base/log.hpp"
+#include "base/strict_json.hpp"
 
 namespace tavrena::platform::gtk {
 
@@ -115,25 +114,19 @@ class WebReply final : public Reply {
 
 }  // namespace
 
-// The window and taskbar icon: the logo the interface carries.
-static void set_window_icon(GtkWindow* window) {
-  for (const auto& asset : assets::table()) {
-    if (asset.key.find("/tavrena-icon-") == std::string_view::npos) continue;
-    auto png = assets::decompress(asset);
-    if (!png) break;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    if (loader == nullptr) break;
-    GError* err = nullptr;
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), &err) &&
-        gdk_pixbuf_loader_close(loader, &err)) {
-      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
-    } else {
-      logger("")->warn("loading the window icon failed: {}", err ? err->message : "unknown error");
-    }
-    if (err) g_error_free(err);
-    g_object_unref(loader);
-    break;
+// The window and taskbar icon.
+static void set_window_icon(GtkWindow* window, const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return;
+  GError* err = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &err) &&
+      gdk_pixbuf_loader_close(loader, &err)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+  } else {
+    logger("")->warn("loading the window icon failed: {}", err ? err->message : "unknown error");
   }
+  if (err) g_error_free(err);
+  g_object_unref(loader);
 }
 
 struct Callbacks {
@@ -147,11 +140,11 @@ struct Callbacks {
       g_error_free(err);
     };
     if (!on_app_origin(uri)) return fail(G_IO_ERROR_PERMISSION_DENIED, "not the application origin");
-    const auto served = assets::resolve(path ? path : "");
-    std::optional<std::string> body = served.asset ? assets::decompress(*served.asset) : std::nullopt;
-    if (!body) return fail(G_IO_ERROR_NOT_FOUND, "asset unavailable");
+    std::optional<ServedFile> served;
+    if (self->options_.serve) served = self->options_.serve(path ? path : "");
+    if (!served) return fail(G_IO_ERROR_NOT_FOUND, "asset unavailable");
 
-    auto* owned = new std::string(std::move(*body));
+    auto* owned = new std::string(std::move(served->body));
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -159,21 +152,18 @@ struct Callbacks {
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     g_bytes_unref(bytes);
     g_object_unref(stream);
-    const std::string_view type = assets::content_type(served.asset->key);
-    webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
+    const std::string& type = served->content_type;
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (served.is_page && self->options_.page_policy) {
-      std::vector<std::string_view> hashes;
-      for (auto h : assets::global_script_hashes()) hashes.push_back(h);
-      for (auto h : assets::page_script_hashes(served.asset->key)) hashes.push_back(h);
-      std::string policy = self->options_.page_policy(hashes);
+    if (served->is_page && self->options_.page_policy) {
+      std::string policy = self->options_.page_policy(served->script_hashes);
       soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
       std::lock_guard lock(self->policy_mu_);
       self->last_policy_ = policy;
     }
     // The headers replace the response's own, so they carry the content type too.
-    soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -386,7 +376,9 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  set_window_icon(GTK_WINDOW(window));
+  if (options_.icon_png) {
+    if (auto png = options_.icon_png()) set_window_icon(GTK_WINDOW(window), *png);
+  }
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   GdkGeometry hints{};
   hints.min_width = config.min_width;

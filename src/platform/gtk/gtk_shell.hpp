@@ -19,10 +19,22 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace tavrena::platform::gtk {
 
+// One file of the page's origin as the shell serves it.
+struct ServedFile {
+  std::string body;
+  std::string content_type;
+  bool is_page = false;                       // the page itself: served with its policy
+  std::vector<std::string_view> script_hashes;  // the page's script hashes, for its policy
+};
+
 struct ShellOptions {
   bool developer_tools = false;
   // The page's policy with the given script hashes added to script-src.
   std::function<std::string(const std::vector<std::string_view>&)> page_policy;
+  // The file of the app's origin at a request path; none when it cannot be served.
+  std::function<std::optional<ServedFile>(std::string_view path)> serve;
+  // The window's icon as PNG bytes; none leaves the desktop's default.
+  std::function<std::optional<std::string>()> icon_png;
 };
 
 class GtkShell final : public Shell {

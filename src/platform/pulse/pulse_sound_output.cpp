@@ -5,7 +5,7 @@
 
 #include <pulse/pulseaudio.h>
 
-#include "sound/wav.hpp"
+#include "platform/sound/wav.hpp"
 
 namespace tavrena::platform {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sound_output.hpp"
+#include "platform/sound/sound_output.hpp"
 
 namespace tavrena::platform {
 

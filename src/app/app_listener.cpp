@@ -1,0 +1,18 @@
+#include "app/app_listener.hpp"
+
+namespace tavrena {
+
+void AppListener::expire_session() {
+  if (auto life = std::atomic_load(&life_)) life->end_session(SessionEnd::Expired);
+}
+
+void AppListener::emit_connection_status(bool online) {
+  nlohmann::ordered_json payload;
+  payload["online"] = online;
+  payload["sse"] = online ? sse_state_name(live_->current_sse_state()) : sse_state_name(SseState::Reconnecting);
+  payload["lastSuccessAt"] = nullptr;
+  payload["lastErrorKind"] = nullptr;
+  events_->emit_event("connection:status", payload);
+}
+
+}  // namespace tavrena

@@ -1,0 +1,33 @@
+// What the API client's session end and connection changes do to the rest of the program.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "auth/session_life.hpp"
+#include "events/event_sink.hpp"
+#include "http/api_client.hpp"
+#include "sse/live_tasks.hpp"
+
+namespace tavrena {
+
+class AppListener final : public ApiListener {
+ public:
+  AppListener(std::shared_ptr<EventSink> events, std::shared_ptr<LiveTasks> live)
+      : events_(std::move(events)), live_(std::move(live)) {}
+
+  // The session life cycle, known once the API client it belongs to exists.
+  void set_life(std::shared_ptr<SessionLife> life) { std::atomic_store(&life_, std::move(life)); }
+
+  // Ends the session as expired (the interface hears "session:expired").
+  void expire_session() override;
+  // "connection:status" {online, sse, lastSuccessAt: null, lastErrorKind: null}
+  void emit_connection_status(bool online) override;
+
+ private:
+  std::shared_ptr<EventSink> events_;
+  std::shared_ptr<LiveTasks> live_;
+  std::shared_ptr<SessionLife> life_;
+};
+
+}  // namespace tavrena

@@ -1,0 +1,17 @@
+// The interface's commands: every area's rows joined into one table.
+#pragma once
+
+#include "commands/dispatcher.hpp"
+
+namespace tavrena::commands {
+
+const CommandTable& command_table();
+const CommandSpec* find_command(std::string_view name);
+// The table as JSON, for the interface's check of its wrappers.
+nlohmann::ordered_json table_json();
+
+// The events the native side sends to the interface, for the interface's check of its
+// event names.
+std::span<const std::string_view> event_names();
+
+}  // namespace tavrena::commands

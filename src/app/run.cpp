@@ -1,0 +1,174 @@
+#include "app/run.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "app/command_table.hpp"
+#include "http/base_url.hpp"
+#include "http/http_client.hpp"
+#include "base/build_config.hpp"
+#include "base/files.hpp"
+#include "base/log.hpp"
+#include "package/embedded_assets.hpp"
+#include "app/setup.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/secrets/session_store.hpp"
+
+namespace tavrena {
+
+namespace {
+
+std::function<void(platform::gtk::GtkShell&)>& page_loaded_hook() {
+  static std::function<void(platform::gtk::GtkShell&)> hook;
+  return hook;
+}
+
+[[noreturn]] void die(const std::string& line, int code) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+// The application configuration is assembled on a thread with an 8 MiB stack.
+AppConfig build_context(std::string_view origin) {
+  struct Job {
+    std::string origin;
+    AppConfig config;
+  } job{std::string(origin), {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        j->config = build_app_config(j->origin);
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) die("unable to create thread with 8MiB stack", 101);
+  pthread_join(thread, nullptr);
+  return std::move(job.config);
+}
+
+#if defined(TAVRENA_AUTOMATION)
+// Automation build: the ring's sound goes to the log instead of the sound server, so that a test
+// driving the window can tell when the ring starts and stops. A start answers at once as a working
+// output does; the ring then waits the sound's length as usual.
+class LoggedSoundOutput final : public platform::SoundOutput {
+ public:
+  bool start(std::span<const std::uint8_t> wav) override {
+    logger("")->info("ring sound: start ({} bytes)", wav.size());
+    return true;
+  }
+  void stop() override { logger("")->info("ring sound: stop"); }
+  bool play(std::span<const std::uint8_t> wav) override {
+    logger("")->info("ring sound: play ({} bytes)", wav.size());
+    return true;
+  }
+};
+#endif
+
+// The embedded interface as the page's origin serves it.
+std::optional<platform::gtk::ServedFile> serve_embedded(std::string_view path) {
+  const auto served = assets::resolve(path);
+  if (served.asset == nullptr) return std::nullopt;
+  auto body = assets::decompress(*served.asset);
+  if (!body) return std::nullopt;
+  platform::gtk::ServedFile file;
+  file.body = std::move(*body);
+  file.content_type = std::string(assets::content_type(served.asset->key));
+  file.is_page = served.is_page;
+  if (served.is_page) {
+    for (auto h : assets::global_script_hashes()) file.script_hashes.push_back(h);
+    for (auto h : assets::page_script_hashes(served.asset->key)) file.script_hashes.push_back(h);
+  }
+  return file;
+}
+
+}  // namespace
+
+std::function<void(const std::string&)>& command_observer() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
+void set_command_observer(std::function<void(const std::string&)> observer) { command_observer() = std::move(observer); }
+
+void run() {
+  // libcurl is initialised before any thread exists.
+  http::global_init();
+
+  // 1-3: the platform address.
+  const bool debug = build::debug();
+  auto checked = http::check_base_url(build::api_base_url(), debug);
+  if (const auto* err = std::get_if<http::BaseUrlError>(&checked)) {
+    die("configuration error: " + std::string(http::base_url_error_text(*err)), 2);
+  }
+  const http::BaseUrl base_url = std::get<http::BaseUrl>(checked);
+
+  // 4-7: shared objects, the platform API's HTTP client and the API client.
+  const std::string version(build::version());
+#if defined(TAVRENA_AUTOMATION)
+  auto built =
+      build_core(base_url, debug, version, make_secret_service_store(), std::make_shared<LoggedSoundOutput>());
+#else
+  auto built = build_core(base_url, debug, version, make_secret_service_store());
+#endif
+  if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
+  CoreObjects core = std::move(*built);
+
+  // 8-9: single instance, then logging.
+  platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
+  auto instance = platform::SingleInstance::acquire(files::runtime_dir(), std::string(files::kAppId), role);
+  if (role == platform::SingleInstance::Role::Secondary) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  log::configure(files::log_dir(), "Tavrena Restaurant");
+  log::route_glib_messages();
+
+  // 11: the application context.
+  const AppConfig config = build_context(base_url.origin);
+
+  // 12: the application.
+  if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
+  platform::gtk::ShellOptions options;
+  options.developer_tools = debug;
+  options.page_policy = [&config](const std::vector<std::string_view>& hashes) { return config.csp(hashes); };
+  options.serve = serve_embedded;
+  options.icon_png = assets::icon_png;
+  static platform::gtk::GtkShell shell(std::move(options));
+  static Managed managed;
+  static commands::Dispatcher dispatcher;
+  dispatcher.table = &commands::command_table();
+  shell.set_invoke_handler([](platform::Invoke inv) {
+    if (command_observer()) command_observer()(inv.command);
+    return commands::invoke_handler(std::move(inv), dispatcher);
+  });
+  shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
+  if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
+  // A second start brings the window forward with the order of the latest notifications.
+  instance->listen([events = core.events] { events->on_second_instance(); });
+
+  // 13: the event loop; set-up runs as its first step.
+  shell.run([&] {
+    auto err = setup(config, shell, core, files::config_dir(), managed);
+    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell});
+    if (err) die("error while running Tavrena Restaurant: " + *err, 1);
+  });
+  spdlog::shutdown();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace tavrena

@@ -1,0 +1,70 @@
+#include "package/app_config.hpp"
+
+#include "base/build_config.hpp"
+#include "base/files.hpp"
+
+namespace tavrena {
+
+const platform::WindowConfig* AppConfig::window(std::string_view label) const {
+  for (const auto& w : windows)
+    if (w.label == label) return &w;
+  return nullptr;
+}
+
+std::string AppConfig::csp(const std::vector<std::string_view>& script_hashes) const {
+  std::string out;
+  for (const auto& d : csp_directives) {
+    if (!out.empty()) out += "; ";
+    out += d;
+    if (d.rfind("script-src", 0) == 0) {
+      for (auto h : script_hashes) {
+        out += ' ';
+        out += h;
+      }
+    }
+  }
+  return out;
+}
+
+AppConfig build_app_config(std::string_view api_origin) {
+  AppConfig c;
+  c.product_name = "Tavrena Restaurant";
+  c.version = std::string(build::version());
+  c.identifier = std::string(files::kAppId);
+  c.main_binary_name = "Tavrena-Restaurant";
+  c.description = "Tavrena Restaurant for Linux — restaurant panel desktop client";
+  platform::WindowConfig main;
+  main.label = "main";
+  main.url = "index.html";
+  main.title = "Tavrena Restaurant";
+  main.width = 1280;
+  main.height = 800;
+  main.min_width = 1024;
+  main.min_height = 660;
+  main.centered = true;
+  main.light_theme = true;
+  main.background_rgba = 0xFAF9FCFF;
+  c.windows.push_back(main);
+  // The page loads nothing from the network: its assets come from the program itself and
+  // its only channel to the native side is the command bridge, which needs no connection.
+  c.csp_directives = {
+      "default-src 'self'",
+      "script-src 'self'",
+      "style-src 'self' 'unsafe-inline'",
+      "img-src 'self' data:",
+      "font-src 'self' data:",
+      "connect-src ipc:",
+      "object-src 'none'",
+      "base-uri 'self'",
+      "form-action 'none'",
+      "frame-ancestors 'none'",
+  };
+  std::string origin(api_origin);
+  while (!origin.empty() && origin.back() == '/') origin.pop_back();
+  c.updater.endpoint = origin +
+                       "/api/desktop/update?channel=stable&target={{target}}&arch={{arch}}&current={{current_version}}";
+  c.updater.pubkey = std::string(build::updater_pubkey());
+  return c;
+}
+
+}  // namespace tavrena
