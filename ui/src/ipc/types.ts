@@ -228,6 +228,15 @@ export interface RingState {
   enabled: boolean;
 }
 
+/** Why the ring cannot be heard. */
+export type SoundFailure = "noServer" | "noDevice" | "failed";
+
+/** Whether the ring can be heard ("alert:sound"); the reason is null while it can. */
+export interface SoundOutput {
+  audible: boolean;
+  reason: SoundFailure | null;
+}
+
 export interface UpdateProgress {
   downloaded: number;
   total: number | null;
