@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
 import { CONNECTED, makeOrder, ordersPage } from "../test/orders";
-import { useBoard, useNavigation } from "./BoardProvider";
+import { useBoard } from "./BoardProvider";
 
 const flush = () => act(async () => {});
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -240,15 +240,12 @@ describe("older orders", () => {
 });
 
 describe("outside the provider", () => {
-  it.each([
-    ["useBoard", () => useBoard(), "useBoard outside BoardProvider"],
-    ["useNavigation", () => useNavigation(), "useNavigation outside BoardProvider"],
-  ])("%s throws", (_, hook, message) => {
+  it("useBoard throws", () => {
     function Lost() {
-      hook();
+      useBoard();
       return null;
     }
     vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(() => render(<Lost />)).toThrow(message);
+    expect(() => render(<Lost />)).toThrow("useBoard outside BoardProvider");
   });
 });

@@ -1,5 +1,4 @@
-// The signed-in shell's one copy of the live desk, with the shell's
-// navigation. It keeps itself current three ways at once: its own periodic
+// The signed-in shell's one copy of the live desk. It keeps itself current three ways at once: its own periodic
 // refresh (every 30 s with the live stream up, every 10 s without), the
 // native side's events, and a debounced refresh after each nudge. It mounts
 // at sign-in and unmounts at sign-out or when the session is lost, so every
@@ -66,17 +65,7 @@ export interface Board {
   loadOlder: () => void;
 }
 
-export interface Navigation {
-  section: string;
-  selectedOrderId: string | null;
-  reportsTab: string | null;
-  navigate: (section: string, orderId?: string | null) => void;
-  selectOrder: (orderId: string | null) => void;
-  openReportsTab: (tab: string) => void;
-  clearReportsTab: () => void;
-}
-
-const BoardContext = createContext<{ board: Board; navigation: Navigation } | null>(null);
+const BoardContext = createContext<Board | null>(null);
 
 const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const EMPTY_HISTORY: BoardHistory = { orders: [], cursor: null, loading: false, error: null, exhausted: false };
@@ -283,29 +272,6 @@ export function BoardProvider({ children }: { children: ReactNode }) {
 
   const dismissAlert = useCallback(() => setAlert(null), []);
 
-  const [section, setSection] = useState("dashboard");
-  const [selectedOrderId, setSelectedOrderId] = useState<string | null>(null);
-  const [reportsTab, setReportsTab] = useState<string | null>(null);
-
-  const navigation = useMemo<Navigation>(
-    () => ({
-      section,
-      selectedOrderId,
-      reportsTab,
-      navigate: (next, orderId) => {
-        setSection(next);
-        if (orderId !== undefined) setSelectedOrderId(orderId);
-      },
-      selectOrder: setSelectedOrderId,
-      openReportsTab: (tab) => {
-        setReportsTab(tab);
-        setSection("reports");
-      },
-      clearReportsTab: () => setReportsTab(null),
-    }),
-    [section, selectedOrderId, reportsTab],
-  );
-
   const board = useMemo<Board>(
     () => ({
       data,
@@ -342,22 +308,11 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     ],
   );
 
-  const value = useMemo(() => ({ board, navigation }), [board, navigation]);
-  return <BoardContext.Provider value={value}>{children}</BoardContext.Provider>;
+  return <BoardContext.Provider value={board}>{children}</BoardContext.Provider>;
 }
 
 export function useBoard(): Board {
-  const value = useContext(BoardContext);
-  if (!value) throw new Error("useBoard outside BoardProvider");
-  return value.board;
-}
-
-export function useNavigation(): Navigation {
-  const value = useContext(BoardContext);
-  if (!value) throw new Error("useNavigation outside BoardProvider");
-  return value.navigation;
-}
-
-export function useOptionalNavigation(): Navigation | null {
-  return useContext(BoardContext)?.navigation ?? null;
+  const board = useContext(BoardContext);
+  if (!board) throw new Error("useBoard outside BoardProvider");
+  return board;
 }

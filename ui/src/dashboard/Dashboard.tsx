@@ -1,7 +1,8 @@
 // The home section: today's counters, the clocks and the weather, the open
 // orders and the restaurant's facts, all from the live board.
 
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { RefreshIcon } from "../components/icons";
 import { StatCard } from "../components/StatCard";

@@ -4,7 +4,8 @@
 // aside only hides it here: the order stays new and the ring goes on.
 
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { BellIcon, CloseIcon } from "../components/icons";
 import { StatusChip } from "../board/StatusChip";

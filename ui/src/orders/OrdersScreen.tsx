@@ -2,7 +2,8 @@
 // pages, and the selected order's detail beside it.
 
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { RefreshIcon, SearchIcon } from "../components/icons";
 import { translate } from "../i18n/translate";

@@ -1,4 +1,5 @@
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "./NavigationProvider";
 import type { AppInfo, SessionInfo } from "../ipc";
 import { Dashboard } from "../dashboard/Dashboard";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";

@@ -1,4 +1,5 @@
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "./NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
