@@ -3,7 +3,6 @@ import { describe, expect, it } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
-import { session } from "../test/fixtures";
 import { makeOrder, ordersPage } from "../test/orders";
 import { OrderDetail, shownCopy } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
@@ -16,7 +15,7 @@ const ORDERS = [
 ];
 
 async function showScreen(answers: Record<string, unknown> = {}) {
-  const rendered = renderWithBoard(<OrdersScreen session={session()} />, {
+  const rendered = renderWithBoard(<OrdersScreen />, {
     list_orders: ordersPage(ORDERS, ["QORN-1"]),
     get_settings: { soundEnabled: true },
     get_order: ({ orderId }: { orderId: string }) => ORDERS.find((o) => o.id === orderId),

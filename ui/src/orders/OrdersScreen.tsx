@@ -7,7 +7,7 @@ import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { RefreshIcon, SearchIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
-import { errorText, type Order, type SessionInfo } from "../ipc";
+import { errorText, type Order } from "../ipc";
 import { SoundToggle } from "../settings/SoundToggle";
 import { BoardBanners, InitialError } from "./BoardBanners";
 import { OrderCard } from "./OrderCard";
@@ -28,7 +28,7 @@ export function stageBuckets(orders: readonly Order[]): Record<OrderStage, Order
   return buckets;
 }
 
-export function OrdersScreen(_props: { session: SessionInfo }) {
+export function OrdersScreen() {
   const board = useBoard();
   const { selectedOrderId, selectOrder } = useNavigation();
   const [tab, setTab] = useState<OrderStage>("NEW");

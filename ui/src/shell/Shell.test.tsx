@@ -76,6 +76,19 @@ describe("Sidebar", () => {
     expect(navEntries()).toEqual(entries);
   });
 
+  it.each([
+    ["nav-orders", "orders-screen"],
+    ["nav-menu", "menu-screen"],
+    ["nav-reports", "reports-screen"],
+    ["nav-employees", "staff-screen"],
+    ["nav-settings", "settings-screen"],
+    ["nav-dashboard", "dashboard"],
+  ])("%s shows %s in the main area", async (button, screenId) => {
+    await showShell({ extra: { get_settings: { soundEnabled: true } } });
+    fireEvent.click(screen.getByTestId(button));
+    expect(within(document.getElementById("main") as HTMLElement).getByTestId(screenId)).toBeInTheDocument();
+  });
+
   it("moves between sections and flags the current one", async () => {
     await showShell();
     expect(screen.getByTestId("nav-dashboard")).toHaveAttribute("aria-current", "page");
