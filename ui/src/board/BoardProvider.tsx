@@ -24,6 +24,7 @@ import {
   type Summary,
 } from "../ipc";
 import { upsertOrder } from "../orders/orderRules";
+import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";
 
@@ -77,9 +78,7 @@ const nowText = () => new Date().toISOString();
 const NUDGE_REASONS: ReadonlySet<string> = new Set(["order", "resync", "offer"]);
 
 export function BoardProvider({ children }: { children: ReactNode }) {
-  const { sessionLost } = useSession();
-  const lostRef = useRef(sessionLost);
-  lostRef.current = sessionLost;
+  const lostRef = useLatest(useSession().sessionLost);
 
   const [data, setData] = useState<BoardData>(EMPTY_DATA);
   const [history, setHistory] = useState<BoardHistory>(EMPTY_HISTORY);
@@ -100,8 +99,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     debounce: null as ReturnType<typeof setTimeout> | null,
     olderInFlight: false,
   });
-  const latest = useRef({ data, history });
-  latest.current = { data, history };
+  const latest = useLatest({ data, history });
 
   const applyPage = useCallback((page: OrdersPage) => {
     setData((d) => applyPageData(d, page));
@@ -156,7 +154,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
         void run();
       }
     }
-  }, [applyPage]);
+  }, [applyPage, lostRef]);
 
   const startRefresh = useCallback(() => void refresh(), [refresh]);
 
@@ -172,7 +170,6 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     const w = work.current;
     w.mounted = true;
-    setLoading(true);
     void refresh();
     commandApi.startLiveEvents().catch(noop);
 
@@ -260,7 +257,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       .finally(() => {
         w.olderInFlight = false;
       });
-  }, []);
+  }, [latest, lostRef]);
 
   const putOrder = useCallback(
     (order: Order) => {

@@ -40,8 +40,8 @@ describe("IncomingOrderPopup", () => {
     expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
     expect(shown()).toBe("QORN-2");
     expect(position()).toBe("1 / 2");
-    // The answer's feedback stays while the next order takes the place.
-    expect(screen.getByTestId("incoming-feedback")).toHaveTextContent("Bajarildi: Qabul qilindi");
+    // The next order starts clean: the answer to the first is not shown above it.
+    expect(screen.queryByTestId("incoming-feedback")).not.toBeInTheDocument();
   });
 
   it("reports every order that reaches the queue once", async () => {

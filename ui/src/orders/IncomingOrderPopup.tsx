@@ -12,6 +12,8 @@ import { StatusChip } from "../board/StatusChip";
 import { translate } from "../i18n/translate";
 import { commandApi, onFocusOrder, release, type Order } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
+import { useLatest } from "../lib/useLatest";
+import { ActionFeedback } from "./ActionFeedback";
 import { AddOnLines } from "./AddOnLines";
 import {
   REJECT_REASONS,
@@ -54,6 +56,12 @@ export function IncomingOrderPopup() {
 
   const orders = board.data.orders;
   const queue = useMemo(() => popupQueue(board.newOrderIds, orders, dismissed), [board.newOrderIds, orders, dismissed]);
+  // A requested order is shown as soon as it is in the queue.
+  const requestedAt = focusRequest === null ? -1 : queue.indexOf(focusRequest);
+  if (requestedAt >= 0) {
+    setIndex(requestedAt);
+    setFocusRequest(null);
+  }
   const at = Math.max(0, Math.min(index, queue.length - 1));
   const shownId = queue[at] ?? null;
   const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
@@ -69,8 +77,7 @@ export function IncomingOrderPopup() {
   }, [queue, orders]);
 
   // A clicked notification (or a second start) asks for an order.
-  const latest = useRef({ board, navigate });
-  latest.current = { board, navigate };
+  const latest = useLatest({ board, navigate });
   useEffect(() => {
     const sub = onFocusOrder(({ orderId }) => {
       const { board: b, navigate: go } = latest.current;
@@ -93,15 +100,7 @@ export function IncomingOrderPopup() {
       }
     });
     return () => release(sub);
-  }, []);
-
-  useEffect(() => {
-    if (focusRequest === null) return;
-    const found = queue.indexOf(focusRequest);
-    if (found < 0) return;
-    setIndex(found);
-    setFocusRequest(null);
-  }, [focusRequest, queue]);
+  }, [latest]);
 
   const dismiss = useCallback((id: string) => setDismissed((old) => new Set(old).add(id)), []);
   const { clearFeedback } = runner;
@@ -111,8 +110,7 @@ export function IncomingOrderPopup() {
     dismiss(shownId);
   }, [shownId, clearFeedback, dismiss]);
 
-  const escape = useRef({ reasonOpen, close });
-  escape.current = { reasonOpen, close };
+  const escape = useLatest({ reasonOpen, close });
   const open = order !== null;
   useEffect(() => {
     if (!open) return;
@@ -122,7 +120,7 @@ export function IncomingOrderPopup() {
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [open]);
+  }, [open, escape]);
 
   const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -333,18 +331,7 @@ export function IncomingOrderPopup() {
         </div>
 
         <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
-          {runner.feedback && (
-            <p
-              role={runner.feedback.tone === "error" ? "alert" : "status"}
-              data-testid="incoming-feedback"
-              data-tone={runner.feedback.tone}
-              className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${
-                runner.feedback.tone === "error" ? "bg-danger-tint text-danger" : "bg-success-tint text-success-ink"
-              }`}
-            >
-              {runner.feedback.text}
-            </p>
-          )}
+          <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="incoming-feedback" />
           {offline && (
             <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[14px] font-semibold text-warn">
               {translate("offline.actionsBlocked")}

@@ -1,7 +1,7 @@
 // The orders section: the stage tabs, the search, the list with its older
 // pages, and the selected order's detail beside it.
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
@@ -43,15 +43,11 @@ export function OrdersScreen() {
 
   // A newly selected order brings its tab along, once it is in the list;
   // the order's own later moves leave the tab where it is.
-  const tabFollowed = useRef<string | null>(null);
-  useEffect(() => {
-    if (selectedOrderId === tabFollowed.current) return;
-    if (selectedOrderId === null) tabFollowed.current = null;
-    else if (selectedStage !== null) {
-      tabFollowed.current = selectedOrderId;
-      setTab(selectedStage);
-    }
-  }, [selectedOrderId, selectedStage]);
+  const [tabFollowed, setTabFollowed] = useState<string | null>(null);
+  if (selectedOrderId !== tabFollowed && (selectedOrderId === null || selectedStage !== null)) {
+    setTabFollowed(selectedOrderId);
+    if (selectedStage !== null) setTab(selectedStage);
+  }
 
   // Whatever is selected has been seen.
   useEffect(() => {
