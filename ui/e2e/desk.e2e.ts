@@ -19,9 +19,9 @@ const byTestId = (p: Page, id: string) => p.getByTestId(id);
 const calls = (p: Page, cmd: string) =>
   p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const emit = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e as string, v), [event, payload] as const);
+  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
 const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
-  p.evaluate(([c, a]) => window.__e2e.script(c as string, a as Answer), [cmd, answer] as const);
+  p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 function orderAnswers(orders: OrderRecord[]): Answer {
   return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };

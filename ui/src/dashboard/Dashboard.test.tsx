@@ -5,8 +5,8 @@ import { apiFailure } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
 import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { Dashboard, formatDay } from "./Dashboard";
+import { flush } from "../test/act";
 
-const flush = () => act(async () => {});
 
 describe("formatDay", () => {
   it.each([

@@ -4,8 +4,8 @@ import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
+import { flush } from "../test/act";
 
-const flush = () => act(async () => {});
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>
   makeOrder({ id: `QORN-${n}`, orderNumber: `TV-10000${n}`, status: "PENDING", createdAt: at(n), updatedAt: at(n) });

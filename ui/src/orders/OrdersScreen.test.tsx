@@ -6,8 +6,8 @@ import { apiFailure } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
 import { OrderDetail, shownCopy } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
+import { flush } from "../test/act";
 
-const flush = () => act(async () => {});
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
   makeOrder({ id: "QORN-2", orderNumber: "TV-100002", status: "CONFIRMED", createdAt: "2026-05-01T09:00:00Z" }),

@@ -4,8 +4,8 @@ import { renderWithBoard, type Probe } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
 import { useOrderActions, type OrderActions } from "./useOrderActions";
+import { flush, settle } from "../test/act";
 
-const flush = () => act(async () => {});
 const ORDER = makeOrder({ id: "a", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
 
 function setup(answers: Record<string, unknown>) {
@@ -39,7 +39,7 @@ describe("useOrderActions", () => {
     expect(await second).toBe(false);
     expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
     expect(runner.current.busyId).toBe("a");
-    await act(async () => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
+    await settle(() => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
     expect(await first).toBe(true);
     expect(runner.current.busyId).toBeNull();
   });

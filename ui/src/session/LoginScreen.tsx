@@ -140,7 +140,7 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
                   <p className="text-ink-soft">{translate("session.expiredBody")}</p>
                 </div>
               )}
-              <form noValidate aria-busy={busy} onSubmit={submit} className="flex flex-col gap-5">
+              <form noValidate aria-busy={busy} onSubmit={(e) => void submit(e)} className="flex flex-col gap-5">
                 <div className="flex flex-col gap-2">
                   <label htmlFor="login" className="text-[14px] font-semibold text-ink">
                     {translate("login.login")}

@@ -5,8 +5,8 @@ import { APP_INFO } from "../test/fixtures";
 import { UpdateProvider } from "../updates/UpdateProvider";
 import { AppSettingsTab } from "./AppSettingsTab";
 import { SoundToggle } from "./SoundToggle";
+import { flush, settle } from "../test/act";
 
-const flush = () => act(async () => {});
 const switchOf = () => screen.getByRole("switch", { name: "Yangi buyurtma ovozi" });
 
 describe("SoundToggle", () => {
@@ -51,7 +51,7 @@ describe("SoundToggle", () => {
     fireEvent.click(screen.getByTestId("sound-test"));
     expect(screen.getByTestId("sound-test")).toHaveTextContent("Chalinmoqda…");
     expect(screen.getByTestId("sound-test")).toBeDisabled();
-    await act(async () => (typeof answer === "function" ? answer().catch(played.reject) : played.resolve(answer)));
+    await settle(() => (typeof answer === "function" ? answer().catch(played.reject) : played.resolve(answer)));
     expect(screen.getByTestId("sound-test")).toHaveTextContent("Sinash");
     expect(screen.queryByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.") !== null).toBe(failed);
   });
@@ -75,7 +75,7 @@ describe("AppSettingsTab", () => {
     expect(screen.getByTestId("settings-sound-toggle-off")).toHaveAttribute("aria-checked", "true");
     fireEvent.click(screen.getByTestId("settings-sound-toggle-on"));
     fireEvent.click(screen.getByTestId("settings-sound-toggle-off"));
-    await act(async () => answer.resolve({ soundEnabled: true }));
+    await settle(() => answer.resolve({ soundEnabled: true }));
     expect(shell.calls("set_sound_enabled")).toEqual([{ enabled: true }]);
     expect(screen.getByTestId("settings-sound-toggle-on")).toHaveAttribute("aria-checked", "true");
     expect(screen.getByTestId("settings-about")).toHaveTextContent("0.2.7");

@@ -5,7 +5,7 @@ import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
 import { sessionTimeLeft } from "./clockTexts";
-import { useNow } from "./useNow";
+import { useNow } from "../lib/useNow";
 
 export interface TopbarProps {
   session: SessionInfo;
@@ -100,7 +100,7 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
                 type="button"
                 className="min-h-9 rounded-[10px] bg-danger px-3 text-[13.5px] font-bold text-white hover:not-disabled:bg-red-700 disabled:opacity-60"
                 disabled={signingOut}
-                onClick={signOut}
+                onClick={() => void signOut()}
                 data-testid="logout-confirm"
               >
                 {translate("topbar.confirm")}
