@@ -50,6 +50,11 @@ export type BoardAlert = NewOrders & { at: number };
 export interface Board {
   data: BoardData;
   history: BoardHistory;
+  /**
+   * Until the first refresh has settled. A page the native side pushes in
+   * the meantime does not end it: the screens keep their placeholders for
+   * what has not been answered yet.
+   */
   loading: boolean;
   error: ApiError | null;
   hasData: boolean;
@@ -176,7 +181,6 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     const subs = [
       onOrdersPage((page) => {
         applyPage(page);
-        setLoading(false);
         setOnline(true);
         setLastSyncAt(nowText());
       }),

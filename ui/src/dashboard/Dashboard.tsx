@@ -115,9 +115,17 @@ export function Dashboard({ session }: { session: SessionInfo }) {
             <div className="mr-auto">
               <h2 id="open-orders-title" className="font-display text-[17px] font-semibold text-ink">
                 {translate("dashboard.openOrders")}{" "}
-                <span className="text-brand-ink" data-testid="open-orders-count">
-                  {openOrders.length}
-                </span>
+                {data.orders === null && board.loading ? (
+                  <span
+                    aria-hidden="true"
+                    className="inline-block h-5 w-6 animate-pulse rounded-md bg-cream align-middle"
+                    data-testid="open-orders-count-loading"
+                  />
+                ) : (
+                  <span className="text-brand-ink" data-testid="open-orders-count">
+                    {data.orders === null ? "—" : openOrders.length}
+                  </span>
+                )}
               </h2>
               <p className="text-[13px] text-muted">{translate("dashboard.openOrdersHint")}</p>
             </div>
