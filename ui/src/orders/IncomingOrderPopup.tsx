@@ -28,6 +28,7 @@ import {
   paymentLabel,
 } from "./orderRules";
 import { ReasonDialog } from "./ReasonDialog";
+import { useInputGuard } from "./useInputGuard";
 import { useOrderActions } from "./useOrderActions";
 
 /** The ids the pop-up offers, oldest first. */
@@ -41,6 +42,13 @@ export function popupQueue(
 }
 
 const isPickup = (order: Order) => order.deliveryType === "PICKUP";
+
+/**
+ * How long the buttons (and Escape) ignore input after the pop-up opens or
+ * shows another order: a click or a key meant for the screen behind must not
+ * accept, reject or hide an order nobody has seen.
+ */
+export const INPUT_GUARD_MS = 600;
 
 export function IncomingOrderPopup() {
   const board = useBoard();
@@ -65,6 +73,7 @@ export function IncomingOrderPopup() {
   const at = Math.max(0, Math.min(index, queue.length - 1));
   const shownId = queue[at] ?? null;
   const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
+  const ready = useInputGuard(order === null ? null : order.id, INPUT_GUARD_MS);
 
   // Each order that reaches the queue is reported once, for the latency log.
   useEffect(() => {
@@ -110,12 +119,12 @@ export function IncomingOrderPopup() {
     dismiss(shownId);
   }, [shownId, clearFeedback, dismiss]);
 
-  const escape = useLatest({ reasonOpen, close });
+  const escape = useLatest({ reasonOpen, close, ready });
   const open = order !== null;
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || escape.current.reasonOpen) return;
+      if (e.key !== "Escape" || escape.current.reasonOpen || !escape.current.ready) return;
       escape.current.close();
     };
     document.addEventListener("keydown", onKey);
@@ -152,6 +161,7 @@ export function IncomingOrderPopup() {
         aria-modal="true"
         aria-labelledby={titleId}
         data-testid="incoming-popup"
+        data-ready={ready}
         data-order-id={order.id}
         className="incoming-pop flex max-h-full w-[640px] max-w-full flex-col overflow-hidden rounded-card bg-white outline-none"
       >
@@ -342,7 +352,7 @@ export function IncomingOrderPopup() {
               <button
                 type="button"
                 className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
-                disabled={busy || offline}
+                disabled={busy || offline || !ready}
                 onClick={() => void runner.act(order, "accept")}
                 data-testid="incoming-accept"
               >
@@ -351,7 +361,7 @@ export function IncomingOrderPopup() {
               <button
                 type="button"
                 className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
-                disabled={busy || offline}
+                disabled={busy || offline || !ready}
                 onClick={() => setReasonOpen(true)}
                 data-testid="incoming-reject"
               >
@@ -363,7 +373,7 @@ export function IncomingOrderPopup() {
             <button
               type="button"
               className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-              disabled={busy}
+              disabled={busy || !ready}
               onClick={() => {
                 dismiss(order.id);
                 clearFeedback();
@@ -376,7 +386,7 @@ export function IncomingOrderPopup() {
             <button
               type="button"
               className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-              disabled={busy}
+              disabled={busy || !ready}
               title={translate("popup.closeHint")}
               onClick={close}
               data-testid="incoming-close"
