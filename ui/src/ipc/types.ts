@@ -197,6 +197,8 @@ export type NotificationSetting =
 
 export interface NotificationStatus {
   setting: NotificationSetting;
+  /** Whether a notification server answers on the desktop; absent from older answers. */
+  server?: "present" | "absent" | "unknown";
 }
 
 export interface OrdersPage {
