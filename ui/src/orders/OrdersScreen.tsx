@@ -65,10 +65,14 @@ export function OrdersScreen() {
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-4" data-testid="orders-screen">
-      <header className="flex items-center gap-3">
-        <div className="min-w-0 flex-1">
+      {/* The header wraps rather than squeezes: the controls (and the ring's
+          state, when it shows) move under the title as the window narrows. */}
+      <header className="flex flex-wrap items-center gap-x-3 gap-y-2" data-testid="orders-header">
+        <div className="min-w-0 flex-[1_1_300px]">
           <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
-          <p className="text-[13.5px] text-muted">{translate("orders.subtitle")}</p>
+          <p className="text-[13.5px] text-muted" data-testid="orders-subtitle">
+            {translate("orders.subtitle")}
+          </p>
         </div>
         <label className="relative block w-[210px] shrink-0">
           <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
@@ -87,7 +91,7 @@ export function OrdersScreen() {
         <SoundToggle />
         <button
           type="button"
-          className="btn btn-ghost min-h-10 shrink-0 px-4"
+          className="btn btn-ghost ml-auto min-h-10 shrink-0 px-4"
           disabled={board.loading}
           onClick={board.refresh}
           data-testid="orders-refresh"
