@@ -110,6 +110,32 @@ describe("LoginScreen form", () => {
     expect(loginField().value).toBe("kassa");
     expect(passwordField().value).toBe("");
     expect(screen.getByTestId("login-submit")).toBeEnabled();
+    // The refusal is the only message, and the password is typed again.
+    expect(screen.getAllByText(/./, { selector: ".text-danger" }).map((e) => e.textContent)).toEqual([
+      screen.getByTestId("login-server-error").textContent,
+    ]);
+    expect(passwordField()).not.toHaveAttribute("aria-invalid");
+    expect(passwordField()).toHaveFocus();
+  });
+
+  it("keeps the focus in the password field when the eye shows or hides it", async () => {
+    await showForm();
+    fireEvent.change(passwordField(), { target: { value: "parol" } });
+    loginField().focus();
+    const eye = screen.getByRole("button", { name: "Parolni ko'rsatish" });
+    fireEvent.click(eye);
+    expect(passwordField()).toHaveAttribute("type", "text");
+    expect(passwordField()).toHaveFocus();
+    fireEvent.click(screen.getByRole("button", { name: "Parolni yashirish" }));
+    expect(passwordField()).toHaveAttribute("type", "password");
+    expect(passwordField()).toHaveFocus();
+  });
+
+  it("shows the field errors again at the next empty submit after a refusal", async () => {
+    await showForm({ login: apiFailure("unauthorized", { message: "Login yoki parol noto'g'ri." }) });
+    await submit("kassa", "parol");
+    await settle(() => fireEvent.click(screen.getByTestId("login-submit")));
+    expect(screen.getByText("Parolni kiriting.")).toBeInTheDocument();
   });
 
   it("counts a rate limit's wait down once a second with the button disabled", async () => {
