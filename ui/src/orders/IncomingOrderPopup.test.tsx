@@ -77,6 +77,20 @@ describe("IncomingOrderPopup", () => {
     expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
   });
 
+  it("keeps Tab inside itself, on itself while its buttons wait", async () => {
+    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+    await flush();
+    const popup = screen.getByTestId("incoming-popup");
+    expect(popup).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(popup).toHaveFocus();
+    await looked();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(screen.getByTestId("incoming-accept")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab", shiftKey: true });
+    expect(screen.getByTestId("incoming-close")).toHaveFocus();
+  });
+
   it("guards again each time it shows another order, also one it showed before", async () => {
     const { shell } = await threeArrive();
     fireEvent.click(screen.getByTestId("incoming-close"));

@@ -44,6 +44,21 @@ export function popupQueue(
 const isPickup = (order: Order) => order.deliveryType === "PICKUP";
 
 /**
+ * Tab stays inside the pop-up: it moves among the controls that take input,
+ * and while none does the focus stays on the pop-up itself.
+ */
+function moveFocusWithin(box: HTMLElement, backwards: boolean): void {
+  const items = Array.from(box.querySelectorAll<HTMLElement>("button:not(:disabled)"));
+  if (items.length === 0) {
+    box.focus();
+    return;
+  }
+  const at = items.indexOf(document.activeElement as HTMLElement);
+  const next = backwards ? (at <= 0 ? items.length - 1 : at - 1) : (at + 1) % items.length;
+  items[next]?.focus();
+}
+
+/**
  * How long the buttons (and Escape) ignore input after the pop-up opens or
  * shows another order: a click or a key meant for the screen behind must not
  * accept, reject or hide an order nobody has seen.
@@ -119,19 +134,24 @@ export function IncomingOrderPopup() {
     dismiss(shownId);
   }, [shownId, clearFeedback, dismiss]);
 
-  const escape = useLatest({ reasonOpen, close, ready });
+  const keys = useLatest({ reasonOpen, close, ready });
   const open = order !== null;
+  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || escape.current.reasonOpen || !escape.current.ready) return;
-      escape.current.close();
+      const { reasonOpen: dialogOpen, close: hide, ready: takesInput } = keys.current;
+      if (dialogOpen) return;
+      if (e.key === "Escape" && takesInput) hide();
+      if (e.key === "Tab" && panel.current) {
+        e.preventDefault();
+        moveFocusWithin(panel.current, e.shiftKey);
+      }
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [open, escape]);
+  }, [open, keys]);
 
-  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (open) panel.current?.focus();
   }, [open]);
