@@ -4,7 +4,8 @@ import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
 import { advance, flush } from "../test/act";
-import { INPUT_GUARD_MS, IncomingOrderPopup } from "./IncomingOrderPopup";
+import { IncomingOrderPopup } from "./IncomingOrderPopup";
+import { INPUT_GUARD_MS } from "./orderRules";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>

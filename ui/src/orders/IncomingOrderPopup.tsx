@@ -16,6 +16,7 @@ import { useLatest } from "../lib/useLatest";
 import { ActionFeedback } from "./ActionFeedback";
 import { AddOnLines } from "./AddOnLines";
 import {
+  INPUT_GUARD_MS,
   REJECT_REASONS,
   addressLines,
   allowedActions,
@@ -58,12 +59,6 @@ function moveFocusWithin(box: HTMLElement, backwards: boolean): void {
   items[next]?.focus();
 }
 
-/**
- * How long the buttons (and Escape) ignore input after the pop-up opens or
- * shows another order: a click or a key meant for the screen behind must not
- * accept, reject or hide an order nobody has seen.
- */
-export const INPUT_GUARD_MS = 600;
 
 export function IncomingOrderPopup() {
   const board = useBoard();

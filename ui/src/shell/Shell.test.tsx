@@ -149,6 +149,7 @@ describe("Topbar", () => {
     await showShell({ panel: () => state.promise });
     expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^…$/);
     expect(screen.queryByTestId("open-state")).not.toBeInTheDocument();
+    expect(screen.getByTestId("topbar-state-loading")).toBeInTheDocument();
     await settle(() => state.resolve(panel({ name: "" })));
     expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^—$/);
   });

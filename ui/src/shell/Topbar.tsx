@@ -52,6 +52,13 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
         </span>
       </div>
 
+      {!panel && board.loading && (
+        <span
+          aria-hidden="true"
+          className="h-7 w-64 animate-pulse rounded-chip bg-cream"
+          data-testid="topbar-state-loading"
+        />
+      )}
       {panel && (
         <div className="flex min-w-0 flex-wrap items-center gap-2">
           <OpenStateChip openState={panel.openState} accepting={panel.acceptingOrders} />
