@@ -24,7 +24,7 @@ import type {
   UpdateChannel,
 } from "./types";
 
-export interface CommandSpec<P extends readonly unknown[], R> {
+export interface CommandEntry<P extends readonly unknown[], R> {
   /** The argument keys, in order. */
   readonly args: readonly string[];
   /** The wrapper's parameters as the values of the keys, in the same order. */
@@ -36,7 +36,7 @@ export interface CommandSpec<P extends readonly unknown[], R> {
 type KeysOf<P extends readonly unknown[]> = { readonly [I in keyof P]: string };
 
 /** A command whose parameters are its arguments, one per key; a parameter left out is sent as null. */
-function command<P extends readonly unknown[], R>(...args: KeysOf<Required<P>>): CommandSpec<P, R> {
+function command<P extends readonly unknown[], R>(...args: KeysOf<Required<P>>): CommandEntry<P, R> {
   return { args, values: (...params) => args.map((_, i) => params[i] ?? null) };
 }
 
@@ -44,7 +44,7 @@ function command<P extends readonly unknown[], R>(...args: KeysOf<Required<P>>):
 function encoded<P extends readonly unknown[], R>(
   args: readonly string[],
   values: (...params: P) => readonly unknown[],
-): CommandSpec<P, R> {
+): CommandEntry<P, R> {
   return { args, values };
 }
 
@@ -145,7 +145,7 @@ export type CommandName = keyof Table;
 
 /** "list_older_orders" as "listOlderOrders". */
 type Camel<S extends string> = S extends `${infer Head}_${infer Tail}` ? `${Head}${Capitalize<Camel<Tail>>}` : S;
-type ParamsOf<S> = S extends CommandSpec<infer P, unknown> ? P : never;
+type ParamsOf<S> = S extends CommandEntry<infer P, unknown> ? P : never;
 type AnswerOf<S> = S extends { readonly answer?: () => infer R } ? R : never;
 
 export type CommandApi = {
@@ -157,7 +157,7 @@ const camelName = (name: string): string => name.replace(/_([a-z])/g, (_, c: str
 /** The commands with their argument keys, as the native command table is checked against them. */
 export const COMMANDS: readonly { readonly name: CommandName; readonly args: readonly string[] }[] = Object.entries(
   COMMAND_TABLE,
-).map(([name, spec]) => ({ name: name as CommandName, args: spec.args }));
+).map(([name, entry]) => ({ name: name as CommandName, args: entry.args }));
 
 /**
  * Runs a native command. Resolves with its JSON answer; rejects with an
@@ -171,11 +171,11 @@ export async function invokeCommand<T>(cmd: string, args: CommandArgs = {}): Pro
   }
 }
 
-function wrapper(name: string, spec: CommandSpec<readonly unknown[], unknown>) {
+function wrapper(name: string, entry: CommandEntry<readonly unknown[], unknown>) {
   return (...params: readonly unknown[]) => {
-    const values = spec.values(...params);
+    const values = entry.values(...params);
     const args: CommandArgs = {};
-    spec.args.forEach((key, i) => {
+    entry.args.forEach((key, i) => {
       args[key] = values[i];
     });
     return invokeCommand(name, args);
@@ -183,5 +183,5 @@ function wrapper(name: string, spec: CommandSpec<readonly unknown[], unknown>) {
 }
 
 export const commandApi = Object.fromEntries(
-  Object.entries(COMMAND_TABLE).map(([name, spec]) => [camelName(name), wrapper(name, spec)]),
+  Object.entries(COMMAND_TABLE).map(([name, entry]) => [camelName(name), wrapper(name, entry)]),
 ) as unknown as CommandApi;

@@ -76,7 +76,6 @@ export function SoundToggle() {
         <span
           role="status"
           data-testid="ring-state"
-          data-ringing={ring?.ringing ?? false}
           data-look={chip.look}
           className={`chip max-w-full whitespace-normal ${CHIP_CLASSES[chip.look]}`}
         >

@@ -72,10 +72,6 @@ export function installFakeShell(answers: Record<string, Answer> = {}): FakeShel
   };
 }
 
-export function removeFakeShell(): void {
-  Reflect.deleteProperty(window, "__TAVRENA_INTERNALS__");
-}
-
 /** A rejection shaped like the native error record. */
 export function apiFailure(kind: string, extra: { message?: string; status?: number; retryAfterSeconds?: number } = {}) {
   return () =>

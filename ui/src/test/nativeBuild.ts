@@ -18,12 +18,12 @@ export function nativeBuildPath({ file, envVar }: NativeBuildFile): string {
   return process.env[envVar] ?? resolve(import.meta.dirname, "../../../build", file);
 }
 
-export function readNativeBuildFile<T>(spec: NativeBuildFile): T {
-  const path = nativeBuildPath(spec);
+export function readNativeBuildFile<T>(file: NativeBuildFile): T {
+  const path = nativeBuildPath(file);
   if (!existsSync(path)) {
     throw new Error(
-      `The native build's ${spec.file} is missing at ${path}. Build the native side first ` +
-        `(it writes the ${spec.what} there), or point ${spec.envVar} at the ${spec.what}.`,
+      `The native build's ${file.file} is missing at ${path}. Build the native side first ` +
+        `(it writes the ${file.what} there), or point ${file.envVar} at the ${file.what}.`,
     );
   }
   return JSON.parse(readFileSync(path, "utf8")) as T;
