@@ -216,9 +216,9 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     await harness.clock.resume();
   });
 
-  it("ignores a stray click that lands on its accept button as it appears", async () => {
+  it.each(SIZES)("ignores a stray click that lands on its accept button as it appears at $width×$height", async (size) => {
     const live = evening();
-    const p = await harness.open(deskScenario(live));
+    const p = await harness.open(deskScenario(live), size);
     await byTestId(p, "nav-orders").click();
     await byTestId(p, "tab-DONE").click();
     await byTestId(p, "load-older").waitFor();
@@ -226,6 +226,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     const { popup, looked } = await arriveAndHold(p, live, order(ARRIVING));
     // The click was meant for "Eski buyurtmalarni yuklash"; the pop-up came first.
     await p.mouse.click(...at(await box(p, "incoming-accept")));
+    await shot(p, "desk-popup-stray-click");
     expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
     expect(await calls(p, "accept_order")).toEqual([]);
     expect(await calls(p, "list_older_orders")).toEqual([]);
