@@ -38,6 +38,10 @@ struct RingState {
 };
 nlohmann::ordered_json ring_state_json(const RingState& state);
 
+// The payload of "alert:sound": {"audible": bool, "reason": null | "noServer" | "noDevice" |
+// "failed"}.
+nlohmann::ordered_json sound_state_json(platform::SoundFailure failure);
+
 // The memory of orders answered from this desk: the ids and the order they came in. At most
 // kLimit ids; past that the oldest is forgotten.
 struct HandledOrders {
