@@ -305,8 +305,11 @@ TEST_F(RingTest, AlertRingPayloadsInOrder) {
                                    ring_json(false, 0, true),
                                }));
   // Besides the ring's state only its audibility is told (the sound's first start).
-  for (const auto& e : sink_->events())
-    if (e.name != "alert:sound") EXPECT_EQ(e.name, "alert:ring");
+  for (const auto& e : sink_->events()) {
+    if (e.name != "alert:sound") {
+      EXPECT_EQ(e.name, "alert:ring");
+    }
+  }
   EXPECT_EQ(log_.count_starting("ring: started"), 1U);
   EXPECT_EQ(log_.count("ring: stopped (0 waiting, sound on)"), 1U);
 }
