@@ -20,8 +20,6 @@ namespace {
 constexpr const char* kScheme = "tavrena";
 constexpr std::string_view kOrigin = "tavrena://localhost";
 constexpr const char* kHandler = "tavrena";
-// The largest command call read: a dish photo and its thumbnail as byte lists fit well within.
-constexpr std::size_t kMaxMessageBytes = 16u << 20;
 
 // Injected before any of the page's own scripts, into the main frame only: the page's only
 // way to the native side. It captures the message handler up front, so later page code cannot
@@ -276,32 +274,23 @@ struct Callbacks {
       return TRUE;
     }
     // As bytes with their length: a NUL inside the text reaches the reader, which refuses it.
-    std::optional<nlohmann::json> msg;
-    if (GBytes* raw = jsc_value_to_string_as_bytes(value)) {
-      gsize size = 0;
-      const auto* bytes = static_cast<const char*>(g_bytes_get_data(raw, &size));
-      if (size > kMaxMessageBytes) {
-        g_bytes_unref(raw);
-        answer->refusal("command call too large");
-        return TRUE;
-      }
-      msg = strict_json::parse(std::string_view(bytes ? bytes : "", bytes ? size : 0));
-      g_bytes_unref(raw);
-    }
-    if (!msg || !msg->is_object() || !msg->contains("cmd") || !(*msg)["cmd"].is_string()) {
-      answer->refusal("malformed command call");
+    GBytes* raw = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* bytes = raw ? static_cast<const char*>(g_bytes_get_data(raw, &size)) : nullptr;
+    auto call = read_command_call(std::string_view(bytes ? bytes : "", bytes ? size : 0));
+    if (raw) g_bytes_unref(raw);
+    if (!call) {
+      answer->refusal(call.error());
       return TRUE;
     }
-    const auto sender = msg->find("bridge");
-    if (sender == msg->end() || !sender->is_string() || sender->get<std::string>() != self->bridge_token_) {
+    if (call->bridge != self->bridge_token_) {
       logger("")->warn("command call from outside the application's main frame refused");
       answer->refusal("calls are accepted only from the application's main frame");
       return TRUE;
     }
     Invoke inv;
-    inv.command = (*msg)["cmd"].get<std::string>();
-    auto args = msg->find("args");
-    inv.args = (args != msg->end() && args->is_object()) ? std::move(*args) : nlohmann::json::object();
+    inv.command = std::move(call->command);
+    inv.args = std::move(call->args);
     inv.reply = answer;
     const std::string name = inv.command;
     if (!self->invoke_handler_ || !self->invoke_handler_(std::move(inv))) {
