@@ -473,6 +473,17 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   EXPECT_EQ(std::count(all.begin(), all.end(), kAudible), 1) << "an audible ring is told once, on the change";
 }
 
+TEST_F(RingTest, TestSoundWhileARingCannotBeHeardAnswersFalse) {
+  out_->set_available(false);
+  make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
+  ring_->track_pending_order("a", "PENDING");
+  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
+    return std::any_of(events.begin(), events.end(), [](const Emitted& e) { return e.name == "alert:sound"; });
+  }));
+  EXPECT_FALSE(ring_->play_test_sound()) << "a ring nobody hears is not reported as heard";
+  EXPECT_EQ(out_->count(Op::Play), 0U);
+}
+
 TEST_F(RingTest, TheTestSoundTellsWhyItCouldNotBeHeard) {
   out_->set_available(false);
   out_->set_failure(platform::SoundFailure::NoDevice);
