@@ -150,8 +150,8 @@ std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug,
   cfg.allow_loopback_http = debug && base_url.scheme == "http";
   auto client = http::Client::build(std::move(cfg));
   if (!client) return std::nullopt;
-  core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client), std::move(sessions),
-                                         listener, debug);
+  core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client),
+                                         std::make_shared<CachedSessionStore>(std::move(sessions)), listener, debug);
   core.life = std::make_shared<SessionLife>(core.api, core.session);
   listener->set_life(core.life);
   return core;
