@@ -2,13 +2,21 @@
 """A private desktop for the real program: Xvfb on a free display, a session bus of its own,
 temporary XDG folders, and when asked an unlocked throwaway keyring (gnome-keyring, the Secret
 Service) and a notification server (python3-dbusmock). The real-window tests
-(tests/window/run_probe.py), the end-to-end walk (tests/e2e/run_e2e.py) and scripts/run all set
-their desktop up through this module, so each run is alone and leaves nothing behind.
+(tests/window/run_probe.py), the end-to-end walk (tests/e2e/run_e2e.py), scripts/run and the
+native tests of the keyring and the notifications ("desktop.py with") all set their desktop up
+through this module, so each run is alone and leaves nothing behind.
 
 Also here: reading a child's output line by line, ending a child with all it started, and a
 screenshot taken once the page has been drawn.
 
-As a program, for scripts/run:
+As a program:
+
+  desktop.py with [--keyring] [--notifications] -- PROGRAM [ARGUMENTS...]
+
+      Runs PROGRAM (a native test) on a private session bus without a display, with temporary
+      XDG folders and, as asked, an unlocked keyring and a notification server (whose process id
+      is in TAVRENA_NOTIFY_SERVER_PID, so that a test can take it away). Answers PROGRAM's exit
+      code.
 
   desktop.py run --folders DIR --log FILE --screenshot FILE --started TEXT [--keyring]
                  [--notifications] -- PROGRAM [ARGUMENTS...]
@@ -171,6 +179,7 @@ class Desktop:
     """Xvfb, a session bus and XDG folders; with keyring=True an unlocked Secret Service, with
     notifications=True a notification server that logs what it is sent.
 
+    screen: Xvfb's screen ("WxHxDEPTH"); None: no display at all (tests without a window).
     folders: where config, state, cache, data and home live (kept); none: a temporary folder.
     logs: where the keyring's and the notification server's logs go; none: the temporary folder.
     drop_env: more variables of the caller's environment that the programs must not see.
@@ -190,6 +199,7 @@ class Desktop:
         self.env = None
         self.dirs = {}
         self.notify_log = None
+        self.notify_server = None
 
     def __enter__(self):
         try:
@@ -204,7 +214,7 @@ class Desktop:
         return False
 
     def start(self):
-        tools = ["Xvfb", "import", "convert", "dbus-daemon", "dbus-send"]
+        tools = ["dbus-daemon", "dbus-send"] + (["Xvfb", "import", "convert"] if self.screen else [])
         if self.keyring:
             tools += ["gnome-keyring-daemon", "secret-tool"]
         for tool in tools:
@@ -225,15 +235,14 @@ class Desktop:
             os.chmod(path, 0o700)
             self.dirs[name] = path
 
-        xvfb, self.display = start_xvfb(self.screen)
-        self.procs.append(xvfb)
-        if self.display is None:
-            raise DesktopError("Xvfb did not report a display number")
-
-        env = {k: v for k, v in os.environ.items() if k not in FOREIGN_ENV + self.drop_env}
+        env = {k: v for k, v in os.environ.items() if k not in FOREIGN_ENV + ("DISPLAY",) + self.drop_env}
+        if self.screen:
+            xvfb, self.display = start_xvfb(self.screen)
+            self.procs.append(xvfb)
+            if self.display is None:
+                raise DesktopError("Xvfb did not report a display number")
+            env.update({"DISPLAY": self.display, "GDK_BACKEND": "x11"})
         env.update({
-            "DISPLAY": self.display,
-            "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",
             "HOME": self.dirs["home"],
             "XDG_RUNTIME_DIR": self.dirs["runtime"],
@@ -271,13 +280,15 @@ class Desktop:
                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.logs, "notification-server.log"), "w"),
                 env=env, start_new_session=True)
             self.procs.append(notify)
+            self.notify_server = notify
             if not wait_until(lambda: self.bus_has("org.freedesktop.Notifications"), START_TIMEOUT_S):
                 raise DesktopError("the notification server did not appear on the private bus")
 
     def describe(self):
         extras = [name for name, on in (("a keyring", self.keyring),
                                         ("a notification server", self.notifications_wanted)) if on]
-        return (f"Xvfb on {self.display}, a private session bus" + "".join(f", {e}" for e in extras)
+        where = f"Xvfb on {self.display}" if self.display else "no display"
+        return (f"{where}, a private session bus" + "".join(f", {e}" for e in extras)
                 + f"; XDG folders under {self.folders or self.tmp}")
 
     def stop(self):
@@ -423,9 +434,29 @@ def run_program(args):
             out.thread.join(timeout=5)
 
 
+def run_with(args):
+    """A command on a private session bus without a display; answers its exit code."""
+    with Desktop(screen=None, keyring=args.keyring, notifications=args.notifications) as desktop:
+        # Desktop preferences live in memory; a test that takes the notification server away
+        # finds its process id in TAVRENA_NOTIFY_SERVER_PID.
+        extra = {"GSETTINGS_BACKEND": "memory"}
+        if desktop.notify_server is not None:
+            extra["TAVRENA_NOTIFY_SERVER_PID"] = str(desktop.notify_server.pid)
+        proc = desktop.launch(args.program, extra, stdout=None, stderr=None)
+        try:
+            code = proc.wait()
+        finally:
+            stop_group(proc)
+        return code if code >= 0 else 128 - code
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
+    with_ = sub.add_parser("with")
+    with_.add_argument("--keyring", action="store_true")
+    with_.add_argument("--notifications", action="store_true")
+    with_.add_argument("program", nargs="+")
     run = sub.add_parser("run")
     run.add_argument("--folders", required=True)
     run.add_argument("--log", required=True)
@@ -441,9 +472,9 @@ def main():
     signal.signal(signal.SIGTERM, signal.default_int_handler)
     signal.signal(signal.SIGHUP, signal.default_int_handler)
     try:
-        return run_program(args)
+        return run_program(args) if args.command == "run" else run_with(args)
     except DesktopError as err:
-        print(f"run: {err}", file=sys.stderr)
+        print(f"{args.command}: {err}", file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         return 130
