@@ -42,6 +42,15 @@ Json with_timeline(Json record) {
 
 Answer order_not_found() { return error_answer(404, "Buyurtma topilmadi.", "ORDER_NOT_FOUND"); }
 
+// The stored order with that id in a list of them (const or not), or null.
+auto* find_in(auto& orders, const std::string& id) {
+  decltype(&orders.front()) found = nullptr;
+  for (auto& order : orders) {
+    if (text_of(order.record, "id") == id) return &order;
+  }
+  return found;
+}
+
 }  // namespace
 
 OrderBook::OrderBook(RouteTable& routes, EventStreams& events, const PlatformDoubleOptions& options)
@@ -124,16 +133,9 @@ void OrderBook::insert_locked(Json record) {
   orders_.insert(std::upper_bound(orders_.begin(), orders_.end(), stored, newer), std::move(stored));
 }
 
-OrderBook::Stored* OrderBook::find_locked(const std::string& id) {
-  for (auto& order : orders_) {
-    if (text_of(order.record, "id") == id) return &order;
-  }
-  return nullptr;
-}
+OrderBook::Stored* OrderBook::find_locked(const std::string& id) { return find_in(orders_, id); }
 
-const OrderBook::Stored* OrderBook::find_locked(const std::string& id) const {
-  return const_cast<OrderBook*>(this)->find_locked(id);
-}
+const OrderBook::Stored* OrderBook::find_locked(const std::string& id) const { return find_in(orders_, id); }
 
 void OrderBook::add_to_timeline_locked(Json& order, const std::string& status,
                                        const std::string& actor, const std::string& note,
@@ -223,13 +225,7 @@ Answer OrderBook::move(const Call& call) {
   }
   if (reason.size() > 1200) return bad_request("Sabab juda uzun.");
 
-  Json result;
-  std::string at;
-  {
-    std::lock_guard lock(mu_);
-    auto* order = find_locked(call.ids[0]);
-    if (!order) return order_not_found();
-    Json& o = order->record;
+  return change(call.ids[0], [&](Json& o, std::string& at) {
     const auto from = text_of(o, "status");
     const auto delivery = o.contains("deliveryType") ? text_of(o, "deliveryType") : "DELIVERY";
     if (rules_ && !move_allowed(from, target, delivery)) {
@@ -265,20 +261,12 @@ Answer OrderBook::move(const Call& call) {
       }
     }
     add_to_timeline_locked(o, target, call.user->full_name, reason, at);
-    result = o;
-  }
-  events_.nudge("order", at);
-  return json_answer(200, Json{{"order", std::move(result)}});
+    return json_answer(200, Json{{"order", o}});
+  });
 }
 
 Answer OrderBook::dispatch(const Call& call) {
-  Json result;
-  std::string at;
-  {
-    std::lock_guard lock(mu_);
-    auto* order = find_locked(call.ids[0]);
-    if (!order) return order_not_found();
-    Json& o = order->record;
+  return change(call.ids[0], [&](Json& o, std::string& at) {
     // Without the platform's rules every search is offered and the order stays as it is.
     if (!rules_) return json_answer(200, Json{{"outcome", "OFFERED"}, {"reason", nullptr}, {"order", o}});
     if (text_of(o, "deliveryType") == "PICKUP") {
@@ -303,10 +291,21 @@ Answer OrderBook::dispatch(const Call& call) {
     o["reassignment"]["state"] = "SEARCHING";
     o["reassignment"]["count"] = o["reassignment"].value("count", 0) + 1;
     add_to_timeline_locked(o, "COURIER_SEARCHING", call.user->full_name, "", at);
-    result = Json{{"outcome", "OFFERED"}, {"reason", nullptr}, {"order", o}};
+    return json_answer(200, Json{{"outcome", "OFFERED"}, {"reason", nullptr}, {"order", o}});
+  });
+}
+
+Answer OrderBook::change(const std::string& id, const std::function<Answer(Json&, std::string&)>& how) {
+  std::string at;
+  Answer answer;
+  {
+    std::lock_guard lock(mu_);
+    auto* order = find_locked(id);
+    if (!order) return order_not_found();
+    answer = how(order->record, at);
   }
-  events_.nudge("order", at);
-  return json_answer(200, result);
+  if (!at.empty()) events_.nudge("order", at);
+  return answer;
 }
 
 }  // namespace tavrena::testing

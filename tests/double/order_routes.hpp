@@ -43,6 +43,9 @@ class OrderBook {
   Answer read(const Call& call) const;
   Answer move(const Call& call);
   Answer dispatch(const Call& call);
+  // Changes one order under the book's lock: `how` answers, and stamps `at` when it changed the
+  // order, which then sends the "refresh" frame. 404 when there is no such order.
+  Answer change(const std::string& id, const std::function<Answer(Json& order, std::string& at)>& how);
   void insert_locked(Json record);
   Stored* find_locked(const std::string& id);
   const Stored* find_locked(const std::string& id) const;

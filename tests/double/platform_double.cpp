@@ -1,6 +1,7 @@
 // The platform double put together: the core and one area per routes file. A new area (the menu,
-// printing, administration, …) is a routes file whose class keeps its data and adds its routes
-// when it is made, one member below, and the methods a test steers it with.
+// printing, administration, …) is a routes file whose class keeps the area's data and adds its
+// routes to the table when it is made (listed in CMakeLists.txt), one member line below, the
+// methods a test steers it with, and its sample data as a function that demo::seed calls.
 #include "platform_double.hpp"
 
 #include "double_server.hpp"
