@@ -44,12 +44,7 @@ std::optional<std::string> Call::param(std::string_view name) const {
   return std::nullopt;
 }
 
-std::optional<std::string> Call::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> Call::header(std::string_view name) const { return header_in(headers, name); }
 
 // --- the route table ---------------------------------------------------------------------------
 

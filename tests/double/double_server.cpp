@@ -88,10 +88,7 @@ bool shut_connection(int local_port, int remote_port) {
 // --- the journal's records and scripted failures ----------------------------------------------
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
-  }
-  return std::nullopt;
+  return header_in(headers, name);
 }
 
 std::size_t RecordedRequest::header_count(std::string_view name) const {
@@ -104,12 +101,7 @@ std::optional<std::string> RecordedRequest::cookie(std::string_view name) const 
 }
 
 Fault Fault::respond(int status, const Json& body, HeaderList headers) {
-  Fault fault;
-  fault.kind = Kind::Respond;
-  fault.status = status;
-  fault.body = body.is_null() ? std::string() : body.dump();
-  fault.headers = std::move(headers);
-  return fault;
+  return raw(status, body.is_null() ? std::string() : body.dump(), "application/json", std::move(headers));
 }
 
 Fault Fault::raw(int status, std::string body, std::string content_type, HeaderList headers) {

@@ -41,6 +41,13 @@ bool is_id(std::string_view s) {
   });
 }
 
+std::optional<std::string> header_in(const HeaderList& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (iequals(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> cookie_from(const HeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (!iequals(key, "Cookie")) continue;

@@ -17,6 +17,8 @@ std::string_view trim(std::string_view s);  // spaces and tabs
 std::vector<std::string_view> split(std::string_view s, char sep);
 // What the platform accepts as an identifier in a path: 1 to 64 of [A-Za-z0-9_-].
 bool is_id(std::string_view s);
+// The first header of that name (names compared case-insensitively).
+std::optional<std::string> header_in(const HeaderList& headers, std::string_view name);
 // A cookie's value from every Cookie header of a request.
 std::optional<std::string> cookie_from(const HeaderList& headers, std::string_view name);
 // A strong ETag over a body.
