@@ -85,7 +85,7 @@ bool shut_connection(int local_port, int remote_port) {
 
 }  // namespace
 
-// --- the journal's records and scripted failures ----------------------------------------------
+// --- the journal's records ----------------------------------------------------------------------
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   return header_in(headers, name);
@@ -100,91 +100,7 @@ std::optional<std::string> RecordedRequest::cookie(std::string_view name) const 
   return cookie_from(headers, name);
 }
 
-Fault Fault::respond(int status, const Json& body, HeaderList headers) {
-  return raw(status, body.is_null() ? std::string() : body.dump(), "application/json", std::move(headers));
-}
-
-Fault Fault::raw(int status, std::string body, std::string content_type, HeaderList headers) {
-  Fault fault;
-  fault.kind = Kind::Respond;
-  fault.status = status;
-  fault.body = std::move(body);
-  fault.content_type = std::move(content_type);
-  fault.headers = std::move(headers);
-  return fault;
-}
-
-Fault Fault::malformed(std::string body) { return raw(200, std::move(body)); }
-
-Fault Fault::delayed(std::chrono::milliseconds delay) {
-  Fault fault;
-  fault.kind = Kind::Pass;
-  fault.delay = delay;
-  return fault;
-}
-
-Fault Fault::drop() {
-  Fault fault;
-  fault.kind = Kind::Drop;
-  return fault;
-}
-
-Fault Fault::apply_then_drop() {
-  Fault fault = drop();
-  fault.apply = true;
-  return fault;
-}
-
-Fault Fault::truncated() {
-  Fault fault;
-  fault.kind = Kind::Truncate;
-  fault.apply = true;
-  return fault;
-}
-
-Fault Fault::truncated(int status, std::string body, std::string content_type) {
-  Fault fault;
-  fault.kind = Kind::Truncate;
-  fault.status = status;
-  fault.body = std::move(body);
-  fault.content_type = std::move(content_type);
-  return fault;
-}
-
-Fault& Fault::after(std::chrono::milliseconds wait) {
-  delay = wait;
-  return *this;
-}
-
-Fault& Fault::applied(bool on) {
-  apply = on;
-  return *this;
-}
-
-Fault& Fault::with_header(std::string name, std::string value) {
-  headers.emplace_back(std::move(name), std::move(value));
-  return *this;
-}
-
-Fault& Fault::if_body_has(std::string text) {
-  body_has = std::move(text);
-  return *this;
-}
-
-std::string Fault::describe() const {
-  std::string text;
-  switch (kind) {
-    case Kind::Pass: text = "pass"; break;
-    case Kind::Respond: text = "respond " + std::to_string(status); break;
-    case Kind::Drop: text = "drop"; break;
-    case Kind::Truncate: text = "truncate"; break;
-  }
-  if (apply && kind != Kind::Pass) text = "apply+" + text;
-  if (delay.count() > 0) text += " after " + std::to_string(delay.count()) + "ms";
-  return text;
-}
-
-// --- the server ----------------------------------------------------------------------------------
+// --- the server ---------------------------------------------------------------------------------
 
 struct DoubleServer::Impl {
   explicit Impl(const PlatformDoubleOptions& o) : options(o) {}
@@ -405,7 +321,7 @@ void DoubleServer::Impl::write_truncated(httplib::Response& res, Answer answer) 
                            });
 }
 
-// --- DoubleServer --------------------------------------------------------------------------------
+// --- DoubleServer -------------------------------------------------------------------------------
 
 DoubleServer::DoubleServer(const PlatformDoubleOptions& options)
     : impl_(std::make_unique<Impl>(options)) {
