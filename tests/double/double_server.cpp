@@ -352,6 +352,12 @@ DoubleServer::DoubleServer(const PlatformDoubleOptions& options)
     server.set_keep_alive_max_count(options.requests_per_connection);
   }
   server.set_tcp_nodelay(true);
+  // Without the library's SO_REUSEPORT: a second server on a port in use must fail to start,
+  // not quietly take every other connection (two test runs on one machine and one port).
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 }
 
 DoubleServer::~DoubleServer() { stop(); }
