@@ -62,11 +62,14 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
   // "alert:sound" tells the page whether the ring can be heard: on every change, and on every
   // failed attempt, so a page that loads while the sound fails learns it within a retry.
   player_->set_audibility_observer(
-      [events = events_, audible = audible_, last = std::make_shared<std::atomic<int>>(-1)](platform::SoundFailure failure) {
+      // The sink is held weakly: it can own this ring in turn, and the player outlives neither.
+      [weak_events = std::weak_ptr<EventSink>(events_), audible = audible_,
+       last = std::make_shared<std::atomic<int>>(-1)](platform::SoundFailure failure) {
         audible->store(failure == platform::SoundFailure::None);
         const int now = static_cast<int>(failure);
         const bool changed = last->exchange(now) != now;
-        if (changed || failure != platform::SoundFailure::None) events->emit_event("alert:sound", sound_state_json(failure));
+        if (!changed && failure == platform::SoundFailure::None) return;
+        if (auto events = weak_events.lock()) events->emit_event("alert:sound", sound_state_json(failure));
       });
 }
 
