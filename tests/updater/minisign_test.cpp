@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/build_config.hpp"
 #include "signer.hpp"
 #include "temp_dir.hpp"
 #include "updater/minisign.hpp"
@@ -170,6 +171,10 @@ TEST(MalformedTexts, SignaturesThatDoNotRead) {
   for (const auto& text : cases) EXPECT_FALSE(minisign::parse_signature(text)) << text;
   EXPECT_FALSE(minisign::parse_signature_base64("bm90IGEgc2lnbmF0dXJl"));
   EXPECT_FALSE(minisign::parse_signature_base64("###"));
+}
+
+TEST(ConfiguredKey, TheBuildsKeyReads) {
+  EXPECT_TRUE(minisign::parse_public_key_base64(build::updater_pubkey())) << build::updater_pubkey();
 }
 
 // ---- against Debian's minisign tool ----------------------------------------------------
