@@ -19,6 +19,10 @@
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null
 //   count METHOD PATH         → count: the requests received with that method and path
+//   offer-update VERSION FILE SIGNATURE
+//                             the update endpoint offers VERSION, the package FILE (read now) with
+//                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
+//                             scripted answer → url
 //   quit
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -151,6 +156,24 @@ class Desk {
         if (r.method == cmd[1] && r.path == cmd[2]) ++n;
       }
       return answer(Json{{"count", n}});
+    }
+    if (name == "offer-update") {
+      if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");
+      std::ifstream in(cmd[2], std::ios::binary);
+      std::ostringstream package;
+      package << in.rdbuf();
+      if (!in) return refuse("cannot read " + cmd[2]);
+      const std::string url = platform_.origin() + "/downloads/Tavrena-Restaurant";
+      const Json entry{{"url", url}, {"signature", cmd[3]}};
+      const Json release{{"version", cmd[1]},
+                         {"notes", "Hisobotlar tezroq ochiladi.\nChek chop etish yaxshilandi."},
+                         {"pub_date", tavrena::testing::rfc3339(tavrena::testing::Clock::now())},
+                         {"platforms", {{"linux-x86_64-elf", entry}, {"linux-aarch64-elf", entry}}}};
+      platform_.clear_script();
+      platform_.script("GET", "/api/desktop/update", Fault::respond(200, release), PlatformDouble::kUntilCleared);
+      platform_.script("GET", "/downloads/Tavrena-Restaurant",
+                       Fault::raw(200, package.str(), "application/octet-stream"), PlatformDouble::kUntilCleared);
+      return answer(Json{{"url", url}});
     }
     refuse("unknown command '" + name + "'");
   }
