@@ -24,6 +24,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // one, so a crash never leaves a torn file. Answers the error text on failure.
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
+// Writes all of `bytes` to the open file `fd`, going on after interruptions; the error text on
+// failure.
+std::optional<std::string> write_all(int fd, std::string_view bytes);
+
 // Creates the folder and its parents; failures are ignored (the write that follows reports).
 void ensure_dir(const std::filesystem::path& dir);
 

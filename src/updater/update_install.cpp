@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "events/event_sink.hpp"
 #include "platform/process/handover.hpp"
@@ -58,18 +59,7 @@ class PackageFile {
   int fd() const { return fd_; }
 
   // An error text, or none.
-  std::optional<std::string> write(std::span<const std::uint8_t> bytes) {
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + off, bytes.size() - off);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno_text(errno);
-      }
-      off += static_cast<std::size_t>(n);
-    }
-    return std::nullopt;
-  }
+  std::optional<std::string> write(std::string_view bytes) { return files::write_all(fd_, bytes); }
 
   // Gives it the program's permissions and puts it on the disk for good.
   std::optional<std::string> seal(mode_t mode) {
@@ -139,7 +129,7 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
         over_cap = true;
         return false;
       }
-      if ((write_error = file.write(bytes))) return false;
+      if ((write_error = file.write(piece))) return false;
       arrival.downloaded += bytes.size();
       arrival.digest.update(bytes);
       arrival.elf.update(bytes);

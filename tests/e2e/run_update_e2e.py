@@ -25,11 +25,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402
-from run_e2e import MANAGER, START_TIMEOUT_S, StepFailed, Suite, log, tid, wait_until  # noqa: E402
+from run_e2e import MANAGER, START_TIMEOUT_S, Suite, log, tid, wait_until  # noqa: E402
 
 APP_INFO = """
 const done = arguments[arguments.length - 1];
@@ -226,20 +225,7 @@ def main():
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     args.out = os.path.abspath(args.out)
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(StepFailed("the suite ran too long")))
-    signal.alarm(run_e2e.SUITE_TIMEOUT_S)
-    suite = UpdateSuite(args)
-    started = time.monotonic()
-    try:
-        suite.run()
-    except Exception as err:
-        log(f"e2e update: FAILED at step {suite.step_no:02d}: {err}")
-        log(f"e2e update: screenshots in {args.out}, logs in {suite.logs}")
-        return 1
-    finally:
-        signal.alarm(0)
-    log(f"e2e update: all {len(suite.passed)} steps passed in {time.monotonic() - started:.0f} s")
-    return 0
+    return run_e2e.run_walk(UpdateSuite(args), "e2e update")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include "base/build_config.hpp"
 #include "updater/package_checks.hpp"
+#include "updater_test_support.hpp"
 
 namespace tavrena {
 namespace {
@@ -19,14 +20,7 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 std::string elf_header(unsigned char klass, unsigned char data, std::uint16_t type, std::uint16_t machine) {
-  Elf64_Ehdr h{};
-  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
-  h.e_ident[EI_CLASS] = klass;
-  h.e_ident[EI_DATA] = data;
-  h.e_ident[EI_VERSION] = EV_CURRENT;
-  h.e_type = type;
-  h.e_machine = machine;
-  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + std::string(1000, '\0');
+  return testing::elf_header(klass, data, type, machine) + std::string(1000, '\0');
 }
 
 std::optional<std::string> verdict_of(const std::string& file, std::size_t piece = 7) {

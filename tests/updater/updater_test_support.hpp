@@ -26,18 +26,23 @@ namespace tavrena::testing {
 
 using namespace std::chrono_literals;
 
+// The 64-byte header of an ELF file.
+inline std::string elf_header(unsigned char klass, unsigned char data, std::uint16_t type, std::uint16_t machine) {
+  Elf64_Ehdr h{};
+  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+  h.e_ident[EI_CLASS] = klass;
+  h.e_ident[EI_DATA] = data;
+  h.e_ident[EI_VERSION] = EV_CURRENT;
+  h.e_type = type;
+  h.e_machine = machine;
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
 // An executable's bytes as far as the checks look: an ELF header for `machine`, filler, and
 // the version marker of `version` (none when empty) somewhere inside.
 inline std::string package_bytes(std::string_view version, std::uint16_t machine = this_elf_machine(),
                                  std::size_t size = 40000) {
-  Elf64_Ehdr h{};
-  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
-  h.e_ident[EI_CLASS] = ELFCLASS64;
-  h.e_ident[EI_DATA] = ELFDATA2LSB;
-  h.e_ident[EI_VERSION] = EV_CURRENT;
-  h.e_type = ET_DYN;
-  h.e_machine = machine;
-  std::string out(reinterpret_cast<const char*>(&h), sizeof h);
+  std::string out = elf_header(ELFCLASS64, ELFDATA2LSB, ET_DYN, machine);
   for (std::size_t i = 0; out.size() < size / 2; ++i) out += static_cast<char>(i * 31 + 7);
   if (!version.empty()) out += std::string(kVersionMarkerHead) + std::string(version) + std::string(kVersionMarkerTail);
   while (out.size() < size) out += static_cast<char>(out.size() * 13);
