@@ -36,7 +36,10 @@ std::string errno_text(int err) { return std::strerror(err); }
 class PackageFile {
  public:
   static Result<PackageFile, UpdateFailure> create(const std::filesystem::path& program) {
-    std::string name = (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX")).string();
+    std::string leaf = ".";
+    leaf += program.filename().string();
+    leaf += ".update-XXXXXX";
+    std::string name = (program.parent_path() / leaf).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
       return other("cannot write beside the program in " + program.parent_path().string() + ": " + errno_text(errno));
