@@ -103,8 +103,13 @@ class UpdateSuite(Suite):
         self.check("the offer shows its notes", "Nima yangi" in box, box)
         self.check("the status bar shows the badge", self.present(tid("update-badge")))
         self.check("a manager can switch the channel", self.present(tid("update-channel-pilot")))
+        self.scroll_to(tid("updates-card"))
+
+    def scroll_to(self, css):
+        self.driver.js("document.querySelector(arguments[0]).scrollIntoView({block: 'center'});", css)
 
     def confirm(self):
+        self.scroll_to(tid("update-install"))
         self.driver.click(tid("update-install"))
         self.wait_present(tid("update-confirm"), "the confirmation")
         body = self.text(tid("update-confirm")) or ""
@@ -143,8 +148,16 @@ class UpdateSuite(Suite):
         self.check("the session is still in the keyring", self.desktop.secret() is not None)
 
     def wait_for_window(self):
-        # The new window paints; the whole screen stands in for the driver's view.
+        # The new window paints its signed-in desk; the whole screen stands in for the driver's view.
         wait_until("the new version's window", lambda: self.window_shown(), START_TIMEOUT_S)
+        wait_until("the new version's window to paint the desk", self.screen_painted, START_TIMEOUT_S)
+
+    def screen_painted(self):
+        shot = os.path.join(self.work, "screen.png")
+        subprocess.run(["import", "-display", self.desktop.display, "-window", "root", shot], check=True,
+                       capture_output=True, timeout=30)
+        colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True, timeout=30)
+        return colours.returncode == 0 and int(colours.stdout.strip() or 0) > 200
 
     def window_shown(self):
         out = subprocess.run(["xdotool", "search", "--name", "^Tavrena Restaurant$"], capture_output=True,
@@ -171,6 +184,7 @@ class UpdateSuite(Suite):
         self.driver.click(tid("settings-tabs-app"))
         self.wait_text(tid("update-current"), self.args.next_version, what="the card's installed version")
         self.wait_present(tid("update-none"), "the check to find nothing newer")
+        self.scroll_to(tid("updates-card"))
 
     def current_version(self):
         answer = self.driver.call("POST", "/execute/async", {"script": APP_INFO, "args": []})
