@@ -17,7 +17,7 @@ afterAll(async () => {
 
 const byTestId = (p: Page, id: string) => p.getByTestId(id);
 const emit = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e as string, v), [event, payload] as const);
+  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
 
 const OFFER = {
   version: "0.2.8",

@@ -68,22 +68,28 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
     if (running.current) return;
     running.current = true;
     setChecking(true);
-    setError(null);
-    const askedAt = channelChanges.current;
     try {
-      const offer = (await commandApi.updateCheck()) as UpdateOffer | null;
-      if (alive.current && askedAt === channelChanges.current) {
-        setAvailable(offer);
-        setLastCheckedAt(new Date().toISOString());
+      // A channel change while the check runs makes its answer the old channel's: it asks again.
+      for (;;) {
+        setError(null);
+        const askedAt = channelChanges.current;
+        try {
+          const offer = (await commandApi.updateCheck()) as UpdateOffer | null;
+          if (!alive.current) return;
+          if (askedAt !== channelChanges.current) continue;
+          setAvailable(offer);
+          setLastCheckedAt(new Date().toISOString());
+        } catch (failure) {
+          if (!alive.current) return;
+          if (askedAt !== channelChanges.current) continue;
+          setError(failureText(failure));
+        }
+        return;
       }
-    } catch (failure) {
-      if (alive.current && askedAt === channelChanges.current) setError(failureText(failure));
     } finally {
       running.current = false;
       if (alive.current) setChecking(false);
     }
-    // The channel changed while this check ran: its answer was for the old one.
-    if (alive.current && askedAt !== channelChanges.current) await check();
   }, []);
 
   useEffect(() => {

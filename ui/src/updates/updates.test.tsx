@@ -1,5 +1,6 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { advance, flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, type Answer } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
@@ -7,7 +8,6 @@ import { UpdateProvider } from "./UpdateProvider";
 import { UpdatesCard } from "./UpdatesCard";
 import { anyOrderWaits, CHECK_PERIOD_MS, downloadComplete, progressPercent } from "./updateRules";
 
-const flush = () => act(async () => {});
 const STATUS = { enabled: true, channel: "stable", currentVersion: "0.2.7" };
 const OFFER = { version: "0.2.8", currentVersion: "0.2.7", notes: "Hisobotlar tezroq\nYangi chek", date: null };
 const byId = (id: string) => screen.queryByTestId(id);
@@ -145,7 +145,7 @@ describe("UpdatesCard", () => {
     await flush();
     expect(screen.getByTestId("update-channel-pilot")).toHaveAttribute("aria-checked", "true");
     shell.answer("update_check", null);
-    await act(async () => slow.resolve(OFFER));
+    await settle(() => slow.resolve(OFFER));
     await flush();
     expect(byId("update-available")).not.toBeInTheDocument();
     expect(shell.calls("update_check")).toHaveLength(2);
@@ -160,7 +160,7 @@ describe("UpdatesCard", () => {
     fireEvent.click(screen.getByTestId("update-check"));
     expect(shell.calls("update_check")).toHaveLength(2);
     expect(screen.getByTestId("update-check")).toHaveTextContent("Tekshirilmoqda…");
-    await act(async () => slow.resolve(null));
+    await settle(() => slow.resolve(null));
   });
 
   it("checks again every six hours", async () => {
@@ -168,9 +168,7 @@ describe("UpdatesCard", () => {
     try {
       const { shell } = await renderCard({});
       expect(shell.calls("update_check")).toHaveLength(1);
-      await act(async () => {
-        vi.advanceTimersByTime(CHECK_PERIOD_MS);
-      });
+      await advance(CHECK_PERIOD_MS);
       expect(shell.calls("update_check")).toHaveLength(2);
     } finally {
       vi.useRealTimers();
