@@ -1,23 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
-import { shot, startHarness, type Harness } from "./harness";
+import { byTestId, emitTo as emit, shot, useHarness } from "./harness";
 import { ARRIVING, eveningOrders, order, page, summary, weather } from "./orders";
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-
-afterAll(async () => {
-  await harness?.close();
-});
-
-const byTestId = (p: Page, id: string) => p.getByTestId(id);
-const emit = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
+const harness = useHarness();
 
 const OFFER = {
   version: "0.2.8",
@@ -56,7 +44,7 @@ async function openUpdates(p: Page) {
 
 describe("the updater card", () => {
   it("offers the update from the status bar's badge and shows the download's progress", async () => {
-    const p = await harness.open(updaterScenario("MANAGER", noneWaiting(), { update_install: { pending: true } }));
+    const p = await harness().open(updaterScenario("MANAGER", noneWaiting(), { update_install: { pending: true } }));
     await byTestId(p, "update-badge").click();
     await byTestId(p, "update-available").waitFor();
     expect(await byTestId(p, "update-available").textContent()).toContain("Yangi versiya mavjud: 0.2.8");
@@ -75,7 +63,7 @@ describe("the updater card", () => {
 
   it("blocks the install while a new order waits, and shows a refused install's reason", async () => {
     const waiting = [order({ ...ARRIVING, timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: 1 }] })];
-    const p = await harness.open(
+    const p = await harness().open(
       updaterScenario("STAFF", [...waiting, ...noneWaiting()], {
         update_install: {
           error: apiError(
@@ -103,7 +91,7 @@ describe("the updater card", () => {
   });
 
   it("says the program is up to date after a check that found nothing", async () => {
-    const p = await harness.open(updaterScenario("MANAGER", noneWaiting(), { update_check: { ok: null } }));
+    const p = await harness().open(updaterScenario("MANAGER", noneWaiting(), { update_check: { ok: null } }));
     await byTestId(p, "nav-settings").click();
     await byTestId(p, "settings-tabs-app").click();
     await expect.poll(() => byTestId(p, "update-none").textContent()).toContain("Siz eng so'nggi versiyadasiz.");
