@@ -1,5 +1,5 @@
 // Order notifications against a real notification server on a private session bus (the mock
-// server of python3-dbusmock, started by with_notification_server.sh): what arrives, a click,
+// server of python3-dbusmock, started by tests/support/desktop.py): what arrives, a click,
 // the removal when nothing waits, the desktop's setting, and a server that goes away.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,7 +199,7 @@ NewOrderNote note(std::string id, std::string label, std::int64_t total, std::in
 
 TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   Server server;
-  ASSERT_TRUE(server.connected()) << "no session bus: run through with_notification_server.sh";
+  ASSERT_TRUE(server.connected()) << "no session bus: run it through desktop.py with --notifications";
   ASSERT_TRUE(server.has_owner()) << "no notification server on the session bus";
 
   LogCapture log("events");

@@ -1,7 +1,11 @@
 // A local stand-in for the Tavrena platform: a plain-HTTP server on the loopback interface that
 // speaks the platform's REST API as the desk client uses it (sign-in with the staff session
-// cookie, the current user, the restaurant state, orders and the live-events stream), with
-// failures that a test scripts per request and a journal of everything it received.
+// cookie, the current user, the restaurant state, orders, the day's summary and the live-events
+// stream), with failures that a test scripts per request and a journal of everything it received.
+//
+// Inside, a core (double_server.hpp: the server, the journal, scripted failures, the route table)
+// carries one routes file per area (session_routes, restaurant_routes, order_routes,
+// summary_routes, event_routes); platform_double.cpp puts them together.
 //
 // Every operation is safe to call from any thread, also while requests are being served.
 #pragma once
@@ -84,6 +88,8 @@ struct Fault {
   std::string content_type = "application/json";
   HeaderList headers;  // added to the answer (Retry-After, Set-Cookie, ETag, ...)
   std::chrono::milliseconds delay{0};  // waited before anything else happens
+  // Only a request whose body holds this text takes the fault; empty: any request.
+  std::string body_has;
 
   // An answer with a JSON body (null: no body).
   static Fault respond(int status, const Json& body, HeaderList headers = {});
@@ -107,6 +113,7 @@ struct Fault {
   Fault& after(std::chrono::milliseconds wait);
   Fault& applied(bool on = true);
   Fault& with_header(std::string name, std::string value);
+  Fault& if_body_has(std::string text);
 
   // "respond 503", "drop", "apply+drop", "truncate", "pass" and " after 200ms" when delayed.
   std::string describe() const;
@@ -129,6 +136,16 @@ struct PlatformDoubleOptions {
   std::chrono::seconds keep_alive_timeout{2};
   // Each request gets one line on standard error.
   bool log_requests = false;
+  // How many requests one connection may carry; 0: as many as the client sends. With 1, a
+  // dropped answer is never retried by a client on a connection it believes reusable.
+  std::size_t requests_per_connection = 0;
+  // Requests without a valid session are served as this account (tests of one area that do not
+  // sign in); none: they are answered 401.
+  std::optional<Account> signed_out_user;
+  // Whether order moves and courier searches follow the platform's rules. Without them every
+  // move is applied as asked and every courier search is offered with the order unchanged (tests
+  // of the client's own sequence of calls).
+  bool order_rules = true;
 };
 
 class PlatformDouble {
@@ -180,6 +197,12 @@ class PlatformDouble {
   std::vector<Json> orders() const;  // newest first
   void clear_orders();
 
+  // --- The day's summary ------------------------------------------------------------------
+  // The body GET /api/restaurant/summary answers, exactly as given; none (the default): the
+  // counters of the orders the double holds.
+  void set_summary_body(std::optional<std::string> body);
+  std::string summary_etag() const;  // the ETag the next GET answers with
+
   // --- Live events ------------------------------------------------------------------------
   // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
   void push_event(const std::string& event, const Json& data);
@@ -205,7 +228,11 @@ class PlatformDouble {
 
   // --- Journal ----------------------------------------------------------------------------
   std::vector<RecordedRequest> journal() const;
+  // One line a request: "PATCH /api/orders/o1 {"status":"CONFIRMED"}", "GET /api/orders/o1".
+  std::vector<std::string> journal_lines() const;
   void clear_journal();
+  // Called with each request once it is recorded, before it is answered (on the server's thread).
+  void on_request(std::function<void(const RecordedRequest&)> hook);
   // The first recorded request (already there or arriving later) that fulfils the predicate, or
   // none when the time runs out.
   std::optional<RecordedRequest> wait_for_request(

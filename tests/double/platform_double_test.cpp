@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <stdexcept>
 #include <thread>
 
 #include "demo_data.hpp"
@@ -664,6 +665,21 @@ TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
   ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
   platform_->end_streams(false);
   EXPECT_FALSE(reader.get());  // no closing chunk: the client sees a broken stream
+}
+
+TEST_F(PlatformDoubleTest, APortInUseIsRefusedNotShared) {
+  PlatformDoubleOptions options;
+  options.port = platform_->port();
+  PlatformDouble second(options);
+  EXPECT_THROW(second.start(), std::runtime_error);
+  // Every connection still reaches the first one.
+  const auto cookie = sign_in();
+  for (int i = 0; i < 8; ++i) {
+    httplib::Client other(platform_->origin());
+    auto res = other.Get("/api/auth/me", with_cookie(cookie));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
 }
 
 TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {

@@ -4,10 +4,11 @@
   run_e2e.py --program BIN --platform BIN --api-base-url URL --out DIR
 
 BIN (--program) is the automation build of the program (Tavrena-Restaurant-automation), whose
-window WebKitWebDriver may drive; it is compiled against URL, where the platform double
-(--platform, tavrena-e2e-platform) is started and steered through its standard input. Everything
-runs in a private Xvfb with its own session bus, an unlocked throwaway keyring, a notification
-server (python3-dbusmock) and temporary XDG folders. Each step leaves a screenshot in DIR
+window WebKitWebDriver may drive; it is compiled against URL, where the platform program
+(--platform, tavrena-platform --steered) is started and steered through its standard input.
+Everything runs in a private desktop (tests/support/desktop.py): Xvfb with its own session bus,
+an unlocked throwaway keyring, a notification server (python3-dbusmock) and temporary XDG
+folders. Each step leaves a screenshot in DIR
 (NN-step.png); a failed step leaves NN-step-FAILED.png and the end of every log.
 
 The walk: first start and login screen; a wrong password; the manager signs in; a new order
@@ -28,7 +29,6 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import traceback
@@ -38,9 +38,8 @@ import urllib.request
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from child_output import LineReader, start_xvfb, stop_group  # noqa: E402
+from desktop import Desktop, DesktopError, LineReader, stop_group  # noqa: E402
 
-SCREEN = "1600x1000x24"
 # Generous limits: every wait ends as soon as its condition holds.
 START_TIMEOUT_S = 60
 UI_TIMEOUT_S = 30
@@ -93,109 +92,6 @@ def free_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-class Desktop:
-    """Xvfb, a session bus, an unlocked keyring, a notification server and XDG folders."""
-
-    def __init__(self, logs):
-        self.logs = logs
-        self.tmp = tempfile.mkdtemp(prefix="tavrena-e2e-")
-        self.procs = []
-        self.display = None
-        self.env = None
-        self.notify_log = os.path.join(self.logs, "notifications.log")
-
-    def start(self):
-        for tool in ("Xvfb", "dbus-daemon", "gnome-keyring-daemon", "secret-tool", "WebKitWebDriver"):
-            if shutil.which(tool) is None:
-                raise StepFailed(f"{tool} is not installed (run scripts/setup)")
-        dirs = {}
-        for name in ("runtime", "config", "state", "cache", "data", "home"):
-            path = os.path.join(self.tmp, name)
-            os.mkdir(path, 0o700)
-            dirs[name] = path
-        self.dirs = dirs
-
-        xvfb, self.display = start_xvfb(SCREEN)
-        self.procs.append(xvfb)
-        if self.display is None:
-            raise StepFailed("Xvfb did not report a display number")
-
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SESSION_MANAGER",
-                            "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK")}
-        env.update({
-            "DISPLAY": self.display,
-            "GDK_BACKEND": "x11",
-            "NO_AT_BRIDGE": "1",
-            "HOME": dirs["home"],
-            "XDG_RUNTIME_DIR": dirs["runtime"],
-            "XDG_CONFIG_HOME": dirs["config"],
-            "XDG_STATE_HOME": dirs["state"],
-            "XDG_CACHE_HOME": dirs["cache"],
-            "XDG_DATA_HOME": dirs["data"],
-        })
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
-        self.procs.append(bus)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            raise StepFailed("dbus-daemon did not report its address")
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self.env = env
-
-        # The keyring: a fresh "login" keyring under the private data folder, unlocked with a
-        # fixed password read from standard input.
-        keyring = subprocess.Popen(
-            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.logs, "keyring.log"), "w"), env=env, start_new_session=True)
-        self.procs.append(keyring)
-        keyring.stdin.write(b"tavrena-e2e")
-        keyring.stdin.close()
-        wait_until("the Secret Service on the private bus", lambda: self.bus_has("org.freedesktop.secrets"),
-                   START_TIMEOUT_S)
-
-        notify = subprocess.Popen(
-            [sys.executable, "-m", "dbusmock", "--session", "--template", "notification_daemon",
-             "-l", self.notify_log],
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.logs, "notification-server.log"), "w"),
-            env=env, start_new_session=True)
-        self.procs.append(notify)
-        wait_until("the notification server on the private bus",
-                   lambda: self.bus_has("org.freedesktop.Notifications"), START_TIMEOUT_S)
-        log(f"desktop: Xvfb on {self.display}, private bus, keyring and notification server; "
-            f"XDG folders under {self.tmp}")
-
-    def bus_has(self, name):
-        out = subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
-            env=self.env, capture_output=True, text=True, timeout=10)
-        return out.returncode == 0 and "boolean true" in out.stdout
-
-    def secret(self):
-        """The stored session in the keyring, or None."""
-        out = subprocess.run(["secret-tool", "lookup", *SECRET_ATTRIBUTES], env=self.env,
-                             capture_output=True, text=True, timeout=30)
-        return out.stdout if out.returncode == 0 and out.stdout else None
-
-    def notifications(self):
-        try:
-            with open(self.notify_log, encoding="utf-8", errors="replace") as f:
-                return [line for line in f if " Notify " in line]
-        except FileNotFoundError:
-            return []
-
-    def close_window(self, title):
-        """Closes the window the way a window manager's close button does (WM_DELETE_WINDOW)."""
-        close_x11_window(self.display, title)
-
-    def stop(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 def close_x11_window(display, title):
@@ -280,7 +176,7 @@ class Platform:
         self.lock = threading.Lock()
 
     def start(self, env):
-        self.proc = subprocess.Popen([self.binary, "--port", str(self.port)], stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([self.binary, "--steered", "--port", str(self.port)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=open(os.path.join(self.logs, "platform.log"), "w"),
                                      env=env, start_new_session=True)
         threading.Thread(target=self._read, daemon=True).start()
@@ -532,6 +428,10 @@ class Suite:
                 out.append("stop")
         return out
 
+    def stored_session(self):
+        """The session the program keeps in the keyring, or None."""
+        return self.desktop.secret(*SECRET_ATTRIBUTES)
+
     def mark_log(self):
         self.log_mark = len(self.program_output())
 
@@ -546,8 +446,7 @@ class Suite:
         except Exception as err:
             # The window may be gone (quit); the whole screen then stands in for it.
             try:
-                subprocess.run(["import", "-display", self.desktop.display, "-window", "root", path],
-                               check=True, capture_output=True, timeout=30)
+                self.desktop.screenshot(path)
             except Exception as err2:
                 log(f"  (no screenshot: {err}; {err2})")
                 return None
@@ -606,7 +505,7 @@ class Suite:
     # -- the steps --
 
     def first_start(self):
-        self.check("no stored session before the first start", self.desktop.secret() is None)
+        self.check("no stored session before the first start", self.stored_session() is None)
         self.start_program()
         self.wait_present(tid("login-screen"), "the login screen")
         self.wait_present(tid("login-submit"), "the login form")
@@ -623,7 +522,7 @@ class Suite:
         self.wait_text(tid("role-label"), ROLE_MANAGER_TEXT, what="the role in the top bar")
         topbar = self.text(tid("topbar")) or ""
         self.check("the top bar names the manager", MANAGER_NAME in topbar, f"it reads {topbar!r}")
-        self.check("the stored session is in the keyring", self.desktop.secret() is not None)
+        self.check("the stored session is in the keyring", self.stored_session() is not None)
         self.wait_live()
         self.check("no order waits at start", not self.present(tid("nav-orders-badge")),
                    f"badge {self.safe(lambda: self.text(tid('nav-orders-badge')))!r}")
@@ -746,24 +645,24 @@ class Suite:
         self.wait_present(tid("login-expired"), "the session-expired notice")
         title = self.text(tid("login-expired")) or ""
         self.check("the notice says the session ended", TEXT_EXPIRED_TITLE in title, f"it reads {title!r}")
-        wait_until("the stored session to be dropped from the keyring", lambda: self.desktop.secret() is None)
+        wait_until("the stored session to be dropped from the keyring", lambda: self.stored_session() is None)
 
     def sign_in_again(self):
         self.sign_in(*MANAGER)
         self.wait_signed_in()
         self.wait_live()
-        self.check("the stored session is in the keyring again", self.desktop.secret() is not None)
+        self.check("the stored session is in the keyring again", self.stored_session() is not None)
 
     def quit_program(self):
         self.logins_before_restart = self.platform("count", "POST", "/api/auth/login")["count"]
         self.shot("before-quit")
         pids = self.driver.program_pids(self.args.program)
         self.check("the program runs", len(pids) == 1, f"processes: {pids}")
-        self.desktop.close_window("Tavrena Restaurant")
+        close_x11_window(self.desktop.display, "Tavrena Restaurant")
         wait_until("the program to end after its window closed",
                    lambda: not self.driver.program_pids(self.args.program), START_TIMEOUT_S)
         self.driver.end_session()
-        self.check("the stored session survives quitting", self.desktop.secret() is not None)
+        self.check("the stored session survives quitting", self.stored_session() is not None)
 
     def restart_restores(self):
         self.start_program()
@@ -779,7 +678,7 @@ class Suite:
         self.driver.click(tid("logout-confirm"))
         self.wait_present(tid("login-screen"), "the login screen after signing out")
         self.check("no expired notice after signing out", not self.present(tid("login-expired")))
-        wait_until("the stored session to be gone from the keyring", lambda: self.desktop.secret() is None)
+        wait_until("the stored session to be gone from the keyring", lambda: self.stored_session() is None)
         self.check("the platform session was ended", self.platform("sessions")["valid"] == 0)
 
     # -- the whole walk --
@@ -794,9 +693,15 @@ class Suite:
         port = urllib.parse.urlsplit(self.args.api_base_url).port
         if urllib.parse.urlsplit(self.args.api_base_url).hostname != "127.0.0.1" or not port:
             raise StepFailed(f"the automation build must talk to http://127.0.0.1:PORT, not {self.args.api_base_url}")
-        self.desktop = Desktop(self.logs)
+        if shutil.which("WebKitWebDriver") is None:
+            raise StepFailed("WebKitWebDriver is not installed (run scripts/setup)")
+        self.desktop = Desktop(keyring=True, notifications=True, logs=self.logs)
         try:
-            self.desktop.start()
+            try:
+                self.desktop.start()
+            except DesktopError as err:
+                raise StepFailed(str(err)) from None
+            log(f"desktop: {self.desktop.describe()}")
             self.platform = Platform(self.args.platform, port, self.logs)
             self.platform.start(self.desktop.env)
             self.driver = Driver(self.desktop.env, self.logs)

@@ -1,5 +1,5 @@
 // The session store against a real Secret Service (a private session bus with an unlocked
-// keyring, started by with_keyring.sh).
+// keyring, started by tests/support/desktop.py with --keyring).
 #include <gtest/gtest.h>
 
 #include <variant>

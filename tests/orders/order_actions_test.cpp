@@ -1,4 +1,4 @@
-// The order commands through the real dispatcher against a local platform.
+// The order commands through the real dispatcher against the platform double.
 #include <ostream>
 
 #include <gmock/gmock.h>
@@ -53,7 +53,7 @@ class OrderActions : public DeskTest {
     // Silent: waiting orders change the ring's state and events, but no sound is played.
     app_->state().ring->set_ring_enabled(false);
     app_->shell().clear_events();
-    platform_.put_order(platform_order("o1", "PENDING"));
+    platform_.add_order(platform_order("o1", "PENDING"));
   }
   Out call_on(const std::string& command, const std::string& id = "o1") { return call(command, {{"orderId", id}}); }
   // The payloads of "alert:ring" emitted so far, compact.
@@ -72,17 +72,18 @@ TEST_F(OrderActions, AcceptConfirmsThenStartsPreparing) {
   EXPECT_EQ(answered_status(reply), "PREPARING");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre(R"(PATCH /api/orders/o1 {"status":"CONFIRMED"})",
                                                      R"(PATCH /api/orders/o1 {"status":"PREPARING"})"));
-  for (const auto& r : platform_.journal()) EXPECT_EQ(r.content_type, "application/json");
-  // The whole order comes back in its written form.
+  for (const auto& r : platform_.journal()) EXPECT_EQ(r.header("Content-Type"), "application/json");
+  // The whole order comes back in its written form, with the timeline the platform keeps.
   EXPECT_EQ(reply["answer"]["orderNumber"], "TV-1042");
   EXPECT_EQ(reply["answer"]["total"], 54000);
-  EXPECT_EQ(reply["answer"].size(), 28u);
+  EXPECT_EQ(reply["answer"].size(), 29u) << reply["answer"].dump();
+  EXPECT_EQ(reply["answer"]["timeline"].size(), 2u);
 }
 
 TEST_F(OrderActions, AcceptAnswersTheOrderReadBackWhenPreparingIsRefused) {
   platform_.script("PATCH", "/api/orders/o1",
-                   Scripted::respond(409, R"({"error":"Holatni o'zgartirib bo'lmaydi.","code":"INVALID_TRANSITION"})"),
-                   "PREPARING");
+                   Fault::raw(409, R"({"error":"Holatni o'zgartirib bo'lmaydi.","code":"INVALID_TRANSITION"})")
+                       .if_body_has("PREPARING"));
   const auto reply = call_on("accept_order");
   EXPECT_EQ(answered_status(reply), "CONFIRMED");
   EXPECT_THAT(platform_.journal_lines(),
@@ -92,19 +93,19 @@ TEST_F(OrderActions, AcceptAnswersTheOrderReadBackWhenPreparingIsRefused) {
 
 TEST_F(OrderActions, AcceptAnswersTheReadBackWhateverItsStatus) {
   // Between the two moves the order was cancelled on the platform; the desk shows that.
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(500, "{}"), "PREPARING");
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(500, "{}").if_body_has("PREPARING"));
   auto cancelled = platform_order("o1", "CANCELLED");
-  platform_.script("GET", "/api/orders/o1", Scripted::respond(200, Out{{"order", cancelled}}.dump()));
+  platform_.script("GET", "/api/orders/o1", Fault::raw(200, Out{{"order", cancelled}}.dump()));
   EXPECT_EQ(answered_status(call_on("accept_order")), "CANCELLED");
 }
 
 TEST_F(OrderActions, AcceptAnswersTheConfirmedOrderWhenTheReadBackFailsToo) {
   auto confirmed = platform_order("o1", "CONFIRMED");
   confirmed["confirmedAt"] = "2026-03-01T10:20:05Z";
-  platform_.script("PATCH", "/api/orders/o1", Scripted::apply_respond(200, Out{{"order", confirmed}}.dump()),
-                   "CONFIRMED");
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(409, "{}"), "PREPARING");
-  platform_.script("GET", "/api/orders/o1", Scripted::respond(503, "{}"));
+  platform_.script("PATCH", "/api/orders/o1",
+                   Fault::raw(200, Out{{"order", confirmed}}.dump()).applied().if_body_has("CONFIRMED"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(409, "{}").if_body_has("PREPARING"));
+  platform_.script("GET", "/api/orders/o1", Fault::raw(503, "{}"));
   const auto reply = call_on("accept_order");
   EXPECT_EQ(answered_status(reply), "CONFIRMED");
   EXPECT_EQ(reply["answer"]["confirmedAt"], "2026-03-01T10:20:05Z");
@@ -112,7 +113,7 @@ TEST_F(OrderActions, AcceptAnswersTheConfirmedOrderWhenTheReadBackFailsToo) {
 }
 
 TEST_F(OrderActions, AcceptEndsWithUnauthorizedWhenPreparingIsAnswered401) {
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(401, "{}"), "PREPARING");
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(401, "{}").if_body_has("PREPARING"));
   const auto reply = call_on("accept_order");
   EXPECT_EQ(error_kind(reply), "unauthorized");
   EXPECT_EQ(reply["error"]["status"], 401);
@@ -122,7 +123,8 @@ TEST_F(OrderActions, AcceptEndsWithUnauthorizedWhenPreparingIsAnswered401) {
 
 TEST_F(OrderActions, AcceptStopsWhenConfirmingFails) {
   platform_.script("PATCH", "/api/orders/o1",
-                   Scripted::respond(409, R"({"error":"Buyurtma allaqachon qabul qilingan.","code":"X"})"), "CONFIRMED");
+                   Fault::raw(409, R"({"error":"Buyurtma allaqachon qabul qilingan.","code":"X"})")
+                       .if_body_has("CONFIRMED"));
   const auto reply = call_on("accept_order");
   ASSERT_EQ(error_kind(reply), "invalid");
   EXPECT_EQ(reply["error"]["message"], "Buyurtma allaqachon qabul qilingan.");
@@ -143,7 +145,7 @@ class OrderReasonRefused : public DeskTest, public ::testing::WithParamInterface
 
 TEST_P(OrderReasonRefused, NothingIsSent) {
   const auto& c = GetParam();
-  platform_.put_order(platform_order("o1", "PENDING"));
+  platform_.add_order(platform_order("o1", "PENDING"));
   for (const char* command : {"reject_order", "cancel_order"}) {
     const auto reply = call(command, {{"orderId", "o1"}, {"reason", c.reason}});
     EXPECT_EQ(reply, error_reply(invalid_with(c.message))) << command << " " << reply.dump();
@@ -223,7 +225,7 @@ TEST(OrderReason, Normalising) {
 // --- ready, hand over ---------------------------------------------------------------------
 
 TEST_F(OrderActions, ReadyFromConfirmedGoesThroughPreparing) {
-  platform_.put_order(platform_order("o1", "CONFIRMED"));
+  platform_.add_order(platform_order("o1", "CONFIRMED"));
   const auto reply = call_on("mark_order_ready");
   EXPECT_EQ(answered_status(reply), "READY_FOR_PICKUP");
   EXPECT_THAT(platform_.journal_lines(),
@@ -232,7 +234,7 @@ TEST_F(OrderActions, ReadyFromConfirmedGoesThroughPreparing) {
 }
 
 TEST_F(OrderActions, ReadyFromPreparingIsOneMove) {
-  platform_.put_order(platform_order("o1", "PREPARING"));
+  platform_.add_order(platform_order("o1", "PREPARING"));
   EXPECT_EQ(answered_status(call_on("mark_order_ready")), "READY_FOR_PICKUP");
   EXPECT_THAT(platform_.journal_lines(),
               ElementsAre("GET /api/orders/o1", R"(PATCH /api/orders/o1 {"status":"READY_FOR_PICKUP"})"));
@@ -240,7 +242,7 @@ TEST_F(OrderActions, ReadyFromPreparingIsOneMove) {
 
 TEST_F(OrderActions, ReadyLeavesTheDecisionToThePlatformForOtherStatuses) {
   // A waiting order goes straight to the last move; the platform refuses it.
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(409, R"({"error":"Avval qabul qiling."})"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(409, R"({"error":"Avval qabul qiling."})"));
   const auto reply = call_on("mark_order_ready");
   EXPECT_EQ(error_kind(reply), "invalid");
   EXPECT_EQ(reply["error"]["message"], "Avval qabul qiling.");
@@ -249,8 +251,8 @@ TEST_F(OrderActions, ReadyLeavesTheDecisionToThePlatformForOtherStatuses) {
 }
 
 TEST_F(OrderActions, ReadyStopsWhenPreparingFails) {
-  platform_.put_order(platform_order("o1", "CONFIRMED"));
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(409, "{}"), "PREPARING");
+  platform_.add_order(platform_order("o1", "CONFIRMED"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(409, "{}").if_body_has("PREPARING"));
   EXPECT_EQ(error_kind(call_on("mark_order_ready")), "invalid");
   EXPECT_THAT(platform_.journal_lines(),
               ElementsAre("GET /api/orders/o1", R"(PATCH /api/orders/o1 {"status":"PREPARING"})"));
@@ -262,7 +264,7 @@ TEST_F(OrderActions, ReadyStopsWhenTheOrderCannotBeRead) {
 }
 
 TEST_F(OrderActions, HandOverMovesToDelivered) {
-  platform_.put_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
   EXPECT_EQ(answered_status(call_on("hand_over_order")), "DELIVERED");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre(R"(PATCH /api/orders/o1 {"status":"DELIVERED"})"));
 }
@@ -271,8 +273,8 @@ TEST_F(OrderActions, HandOverMovesToDelivered) {
 
 TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
   CapturedLog log("orders");
-  platform_.put_order(platform_order("o1", "READY_FOR_PICKUP"));
-  platform_.script("PATCH", "/api/orders/o1", Scripted::apply_drop());
+  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::apply_then_drop());
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(answered_status(reply), "DELIVERED");
   EXPECT_THAT(platform_.journal_lines(),
@@ -287,8 +289,8 @@ TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
 
 TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
   CapturedLog log("orders");
-  platform_.put_order(platform_order("o1", "READY_FOR_PICKUP"));
-  platform_.script("PATCH", "/api/orders/o1", Scripted::drop());
+  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::drop());
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(reply, Out({{"error", {{"kind", "network"}, {"message", nullptr}, {"status", nullptr},
                                    {"retryAfterSeconds", nullptr}}}}));
@@ -299,14 +301,14 @@ TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
 }
 
 TEST_F(OrderActions, LostAnswerWithAFailedReadBackIsTheMoveError) {
-  platform_.script("PATCH", "/api/orders/o1", Scripted::apply_drop());
-  platform_.script("GET", "/api/orders/o1", Scripted::respond(500, "{}"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::apply_then_drop());
+  platform_.script("GET", "/api/orders/o1", Fault::raw(500, "{}"));
   EXPECT_EQ(error_kind(call_on("hand_over_order")), "network");
 }
 
 TEST_F(OrderActions, TimedOutAnswerOfAnAppliedMoveIsReadBack) {
   CapturedLog log("orders");
-  platform_.script("PATCH", "/api/orders/o1", Scripted::apply_respond(408, "{}"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(408, "{}").applied());
   const auto reply = call("reject_order", {{"orderId", "o1"}, {"reason", "Yopildik"}});
   EXPECT_EQ(answered_status(reply), "REJECTED");
   EXPECT_THAT(log.texts(), ElementsAre("PATCH order REJECTED: answer lost (Timeout); re-reading before deciding",
@@ -314,7 +316,7 @@ TEST_F(OrderActions, TimedOutAnswerOfAnAppliedMoveIsReadBack) {
 }
 
 TEST_F(OrderActions, ServerErrorIsAnsweredAtOnce) {
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(500, R"({"error":"Ichki xato"})"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(500, R"({"error":"Ichki xato"})"));
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(error_kind(reply), "server");
   EXPECT_EQ(reply["error"]["status"], 500);
@@ -323,7 +325,7 @@ TEST_F(OrderActions, ServerErrorIsAnsweredAtOnce) {
 }
 
 TEST_F(OrderActions, UnreadableMoveAnswerIsMalformedWithoutReadBack) {
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(200, R"({"order":{"id":"o1","status":"DELIVERED","total":1.0}})"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(200, R"({"order":{"id":"o1","status":"DELIVERED","total":1.0}})"));
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(reply, Out({{"error", {{"kind", "malformed"}, {"message", nullptr}, {"status", nullptr},
                                    {"retryAfterSeconds", nullptr}}}}));
@@ -346,8 +348,8 @@ TEST_F(OrderActions, GetOrderReusesTheKeptBodyOn304) {
   EXPECT_EQ(first, second);
   const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
-  EXPECT_FALSE(journal[0].if_none_match);
-  EXPECT_TRUE(journal[1].if_none_match);
+  EXPECT_FALSE(journal[0].header("If-None-Match"));
+  EXPECT_TRUE(journal[1].header("If-None-Match"));
 }
 
 TEST_F(OrderActions, GetOrderNotFound) {
@@ -361,7 +363,7 @@ TEST_F(OrderActions, GetOrderWithAnUnreadableOrderIsMalformed) {
   for (const char* body : {R"({"order":{"id":"o1","status":"PENDING","items":null}})", R"({"order":null})",
                            R"({"order":{"id":"o1","status":"PENDING","status":"READY"}})",
                            R"({"order":{"id":"o1","status":"PENDING"}} x)"}) {
-    platform_.script("GET", "/api/orders/o1", Scripted::respond(200, body));
+    platform_.script("GET", "/api/orders/o1", Fault::raw(200, body));
     EXPECT_EQ(error_kind(call_on("get_order")), "malformed") << body;
   }
 }
@@ -369,7 +371,7 @@ TEST_F(OrderActions, GetOrderWithAnUnreadableOrderIsMalformed) {
 // --- courier search ------------------------------------------------------------------------
 
 TEST_F(OrderActions, RetryCourierSearchPostsWithoutABody) {
-  platform_.put_order(platform_order("o1", "COURIER_SEARCHING"));
+  platform_.add_order(platform_order("o1", "COURIER_SEARCHING"));
   const auto reply = call_on("retry_courier_search");
   ASSERT_TRUE(reply.contains("answer")) << reply.dump();
   std::vector<std::string> keys;
@@ -386,13 +388,13 @@ TEST_F(OrderActions, RetryCourierSearchPostsWithoutABody) {
 }
 
 TEST_F(OrderActions, RetryCourierSearchHasNoReadBack) {
-  platform_.script("POST", "/api/orders/o1/dispatch", Scripted::drop());
+  platform_.script("POST", "/api/orders/o1/dispatch", Fault::drop());
   EXPECT_EQ(error_kind(call_on("retry_courier_search")), "network");
-  platform_.script("POST", "/api/orders/o1/dispatch", Scripted::respond(409, R"({"error":"Kuryer kerak emas."})"));
+  platform_.script("POST", "/api/orders/o1/dispatch", Fault::raw(409, R"({"error":"Kuryer kerak emas."})"));
   const auto refused = call_on("retry_courier_search");
   EXPECT_EQ(error_kind(refused), "invalid");
   EXPECT_EQ(refused["error"]["message"], "Kuryer kerak emas.");
-  platform_.script("POST", "/api/orders/o1/dispatch", Scripted::respond(200, R"({"outcome":"OFFERED"})"));
+  platform_.script("POST", "/api/orders/o1/dispatch", Fault::raw(200, R"({"outcome":"OFFERED"})"));
   EXPECT_EQ(error_kind(call_on("retry_courier_search")), "malformed");
   EXPECT_EQ(platform_.journal().size(), 3u);
 }
@@ -413,19 +415,19 @@ TEST_F(OrderActions, AnAnsweredOrderLeavesTheRingAndStaysAnswered) {
   EXPECT_THAT(ring_events(), ElementsAre(R"({"ringing":false,"waiting":1,"enabled":false})",
                                          R"({"ringing":false,"waiting":0,"enabled":false})"));
   // The platform still shows it waiting: answered from this desk, it does not wait again.
-  platform_.put_order(platform_order("o1", "PENDING"));
+  platform_.add_order(platform_order("o1", "PENDING"));
   EXPECT_EQ(answered_status(call_on("get_order")), "PENDING");
   EXPECT_EQ(ring_events().size(), 2u);
 }
 
 TEST_F(OrderActions, AnOrderNotWaitingChangesNoRingState) {
-  platform_.put_order(platform_order("o2", "CONFIRMED"));
+  platform_.add_order(platform_order("o2", "CONFIRMED"));
   EXPECT_EQ(answered_status(call_on("get_order", "o2")), "CONFIRMED");
   EXPECT_THAT(ring_events(), IsEmpty());
 }
 
 TEST_F(OrderActions, FailuresAndTheCourierSearchLeaveTheRingAlone) {
-  platform_.script("PATCH", "/api/orders/o1", Scripted::respond(409, "{}"));
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(409, "{}"));
   EXPECT_EQ(error_kind(call_on("accept_order")), "invalid");
   EXPECT_EQ(error_kind(call("reject_order", {{"orderId", "o1"}, {"reason", " "}})), "invalid");
   EXPECT_EQ(error_kind(call_on("get_order", "missing")), "notFound");
@@ -436,7 +438,7 @@ TEST_F(OrderActions, FailuresAndTheCourierSearchLeaveTheRingAlone) {
 
 TEST_F(OrderActions, AnAnswerFromAnEndedSessionLeavesTheRingAlone) {
   // The session ends (logout, expiry or a new sign-in) while the order is being read.
-  platform_.on_request([this](const Recorded&) { app_->state().api->bump_epoch(); });
+  platform_.on_request([this](const RecordedRequest&) { app_->state().api->bump_epoch(); });
   EXPECT_EQ(answered_status(call_on("get_order")), "PENDING");
   EXPECT_THAT(ring_events(), IsEmpty());
 }
@@ -479,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderIdRefused,
 
 TEST_F(OrderActions, LongestIdIsSent) {
   const std::string id(64, 'Z');
-  platform_.put_order(platform_order(id, "PENDING"));
+  platform_.add_order(platform_order(id, "PENDING"));
   EXPECT_EQ(answered_status(call_on("get_order", id)), "PENDING");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre("GET /api/orders/" + id));
 }

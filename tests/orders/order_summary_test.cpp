@@ -86,7 +86,7 @@ TEST_F(OrderSummaryCommand, KeptBodyAnswersA304) {
   EXPECT_EQ(second, first);
   const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
-  EXPECT_EQ(journal[1].if_none_match, "\"s-1\"");
+  EXPECT_EQ(journal[1].header("If-None-Match"), platform_.summary_etag());
   // A changed body is read fresh.
   platform_.set_summary_body(R"({"summary":{"todayOrders":4}})");
   EXPECT_EQ(call("get_restaurant_summary")["answer"]["todayOrders"], 4);
@@ -101,11 +101,11 @@ TEST_F(OrderSummaryCommand, UnreadableBodyIsMalformedAndNotKept) {
   (void)call("get_restaurant_summary");
   const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
-  EXPECT_FALSE(journal[1].if_none_match);
+  EXPECT_FALSE(journal[1].header("If-None-Match"));
 }
 
 TEST_F(OrderSummaryCommand, ErrorStatusIsAnswered) {
-  platform_.script("GET", "/api/restaurant/summary", Scripted::respond(503, R"({"error":"Texnik ishlar"})"));
+  platform_.script("GET", "/api/restaurant/summary", Fault::raw(503, R"({"error":"Texnik ishlar"})"));
   const auto reply = call("get_restaurant_summary");
   EXPECT_EQ(reply["error"]["kind"], "server");
   EXPECT_EQ(reply["error"]["status"], 503);

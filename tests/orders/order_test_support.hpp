@@ -1,5 +1,5 @@
 // Helpers of the order tests: a temporary folder, log capture, the headless app against the
-// local platform, and order records as the platform writes them.
+// platform double, and order records as the platform writes them.
 #pragma once
 
 #include <cstdlib>
@@ -17,7 +17,7 @@
 #include "app/headless.hpp"
 #include "platform/sound/fake_sound_output.hpp"
 #include "base/log.hpp"
-#include "local_platform.hpp"
+#include "platform_double.hpp"
 
 namespace tavrena::testing {
 
@@ -86,10 +86,27 @@ class CapturedLog {
   std::shared_ptr<Sink> sink_;
 };
 
-// The real dispatcher and state, talking to a LocalPlatform.
+// The real dispatcher and state, talking to the platform double. The desk is not signed in:
+// the double serves it as a member of the restaurant's staff, and applies order moves as asked
+// so that a test sees the client's own sequence of calls.
 class DeskTest : public ::testing::Test {
  protected:
+  static PlatformDoubleOptions desk_platform() {
+    PlatformDoubleOptions options;
+    Account staff;
+    staff.login = "kassir";
+    staff.id = "usr_kassir";
+    staff.full_name = "Jasur Aliyev";
+    staff.restaurant_id = "rst_test";
+    staff.restaurant_role = "STAFF";
+    options.signed_out_user = staff;
+    options.order_rules = false;
+    options.requests_per_connection = 1;
+    return options;
+  }
+
   void SetUp() override {
+    platform_.start();
     auto made = HeadlessApp::create(
         HeadlessOptions{platform_.origin(), nullptr, config_.path(), std::make_shared<sound::FakeSoundOutput>()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
@@ -100,7 +117,7 @@ class DeskTest : public ::testing::Test {
     return app_->call(name, std::move(args));
   }
 
-  LocalPlatform platform_;
+  PlatformDouble platform_{desk_platform()};
   TempFolder config_;
   std::unique_ptr<HeadlessApp> app_;
 };

@@ -16,40 +16,31 @@
       the program again: the second copy leaves, and the first window is back on screen with
       the focus. Screenshot in DIR/window-second-start-forward.png.
 
-Each run has its own X server (found with -displayfd), its own D-Bus session bus and its own
-temporary XDG folders, so tests can run side by side and leave nothing behind.
+Each run has a private desktop of its own (tests/support/desktop.py: an X server found with
+-displayfd, a D-Bus session bus, temporary XDG folders), so tests can run side by side and
+leave nothing behind.
 """
 
 import argparse
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from child_output import LineReader, start_xvfb, stop_group  # noqa: E402
+from desktop import (MIN_COLOURS, MIN_STDDEV, Desktop, DesktopError, LineReader,  # noqa: E402
+                     image_figures, screenshot_when_drawn, stop_group, wait_until)
 
 PROBE_TIMEOUT_S = 60
-HOLD_MS = 3000
+# Long enough for a page that is slow to draw on a busy machine; the screenshot comes sooner.
+HOLD_MS = 6000
 STARTED_TIMEOUT_S = 60
 SECOND_START_TIMEOUT_S = 10
-PAINT_TIMEOUT_S = 30
 STARTED_LINE = "Tavrena Restaurant 0.2.7 started"
 VERSION = "0.2.7"
-SCREEN = "1600x1000x24"
-# A screenshot counts as blank below either of these.
-MIN_COLOURS = 50
-MIN_STDDEV = 0.01
-
-
-class CheckFailed(Exception):
-    pass
 
 
 def log(msg):
@@ -81,102 +72,17 @@ class Checks:
         return 0
 
 
-class Desktop:
+def window_desktop():
     """Xvfb, a session bus and temporary XDG folders for one test."""
-
-    def __init__(self):
-        self.tmp = None
-        self.xvfb = None
-        self.bus = None
-        self.display = None
-        self.env = None
-
-    def __enter__(self):
-        for tool in ("Xvfb", "import", "convert", "dbus-daemon"):
-            if shutil.which(tool) is None:
-                raise CheckFailed(f"{tool} is not installed (run scripts/setup)")
-        self.tmp = tempfile.mkdtemp(prefix="tavrena-window-")
-        dirs = {}
-        for name in ("runtime", "config", "state", "cache", "data", "home"):
-            path = os.path.join(self.tmp, name)
-            os.mkdir(path, 0o700)
-            os.chmod(path, 0o700)
-            dirs[name] = path
-
-        self.xvfb, self.display = start_xvfb(SCREEN)
-        if self.display is None:
-            raise CheckFailed("Xvfb did not report a display number")
-
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY",
-                            "TAVRENA_PROBE_HOLD_MS", "SESSION_MANAGER")}
-        env.update({
-            "DISPLAY": self.display,
-            "GDK_BACKEND": "x11",
-            "NO_AT_BRIDGE": "1",
-            "HOME": dirs["home"],
-            "XDG_RUNTIME_DIR": dirs["runtime"],
-            "XDG_CONFIG_HOME": dirs["config"],
-            "XDG_STATE_HOME": dirs["state"],
-            "XDG_CACHE_HOME": dirs["cache"],
-            "XDG_DATA_HOME": dirs["data"],
-        })
-        self.bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
-        address = self.bus.stdout.readline().decode().strip()
-        if not address:
-            raise CheckFailed("dbus-daemon did not report its address")
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self.env = env
-        log(f"desktop: Xvfb on {self.display}, XDG folders under {self.tmp}")
-        return self
-
-    def __exit__(self, *exc):
-        stop_group(self.bus)
-        stop_group(self.xvfb)
-        if self.tmp:
-            shutil.rmtree(self.tmp, ignore_errors=True)
-        return False
-
-    def start(self, argv, extra_env=None):
-        env = dict(self.env)
-        env.update(extra_env or {})
-        proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                env=env, start_new_session=True)
-        return proc
-
-    def run(self, argv, timeout=15):
-        """Runs a short X client (xdotool) on this display; its standard output, stripped."""
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
-        return out.stdout.strip()
-
-    def screenshot(self, path):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
-        return path
-
-
-def image_figures(path):
-    """(unique colours, standard deviation in 0..1) of a picture."""
-    out = subprocess.run(["convert", path, "-format", "%k %[fx:standard_deviation]", "info:"],
-                         check=True, capture_output=True, text=True, timeout=60).stdout.split()
-    return int(out[0]), float(out[1])
+    return Desktop(drop_env=("TAVRENA_PROBE_HOLD_MS",))
 
 
 def screenshot_when_painted(checks, desk, shot):
     """Takes the screenshot once the page has been drawn (or at the time-out), then checks it."""
-    deadline = time.monotonic() + PAINT_TIMEOUT_S
-    while True:
-        try:
-            desk.screenshot(shot)
-        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
-            checks.check("screenshot taken", False, str(err))
-            break
-        if image_figures(shot)[0] > MIN_COLOURS or time.monotonic() > deadline:
-            break
-        time.sleep(0.5)
+    try:
+        screenshot_when_drawn(desk, shot)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
+        checks.check("screenshot taken", False, str(err))
     check_screenshot(checks, shot)
 
 
@@ -246,6 +152,28 @@ def probe_checks(checks, probe):
     is_text("missingArgument", "missingArgument")
     is_text("wrongType", "wrongType")
 
+    # Hostile messages: each refused with the shell's own text, none answered, nothing crashed.
+    def refused_with(name, key, text):
+        actual = probe.get(key, "<missing>")
+        reply = actual.get("answer") if isinstance(actual, dict) else None
+        checks.check(f"{name} refused: {text!r}", isinstance(reply, str) and text in reply, f"got {actual!r}")
+
+    refused_with("a 100,000-deep message", "deepMessage", "malformed command call")
+    refused_with("a message with a NUL byte and text after it", "nulMessage", "malformed command call")
+    refused_with("a message that did not come through the main frame's bridge", "unsignedMessage", "main frame")
+    refused_with("a message over 16 MiB", "oversizedMessage", "too large")
+    is_text("deep arguments through the bridge", "deepArgumentsThroughBridge")
+    sub = probe.get("subframeMessage", "<missing>")
+    sub_reply = sub.get("answer") if isinstance(sub, dict) else None
+    checks.check("a subframe's message is refused (or it has no handler)",
+                 sub == "no handler" or (isinstance(sub_reply, str) and "main frame" in sub_reply), f"got {sub!r}")
+    eq("newWindow", "newWindow", "refused")
+    eq("pageNavigation", "pageNavigation", "stayed")
+    checks.check("notificationPermission is not granted", probe.get("notificationPermission") != "granted",
+                 f"got {probe.get('notificationPermission')!r}")
+    checks.check("geolocation is denied", str(probe.get("geolocation", "")).startswith("denied"),
+                 f"got {probe.get('geolocation')!r}")
+
     rules = probe.get("cssRules")
     checks.check("cssRules > 0", isinstance(rules, int) and not isinstance(rules, bool) and rules > 0,
                  f"got {rules!r}")
@@ -260,8 +188,9 @@ def run_probe_test(args):
     shot = os.path.join(args.out, "window-probe.png")
     if os.path.exists(shot):
         os.remove(shot)
-    with Desktop() as desk:
-        proc = desk.start([args.probe], {"TAVRENA_PROBE_HOLD_MS": str(HOLD_MS)})
+    with window_desktop() as desk:
+        log(f"desktop: {desk.describe()}")
+        proc = desk.launch([args.probe], {"TAVRENA_PROBE_HOLD_MS": str(HOLD_MS)})
         reader = LineReader(proc.stdout, "probe")
         try:
             line = reader.wait_for(lambda l: l.startswith("PROBE "), PROBE_TIMEOUT_S)
@@ -272,10 +201,9 @@ def run_probe_test(args):
                 log(reader.tail())
                 return checks.finish()
             checks.check("probe printed its PROBE line", True)
-            # The window stays up for HOLD_MS after the line.
-            time.sleep(1.0)
+            # The window stays up for HOLD_MS after the line; the page may still be drawing.
             try:
-                desk.screenshot(shot)
+                screenshot_when_drawn(desk, shot, timeout=HOLD_MS / 1000 - 1.5)
             except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as err:
                 checks.check("screenshot taken", False, str(err))
             try:
@@ -307,8 +235,9 @@ def run_second_start_test(args):
     shot = os.path.join(args.out, "window-second-start.png")
     if os.path.exists(shot):
         os.remove(shot)
-    with Desktop() as desk:
-        first = desk.start([args.program])
+    with window_desktop() as desk:
+        log(f"desktop: {desk.describe()}")
+        first = desk.launch([args.program])
         first_out = LineReader(first.stdout, "first")
         second_out = None
         try:
@@ -321,7 +250,7 @@ def run_second_start_test(args):
                 return checks.finish()
             checks.check("first start logged 'started'", True)
 
-            second = desk.start([args.program])
+            second = desk.launch([args.program])
             second_out = LineReader(second.stdout, "second")
             try:
                 code = second.wait(timeout=SECOND_START_TIMEOUT_S)
@@ -350,18 +279,6 @@ def run_second_start_test(args):
     return checks.finish()
 
 
-def wait_until(predicate, timeout, step=0.1):
-    """The first true answer of predicate(), or None when the time runs out."""
-    deadline = time.monotonic() + timeout
-    while True:
-        answer = predicate()
-        if answer:
-            return answer
-        if time.monotonic() > deadline:
-            return None
-        time.sleep(step)
-
-
 def visible_windows(desk, *selector):
     out = desk.run(["xdotool", "search", "--onlyvisible", *selector])
     return [line for line in out.splitlines() if line.strip()]
@@ -378,9 +295,10 @@ def run_second_start_forward_test(args):
         os.remove(shot)
     for tool in ("xdotool", "xlogo"):
         if shutil.which(tool) is None:
-            raise CheckFailed(f"{tool} is not installed (run scripts/setup)")
-    with Desktop() as desk:
-        first = desk.start([args.program])
+            raise DesktopError(f"{tool} is not installed (run scripts/setup)")
+    with window_desktop() as desk:
+        log(f"desktop: {desk.describe()}")
+        first = desk.launch([args.program])
         first_out = LineReader(first.stdout, "first")
         other = None
         second_out = None
@@ -397,7 +315,7 @@ def run_second_start_forward_test(args):
             main_window = windows[0]
 
             # Another window takes the focus.
-            other = desk.start(["xlogo"])
+            other = desk.launch(["xlogo"])
             logos = wait_until(lambda: visible_windows(desk, "--class", "xlogo"), 30)
             checks.check("another window is on screen", bool(logos))
             if not logos:
@@ -411,7 +329,7 @@ def run_second_start_forward_test(args):
             gone = wait_until(lambda: main_window not in visible_windows(desk, "--name", "^Tavrena Restaurant$"), 30)
             checks.check("the main window left the screen", bool(gone))
 
-            second = desk.start([args.program])
+            second = desk.launch([args.program])
             second_out = LineReader(second.stdout, "second")
             try:
                 code = second.wait(timeout=SECOND_START_TIMEOUT_S)
@@ -465,7 +383,7 @@ def main():
         if args.test == "second_start_forward":
             return run_second_start_forward_test(args)
         return run_second_start_test(args)
-    except CheckFailed as err:
+    except DesktopError as err:
         log(f"window test could not run: {err}")
         return 1
 

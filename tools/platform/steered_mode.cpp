@@ -1,68 +1,27 @@
-// The platform double for the end-to-end tests: the sample restaurant and its staff on the
-// loopback interface, with no order waiting at start and nothing happening on its own. The test
-// drives it through standard input, one command a line, and reads one JSON answer a line on
-// standard output ({"ok":true,...} or {"ok":false,"error":"..."}). Requests are logged on
-// standard error. It ends on "quit", at the end of its input, or on SIGINT/SIGTERM.
-//
-//   tavrena-e2e-platform --port N
-//
-// Commands:
-//   order [delivery|pickup]   adds a new waiting order (no stream frame) → id, orderNumber, deliveryType
-//   frame [REASON]            sends the "refresh" frame (reason "order" by default) to every open stream
-//   place [delivery|pickup]   order, then its frame
-//   streams                   → open: the number of open live-events streams
-//   wait-streams N SECONDS    waits until N streams are open → open, reached
-//   drop-streams              breaks every open stream's connection
-//   refuse-streams STATUS     answers every new stream request with STATUS until accept-streams
-//   accept-streams            ends refuse-streams
-//   revoke-sessions           every session ends; requests with them are answered 401
-//   sessions                  → valid: the number of sessions still valid
-//   get-order ID              → order: the record, or null
-//   count METHOD PATH         → count: the requests received with that method and path
-//   offer-update VERSION FILE SIGNATURE
-//                             the update endpoint offers VERSION, the package FILE (read now) with
-//                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
-//                             scripted answer → url
-//   quit
+#include "steered_mode.hpp"
+
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "demo_data.hpp"
-#include "platform_double.hpp"
+
+namespace tavrena::platform_program {
 
 namespace {
 
-using tavrena::testing::Fault;
-using tavrena::testing::Json;
-using tavrena::testing::PlatformDouble;
-using tavrena::testing::PlatformDoubleOptions;
-namespace demo = tavrena::testing::demo;
-
-bool parse_port(std::string_view text, int& port) {
-  if (text.empty() || text.size() > 5) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 65535) return false;
-  port = value;
-  return true;
-}
+using testing::Fault;
+using testing::Json;
+using testing::PlatformDouble;
+namespace demo = testing::demo;
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
@@ -85,7 +44,7 @@ class Desk {
   // A new waiting order of the kind asked for (any kind when empty).
   Json new_order(const std::string& kind) {
     for (int tries = 0; tries < 64; ++tries) {
-      Json order = factory_.pending_order(tavrena::testing::Clock::now());
+      Json order = factory_.pending_order(testing::Clock::now());
       const bool pickup = order.value("deliveryType", "") == "PICKUP";
       if (kind.empty() || (kind == "pickup") == pickup) {
         platform_.add_order(order);
@@ -185,52 +144,16 @@ class Desk {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int port = -1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--port" && i + 1 < argc && parse_port(argv[i + 1], port)) {
-      ++i;
-    } else {
-      std::fprintf(stderr, "usage: tavrena-e2e-platform --port N\n");
-      return 2;
-    }
-  }
-  if (port < 0) {
-    std::fprintf(stderr, "usage: tavrena-e2e-platform --port N\n");
-    return 2;
-  }
-
-  // SIGINT and SIGTERM end the command loop through the self-pipe below; every thread the
-  // server starts inherits the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-
-  PlatformDoubleOptions options;
-  options.port = port;
-  options.log_requests = true;
-  // The test sends every stream frame itself.
-  options.nudge_on_order_change = false;
-  PlatformDouble platform(options);
-  demo::seed(platform);
-  // Nothing waits at start: the test places every new order.
+void clear_waiting_orders(PlatformDouble& platform) {
   std::vector<Json> kept;
   for (auto& order : platform.orders()) {
     if (order.value("status", "") != "PENDING") kept.push_back(std::move(order));
   }
   platform.clear_orders();
   for (auto& order : kept) platform.add_order(std::move(order));
+}
 
-  try {
-    platform.start();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavrena-e2e-platform: %s\n", error.what());
-    return 1;
-  }
+void run_steered(PlatformDouble& platform, const StopSignal& stop) {
   std::cout << Json{{"ok", true},
                     {"ready", platform.origin()},
                     {"manager", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}}},
@@ -238,27 +161,19 @@ int main(int argc, char** argv) {
                    .dump()
             << std::endl;
 
-  // A thread takes the signals and wakes the loop through a pipe.
-  int wake[2];
-  if (pipe(wake) != 0) return 1;
-  std::thread([signals, fd = wake[1]] {
-    int received = 0;
-    sigwait(&signals, &received);
-    const char byte = 1;
-    [[maybe_unused]] auto n = write(fd, &byte, 1);
-  }).detach();
-
   Desk desk(platform);
   std::string pending;
-  bool running = true;
-  while (running) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents != 0) break;
+  for (;;) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
     if (fds[0].revents == 0) continue;
     char buf[4096];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) break;
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return;
     pending.append(buf, static_cast<std::size_t>(n));
     for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
       const std::string line = pending.substr(0, nl);
@@ -267,12 +182,11 @@ int main(int argc, char** argv) {
       if (cmd.empty()) continue;
       if (cmd[0] == "quit") {
         answer(Json::object());
-        running = false;
-        break;
+        return;
       }
       desk.run(cmd);
     }
   }
-  platform.stop();
-  return 0;
 }
+
+}  // namespace tavrena::platform_program

@@ -1,0 +1,42 @@
+// The live-events stream: frames pushed to every open stream.
+//   GET /api/events   → text/event-stream, held open
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "double_core.hpp"
+
+namespace tavrena::testing {
+
+class EventStreams {
+ public:
+  EventStreams(RouteTable& routes, StreamHub& hub, const PlatformDoubleOptions& options);
+
+  // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
+  void push_event(const std::string& event, const Json& data);
+  // A "refresh" frame {"type":"refresh","reason":reason,"offer":offer,"at":now}.
+  void push_refresh(const std::string& reason = "order",
+                    const std::optional<std::string>& offer = std::nullopt);
+  void push_raw(std::string bytes);
+  // The "refresh" frame of a change the platform made itself, unless the options keep them
+  // back (a test then sends every frame itself).
+  void nudge(const std::string& reason, const std::string& at);
+  void set_preamble(std::vector<std::string> chunks);
+  void end(bool cleanly);
+  std::size_t open() const;
+  bool wait_for(std::size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  Answer stream(const Call& call);
+
+  StreamHub& hub_;
+  const bool nudge_on_change_;
+  std::uint64_t seq_ = 0;  // under the hub's lock
+  mutable std::mutex mu_;
+  std::vector<std::string> preamble_{": live events\n\n"};
+};
+
+}  // namespace tavrena::testing

@@ -1,0 +1,63 @@
+// The restaurant's orders and what the restaurant does with them.
+//   GET   /api/orders                  ?limit=N&before=CURSOR&timeline=0 → {"orders","nextCursor"}
+//   GET   /api/orders/{id}             → {"order"}
+//   PATCH /api/orders/{id}             {"status","reason"?} → {"order"}
+//   POST  /api/orders/{id}/dispatch    restarts the courier search → {"outcome","reason","order"}
+// Every change sends a "refresh" frame on the live-events stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "double_core.hpp"
+#include "event_routes.hpp"
+
+namespace tavrena::testing {
+
+class OrderBook {
+ public:
+  OrderBook(RouteTable& routes, EventStreams& events, const PlatformDoubleOptions& options);
+
+  // Adds an order record, or replaces the one with the same "id". "createdAt" (RFC 3339) places
+  // it in the list; without one it is stamped now.
+  void add(Json order);
+  std::optional<Json> get(const std::string& id) const;
+  // Changes an order in place; "updatedAt" is stamped. False when there is no such order.
+  bool update(const std::string& id, const std::function<void(Json&)>& change);
+  std::vector<Json> all() const;  // newest first
+  void clear();
+  // Visits every record, newest first, under the book's lock.
+  void for_each(const std::function<void(const Json&)>& visit) const;
+
+ private:
+  struct Stored {
+    std::int64_t created_ms = 0;
+    Json record;
+  };
+
+  Answer list(const Call& call) const;
+  Answer read(const Call& call) const;
+  Answer move(const Call& call);
+  Answer dispatch(const Call& call);
+  // Changes one order under the book's lock: `how` answers, and stamps `at` when it changed the
+  // order, which then sends the "refresh" frame. 404 when there is no such order.
+  Answer change(const std::string& id, const std::function<Answer(Json& order, std::string& at)>& how);
+  void insert_locked(Json record);
+  Stored* find_locked(const std::string& id);
+  const Stored* find_locked(const std::string& id) const;
+  void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
+                              const std::string& note, const std::string& at);
+
+  EventStreams& events_;
+  const std::size_t page_size_;
+  const bool rules_;
+  mutable std::mutex mu_;
+  std::vector<Stored> orders_;  // newest first
+  std::uint64_t timeline_seq_ = 0;
+};
+
+}  // namespace tavrena::testing

@@ -1,0 +1,33 @@
+// The restaurant's state: whether it is switched on, open and taking orders.
+//   GET   /api/restaurant/state   → {"state"}
+//   PATCH /api/restaurant/state   {"openState": "OPEN" | "PAUSED" | "CLOSED"} → {"state"}
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "double_core.hpp"
+
+namespace tavrena::testing {
+
+class Restaurant {
+ public:
+  explicit Restaurant(RouteTable& routes);
+
+  void set_state(Json state);
+  void patch_state(const Json& changes);  // merges the keys given
+  Json state() const;
+  std::string state_etag() const;  // the ETag the next GET answers with
+
+  // Whether the account works for this restaurant.
+  bool serves(const Account& account) const;
+
+ private:
+  Answer get(const Call& call) const;
+  Answer patch(const Call& call);
+
+  mutable std::mutex mu_;
+  Json state_ = Json::object();
+};
+
+}  // namespace tavrena::testing

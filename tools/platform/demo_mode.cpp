@@ -1,0 +1,115 @@
+#include "demo_mode.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "demo_data.hpp"
+
+namespace tavrena::platform_program {
+
+namespace {
+
+using testing::Clock;
+using testing::Json;
+using testing::PlatformDouble;
+namespace demo = testing::demo;
+
+// A ready delivery order is picked up after a while and delivered a little later.
+void move_orders_along(PlatformDouble& platform) {
+  const auto now = Clock::now();
+  for (const auto& order : platform.orders()) {
+    const std::string status = order.value("status", "");
+    const auto updated = testing::parse_rfc3339(order.value("updatedAt", ""));
+    if (!updated || now - *updated < std::chrono::seconds(45)) continue;
+    std::string next;
+    if (status == "READY_FOR_PICKUP" && order.value("deliveryType", "") == "DELIVERY") next = "PICKED_UP";
+    if (status == "PICKED_UP") next = "COURIER_GOING_TO_CUSTOMER";
+    if (status == "COURIER_GOING_TO_CUSTOMER") next = "DELIVERED";
+    if (next.empty()) continue;
+    const std::string at = testing::rfc3339(now);
+    platform.update_order(order.value("id", ""), [&](Json& o) {
+      o["status"] = next;
+      o["updatedAt"] = at;
+      if (next == "PICKED_UP") o["pickedUpAt"] = at;
+      if (next == "DELIVERED") o["deliveredAt"] = at;
+    });
+  }
+}
+
+class LivingDesk {
+ public:
+  explicit LivingDesk(PlatformDouble& platform)
+      : platform_(platform), thread_([this] { run(); }) {}
+  ~LivingDesk() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void run() {
+    const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
+    demo::OrderFactory factory(1041, seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> gap(30, 60);
+    auto next_order = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+      {
+        std::unique_lock lock(mu_);
+        if (cv_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; })) return;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= next_order) {
+        auto order = factory.pending_order(Clock::now());
+        std::printf("new order %s\n", order.value("orderNumber", std::string("?")).c_str());
+        std::fflush(stdout);
+        platform_.add_order(std::move(order));
+        next_order = now + std::chrono::seconds(gap(random));
+      }
+      move_orders_along(platform_);
+    }
+  }
+
+  PlatformDouble& platform_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once the rest is there
+};
+
+const char* role_of(const testing::Account& account) {
+  if (account.restaurant_role == "MANAGER") return "manager";
+  if (account.restaurant_role == "STAFF") return "staff";
+  return "not a restaurant account";
+}
+
+}  // namespace
+
+void run_demo(PlatformDouble& platform, const StopSignal& stop) {
+  std::printf("Tavrena demo platform at %s\n", platform.origin().c_str());
+  std::printf("restaurant: %s (%s)\n", demo::kRestaurantName, demo::kRestaurantId);
+  for (const auto& account : platform.accounts()) {
+    std::printf("%s: login %s, password %s (%s)\n", role_of(account), account.login.c_str(),
+                account.password.c_str(), account.full_name.c_str());
+  }
+  std::printf("orders: %zu; live events at %s/api/events\n", platform.orders().size(),
+              platform.origin().c_str());
+  std::printf("Ctrl+C stops it.\n");
+  std::fflush(stdout);
+
+  LivingDesk desk(platform);
+  stop.wait();
+  std::printf("stopping (%s)\n", stop.name());
+  std::fflush(stdout);
+}
+
+}  // namespace tavrena::platform_program

@@ -1,0 +1,36 @@
+// The steered mode, for the end-to-end walk: the sample restaurant and its staff with no order
+// waiting at start and nothing happening on its own. The test drives it through standard input,
+// one command a line, and reads one JSON answer a line on standard output ({"ok":true,...} or
+// {"ok":false,"error":"..."}); the first line says it is ready ({"ok":true,"ready":ORIGIN,...}).
+// It ends on "quit", at the end of its input, or on SIGINT/SIGTERM.
+//
+//   order [delivery|pickup]   adds a new waiting order (no stream frame) → id, orderNumber, deliveryType
+//   frame [REASON]            sends the "refresh" frame (reason "order" by default) to every open stream
+//   place [delivery|pickup]   order, then its frame
+//   streams                   → open: the number of open live-events streams
+//   wait-streams N SECONDS    waits until N streams are open → open, reached
+//   drop-streams              breaks every open stream's connection
+//   refuse-streams STATUS     answers every new stream request with STATUS until accept-streams
+//   accept-streams            ends refuse-streams
+//   revoke-sessions           every session ends; requests with them are answered 401
+//   sessions                  → valid: the number of sessions still valid
+//   get-order ID              → order: the record, or null
+//   count METHOD PATH         → count: the requests received with that method and path
+//   offer-update VERSION FILE SIGNATURE
+//                             the update endpoint offers VERSION, the package FILE (read now) with
+//                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
+//                             scripted answer → url
+//   quit
+#pragma once
+
+#include "platform_double.hpp"
+#include "stop_signal.hpp"
+
+namespace tavrena::platform_program {
+
+// Takes away the orders that wait at start: the test places every new order.
+void clear_waiting_orders(testing::PlatformDouble& platform);
+// Answers the commands on standard input until "quit", the end of input or a stop signal.
+void run_steered(testing::PlatformDouble& platform, const StopSignal& stop);
+
+}  // namespace tavrena::platform_program
