@@ -69,10 +69,12 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   const auto base = std::get<http::BaseUrl>(checked);
   std::unique_ptr<HeadlessApp> app(new HeadlessApp());
   app->sessions_ = options.sessions ? options.sessions : std::make_shared<MemorySessionStore>();
+  app->handover_ = options.handover;
   auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_, options.sound);
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
   app->config_ = build_app_config(base.origin);
+  if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
   if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;
   return app;
 }
@@ -90,7 +92,8 @@ nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json
   inv.args = args.is_object() ? std::move(args) : nlohmann::json::object();
   inv.reply = std::make_shared<PromiseReply>(promise);
   // The managed objects as they stand now: a test may have swapped one.
-  const commands::Dispatcher dispatcher{&commands::command_table(), parts_of(managed_, AppHandle{&config_, &shell_})};
+  const commands::Dispatcher dispatcher{&commands::command_table(),
+                                        parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
   if (!commands::invoke_handler(std::move(inv), dispatcher)) {
     nlohmann::ordered_json out;
     out["refusal"] = "unknown command \"" + name + "\"";

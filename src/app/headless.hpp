@@ -17,6 +17,7 @@
 #include "commands/dispatcher.hpp"
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
+#include "platform/process/handover.hpp"
 #include "platform/shell.hpp"
 #include "platform/sound/sound_output.hpp"
 
@@ -58,6 +59,11 @@ struct HeadlessOptions {
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory
   std::optional<std::filesystem::path> config_dir;
   std::shared_ptr<platform::SoundOutput> sound;  // default: the desktop's sound server
+  // How an installed update would restart the program (default: none, so an install fails
+  // after its checks).
+  std::shared_ptr<platform::ProcessHandover> handover = nullptr;
+  // The updater's public key instead of the build's (tests sign with keys of their own).
+  std::optional<std::string> updater_pubkey = std::nullopt;
 };
 
 class HeadlessApp {
@@ -84,6 +90,7 @@ class HeadlessApp {
   CoreObjects core_;
   Managed managed_;
   std::shared_ptr<SessionStore> sessions_;
+  std::shared_ptr<platform::ProcessHandover> handover_;
 };
 
 }  // namespace tavrena

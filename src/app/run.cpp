@@ -16,6 +16,7 @@
 #include "package/embedded_assets.hpp"
 #include "app/setup.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/process/linux_handover.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/secrets/session_store.hpp"
 
@@ -150,6 +151,9 @@ void run() {
   static platform::gtk::GtkShell shell(std::move(options));
   static Managed managed;
   static commands::Dispatcher dispatcher;
+  // An installed update hands over to the new program: the lock goes first, or the new copy
+  // would hand itself to this one and end.
+  static auto handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
   dispatcher.table = &commands::command_table();
   shell.set_invoke_handler([](platform::Invoke inv) {
     if (command_observer()) command_observer()(inv.command);
@@ -163,7 +167,7 @@ void run() {
   // The event loop; set-up runs as its first step.
   shell.run([&] {
     auto err = setup(config, shell, core, files::config_dir(), managed);
-    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell});
+    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell, handover.get()});
     if (err) die("error while running Tavrena Restaurant: " + *err, 1);
   });
   spdlog::shutdown();

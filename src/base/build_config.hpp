@@ -7,6 +7,8 @@ namespace tavrena::build {
 
 std::string_view api_base_url();
 std::string_view version();
+// "<<tavrena-version:" + version() + ">>", kept in the program's file.
+std::string_view version_marker();
 std::string_view updater_pubkey();
 // The weather service's https origin (scheme and host, no path).
 std::string_view weather_origin();

@@ -61,6 +61,19 @@ void ensure_dir(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
 }
 
+std::optional<std::string> write_all(int fd, std::string_view bytes) {
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::string(std::strerror(errno));
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
   const auto dir = path.parent_path();
   std::random_device rd;
@@ -72,14 +85,10 @@ std::optional<std::string> write_file_atomic(const std::filesystem::path& path, 
     ::unlink(tmp.c_str());
     return std::optional<std::string>(std::strerror(err));
   };
-  std::size_t off = 0;
-  while (off < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + off, content.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    off += static_cast<std::size_t>(n);
+  if (auto err = write_all(fd, content)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return err;
   }
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {

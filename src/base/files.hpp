@@ -26,6 +26,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // one, so a crash never leaves a torn file. Answers the error text on failure.
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
+// Writes all of `bytes` to the open file `fd`, going on after interruptions; the error text on
+// failure.
+std::optional<std::string> write_all(int fd, std::string_view bytes);
+
 // Removes what write_file_atomic leaves behind when the process dies mid-write: files named
 // ".<name>.tmp<digits>" in `dir` for each of `names`. Nothing else is touched (a symlink of
 // that name is removed itself, never followed). Answers how many were removed.

@@ -14,12 +14,15 @@ namespace tavrena {
 struct AppConfig;
 namespace platform {
 class Shell;
+class ProcessHandover;
 }
 
 // What a command may ask of the running application besides its managed objects.
 struct AppHandle {
   const AppConfig* config = nullptr;
   platform::Shell* shell = nullptr;
+  // Restarting as a new version of the program (none: the program cannot hand over).
+  platform::ProcessHandover* handover = nullptr;
 };
 
 namespace commands {

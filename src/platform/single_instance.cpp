@@ -80,10 +80,20 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::optional<std:
 
 SingleInstance::~SingleInstance() {
   if (source_ != 0) g_source_remove(source_);
+  const bool released = released_.load();
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
-    ::unlink(socket_path_.c_str());
+    // After a release the name may belong to the copy that runs now.
+    if (!released) ::unlink(socket_path_.c_str());
   }
+  if (lock_fd_ >= 0 && !released) ::close(lock_fd_);
+}
+
+void SingleInstance::release() {
+  if (released_.exchange(true)) return;
+  // The listening socket stays open (the main loop may be watching it); only its name goes,
+  // so that the next copy binds its own.
+  if (listen_fd_ >= 0) ::unlink(socket_path_.c_str());
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 

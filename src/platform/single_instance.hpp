@@ -2,6 +2,7 @@
 // start asks the first to come forward and exits.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,10 +25,15 @@ class SingleInstance {
   // Calls `on_second_start` on the main loop each time another start knocks.
   void listen(std::function<void()> on_second_start);
 
+  // Lets go of the lock and the socket's name at once (any thread), so that the next start
+  // becomes the running copy: for handing over to a new version of the program.
+  void release();
+
  private:
   SingleInstance() = default;
   int lock_fd_ = -1;
   int listen_fd_ = -1;
+  std::atomic<bool> released_{false};
   unsigned source_ = 0;
   std::filesystem::path socket_path_;
   std::function<void()> callback_;

@@ -1,6 +1,7 @@
 #include "updater/update_store.hpp"
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
 
@@ -20,9 +21,17 @@ UpdatePrefs read_update_prefs(std::string_view text) {
   auto doc = strict_json::parse(text);
   if (!doc || !doc->is_object()) return prefs;
   auto it = doc->find("channel");
-  if (it == doc->end() || !it->is_string()) return prefs;
+  if (it == doc->end()) return prefs;
+  // A "channel" that is not one of the two words makes the whole file unusable.
+  if (!it->is_string()) return prefs;
   if (auto c = parse_channel(it->get<std::string>())) prefs.channel = *c;
   return prefs;
+}
+
+std::string update_prefs_text(const UpdatePrefs& prefs) {
+  nlohmann::ordered_json doc;
+  doc["channel"] = channel_text(prefs.channel);
+  return strict_json::write_pretty(doc).value_or("");
 }
 
 std::shared_ptr<UpdateStore> UpdateStore::load(std::optional<std::filesystem::path> path) {
@@ -37,6 +46,48 @@ std::shared_ptr<UpdateStore> UpdateStore::load(std::optional<std::filesystem::pa
 UpdateChannel UpdateStore::channel() const {
   std::lock_guard lock(prefs_mu_);
   return prefs_.channel;
+}
+
+std::pair<UpdateChannel, std::uint64_t> UpdateStore::channel_and_changes() const {
+  std::lock_guard lock(prefs_mu_);
+  return {prefs_.channel, channel_changes_};
+}
+
+std::uint64_t UpdateStore::channel_changes() const {
+  std::lock_guard lock(prefs_mu_);
+  return channel_changes_;
+}
+
+void UpdateStore::set_channel(UpdateChannel channel) {
+  UpdatePrefs prefs;
+  {
+    std::lock_guard lock(prefs_mu_);
+    prefs_.channel = channel;
+    ++channel_changes_;
+    prefs = prefs_;
+  }
+  if (!path_) return;
+  files::ensure_dir(path_->parent_path());
+  if (auto err = files::write_file_atomic(*path_, update_prefs_text(prefs))) {
+    logger("updater")->warn("update.json not saved: {}", *err);
+  }
+}
+
+void UpdateStore::put_found(std::optional<FoundUpdate> found) {
+  std::lock_guard lock(found_mu_);
+  found_ = std::move(found);
+}
+
+std::optional<FoundUpdate> UpdateStore::take_found() {
+  std::lock_guard lock(found_mu_);
+  auto out = std::move(found_);
+  found_.reset();
+  return out;
+}
+
+bool UpdateStore::has_found() const {
+  std::lock_guard lock(found_mu_);
+  return found_.has_value();
 }
 
 }  // namespace tavrena

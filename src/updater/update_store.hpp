@@ -1,4 +1,5 @@
-// The update channel kept in "update.json", and the managed `UpdateStore`.
+// The update channel kept in "update.json", and the managed `UpdateStore`: the channel and the
+// update the last check found.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "updater/semver.hpp"
 
 namespace tavrena {
 
@@ -21,17 +25,46 @@ struct UpdatePrefs {
 
 // Reads the text of "update.json"; anything unreadable gives the stable channel.
 UpdatePrefs read_update_prefs(std::string_view text);
+// The text written to "update.json": pretty-printed with a two-space indent, no final line break.
+std::string update_prefs_text(const UpdatePrefs& prefs);
+
+// An update a check found: what the platform offered, and what installing it needs.
+struct FoundUpdate {
+  std::string version_text;  // as the platform wrote it
+  SemVer version;
+  std::string current_version;
+  std::optional<std::string> notes;  // null when blank
+  std::optional<std::string> date;   // RFC 3339 as the offer shows it
+  std::string url;
+  std::string signature;  // base64 of the signature file's text
+};
 
 class UpdateStore {
  public:
   static std::shared_ptr<UpdateStore> load(std::optional<std::filesystem::path> path);
-  UpdateChannel channel() const;
+
   const std::optional<std::filesystem::path>& path() const { return path_; }
+
+  UpdateChannel channel() const;
+  // The channel and how many changes of it came before (checks compare the count).
+  std::pair<UpdateChannel, std::uint64_t> channel_and_changes() const;
+  std::uint64_t channel_changes() const;
+  // Sets the channel and writes update.json (when there is a path). A failed write is logged
+  // and changes nothing else: the choice holds until the program ends.
+  void set_channel(UpdateChannel channel);
+
+  // The update of the last successful check, replaced as a whole or taken out.
+  void put_found(std::optional<FoundUpdate> found);
+  std::optional<FoundUpdate> take_found();
+  bool has_found() const;
 
  private:
   std::optional<std::filesystem::path> path_;
   mutable std::mutex prefs_mu_;
   UpdatePrefs prefs_;
+  std::uint64_t channel_changes_ = 0;
+  mutable std::mutex found_mu_;
+  std::optional<FoundUpdate> found_;
 };
 
 }  // namespace tavrena

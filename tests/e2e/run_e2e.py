@@ -761,24 +761,28 @@ def main():
             return 1
     args.out = os.path.abspath(args.out)
 
+    return run_walk(Suite(args), "e2e")
+
+
+def run_walk(suite, label):
+    """Runs a suite's walk within the upper bound; the exit code."""
     # The whole walk has an upper bound; a hang fails loudly instead of holding the run.
     def overtime(*_):
         raise StepFailed(f"the suite ran longer than {SUITE_TIMEOUT_S} s")
     signal.signal(signal.SIGALRM, overtime)
     signal.alarm(SUITE_TIMEOUT_S)
 
-    suite = Suite(args)
     started = time.monotonic()
     try:
         suite.run()
     except Exception as err:
-        log(f"e2e: FAILED at step {suite.step_no:02d}: {err}")
-        log(f"e2e: {len(suite.passed)} step(s) passed before it; screenshots in {args.out}, logs in {suite.logs}")
+        log(f"{label}: FAILED at step {suite.step_no:02d}: {err}")
+        log(f"{label}: {len(suite.passed)} step(s) passed before it; screenshots in {suite.out}, logs in {suite.logs}")
         return 1
     finally:
         signal.alarm(0)
-    log(f"e2e: all {len(suite.passed)} steps passed in {time.monotonic() - started:.0f} s")
-    log(f"e2e: screenshots in {args.out}")
+    log(f"{label}: all {len(suite.passed)} steps passed in {time.monotonic() - started:.0f} s")
+    log(f"{label}: screenshots in {suite.out}")
     return 0
 
 

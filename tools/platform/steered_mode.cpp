@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -114,6 +115,24 @@ class Desk {
         if (r.method == cmd[1] && r.path == cmd[2]) ++n;
       }
       return answer(Json{{"count", n}});
+    }
+    if (name == "offer-update") {
+      if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");
+      std::ifstream in(cmd[2], std::ios::binary);
+      std::ostringstream package;
+      package << in.rdbuf();
+      if (!in) return refuse("cannot read " + cmd[2]);
+      const std::string url = platform_.origin() + "/downloads/Tavrena-Restaurant";
+      const Json entry{{"url", url}, {"signature", cmd[3]}};
+      const Json release{{"version", cmd[1]},
+                         {"notes", "Hisobotlar tezroq ochiladi.\nChek chop etish yaxshilandi."},
+                         {"pub_date", tavrena::testing::rfc3339(tavrena::testing::Clock::now())},
+                         {"platforms", {{"linux-x86_64-elf", entry}, {"linux-aarch64-elf", entry}}}};
+      platform_.clear_script();
+      platform_.script("GET", "/api/desktop/update", Fault::respond(200, release), PlatformDouble::kUntilCleared);
+      platform_.script("GET", "/downloads/Tavrena-Restaurant",
+                       Fault::raw(200, package.str(), "application/octet-stream"), PlatformDouble::kUntilCleared);
+      return answer(Json{{"url", url}});
     }
     refuse("unknown command '" + name + "'");
   }

@@ -16,6 +16,10 @@
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null
 //   count METHOD PATH         → count: the requests received with that method and path
+//   offer-update VERSION FILE SIGNATURE
+//                             the update endpoint offers VERSION, the package FILE (read now) with
+//                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
+//                             scripted answer → url
 //   quit
 #pragma once
 

@@ -1,3 +1,4 @@
+import { afterAll, beforeAll } from "vitest";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -71,6 +72,28 @@ export async function startHarness(): Promise<Harness> {
     },
   };
 }
+
+/** A harness started before a file's scenarios and closed after them: the getter gives it. */
+export function useHarness(): () => Harness {
+  let harness: Harness | undefined;
+  beforeAll(async () => {
+    harness = await startHarness();
+  });
+  afterAll(async () => {
+    await harness?.close();
+  });
+  return () => {
+    if (!harness) throw new Error("the harness is not started");
+    return harness;
+  };
+}
+
+/** The page's element with this test id. */
+export const byTestId = (p: Page, id: string) => p.getByTestId(id);
+
+/** Sends a native event to the page, as the native side does. */
+export const emitTo = (p: Page, event: string, payload: unknown) =>
+  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
 
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];

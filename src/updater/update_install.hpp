@@ -1,0 +1,39 @@
+// Installing the update the last check found. On this platform the package is the program's
+// new executable, signed as a whole: it is streamed into a file beside the running program,
+// checked (signature, a program for this machine, the offered version and newer than this
+// one), and only then put in the running program's place, after which the new program starts
+// and this one ends. Any failure before that leaves the program file and the live desk as
+// they were.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "base/errors.hpp"
+#include "updater/update_check.hpp"
+#include "updater/update_store.hpp"
+
+namespace tavrena {
+
+class EventSink;
+namespace platform {
+class ProcessHandover;
+}
+
+inline constexpr std::string_view kAnswerOrdersFirst = "Avval yangi buyurtmalarga javob bering, keyin yangilang.";
+inline constexpr std::string_view kCheckFirst = "Avval yangilanishni tekshiring.";
+
+// What installing touches of the live desk.
+struct DeskControl {
+  std::function<std::uint32_t()> waiting_orders;  // new orders that wait for an answer
+  std::function<void()> silence;  // stops the live-events stream and resets the order alerts
+};
+
+// The progress event's payload {"downloaded","total"}.
+nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total);
+
+// Answers only when `handover` did not end the process (a fake), or with the failure.
+Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk,
+                        EventSink& events, platform::ProcessHandover* handover);
+
+}  // namespace tavrena

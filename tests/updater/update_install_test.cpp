@@ -1,0 +1,367 @@
+// Installing an update: the refusals that leave the program file and the live desk exactly as
+// they were, and the installation itself, which puts the package in the program's place and
+// hands over to it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "base/build_config.hpp"
+#include "scripted_server.hpp"
+#include "sse/live_tasks.hpp"
+#include "updater/update_install.hpp"
+#include "updater_test_support.hpp"
+
+namespace tavrena::testing {
+namespace {
+
+using minisign::Algorithm;
+
+class UpdateInstall : public UpdaterTest {
+ protected:
+  void SetUp() override {
+    UpdaterTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    shell_events_before_ = app_->shell().events().size();
+  }
+
+  // The live desk goes on: its stream is still open and the ring was not reset.
+  void expect_desk_running() {
+    EXPECT_EQ(app_->state().live->current_sse_state(), SseState::Connected);
+    EXPECT_EQ(platform_->open_streams(), 1u);
+    for (std::size_t i = shell_events_before_; i < app_->shell().events().size(); ++i) {
+      EXPECT_NE(app_->shell().events()[i].name, "alert:ring") << "the order alerts were reset";
+    }
+  }
+
+  std::vector<nlohmann::ordered_json> progress_events() const {
+    std::vector<nlohmann::ordered_json> out;
+    for (const auto& e : app_->shell().events())
+      if (e.name == "update://progress") out.push_back(e.payload);
+    return out;
+  }
+
+  // The installation as the command runs it, with other settings.
+  Status<> install_with(UpdaterSettings settings) {
+    auto& state = app_->state();
+    const DeskControl desk{[&state] { return state.ring->state().waiting; },
+                           [&state] {
+                             state.live->stop_sse_client();
+                             state.ring->reset_order_alerts();
+                           }};
+    return install_update(*app_->managed().update_store, settings, desk, *state.events, handover_.get());
+  }
+  UpdaterSettings settings() const {
+    UpdaterSettings s;
+    s.api_origin = platform_->origin();
+    s.allow_loopback_http = true;
+    s.pubkey = signing::public_key_setting(key_);
+    s.current_version = kRunning;
+    return s;
+  }
+  void find(const std::string& version, const std::string& url, const std::string& signature) {
+    FoundUpdate f;
+    f.version_text = version;
+    f.version = *parse_semver(version);
+    f.current_version = kRunning;
+    f.url = url;
+    f.signature = signature;
+    app_->managed().update_store->put_found(f);
+  }
+
+  std::size_t shell_events_before_ = 0;
+};
+
+TEST_F(UpdateInstall, ReplacesTheProgramAndHandsOverToIt) {
+  const auto package = package_bytes("0.2.8", this_elf_machine(), 200000);
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  LogCapture log("module_commands");
+  const auto answer = call("update_install");
+  // A real handover ends the process here; the fake one lets the command answer.
+  EXPECT_EQ(answer.dump(), R"({"answer":null})");
+  EXPECT_EQ(read_file(program_), package);
+  struct stat st {};
+  ASSERT_EQ(::stat(program_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u) << "the program keeps its permissions";
+  EXPECT_THAT(handover_->calls(), ::testing::ElementsAre("release", "start " + program_.string(), "exit 0"));
+  EXPECT_TRUE(log.has(spdlog::level::info, "update 0.2.8 downloaded and verified; installing"));
+  // The stream was stopped and the alerts reset before the handover.
+  EXPECT_EQ(app_->state().live->current_sse_state(), SseState::Disconnected);
+  // The download: the package's address, as a file, without the session cookie.
+  const auto downloads = requests_to("/downloads/");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].header("accept"), "application/octet-stream");
+  EXPECT_FALSE(downloads[0].header("cookie"));
+  // Progress: running sums up to the package's size, each with the announced size.
+  const auto progress = progress_events();
+  ASSERT_FALSE(progress.empty());
+  std::uint64_t last = 0;
+  for (const auto& p : progress) {
+    EXPECT_GT(p["downloaded"].get<std::uint64_t>(), last);
+    last = p["downloaded"].get<std::uint64_t>();
+    EXPECT_EQ(p["total"], package.size());
+  }
+  EXPECT_EQ(last, package.size());
+  EXPECT_FALSE(app_->managed().update_store->has_found());
+}
+
+TEST_F(UpdateInstall, TheLegacySignatureFormInstallsToo) {
+  const auto package = package_bytes("0.2.8");
+  offer("0.2.8", serve_package("/downloads/p", package), signature_of(package, Algorithm::Legacy));
+  ASSERT_TRUE(call("update_check")["answer"].is_object());
+  EXPECT_EQ(call("update_install").dump(), R"({"answer":null})");
+  EXPECT_EQ(read_file(program_), package);
+}
+
+TEST_F(UpdateInstall, FollowsAnHttpsRedirectToThePackage) {
+  const auto package = package_bytes("0.2.8");
+  platform_->script("GET", "/downloads/latest", Fault::raw(302, "", "text/plain", {{"Location", "/files/v0.2.8"}}));
+  serve_package("/files/v0.2.8", package);
+  offer("0.2.8", platform_->origin() + "/downloads/latest", signature_of(package));
+  ASSERT_TRUE(call("update_check")["answer"].is_object());
+  EXPECT_EQ(call("update_install").dump(), R"({"answer":null})");
+  EXPECT_EQ(read_file(program_), package);
+}
+
+TEST_F(UpdateInstall, RefusesWhileNewOrdersWaitAndKeepsTheFind) {
+  const auto package = package_bytes("0.2.8");
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  auto order = demo::OrderFactory().pending_order(Clock::now());
+  const std::string id = order["id"];
+  platform_->add_order(order);
+  ASSERT_TRUE(call("list_orders").contains("answer"));
+  ASSERT_EQ(app_->state().ring->state().waiting, 1u);
+  const auto answer = call("update_install");
+  EXPECT_EQ(answer.dump(),
+            R"({"error":{"kind":"invalid","message":"Avval yangi buyurtmalarga javob bering, keyin yangilang.","status":null,"retryAfterSeconds":null}})");
+  expect_program_untouched();
+  EXPECT_TRUE(handover_->calls().empty());
+  EXPECT_TRUE(app_->managed().update_store->has_found());
+  // Once the order is answered, the update found before installs.
+  ASSERT_TRUE(call("accept_order", {{"orderId", id}}).contains("answer"));
+  ASSERT_EQ(app_->state().ring->state().waiting, 0u);
+  EXPECT_EQ(call("update_install").dump(), R"({"answer":null})");
+  EXPECT_EQ(read_file(program_), package);
+}
+
+TEST_F(UpdateInstall, WithoutACheckThereIsNothingToInstall) {
+  EXPECT_EQ(call("update_install")["error"]["message"], "Avval yangilanishni tekshiring.");
+  call("logout");
+  EXPECT_EQ(call("update_install")["error"]["kind"], "noSession");
+}
+
+// Each refusal: the error, the program file byte for byte, the live desk going on, and the
+// find used up.
+struct Refusal {
+  const char* what;
+  std::string version;           // offered
+  std::string package;           // served
+  std::string signature;         // empty: a valid one
+  const char* kind;
+  std::string_view message;
+};
+
+TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
+  const auto other_key = signing::make_key();
+  const auto other_machine = this_elf_machine() == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+  const auto good = package_bytes("0.2.8");
+  const Refusal cases[] = {
+      {"signed with another key", "0.2.8", good, signature_of(good, Algorithm::Prehashed, &other_key), "invalid",
+       kUpdateSignatureFailed},
+      {"a signature of another file", "0.2.8", good, signature_of(package_bytes("0.2.8", this_elf_machine(), 40001)),
+       "invalid", kUpdateSignatureFailed},
+      {"a signature that does not read", "0.2.8", good, "bm90IGEgc2lnbmF0dXJl", "invalid", kUpdateSignatureFailed},
+      {"a Windows installer, correctly signed", "0.2.8", "MZ\x90" + std::string(40000, 'w'), "", "invalid",
+       kUpdateFailed},
+      {"a program for another machine, correctly signed", "0.2.8", package_bytes("0.2.8", other_machine), "",
+       "invalid", kUpdateFailed},
+      {"a package of an older version (rollback)", "0.2.8", package_bytes("0.2.6"), "", "invalid", kUpdateFailed},
+      {"a package of another version than the offer", "0.2.9", package_bytes("0.2.8"), "", "invalid",
+       kUpdateFailed},
+      {"a package without a version mark", "0.2.8", package_bytes(""), "", "invalid", kUpdateFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    offer(c.version, serve_package("/downloads/p", c.package), c.signature.empty() ? signature_of(c.package) : c.signature);
+    ASSERT_TRUE(call("update_check")["answer"].is_object());
+    const auto answer = call("update_install");
+    EXPECT_EQ(answer["error"]["kind"], c.kind);
+    EXPECT_EQ(answer["error"]["message"], c.message);
+    expect_program_untouched();
+    expect_desk_running();
+    EXPECT_TRUE(handover_->calls().empty());
+    EXPECT_EQ(call("update_install")["error"]["message"], "Avval yangilanishni tekshiring.") << "the find is used up";
+  }
+}
+
+TEST_F(UpdateInstall, BrokenDownloadsAreNetworkFailures) {
+  const auto package = package_bytes("0.2.8");
+  const std::pair<const char*, Fault> cases[] = {
+      {"cut halfway", Fault::truncated(200, package, "application/octet-stream")},
+      {"answered 404", Fault::raw(404, "")},
+      {"answered 500", Fault::raw(500, "")},
+      {"the connection lost", Fault::drop()},
+  };
+  for (const auto& [what, fault] : cases) {
+    SCOPED_TRACE(what);
+    offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package));
+    platform_->script("GET", "/downloads/p", fault);
+    ASSERT_TRUE(call("update_check")["answer"].is_object());
+    const auto answer = call("update_install");
+    EXPECT_EQ(answer["error"]["kind"], "network");
+    EXPECT_EQ(answer["error"]["message"], kUpdateServerUnreachable);
+    expect_program_untouched();
+    expect_desk_running();
+  }
+}
+
+TEST_F(UpdateInstall, AddressesOtherThanHttpsAreRefusedWithoutAConnection) {
+  const auto package = package_bytes("0.2.8");
+  ScriptedServer server;
+  // Plain http outside a debug build's loopback.
+  find("0.2.8", server.url("/p"), signature_of(package));
+  auto s = settings();
+  s.allow_loopback_http = false;
+  auto refused = install_with(s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, kUpdateFailed);
+  EXPECT_TRUE(server.requests().empty());
+  // A redirect to plain http on another host.
+  platform_->script("GET", "/downloads/p", Fault::raw(302, "", "text/plain", {{"Location", "http://example.invalid/p"}}));
+  offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package));
+  ASSERT_TRUE(call("update_check")["answer"].is_object());
+  EXPECT_EQ(call("update_install")["error"]["message"], kUpdateFailed);
+  for (const char* url : {"ftp://127.0.0.1/p", "file:///etc/passwd", "not an address"}) {
+    find("0.2.8", url, signature_of(package));
+    auto r = install_with(settings());
+    ASSERT_FALSE(r) << url;
+    EXPECT_EQ(r.error().message, kUpdateFailed) << url;
+  }
+  expect_program_untouched();
+  expect_desk_running();
+}
+
+TEST_F(UpdateInstall, APackageOverTheCapIsRefusedWhileItArrives) {
+  const auto package = package_bytes("0.2.8", this_elf_machine(), 300000);
+  ScriptedServer server;
+  auto s = settings();
+  s.package_cap = 100000;
+  // Announced larger than the cap: refused before its body is read.
+  auto announced = ScriptedServer::ok({package});
+  server.add(announced);
+  find("0.2.8", server.url("/p"), signature_of(package));
+  auto r = install_with(s);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, kUpdateFailed);
+  EXPECT_TRUE(progress_events().empty()) << "nothing of it was read";
+  // Sent without a length: refused once more than the cap has come.
+  server.add(ScriptedServer::ok({package.substr(0, 60000), package.substr(60000, 60000), package.substr(120000)},
+                                /*with_length=*/false));
+  find("0.2.8", server.url("/p"), signature_of(package));
+  r = install_with(s);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, kUpdateFailed);
+  for (const auto& p : progress_events()) EXPECT_LE(p["downloaded"].get<std::uint64_t>(), s.package_cap);
+  expect_program_untouched();
+  expect_desk_running();
+}
+
+TEST_F(UpdateInstall, ProgressIsOneEventPerPieceWithTheTotalWhenAnnounced) {
+  const auto package = package_bytes("0.2.8", this_elf_machine(), 30000);
+  ScriptedServer server;
+  server.add(ScriptedServer::ok({package.substr(0, 10000), package.substr(10000, 12000), package.substr(22000)}));
+  find("0.2.8", server.url("/p"), signature_of(package));
+  ASSERT_TRUE(install_with(settings()));
+  EXPECT_THAT(progress_events(),
+              ::testing::ElementsAre(nlohmann::ordered_json{{"downloaded", 10000}, {"total", 30000}},
+                                     nlohmann::ordered_json{{"downloaded", 22000}, {"total", 30000}},
+                                     nlohmann::ordered_json{{"downloaded", 30000}, {"total", 30000}}));
+  EXPECT_EQ(read_file(program_), package);
+}
+
+TEST_F(UpdateInstall, ProgressWithoutALengthHasNoTotal) {
+  const auto package = package_bytes("0.2.8", this_elf_machine(), 30000);
+  ScriptedServer server;
+  server.add(ScriptedServer::ok({package.substr(0, 15000), package.substr(15000)}, /*with_length=*/false));
+  find("0.2.8", server.url("/p"), signature_of(package));
+  ASSERT_TRUE(install_with(settings()));
+  EXPECT_THAT(progress_events(),
+              ::testing::ElementsAre(nlohmann::ordered_json{{"downloaded", 15000}, {"total", nullptr}},
+                                     nlohmann::ordered_json{{"downloaded", 30000}, {"total", nullptr}}));
+}
+
+TEST_F(UpdateInstall, ASlowDownloadGoesOnAStalledOneIsBrokenOff) {
+  const auto package = package_bytes("0.2.8", this_elf_machine(), 30000);
+  ScriptedServer server;
+  auto s = settings();
+  s.stall_limit = 1500ms;
+  // Slow but steady: longer in all than the stall limit.
+  auto slow = ScriptedServer::ok({package.substr(0, 10000), package.substr(10000, 10000), package.substr(20000)});
+  slow.pause = 1000ms;
+  server.add(slow);
+  find("0.2.8", server.url("/p"), signature_of(package));
+  ASSERT_TRUE(install_with(s));
+  EXPECT_EQ(read_file(program_), package);
+  // Silent after the first piece.
+  write_file(program_, old_program_);
+  auto stalled = ScriptedServer::ok({package.substr(0, 10000)});
+  stalled.head = "HTTP/1.1 200 OK\r\nContent-Length: 30000";
+  stalled.hold = 5000ms;
+  server.add(stalled);
+  find("0.2.8", server.url("/p"), signature_of(package));
+  const auto started = std::chrono::steady_clock::now();
+  auto r = install_with(s);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ApiErrorKind::Network);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4500ms) << "broken off before the server gave up";
+  expect_program_untouched();
+}
+
+TEST_F(UpdateInstall, AnOlderPackageThanTheRunningVersionIsRefused) {
+  // Offered and marked alike, but older than the running program (a find kept from before).
+  const auto package = package_bytes("0.2.6");
+  find("0.2.6", serve_package("/downloads/p", package), signature_of(package));
+  auto r = install_with(settings());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, kUpdateFailed);
+  expect_program_untouched();
+  expect_desk_running();
+}
+
+TEST_F(UpdateInstall, NoProgramFileOrNoHandoverIsTheGeneralFailure) {
+  const auto package = package_bytes("0.2.8");
+  handover_->set_program(std::nullopt);
+  find("0.2.8", serve_package("/downloads/p", package), signature_of(package));
+  auto r = install_with(settings());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, kUpdateFailed);
+  EXPECT_TRUE(requests_to("/downloads/").empty()) << "nothing is downloaded for nowhere";
+}
+
+TEST_F(UpdateInstall, AStartThatFailsAfterTheReplacementKeepsThisCopyRunning) {
+  const auto package = package_bytes("0.2.8");
+  handover_->fail_start_with("No such file or directory");
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  const auto answer = call("update_install");
+  EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
+  EXPECT_EQ(read_file(program_), package) << "the new version starts next time";
+  EXPECT_THAT(handover_->calls(), ::testing::ElementsAre("release", "start " + program_.string()));
+}
+
+// A folder this user cannot write: a system-wide install. Root writes everywhere, so the test
+// runs as an unprivileged user (see CMakeLists.txt).
+TEST_F(UpdateInstall, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDownload) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write any folder; this runs again as nobody";
+  const auto package = package_bytes("0.2.8");
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  ::chmod(program_dir_.path().c_str(), 0555);
+  const auto answer = call("update_install");
+  ::chmod(program_dir_.path().c_str(), 0755);
+  EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
+  EXPECT_TRUE(requests_to("/downloads/").empty());
+  expect_program_untouched();
+  expect_desk_running();
+}
+
+}  // namespace
+}  // namespace tavrena::testing
