@@ -1,5 +1,7 @@
 #include "platform_double.hpp"
 
+#include "menu_routes.hpp"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -490,6 +492,9 @@ struct PlatformDouble::Impl {
   std::vector<std::string> preamble{": live events\n\n"};
   std::uint64_t event_seq = 0;
 
+  // The menu, its photos and the add-ons of its dishes.
+  MenuPlatform menu;
+
   // Delayed answers wait here; stop() wakes them.
   std::mutex wait_mu;
   std::condition_variable wait_cv;
@@ -646,6 +651,7 @@ struct PlatformDouble::Impl {
                      const std::string& body);
   Answer route_dispatch(const std::string& id, const HeaderList& headers);
   Answer route_events(const HeaderList& headers);
+  Answer route_menu(const httplib::Request& req, const HeaderList& headers, const std::string& body);
   void write(httplib::Response& res, Answer answer);
   void write_truncated(httplib::Response& res, Answer answer);
   void log(const httplib::Request& req, const std::string& outcome) const;
@@ -779,6 +785,8 @@ Answer PlatformDouble::Impl::route(const httplib::Request& req, const std::strin
     }
   } else if (path == "/api/events") {
     answer = method == "GET" ? route_events(headers) : method_not_allowed("GET");
+  } else if (MenuPlatform::owns(path)) {
+    answer = route_menu(req, headers, body);
   } else {
     answer = not_found();
   }
@@ -795,6 +803,31 @@ Answer PlatformDouble::Impl::route(const httplib::Request& req, const std::strin
       answer.body.clear();
     }
   }
+  return answer;
+}
+
+Answer PlatformDouble::Impl::route_menu(const httplib::Request& req, const HeaderList& headers,
+                                        const std::string& body) {
+  MenuRequest request;
+  request.method = req.method == "HEAD" ? "GET" : req.method;
+  request.path = req.path;
+  if (auto q = req.target.find('?'); q != std::string::npos) request.query = req.target.substr(q + 1);
+  request.body = body;
+  request.content_type = req.get_header_value("Content-Type");
+  bool open = false;
+  MenuPlatform::owns(req.path, &open);
+  if (!open) {
+    auto user = user_of(headers);
+    if (!user) return unauthorized();
+    if (!serves_restaurant(*user)) return forbidden();
+    request.restaurant_id = user->restaurant_id;
+    request.user_name = user->full_name;
+  }
+  auto reply = menu.answer(request);
+  Answer answer;
+  answer.status = reply.status;
+  answer.body = std::move(reply.body);
+  answer.content_type = std::move(reply.content_type);
   return answer;
 }
 
@@ -1192,10 +1225,18 @@ PlatformDouble::PlatformDouble(PlatformDoubleOptions options)
   auto reading = [impl](const httplib::Request& req, httplib::Response& res,
                         const httplib::ContentReader& reader) {
     std::string body;
+    // The server library would take a multipart form apart while reading it; the journal and
+    // the routes want its bytes as sent, so the form is read under another type for a moment.
+    auto& headers = const_cast<httplib::Headers&>(req.headers);
+    auto type = headers.find("Content-Type");
+    const bool form = type != headers.end() && type->second.rfind("multipart/form-data", 0) == 0;
+    const std::string sent_type = form ? type->second : std::string();
+    if (form) type->second = "application/octet-stream";
     reader([&](const char* data, std::size_t length) {
       body.append(data, length);
       return true;
     });
+    if (form) type->second = sent_type;
     impl->serve(req, res, body);
   };
   server.Get(".*", plain);
@@ -1423,6 +1464,8 @@ std::size_t PlatformDouble::scripted_left() const {
   std::lock_guard lock(impl_->script_mu);
   return impl_->scripts.size();
 }
+
+MenuPlatform& PlatformDouble::menu() { return impl_->menu; }
 
 std::vector<RecordedRequest> PlatformDouble::journal() const {
   std::lock_guard lock(impl_->journal_mu);
