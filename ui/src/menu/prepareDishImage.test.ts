@@ -46,7 +46,7 @@ function environment(
       drawn.push(record);
       const context = {
         fillStyle: "",
-        fillRect() {
+        fillRect(this: { fillStyle: string }) {
           record.fill.push(this.fillStyle);
         },
         drawImage() {},
@@ -115,7 +115,7 @@ describe("the renditions", () => {
       [480, 288],
     ]);
     expect(drawn.every((d) => d.fill[0] === "#ffffff")).toBe(true);
-    expect(drawn[0].encoded).toEqual([{ type: "image/webp", quality: 0.85 }]);
+    expect(drawn[0]!.encoded).toEqual([{ type: "image/webp", quality: 0.85 }]);
     expect(prepared.previewUrl).toBe("data:image/webp;base64,AAAA");
     expect(prepared.full.length).toBe(1000);
     expect(closed()).toBe(1);
@@ -133,7 +133,7 @@ describe("the renditions", () => {
   it("falls back to JPEG where WebP cannot be encoded", async () => {
     const { env, drawn } = environment({ width: 800, height: 600 }, { webp: false });
     const prepared = await prepareDishImage(file("a.webp"), env);
-    expect(drawn[0].encoded.map((e) => e.type)).toEqual(["image/png", "image/jpeg"]);
+    expect(drawn[0]!.encoded.map((e) => e.type)).toEqual(["image/png", "image/jpeg"]);
     expect(prepared.previewUrl).toBe("data:image/jpeg;base64,AAAA");
   });
 
@@ -143,8 +143,8 @@ describe("the renditions", () => {
     const { env, drawn } = environment({ width: 1600, height: 1200 }, { sizeOf });
     const prepared = await prepareDishImage(file("a.jpg"), env);
     expect(prepared.width).toBe(1280);
-    expect(drawn[0].encoded.map((e) => e.quality)).toEqual([0.85, 0.76, 0.66]);
-    expect(drawn[1].encoded.map((e) => e.quality)).toEqual([0.85, 0.76, 0.66]);
+    expect(drawn[0]!.encoded.map((e) => e.quality)).toEqual([0.85, 0.76, 0.66]);
+    expect(drawn[1]!.encoded.map((e) => e.quality)).toEqual([0.85, 0.76, 0.66]);
   });
 
   it("gives up after four rounds", async () => {

@@ -59,7 +59,7 @@ describe("the proposal's state", () => {
   ])("%s: box %s, withdraw %s, %s, draft from %s", (status, box, canWithdraw, editLabelKey, firstTitle) => {
     const e = editor({ proposal: status ? proposal(status) : null });
     expect(proposalView(e)).toMatchObject({ box, canWithdraw, editLabelKey });
-    expect(draftFromEditor(e).groups[0].title).toBe(firstTitle);
+    expect(draftFromEditor(e).groups[0]?.title).toBe(firstTitle);
   });
 
   it("reads the counts of the summary when it has them", () => {
@@ -82,9 +82,10 @@ describe("a new draft", () => {
         ],
       }),
     );
-    expect(draft.groups[0]).toMatchObject({ selectionMode: "SINGLE", minSelections: 1, maxSelections: 1 });
-    expect("isAvailable" in draft.groups[0].options[0]).toBe(false);
-    expect(draft.groups[0].options[0].id).toBe("o1");
+    const first = draft.groups[0]!;
+    expect(first).toMatchObject({ selectionMode: "SINGLE", minSelections: 1, maxSelections: 1 });
+    expect("isAvailable" in first.options[0]!).toBe(false);
+    expect(first.options[0]!.id).toBe("o1");
   });
 
   it("starts empty for a dish without add-ons", () => {
@@ -130,16 +131,16 @@ describe("edits", () => {
   it("keep one default per group and clear it", () => {
     let draft = { groups: [group({ options: [option({ isDefault: true }), option(), option()] })] };
     draft = draftEdits.setDefault(draft, 0, 2);
-    expect(draft.groups[0].options.map((o) => o.isDefault)).toEqual([false, false, true]);
+    expect(draft.groups[0]!.options.map((o) => o.isDefault)).toEqual([false, false, true]);
     draft = draftEdits.clearDefault(draft, 0);
-    expect(draft.groups[0].options.some((o) => o.isDefault)).toBe(false);
+    expect(draft.groups[0]!.options.some((o) => o.isDefault)).toBe(false);
   });
 
   it("stop adding at ten groups and twenty options", () => {
     let draft = { groups: Array.from({ length: MAX_GROUPS }, () => group()) };
     expect(draftEdits.addGroup(draft).groups).toHaveLength(MAX_GROUPS);
     draft = { groups: [group({ options: Array.from({ length: MAX_OPTIONS }, () => option()) })] };
-    expect(draftEdits.addOption(draft, 0).groups[0].options).toHaveLength(MAX_OPTIONS);
+    expect(draftEdits.addOption(draft, 0).groups[0]!.options).toHaveLength(MAX_OPTIONS);
   });
 
   it("set the minimum with the required box and move entries", () => {
@@ -159,7 +160,7 @@ describe("an option's switch", () => {
       proposal: proposal("DRAFT", { config: { groups: [group({ options: [option({ id: "o1" })] })] } }),
     });
     const after = applyOptionAvailability(e, "o1", false);
-    expect(after.published[0].options.map((o) => o.isAvailable)).toEqual([false, true]);
+    expect(after.published[0]!.options.map((o) => o.isAvailable)).toEqual([false, true]);
     expect(after.proposal).toBe(e.proposal);
   });
 });

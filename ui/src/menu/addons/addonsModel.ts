@@ -157,7 +157,8 @@ function move<T>(items: readonly T[], index: number, by: -1 | 1): T[] {
   const to = index + by;
   if (to < 0 || to >= items.length) return items.slice();
   const next = items.slice();
-  [next[index], next[to]] = [next[to], next[index]];
+  next[index] = items[to] as T;
+  next[to] = items[index] as T;
   return next;
 }
 
