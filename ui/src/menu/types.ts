@@ -85,8 +85,3 @@ export interface UploadedImage {
   width: number | null;
   height: number | null;
 }
-
-export interface SectionChanges {
-  name?: string | null;
-  isActive?: boolean | null;
-}

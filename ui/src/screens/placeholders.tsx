@@ -13,9 +13,7 @@ function ManagerOnly({ testId }: { testId: string }) {
   );
 }
 
-export function MenuScreen() {
-  return <ComingSoon section={translate("nav.menu")} testId="menu-screen" />;
-}
+export { MenuScreen } from "../menu/MenuScreen";
 
 export function ReportsScreen({ role }: { role: RestaurantRole }) {
   if (role !== "MANAGER") return <ManagerOnly testId="reports-manager-only" />;
