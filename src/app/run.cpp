@@ -108,7 +108,7 @@ void run() {
   // libcurl is initialised before any thread exists.
   http::global_init();
 
-  // 1-3: the platform address.
+  // The platform address.
   const bool debug = build::debug();
   auto checked = http::check_base_url(build::api_base_url(), debug);
   if (const auto* err = std::get_if<http::BaseUrlError>(&checked)) {
@@ -116,7 +116,7 @@ void run() {
   }
   const http::BaseUrl base_url = std::get<http::BaseUrl>(checked);
 
-  // 4-7: shared objects, the platform API's HTTP client and the API client.
+  // Shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
 #if defined(TAVRENA_AUTOMATION)
   auto built =
@@ -127,7 +127,7 @@ void run() {
   if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
   CoreObjects core = std::move(*built);
 
-  // 8-9: single instance, then logging.
+  // Single instance, then logging.
   platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
   auto instance = platform::SingleInstance::acquire(files::runtime_dir(), std::string(files::kAppId), role);
   if (role == platform::SingleInstance::Role::Secondary) {
@@ -137,10 +137,10 @@ void run() {
   log::configure(files::log_dir(), "Tavrena Restaurant");
   log::route_glib_messages();
 
-  // 11: the application context.
+  // The application context.
   const AppConfig config = build_context(base_url.origin);
 
-  // 12: the application.
+  // The application.
   if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
   platform::gtk::ShellOptions options;
   options.developer_tools = debug;
@@ -160,7 +160,7 @@ void run() {
   // A second start brings the window forward with the order of the latest notifications.
   instance->listen([events = core.events] { events->on_second_instance(); });
 
-  // 13: the event loop; set-up runs as its first step.
+  // The event loop; set-up runs as its first step.
   shell.run([&] {
     auto err = setup(config, shell, core, files::config_dir(), managed);
     dispatcher.parts = parts_of(managed, AppHandle{&config, &shell});

@@ -180,7 +180,7 @@ Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& 
 
 Result<std::optional<SessionInfo>> restore_session(ApiClient& api, SessionLife& life) {
   const std::uint64_t epoch = api.epoch();
-  auto stored = api.sessions().load_stored_session();
+  auto stored = api.sessions().reload_stored_session();
   if (!stored) return ApiError(ApiErrorKind::NoSession);
   if (!stored->has_value()) return std::optional<SessionInfo>{};
   if (const auto& expires_at = (*stored)->expires_at) {

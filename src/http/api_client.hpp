@@ -1,5 +1,6 @@
-// The platform API client: one HTTP client, the stored session's cookie loaded for every
-// request, the GET response cache and the connection health.
+// The platform API client: one HTTP client, the stored session's cookie (read from the
+// credential store once per session and kept, see CachedSessionStore), the GET response cache
+// and the connection health.
 #pragma once
 
 #include <atomic>

@@ -42,6 +42,26 @@ class SessionStore {
   virtual LoadResult load_stored_session() = 0;
   virtual StoreResult save_stored_session(const StoredSession& session) = 0;
   virtual StoreResult delete_stored_session() = 0;
+  // Reads the credential store itself even where a copy is kept (a session's start).
+  virtual LoadResult reload_stored_session() { return load_stored_session(); }
+};
+
+// Keeps the stored session in memory once read or written, so a request does not ask the
+// credential store each time; every save and delete goes through to the store first, so what
+// is kept and what is stored never differ. Nothing stored is not kept: while signed out each
+// load asks the store again.
+class CachedSessionStore final : public SessionStore {
+ public:
+  explicit CachedSessionStore(std::shared_ptr<SessionStore> inner) : inner_(std::move(inner)) {}
+  LoadResult load_stored_session() override;
+  StoreResult save_stored_session(const StoredSession& session) override;
+  StoreResult delete_stored_session() override;
+  LoadResult reload_stored_session() override;
+
+ private:
+  std::shared_ptr<SessionStore> inner_;
+  std::mutex mu_;  // held across the store's calls, so a load never overtakes a write
+  std::optional<StoredSession> kept_;
 };
 
 // Secret Service (service: the application identifier, account "staff-session"). There is

@@ -105,4 +105,38 @@ void MemorySessionStore::clear_operations() {
   ops_.clear();
 }
 
+LoadResult CachedSessionStore::load_stored_session() {
+  std::lock_guard lock(mu_);
+  if (kept_) return std::optional<StoredSession>(*kept_);
+  auto loaded = inner_->load_stored_session();
+  if (loaded && loaded->has_value()) kept_ = **loaded;
+  return loaded;
+}
+
+LoadResult CachedSessionStore::reload_stored_session() {
+  {
+    std::lock_guard lock(mu_);
+    kept_.reset();
+  }
+  return load_stored_session();
+}
+
+StoreResult CachedSessionStore::save_stored_session(const StoredSession& session) {
+  std::lock_guard lock(mu_);
+  auto saved = inner_->save_stored_session(session);
+  // A failed save may have left anything behind: the next load asks the store.
+  if (saved) {
+    kept_ = session;
+  } else {
+    kept_.reset();
+  }
+  return saved;
+}
+
+StoreResult CachedSessionStore::delete_stored_session() {
+  std::lock_guard lock(mu_);
+  kept_.reset();
+  return inner_->delete_stored_session();
+}
+
 }  // namespace tavrena
