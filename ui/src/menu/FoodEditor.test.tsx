@@ -1,7 +1,8 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 import { SessionProvider } from "../session/SessionProvider";
+import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { FoodEditor } from "./FoodEditor";
@@ -179,7 +180,7 @@ describe("the photo", () => {
     await screen.findByText("Rasm yuklanmoqda…");
     fireEvent.submit(screen.getByTestId("food-name").closest("form")!);
     expect(shell.calls("menu_update")).toEqual([]);
-    await act(async () => upload.resolve({ id: "m2", url: "/api/media/m2", width: null, height: null }));
+    await settle(() => upload.resolve({ id: "m2", url: "/api/media/m2", width: null, height: null }));
     await waitFor(() => expect(saved).toHaveBeenCalled());
     expect(shell.calls("menu_update")).toEqual([{ foodId: food.id, patch: { image: "/api/media/m2" } }]);
   });

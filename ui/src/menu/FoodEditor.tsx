@@ -6,8 +6,9 @@ import { useRef, useState, type FormEvent, type ReactNode } from "react";
 
 import { ConfirmDialog, Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
-import { errorText } from "../ipc";
+import { commandApi, errorText } from "../ipc";
 import { formatMoney } from "../lib/format";
+import { useLatest } from "../lib/useLatest";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { FoodImage } from "./FoodImage";
 import {
@@ -26,7 +27,6 @@ import {
   type FieldErrors,
   type FoodForm,
 } from "./foodEditorModel";
-import { menuApi } from "./menuApi";
 import { ACCEPT_ATTRIBUTE, ImagePrepError, prepareDishImage } from "./prepareDishImage";
 import type { GlobalCategory, MenuFood, MenuSection } from "./types";
 
@@ -93,10 +93,10 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
   const [photo, setPhoto] = useState<Photo>({ phase: "idle" });
   const guard = useRef(false);
   const picker = useRef<HTMLInputElement>(null);
-  // The save reads the form as it stands when it runs, which may be after the photo landed.
-  const latestForm = useRef(form);
-  latestForm.current = form;
-  const photoTask = useRef<Promise<void> | null>(null);
+  // The save reads the form as it stands when it runs; a photo still on its way is waited for
+  // and its reference taken from the upload's answer.
+  const latestForm = useLatest(form);
+  const photoTask = useRef<Promise<string | null> | null>(null);
 
   const photoBusy = photo.phase === "preparing" || photo.phase === "uploading";
   const busy = saving || deleting || photoBusy;
@@ -112,8 +112,8 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
     setSaving(true);
     try {
       // A photo still being prepared or uploaded is part of this save: wait for it.
-      if (photoTask.current) await photoTask.current;
-      const current = latestForm.current;
+      const uploaded = photoTask.current ? await photoTask.current : null;
+      const current = uploaded ? { ...latestForm.current, image: uploaded } : latestForm.current;
       const found = checkForm(current);
       setErrors(found);
       if (Object.keys(found).length > 0) return;
@@ -125,14 +125,14 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
           return;
         }
         try {
-          const saved = await menuApi.menuUpdate(food.id, patch);
+          const saved = await commandApi.menuUpdate(food.id, patch);
           onSaved(saved, translate(savedMessageKey(food, patch)));
         } catch (failure) {
           setGeneral(errorText(handleError(failure)));
         }
       } else {
         try {
-          const created = await menuApi.menuCreate(payloadOf(current));
+          const created = await commandApi.menuCreate(payloadOf(current));
           onSaved(created, translate("food.createdPending", { name: created.name }));
         } catch (failure) {
           setGeneral(errorText(handleError(failure)));
@@ -146,20 +146,21 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
 
   const pickPhoto = (file: File | undefined) => {
     if (!file) return;
-    const task = (async () => {
+    const task = (async (): Promise<string | null> => {
       setPhoto({ phase: "preparing" });
       try {
         const prepared = await prepareDishImage(file);
         setPhoto({ phase: "uploading" });
-        const uploaded = await menuApi.menuUploadImage(prepared.full, prepared.thumb);
+        const uploaded = await commandApi.menuUploadImage(prepared.full, prepared.thumb);
         setForm((f) => ({ ...f, image: uploaded.url }));
-        latestForm.current = { ...latestForm.current, image: uploaded.url };
         setPhoto({ phase: "done", preview: prepared.previewUrl });
+        return uploaded.url;
       } catch (failure) {
         setPhoto({
           phase: "error",
           text: failure instanceof ImagePrepError ? failure.message : errorText(handleError(failure)),
         });
+        return null;
       } finally {
         if (picker.current) picker.current.value = "";
       }
@@ -174,7 +175,7 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
     if (!food) return;
     setDeleting(true);
     try {
-      const result = await menuApi.menuDelete(food.id);
+      const result = await commandApi.menuDelete(food.id);
       onDeleted(food.id, result.message ?? translate("food.deleted"));
     } catch (failure) {
       setGeneral(errorText(handleError(failure)));

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { translate } from "../i18n/translate";
-import { menuApi } from "./menuApi";
+import { commandApi } from "../ipc";
 
 export interface FoodImageProps {
   src: string | null;
@@ -25,12 +25,20 @@ function DishCoverIcon() {
   );
 }
 
+/** What a fetch gave for one reference and rendition. */
+interface Fetched {
+  key: string;
+  url: string | null;
+  failed: boolean;
+}
+
 export function FoodImage({ src, thumb = true, alt, className = "", lazy = false }: FoodImageProps) {
   const canObserve = typeof IntersectionObserver === "function";
   const [visible, setVisible] = useState(!(lazy && canObserve));
-  const [shown, setShown] = useState<string | null>(src?.startsWith("data:") ? src : null);
-  const [failed, setFailed] = useState(false);
+  const [fetched, setFetched] = useState<Fetched | null>(null);
   const holder = useRef<HTMLDivElement>(null);
+  const direct = src?.startsWith("data:") ?? false;
+  const key = `${thumb ? "thumb" : "full"}:${src ?? ""}`;
 
   useEffect(() => {
     if (visible || !holder.current) return;
@@ -48,30 +56,26 @@ export function FoodImage({ src, thumb = true, alt, className = "", lazy = false
   }, [visible]);
 
   useEffect(() => {
-    setFailed(false);
-    if (!src) {
-      setShown(null);
-      return;
-    }
-    if (src.startsWith("data:")) {
-      setShown(src);
-      return;
-    }
-    if (!visible) return;
-    setShown(null);
+    if (!src || direct || !visible) return;
+    // An answer for a reference shown no longer, or after the picture went away, is dropped.
     let current = true;
-    menuApi.menuImage(src, thumb).then(
+    commandApi.menuImage(src, thumb).then(
       (url) => {
-        if (current) setShown(url);
+        if (current) setFetched({ key, url, failed: false });
       },
       () => {
-        if (current) setFailed(true);
+        if (current) setFetched({ key, url: null, failed: true });
       },
     );
     return () => {
       current = false;
     };
-  }, [src, thumb, visible]);
+  }, [src, thumb, visible, direct, key]);
+
+  // A data URL is shown as it is; a reference shows what its own fetch gave.
+  const mine = fetched?.key === key ? fetched : null;
+  const shown = direct ? (mine?.failed ? null : src) : (mine?.url ?? null);
+  const failed = mine?.failed ?? false;
 
   if (shown) {
     return (
@@ -81,10 +85,7 @@ export function FoodImage({ src, thumb = true, alt, className = "", lazy = false
         draggable={false}
         className={`object-cover ${className}`}
         data-testid="food-image"
-        onError={() => {
-          setShown(null);
-          setFailed(true);
-        }}
+        onError={() => setFetched({ key, url: null, failed: true })}
       />
     );
   }

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 
 import type { CommandArgs } from "../ipc/bridge";
 import { SessionProvider } from "../session/SessionProvider";
+import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { MenuScreen } from "./MenuScreen";
@@ -62,7 +63,7 @@ describe("the menu screen", () => {
     expect(shell.calls("menu_set_availability")).toEqual([{ foodIds: ["a"], isAvailable: false }]);
     expect(toggle("a")).toBeDisabled();
     expect(toggle("a")).toHaveTextContent("Saqlanmoqda…");
-    await act(async () => answer.resolve([dish({ id: "a", name: "Osh", isAvailable: false })]));
+    await settle(() => answer.resolve([dish({ id: "a", name: "Osh", isAvailable: false })]));
     expect(card("a")).toHaveAttribute("data-available", "false");
     expect(screen.getByTestId("module-toast")).toHaveTextContent("«Osh»: Tugagan");
   });
@@ -113,8 +114,8 @@ describe("the menu screen", () => {
     renderMenu({ menu_load: () => loads.shift()!.promise });
     await waitFor(() => expect(screen.getByTestId("menu-refresh")).toBeEnabled());
     fireEvent.click(screen.getByTestId("menu-refresh"));
-    await act(async () => second.resolve(menuOf([dish({ id: "new", name: "Yangi" })])));
-    await act(async () => first.resolve(menuOf([dish({ id: "old", name: "Eski" })])));
+    await settle(() => second.resolve(menuOf([dish({ id: "new", name: "Yangi" })])));
+    await settle(() => first.resolve(menuOf([dish({ id: "old", name: "Eski" })])));
     expect(card("new")).toBeInTheDocument();
     expect(document.querySelector('[data-food-id="old"]')).toBeNull();
   });

@@ -7,12 +7,11 @@ import { RefreshIcon } from "../components/icons";
 import { SegmentedControl } from "../components/SegmentedControl";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import { errorText, type ApiError } from "../ipc";
+import { commandApi, errorText, type ApiError } from "../ipc";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
 import { FoodCard } from "./FoodCard";
 import { FoodEditor } from "./FoodEditor";
-import { menuApi } from "./menuApi";
 import {
   DEFAULT_FILTERS,
   countMenu,
@@ -60,15 +59,17 @@ export function MenuScreen() {
   const loads = useRef(0);
   const dropNotice = useCallback(() => setNotice(null), []);
 
-  const loadMenu = useCallback(async () => {
+  const loadMenu = useCallback((): Promise<void> => {
     const mine = ++loads.current;
-    try {
-      const menu = await menuApi.menuLoad();
-      if (mine === loads.current) setLoad({ phase: "ready", menu });
-    } catch (failure) {
-      const error = handleError(failure);
-      if (mine === loads.current) setLoad({ phase: "error", error });
-    }
+    return commandApi.menuLoad().then(
+      (menu) => {
+        if (mine === loads.current) setLoad({ phase: "ready", menu });
+      },
+      (failure: unknown) => {
+        const error = handleError(failure);
+        if (mine === loads.current) setLoad({ phase: "error", error });
+      },
+    );
   }, [handleError]);
 
   useEffect(() => {
@@ -79,7 +80,7 @@ export function MenuScreen() {
   }, [loadMenu]);
 
   const menu = load.phase === "ready" ? load.menu : null;
-  const foods = menu?.foods ?? [];
+  const foods = useMemo(() => menu?.foods ?? [], [menu]);
   const shown = useMemo(() => foods.filter((f) => matchesFilters(f, filters)), [foods, filters]);
   const counts = useMemo(() => countMenu(foods), [foods]);
   const sectionName = useCallback((id: string) => menu?.sections.find((s) => s.id === id)?.name, [menu]);
@@ -94,7 +95,7 @@ export function MenuScreen() {
     for (const id of sent) inFlight.current.add(id);
     setBusy((b) => new Set([...b, ...sent]));
     try {
-      const answered = await menuApi.menuSetAvailability(sent, target);
+      const answered = await commandApi.menuSetAvailability(sent, target);
       const wanted = new Set(sent);
       changeFoods((list) => answered.filter((f) => wanted.has(f.id)).reduce(upsertFood, list));
       setNotice({

@@ -5,9 +5,8 @@ import { useRef, useState, type FormEvent } from "react";
 
 import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
-import { errorText } from "../ipc";
+import { commandApi, errorText } from "../ipc";
 import { useApiErrorHandler } from "../session/SessionProvider";
-import { menuApi } from "./menuApi";
 import type { MenuSection } from "./types";
 
 export interface SectionsDialogProps {
@@ -69,7 +68,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
     e.preventDefault();
     const trimmed = name.trim();
     if (!trimmed) return;
-    if (await run(() => menuApi.menuSectionCreate(trimmed))) setName("");
+    if (await run(() => commandApi.menuSectionCreate(trimmed))) setName("");
   };
 
   const rename = async (e: FormEvent, section: MenuSection) => {
@@ -79,14 +78,14 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
       setRenaming(null);
       return;
     }
-    if (await run(() => menuApi.menuSectionUpdate(section.id, { name: trimmed }))) setRenaming(null);
+    if (await run(() => commandApi.menuSectionUpdate(section.id, { name: trimmed }))) setRenaming(null);
   };
 
   const move = (index: number, by: -1 | 1) => {
     const ids = rows.map((s) => s.id);
     const other = index + by;
     [ids[index], ids[other]] = [ids[other] as string, ids[index] as string];
-    void run(() => menuApi.menuSectionsOrder(ids));
+    void run(() => commandApi.menuSectionsOrder(ids));
   };
 
   return (
@@ -155,7 +154,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     type="button"
                     className={ROW_BUTTON}
                     disabled={busy}
-                    onClick={() => void run(() => menuApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
+                    onClick={() => void run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
                   >
                     {translate(section.isActive ? "sections.hide" : "sections.show")}
                   </button>
@@ -163,7 +162,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     type="button"
                     className={`${ROW_BUTTON} text-danger hover:not-disabled:bg-danger-tint`}
                     disabled={busy}
-                    onClick={() => void run(() => menuApi.menuSectionDelete(section.id))}
+                    onClick={() => void run(() => commandApi.menuSectionDelete(section.id))}
                     data-testid="section-delete"
                   >
                     {translate("sections.delete")}

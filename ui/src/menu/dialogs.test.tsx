@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 
 import type { CommandArgs } from "../ipc/bridge";
 import { SessionProvider } from "../session/SessionProvider";
+import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
@@ -34,7 +35,7 @@ describe("the sections dialog", () => {
   const sections = [section("c", "Ichimliklar", 2), section("b", "Sho'rvalar", 1), section("a", "Milliy", 1, { isActive: false, foodCount: null })];
 
   it("lists by place, ties by name, with counts and hidden ones marked", () => {
-    within_(<SectionsDialog sections={sections} onChanged={async () => {}} onClose={() => {}} />, {});
+    within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, {});
     const rows = screen.getAllByTestId("section-row");
     expect(rows.map((r) => r.textContent)).toEqual([
       expect.stringContaining("Milliy0 ta taom · yashirin"),
@@ -44,7 +45,7 @@ describe("the sections dialog", () => {
   });
 
   it("moves the second section up by swapping it with the first", async () => {
-    const changed = vi.fn(async () => {});
+    const changed = vi.fn(() => Promise.resolve());
     const shell = within_(<SectionsDialog sections={sections} onChanged={changed} onClose={() => {}} />, { menu_sections_order: null });
     fireEvent.click(within(screen.getAllByTestId("section-row")[1]!).getByLabelText("Yuqoriga"));
     await waitFor(() => expect(changed).toHaveBeenCalled());
@@ -52,7 +53,7 @@ describe("the sections dialog", () => {
   });
 
   it("sends nothing for a rename to the same name or to blanks", () => {
-    const shell = within_(<SectionsDialog sections={sections} onChanged={async () => {}} onClose={() => {}} />, {});
+    const shell = within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, {});
     const row = () => screen.getAllByTestId("section-row")[0]!;
     fireEvent.click(within(row()).getByText("Nomini o'zgartirish"));
     fireEvent.change(within(row()).getByLabelText("Nomini o'zgartirish"), { target: { value: "  " } });
@@ -63,17 +64,17 @@ describe("the sections dialog", () => {
 
   it("disables every button while a change runs and shows a refusal above the list", async () => {
     const created = deferred();
-    within_(<SectionsDialog sections={sections} onChanged={async () => {}} onClose={() => {}} />, { menu_section_create: () => created.promise });
+    within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, { menu_section_create: () => created.promise });
     fireEvent.change(screen.getByTestId("section-name"), { target: { value: " Nonushta " } });
     fireEvent.click(screen.getByTestId("section-add"));
     for (const button of within(screen.getByTestId("sections-dialog")).getAllByRole("button")) expect(button).toBeDisabled();
-    await act(async () => created.reject({ kind: "invalid", message: "Bo'lim nomi 60 belgidan oshmasin.", status: null, retryAfterSeconds: null }));
+    await settle(() => created.reject({ kind: "invalid", message: "Bo'lim nomi 60 belgidan oshmasin.", status: null, retryAfterSeconds: null }));
     expect(screen.getByTestId("sections-error")).toHaveTextContent("Bo'lim nomi 60 belgidan oshmasin.");
     expect(screen.getByTestId("section-name")).toHaveValue(" Nonushta ");
   });
 
   it("deletes at once and keeps the section when the platform refuses", async () => {
-    const changed = vi.fn(async () => {});
+    const changed = vi.fn(() => Promise.resolve());
     const shell = within_(<SectionsDialog sections={sections} onChanged={changed} onClose={() => {}} />, {
       menu_section_delete: apiFailure("invalid", { message: "Bo'limda taomlar bor.", status: 409 }),
     });
@@ -227,7 +228,7 @@ describe("a dish photo", () => {
     const { rerender } = render(<FoodImage src="/api/media/a" alt="Osh" />);
     rerender(<FoodImage src="/api/media/b" alt="Osh" />);
     expect(await screen.findByTestId("food-image")).toHaveAttribute("src", "data:image/png;base64,Qg==");
-    await act(async () => first.resolve("data:image/png;base64,QQ=="));
+    await settle(() => first.resolve("data:image/png;base64,QQ=="));
     expect(screen.getByTestId("food-image")).toHaveAttribute("src", "data:image/png;base64,Qg==");
     expect(shell.calls("menu_image")).toEqual([
       { src: "/api/media/a", thumb: true },

@@ -36,10 +36,10 @@ function environment(
   const drawn: Drawn[] = [];
   let closed = 0;
   const env: ImageEnvironment = {
-    decode: async () => {
-      if (size instanceof Error) throw size;
+    decode: () => {
+      if (size instanceof Error) return Promise.reject(size);
       const picture: Decoded = { ...size, source: {} as CanvasImageSource, close: () => (closed += 1) };
-      return picture;
+      return Promise.resolve(picture);
     },
     canvas: (width, height) => {
       const record: Drawn = { width, height, fill: [], encoded: [] };
@@ -67,7 +67,7 @@ function environment(
       };
       return canvas;
     },
-    readDataUrl: async (blob) => `data:${blob.type};base64,AAAA`,
+    readDataUrl: (blob) => Promise.resolve(`data:${blob.type};base64,AAAA`),
   };
   return { env, drawn, closed: () => closed };
 }

@@ -13,8 +13,6 @@ function ManagerOnly({ testId }: { testId: string }) {
   );
 }
 
-export { MenuScreen } from "../menu/MenuScreen";
-
 export function ReportsScreen({ role }: { role: RestaurantRole }) {
   if (role !== "MANAGER") return <ManagerOnly testId="reports-manager-only" />;
   return <ComingSoon section={translate("nav.reports")} testId="reports-screen" />;

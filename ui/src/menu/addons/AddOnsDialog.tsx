@@ -6,10 +6,9 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { Dialog } from "../../components/Dialog";
 import { translate } from "../../i18n/translate";
-import { errorText } from "../../ipc";
+import { commandApi, errorText } from "../../ipc";
 import { formatDateTime, formatMoney } from "../../lib/format";
 import { useApiErrorHandler } from "../../session/SessionProvider";
-import { menuApi } from "../menuApi";
 import type { MenuFood } from "../types";
 import {
   applyOptionAvailability,
@@ -85,23 +84,29 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
   const acting = useRef(false);
   const alive = useRef(true);
 
-  const loadEditor = useCallback(async () => {
-    setLoad({ phase: "loading" });
-    try {
-      const editor = await menuApi.addonsLoad(food.id);
-      if (alive.current) setLoad({ phase: "ready", editor });
-    } catch (failure) {
-      if (alive.current) setLoad({ phase: "error", text: errorText(handleError(failure)) });
-    }
+  const requestEditor = useCallback(() => {
+    commandApi.addonsLoad(food.id).then(
+      (editor) => {
+        if (alive.current) setLoad({ phase: "ready", editor });
+      },
+      (failure: unknown) => {
+        if (alive.current) setLoad({ phase: "error", text: errorText(handleError(failure)) });
+      },
+    );
   }, [food.id, handleError]);
 
   useEffect(() => {
     alive.current = true;
-    void loadEditor();
+    requestEditor();
     return () => {
       alive.current = false;
     };
-  }, [loadEditor]);
+  }, [requestEditor]);
+
+  const retry = () => {
+    setLoad({ phase: "loading" });
+    requestEditor();
+  };
 
   const editor = load.phase === "ready" ? load.editor : null;
   const busy = action !== "none";
@@ -113,7 +118,7 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
     setSwitching(new Set(switchingNow.current));
     setNotice(null);
     try {
-      const answer = await menuApi.addonsSetOptionAvailability(id, option.isAvailable === false);
+      const answer = await commandApi.addonsSetOptionAvailability(id, option.isAvailable === false);
       if (!alive.current) return;
       setLoad((current) =>
         current.phase === "ready" ? { phase: "ready", editor: applyOptionAvailability(current.editor, answer.id, answer.isAvailable) } : current,
@@ -156,12 +161,12 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
       setNotice({ tone: "error", text: translate(problem.key, problem.params) });
       return;
     }
-    void act(submit ? "submit" : "draft", () => menuApi.addonsSave(food.id, draft, editor.version, submit), submit ? "addons.sent" : "addons.draftSaved");
+    void act(submit ? "submit" : "draft", () => commandApi.addonsSave(food.id, draft, editor.version, submit), submit ? "addons.sent" : "addons.draftSaved");
   };
 
   const withdraw = () => {
     if (!editor) return;
-    void act("withdraw", () => menuApi.addonsWithdraw(food.id), "addons.withdrawn");
+    void act("withdraw", () => commandApi.addonsWithdraw(food.id), "addons.withdrawn");
   };
 
   const view = editor ? proposalView(editor) : null;
@@ -212,7 +217,7 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
         {load.phase === "error" && (
           <div className="flex flex-wrap items-center gap-3">
             <p className="font-semibold text-danger">{load.text}</p>
-            <button type="button" className="btn btn-ghost min-h-10" onClick={() => void loadEditor()}>
+            <button type="button" className="btn btn-ghost min-h-10" onClick={retry}>
               {translate("addons.retry")}
             </button>
           </div>

@@ -76,7 +76,7 @@ export function proposalView(editor: AddOnEditor): ProposalView {
 export function diffCounts(proposal: AddOnProposal): AddOnDiffCounts | null {
   const diff = proposal.diff;
   if (!diff || typeof diff !== "object" || !("counts" in diff)) return null;
-  const counts = (diff as { counts: unknown }).counts;
+  const counts = diff.counts;
   if (!counts || typeof counts !== "object") return null;
   const read = (key: string) => {
     const value = (counts as Record<string, unknown>)[key];
