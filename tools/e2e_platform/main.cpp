@@ -19,6 +19,10 @@
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null
 //   count METHOD PATH         → count: the requests received with that method and path
+//   menu-food ID              → food: the dish record, or null
+//   menu-food-named NAME…     → food: the dish of that name (the words joined by spaces), or null
+//   menu-media ID             → bytes, contentType, thumbBytes: the stored photo, or media null
+//   addons FOOD-ID            → editor: the dish's add-on state as the platform answers it
 //   quit
 #include <poll.h>
 #include <signal.h>
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "demo_data.hpp"
+#include "menu_routes.hpp"
 #include "platform_double.hpp"
 
 namespace {
@@ -152,6 +157,26 @@ class Desk {
       }
       return answer(Json{{"count", n}});
     }
+    if (name == "menu-food") {
+      auto food = platform_.menu().food(arg(1));
+      return answer(Json{{"food", food ? *food : Json(nullptr)}});
+    }
+    if (name == "menu-food-named") {
+      std::string wanted;
+      for (std::size_t i = 1; i < cmd.size(); ++i) wanted += (i > 1 ? " " : "") + cmd[i];
+      for (const auto& food : platform_.menu().foods()) {
+        if (food.value("name", "") == wanted) return answer(Json{{"food", food}});
+      }
+      return answer(Json{{"food", nullptr}});
+    }
+    if (name == "menu-media") {
+      auto media = platform_.menu().media(arg(1));
+      if (!media) return answer(Json{{"media", nullptr}});
+      return answer(Json{{"bytes", media->bytes.size()},
+                         {"contentType", media->content_type},
+                         {"thumbBytes", media->thumb_bytes.size()}});
+    }
+    if (name == "addons") return answer(Json{{"editor", platform_.menu().addons(arg(1))}});
     refuse("unknown command '" + name + "'");
   }
 
