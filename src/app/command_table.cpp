@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "addons/commands.hpp"
 #include "app/app_state.hpp"
 #include "auth/commands.hpp"
 #include "events/commands.hpp"
@@ -43,7 +44,8 @@ Rows app_rows() {
 Rows joined() {
   Rows all;
   for (Rows (*area)() : {auth_rows, restaurant_rows, app_rows, live_rows, orders_rows, settings_rows, ring_rows,
-                         events_rows, weather_rows, printing_rows, menu_rows, finance_rows, updater_rows}) {
+                         events_rows, weather_rows, printing_rows, menu_rows, addons_rows,
+                         finance_rows, updater_rows}) {
     for (auto& row : area()) all.push_back(std::move(row));
   }
   return all;

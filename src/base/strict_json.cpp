@@ -87,15 +87,27 @@ std::optional<std::int64_t> as_integer(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-bool ObjectReader::has(std::string_view key) const {
-  return v_.is_object() && v_.find(std::string(key)) != v_.end();
+ObjectReader::ObjectReader(const nlohmann::json& value, std::span<const std::string_view> fields)
+    : v_(value), fields_(fields), ok_(value.is_object() || (value.is_array() && value.size() <= fields.size())) {}
+
+const nlohmann::json* ObjectReader::find(std::string_view key) const {
+  if (v_.is_object()) {
+    auto it = v_.find(std::string(key));
+    return it == v_.end() ? nullptr : &*it;
+  }
+  if (v_.is_array()) {
+    for (std::size_t i = 0; i < fields_.size() && i < v_.size(); ++i) {
+      if (fields_[i] == key) return &v_[i];
+    }
+  }
+  return nullptr;
 }
 
+bool ObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
+
 const nlohmann::json* ObjectReader::raw(std::string_view key) const {
-  if (!v_.is_object()) return nullptr;
-  auto it = v_.find(std::string(key));
-  if (it == v_.end() || it->is_null()) return nullptr;
-  return &*it;
+  const auto* v = find(key);
+  return v == nullptr || v->is_null() ? nullptr : v;
 }
 
 const nlohmann::json* ObjectReader::required(std::string_view key) {
@@ -183,6 +195,46 @@ std::optional<double> ObjectReader::opt_number(std::string_view key) {
     return std::nullopt;
   }
   return v->get<double>();
+}
+
+std::string ObjectReader::text_or(std::string_view key, std::string_view fallback) {
+  if (find(key) == nullptr) return std::string(fallback);
+  return text(key);
+}
+
+bool ObjectReader::boolean_or(std::string_view key, bool fallback) {
+  if (find(key) == nullptr) return fallback;
+  return boolean(key);
+}
+
+std::int64_t ObjectReader::integer_or(std::string_view key, std::int64_t fallback) {
+  if (find(key) == nullptr) return fallback;
+  return integer(key);
+}
+
+std::optional<std::optional<std::string>> ObjectReader::text_or_null(std::string_view key) {
+  const auto* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_null()) return std::optional<std::string>();
+  if (!v->is_string()) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  return std::optional<std::string>(v->get<std::string>());
+}
+
+const nlohmann::json* ObjectReader::list(std::string_view key) {
+  const auto* v = find(key);
+  if (v == nullptr || !v->is_array()) {
+    ok_ = false;
+    return nullptr;
+  }
+  return v;
+}
+
+const nlohmann::json* ObjectReader::opt_list(std::string_view key) {
+  if (find(key) == nullptr) return nullptr;
+  return list(key);
 }
 
 }  // namespace tavrena::strict_json

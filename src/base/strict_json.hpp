@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ std::optional<std::string> write_pretty(const nlohmann::ordered_json& value, std
 class ObjectReader {
  public:
   explicit ObjectReader(const nlohmann::json& value) : v_(value), ok_(value.is_object()) {}
+  // A record that may also come as a JSON array of its values in the order of `fields`:
+  // values missing at the end are absent, more values than fields make it unreadable.
+  // `fields` must outlive the reader.
+  ObjectReader(const nlohmann::json& value, std::span<const std::string_view> fields);
 
   bool ok() const { return ok_; }
   void fail() { ok_ = false; }
@@ -46,13 +51,27 @@ class ObjectReader {
   std::optional<std::int64_t> opt_integer(std::string_view key);
   double number(std::string_view key);
   std::optional<double> opt_number(std::string_view key);
+  // Fields with a default: an absent key gives the default; null is refused like any other
+  // value of the wrong type.
+  std::string text_or(std::string_view key, std::string_view fallback);
+  bool boolean_or(std::string_view key, bool fallback);
+  std::int64_t integer_or(std::string_view key, std::int64_t fallback);
+  // A text with three states: absent (nullopt), null (an empty optional inside), or the text.
+  std::optional<std::optional<std::string>> text_or_null(std::string_view key);
+  // The JSON array of a key, for the caller to read element by element. A required list
+  // must be there; an optional one may be left out (nullptr). Null is no list.
+  const nlohmann::json* list(std::string_view key);
+  const nlohmann::json* opt_list(std::string_view key);
   // The raw value of a key (absent or null give nullptr); the caller checks the type.
   const nlohmann::json* raw(std::string_view key) const;
 
  private:
+  // The value of a key as given, null included; nullptr when absent.
+  const nlohmann::json* find(std::string_view key) const;
   const nlohmann::json* required(std::string_view key);
   const nlohmann::json* optional_value(std::string_view key);
   const nlohmann::json& v_;
+  std::span<const std::string_view> fields_;  // the array form's order; empty: objects only
   bool ok_;
 };
 

@@ -19,5 +19,13 @@ bool is_unicode_space(char32_t c);
 // Trims Unicode white space at both ends (invalid UTF-8 is returned unchanged).
 std::string trim(std::string_view s);
 bool is_blank(std::string_view s);
+// Every run of Unicode white space becomes one space, none at either end (invalid UTF-8 is
+// returned unchanged).
+std::string collapse_whitespace(std::string_view s);
+// The full Unicode lower-case mapping of a whole text, context rules such as the final
+// sigma included, in no particular language.
+std::string lower_full(std::string_view s);
+// Appends a code point as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace tavrena::text

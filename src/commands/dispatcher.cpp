@@ -32,7 +32,7 @@ bool type_ok(const ArgSpec& a, const nlohmann::json& v) {
     case ArgType::Text: return v.is_string();
     case ArgType::Bool: return v.is_boolean();
     case ArgType::Number: return v.is_number();
-    case ArgType::Whole: return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+    case ArgType::Whole: return strict_json::as_integer(v).has_value();
     case ArgType::TextList:
       if (!v.is_array()) return false;
       for (const auto& e : v)
@@ -114,19 +114,23 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
   return it != index_.end() && it->first == name ? it->second : nullptr;
 }
 
+namespace {
+std::string prefix_of(const CommandSpec& spec) { return "command " + std::string(spec.name) + ": "; }
+std::string mistyped(const ArgSpec& a) {
+  return "argument \"" + std::string(a.key) + "\" must be " + std::string(type_name(a));
+}
+}  // namespace
+
 std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts) {
-  const std::string prefix = "command " + std::string(spec.name) + ": ";
+  const std::string prefix = prefix_of(spec);
   for (const auto& a : spec.args) {
     const auto& v = lookup(args, a.key);
     if (v.is_null()) {
       if (a.optional) continue;
       const bool present = args.is_object() && args.contains(std::string(a.key));
-      return prefix + (present ? "argument \"" + std::string(a.key) + "\" must be " + std::string(type_name(a))
-                               : "missing argument \"" + std::string(a.key) + "\"");
+      return prefix + (present ? mistyped(a) : "missing argument \"" + std::string(a.key) + "\"");
     }
-    if (!type_ok(a, v)) {
-      return prefix + "argument \"" + std::string(a.key) + "\" must be " + std::string(type_name(a));
-    }
+    if (!type_ok(a, v)) return prefix + mistyped(a);
   }
   for (const auto o : spec.objects) {
     if (!parts.has(o)) return prefix + std::string(object_name(o)) + " is not available";
@@ -186,6 +190,13 @@ nlohmann::ordered_json CommandTable::to_json() const {
     out.push_back(std::move(row));
   }
   return out;
+}
+
+Refusal refuse_argument(const Call& call, std::string_view key) {
+  for (const auto& a : call.spec().args) {
+    if (a.key == key) return Refusal{prefix_of(call.spec()) + mistyped(a)};
+  }
+  return Refusal{prefix_of(call.spec()) + "argument \"" + std::string(key) + "\" is unreadable"};
 }
 
 Outcome not_built(Call& call) { return Refusal{std::string(call.spec().name) + " is not built yet"}; }

@@ -25,7 +25,7 @@ enum class ArgType {
   Text,
   Bool,
   Number,
-  Whole,
+  Whole,  // a signed 64-bit integer, written without fraction or exponent
   TextList,
   ByteList,
   Record,  // a record of its own area, checked as an object here and read by the command
@@ -121,6 +121,10 @@ class CommandTable {
 // Checks the call's arguments and objects in the row's order; the refusal text of the
 // first that fails, or nullopt.
 std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts);
+
+// The refusal of a Record argument that its command read and found unreadable: the same text
+// as the check of the other arguments.
+Refusal refuse_argument(const Call& call, std::string_view key);
 
 // Runs a checked call and turns the outcome into the reply.
 void answer(const Outcome& outcome, platform::Reply& reply);

@@ -1,4 +1,4 @@
-// The menu commands: dishes, availability, photos, sections and add-ons.
+// The menu commands: dishes, availability, photos and sections.
 #pragma once
 
 #include "commands/dispatcher.hpp"

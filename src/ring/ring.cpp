@@ -69,7 +69,7 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
         const int now = static_cast<int>(failure);
         const bool changed = last->exchange(now) != now;
         if (!changed && failure == platform::SoundFailure::None) return;
-        if (auto events = weak_events.lock()) events->emit_event("alert:sound", sound_state_json(failure));
+        if (auto sink = weak_events.lock()) sink->emit_event("alert:sound", sound_state_json(failure));
       });
 }
 

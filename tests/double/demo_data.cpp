@@ -451,6 +451,7 @@ void seed(PlatformDouble& platform, Clock::time_point now) {
   platform.set_restaurant_state(restaurant_state(now));
   for (auto& account : accounts()) platform.add_account(std::move(account));
   for (auto& order : orders(now)) platform.add_order(std::move(order));
+  seed_menu(platform.menu(), now);
 }
 
 }  // namespace tavrena::testing::demo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_menu.hpp"
 #include "platform_double.hpp"
 
 namespace tavrena::testing::demo {
@@ -43,7 +44,7 @@ class OrderFactory {
   std::mt19937 random_;
 };
 
-// Puts the restaurant state, the accounts and the orders into the double.
+// Puts the restaurant state, the accounts, the orders and the menu into the double.
 void seed(PlatformDouble& platform, Clock::time_point now = Clock::now());
 
 }  // namespace tavrena::testing::demo

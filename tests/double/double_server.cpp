@@ -333,10 +333,18 @@ DoubleServer::DoubleServer(const PlatformDoubleOptions& options)
   auto reading = [impl](const httplib::Request& req, httplib::Response& res,
                         const httplib::ContentReader& reader) {
     std::string body;
+    // The server library would take a multipart form apart while reading it; the journal and
+    // the routes want its bytes as sent, so the form is read under another type for a moment.
+    auto& headers = const_cast<httplib::Headers&>(req.headers);
+    auto type = headers.find("Content-Type");
+    const bool form = type != headers.end() && type->second.rfind("multipart/form-data", 0) == 0;
+    const std::string sent_type = form ? type->second : std::string();
+    if (form) type->second = "application/octet-stream";
     reader([&](const char* data, std::size_t length) {
       body.append(data, length);
       return true;
     });
+    if (form) type->second = sent_type;
     impl->serve(req, res, body);
   };
   server.Get(".*", plain);

@@ -11,6 +11,7 @@
 #include "restaurant_routes.hpp"
 #include "session_routes.hpp"
 #include "summary_routes.hpp"
+#include "menu_routes.hpp"
 
 namespace tavrena::testing {
 
@@ -32,10 +33,12 @@ struct PlatformDouble::Impl {
   EventStreams events{server.routes(), server.streams(), options};
   OrderBook orders{server.routes(), events, options};
   Summary summary{server.routes(), orders};
+  MenuPlatform menu{server.routes()};
 };
 
 PlatformDouble::PlatformDouble(PlatformDoubleOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {}
+#include "menu_routes.hpp"
 
 PlatformDouble::~PlatformDouble() { stop(); }
 
@@ -72,6 +75,8 @@ void PlatformDouble::clear_orders() { impl_->orders.clear(); }
 void PlatformDouble::set_summary_body(std::optional<std::string> body) { impl_->summary.set_body(std::move(body)); }
 std::string PlatformDouble::summary_etag() const { return impl_->summary.etag(); }
 
+MenuPlatform& PlatformDouble::menu() { return impl_->menu; }
+
 void PlatformDouble::push_event(const std::string& event, const Json& data) { impl_->events.push_event(event, data); }
 void PlatformDouble::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {
   impl_->events.push_refresh(reason, offer);
@@ -102,6 +107,7 @@ void PlatformDouble::clear_journal() { impl_->server.clear_journal(); }
 void PlatformDouble::on_request(std::function<void(const RecordedRequest&)> hook) {
   impl_->server.on_request(std::move(hook));
 }
+#include "menu_routes.hpp"
 std::optional<RecordedRequest> PlatformDouble::wait_for_request(
     const std::function<bool(const RecordedRequest&)>& predicate, std::chrono::milliseconds timeout) const {
   return impl_->server.wait_for_request(predicate, timeout);

@@ -25,6 +25,8 @@
 
 namespace tavrena::testing {
 
+class MenuPlatform;
+
 // Records keep their keys in the order they were written, as the platform sends them.
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::system_clock;
@@ -225,6 +227,10 @@ class PlatformDouble {
   void script(std::string method, std::string path_prefix, Fault fault, int count = 1);
   void clear_script();
   std::size_t scripted_left() const;  // scripts not used up (an unlimited one counts as one)
+
+  // --- Menu -------------------------------------------------------------------------------
+  // The dishes, sections, photos and add-ons (menu_routes.hpp).
+  MenuPlatform& menu();
 
   // --- Journal ----------------------------------------------------------------------------
   std::vector<RecordedRequest> journal() const;

@@ -11,7 +11,10 @@ an unlocked throwaway keyring, a notification server (python3-dbusmock) and temp
 folders. Each step leaves a screenshot in DIR
 (NN-step.png); a failed step leaves NN-step-FAILED.png and the end of every log.
 
-The walk: first start and login screen; a wrong password; the manager signs in; a new order
+The walk: first start and login screen; a wrong password; the manager signs in; the menu with its
+photos, a dish switched off and on, a new dish with a photo chosen through the page, its price
+changed, and an add-on group with two options sent for review (screenshots of the menu, the editor
+and the add-ons dialog at 1280x800 and 1024x660); a new order
 arrives on the live-events stream (popup, ring, sidebar badge); accept, mark ready; a second
 order is rejected with a reason; the stream drops and comes back without losing an order; the
 platform answers 401 and the desk returns to the login screen; signing in again, quitting and
@@ -44,7 +47,7 @@ from desktop import Desktop, DesktopError, LineReader, stop_group  # noqa: E402
 START_TIMEOUT_S = 60
 UI_TIMEOUT_S = 30
 LIVE_TIMEOUT_S = 60  # stream reconnects back off up to 30 s
-SUITE_TIMEOUT_S = 480
+SUITE_TIMEOUT_S = 720
 POLL_S = 0.1
 
 MANAGER = ("menejer", "demo1234")
@@ -55,6 +58,9 @@ TEXT_RECONNECTING = "Qayta ulanmoqda…"
 TEXT_CONNECTED = "Jonli aloqa ulandi"
 TEXT_EXPIRED_TITLE = "Sessiya tugadi"
 REJECT_REASON = "Restoran band — buyurtma ko'p"
+NEW_DISH = "Qovurma lag'mon"
+NEW_DISH_PHOTO = Path(__file__).resolve().parents[2] / "assets" / "dishes" / "med_lagmon.jpg"
+WINDOW_SIZES = ((1280, 800), (1024, 660))
 SECRET_ATTRIBUTES = ["service", "uz.tavrena.restaurant", "username", "staff-session"]
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -344,6 +350,14 @@ class Driver:
         self.call("POST", f"/element/{element}/clear", {})
         self.call("POST", f"/element/{element}/value", {"text": text})
 
+    def set_window_size(self, width, height):
+        self.call("POST", "/window/rect", {"width": width, "height": height})
+
+    def choose_file(self, css, path):
+        """Chooses a file in a file input (hidden or not) as a person picking it would."""
+        element = wait_until(f"{css} to be there", lambda: self.find(css))
+        self.call("POST", f"/element/{element}/value", {"text": str(path)})
+
     def screenshot(self, path):
         data = self.call("GET", "/screenshot", timeout=60)
         with open(path, "wb") as f:
@@ -502,6 +516,26 @@ class Suite:
         order = self.platform("get-order", order_id)["order"]
         return order and order.get("status")
 
+    def shots_at_sizes(self, name):
+        """Screenshots of the window at each size it is made for, back at the first size after."""
+        for width, height in WINDOW_SIZES:
+            self.driver.set_window_size(width, height)
+            wait_until(f"the page to be {width} wide", lambda: self.driver.js("return window.innerWidth;") <= width)
+            time.sleep(0.4)  # the layout and the photos settle
+            self.shot(f"{name}-{width}x{height}")
+        self.driver.set_window_size(*WINDOW_SIZES[0])
+
+    def menu_food(self, food_id):
+        return self.platform("menu-food", food_id)["food"]
+
+    def menu_card(self, food_id, extra=""):
+        return tid("food-card", f'[data-food-id="{food_id}"]') + extra
+
+    def choose(self, select_testid, value):
+        self.driver.click(tid(select_testid, f' option[value="{value}"]'))
+        wait_until(f"{select_testid} to hold {value}",
+                   lambda: self.driver.js("return document.querySelector(arguments[0]).value;", tid(select_testid)) == value)
+
     # -- the steps --
 
     def first_start(self):
@@ -527,6 +561,120 @@ class Suite:
         self.check("no order waits at start", not self.present(tid("nav-orders-badge")),
                    f"badge {self.safe(lambda: self.text(tid('nav-orders-badge')))!r}")
         self.check("no popup at start", not self.present(tid("incoming-popup")))
+
+    def menu_opens(self):
+        self.driver.click(tid("nav-menu"))
+        self.wait_present(tid("menu-grid"), "the menu's dish cards")
+        cards = len(self.texts(tid("food-card")))
+        self.check("every dish of the platform's menu has its card", cards >= 20, f"{cards} card(s)")
+        self.wait_text(tid("count-total"), f"Jami taomlar{cards}", what="the total counter")
+        wait_until("the photos of the first cards to load",
+                   lambda: self.driver.js(
+                       "return Array.from(document.querySelectorAll(arguments[0])).filter(i => i.complete && i.naturalWidth > 0).length;",
+                       tid("food-image")) >= 4)
+        self.check("the photos came through the native side",
+                   self.platform("count", "GET", "/api/media/med_osh")["count"] == 1)
+        pending = self.menu_card("dsh_chuchvara", " " + tid("moderation-badge"))
+        self.check("a dish waiting for review says so", self.text(pending) == "Moderatsiyada", str(self.text(pending)))
+        self.wait_text(self.menu_card("dsh_norin", " " + tid("rejection-reason")),
+                       "Sabab: Tavsifda taomning tarkibi ko'rsatilmagan.", what="a rejected dish's reason")
+        self.shots_at_sizes("menu")
+
+    def dish_switched_off_and_on(self):
+        card = self.menu_card("dsh_osh")
+        before = self.platform("count", "PATCH", "/api/restaurant/menu")["count"]
+        self.driver.click(card + " " + tid("availability-toggle"))
+        wait_until("the card to show the dish sold out", lambda: self.attr(card, "data-available") == "false")
+        self.check("the platform has it sold out", self.menu_food("dsh_osh")["isAvailable"] is False)
+        self.wait_text(tid("module-toast"), "«To'y oshi»: Tugagan", what="the switch's notice")
+        self.driver.click(card + " " + tid("availability-toggle"))
+        wait_until("the card to show the dish on sale", lambda: self.attr(card, "data-available") == "true")
+        self.check("the platform has it on sale again", self.menu_food("dsh_osh")["isAvailable"] is True)
+        sent = self.platform("count", "PATCH", "/api/restaurant/menu")["count"] - before
+        self.check("one request for each switch", sent == 2, f"{sent} request(s)")
+
+    def dish_created_with_photo(self):
+        self.driver.click(tid("menu-add"))
+        self.wait_present(tid("food-editor"), "the dish editor")
+        self.driver.type(tid("food-name"), NEW_DISH)
+        self.driver.type(tid("food-description"), "Qovurilgan xamir, mol go'shti va sabzavotlar.")
+        self.driver.type(tid("food-price"), "38 000")
+        self.choose("food-category", "gc_milliy")
+        self.choose("food-section", "sec_milliy")
+        uploads = self.platform("count", "POST", "/api/admin/restaurants/rst_lavash_chilonzor/media")["count"]
+        self.driver.choose_file(tid("food-image-input"), NEW_DISH_PHOTO)
+        self.wait_text(tid("food-image-state"), "Rasm yuklandi.", what="the photo to be prepared and uploaded")
+        self.check("one upload", self.platform("count", "POST", "/api/admin/restaurants/rst_lavash_chilonzor/media")["count"]
+                   == uploads + 1)
+        wait_until("the editor to show the prepared photo",
+                   lambda: (self.attr(tid("food-editor") + " " + tid("food-image"), "src") or "").startswith("data:image/"))
+        self.shots_at_sizes("editor-new-dish")
+        self.driver.click(tid("food-save"))
+        self.wait_absent(tid("food-editor"), "the editor to close")
+        self.wait_text(tid("module-toast"), f"«{NEW_DISH}» moderatsiyaga yuborildi.", what="the created dish's notice")
+        food = self.platform("menu-food-named", *NEW_DISH.split(" "))["food"]
+        self.check("the platform has the new dish", food is not None)
+        self.orders["dish"] = food["id"]
+        self.check("it waits for review", food["approvalStatus"] == "PENDING", food["approvalStatus"])
+        self.check("its price and section", food["price"] == 38000 and food["categoryId"] == "sec_milliy", str(food))
+        media_id = (food.get("image") or "").removeprefix("/api/media/")
+        media = self.platform("menu-media", media_id)
+        self.check("its photo is stored, re-encoded within the budgets",
+                   media.get("bytes", 0) > 1000 and media["bytes"] <= 614400 and 0 < media["thumbBytes"] <= 153600,
+                   str(media))
+        first = self.attr(tid("food-card"), "data-food-id")
+        self.check("the new dish is the first card", first == food["id"], f"the first is {first!r}")
+        wait_until("the new dish's photo to show on its card",
+                   lambda: self.driver.js(
+                       "const i = document.querySelector(arguments[0]); return !!i && i.complete && i.naturalWidth > 0;",
+                       self.menu_card(food["id"], " " + tid("food-image"))))
+
+    def price_edited(self):
+        food_id = self.orders["dish"]
+        self.driver.click(self.menu_card(food_id, " " + tid("food-edit")))
+        self.wait_present(tid("food-editor"), "the dish editor")
+        self.wait_text(tid("food-editor") + " .font-display", "Taomni tahrirlash", what="the editor's title")
+        self.driver.type(tid("food-price"), "39 500")
+        self.driver.click(tid("food-save"))
+        self.wait_absent(tid("food-editor"), "the editor to close")
+        self.wait_text(tid("module-toast"), "Saqlandi.", what="the saved notice")
+        self.check("the platform has the new price", self.menu_food(food_id)["price"] == 39500)
+        self.wait_text(self.menu_card(food_id, " " + tid("food-card-price")), "39 500 so'm", what="the card's price")
+
+    def addons_saved_for_review(self):
+        food_id = self.orders["dish"]
+        self.driver.click(self.menu_card(food_id, " " + tid("food-addons")))
+        self.wait_present(tid("addons-dialog"), "the add-ons dialog")
+        self.wait_text(tid("addons-edit"), "Qo'shimchalarni o'zgartirish", what="the edit button of a dish without add-ons")
+        self.driver.click(tid("addons-edit"))
+        self.driver.click(tid("addons-add-group"))
+        self.driver.type(tid("addons-group-title"), "Sous")
+        self.driver.click(tid("addons-group-required"))
+        self.driver.type(tid("addons-option-title"), "Achchiq sous")
+        self.driver.click(tid("addons-add-option"))
+        titles = self.driver.find_all(tid("addons-option-title"))
+        self.check("two options to fill", len(titles) == 2, f"{len(titles)}")
+        self.driver.call("POST", f"/element/{titles[1]}/value", {"text": "Sarimsoqli sous"})
+        prices = self.driver.find_all(tid("addons-option-price"))
+        self.driver.call("POST", f"/element/{prices[1]}/clear", {})
+        self.driver.call("POST", f"/element/{prices[1]}/value", {"text": "2 000"})
+        self.shots_at_sizes("addons-draft")
+        self.driver.click(tid("addons-submit"))
+        self.wait_text(tid("addons-notice"),
+                       "Taklif Markaziy adminga yuborildi. Tasdiqlanguncha mijozlar avvalgisini ko'radi.",
+                       what="the sent notice")
+        editor = self.platform("addons", food_id)["editor"]
+        proposal = editor.get("proposal") or {}
+        self.check("the proposal waits for review", proposal.get("status") == "PENDING_REVIEW", str(proposal))
+        group = proposal["config"]["groups"][0]
+        self.check("one required group with two options",
+                   group["title"] == "Sous" and group["isRequired"] and group["minSelections"] == 1
+                   and [o["title"] for o in group["options"]] == ["Achchiq sous", "Sarimsoqli sous"]
+                   and [o["priceDelta"] for o in group["options"]] == [0, 2000], json.dumps(group, ensure_ascii=False))
+        self.wait_text(tid("addons-proposal") + " p", "Markaziy admin tekshiruvida", what="the proposal's state")
+        self.shots_at_sizes("addons-sent")
+        self.driver.click(tid("addons-dialog") + ' button[aria-label="Yopish"]')
+        self.wait_absent(tid("addons-dialog"), "the add-ons dialog to close")
 
     def new_order_arrives(self):
         self.mark_log()
@@ -709,6 +857,11 @@ class Suite:
                 ("first-start-login-screen", self.first_start),
                 ("wrong-password", self.wrong_password),
                 ("manager-signs-in", self.manager_signs_in),
+                ("menu-with-photos", self.menu_opens),
+                ("dish-switched-off-and-on", self.dish_switched_off_and_on),
+                ("dish-created-with-photo", self.dish_created_with_photo),
+                ("dish-price-edited", self.price_edited),
+                ("addons-sent-for-review", self.addons_saved_for_review),
                 ("new-order-popup-ring-badge", self.new_order_arrives),
                 ("accept-ring-stops-preparing", self.accept),
                 ("mark-ready", self.mark_ready),

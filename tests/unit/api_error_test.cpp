@@ -287,5 +287,30 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
   EXPECT_FALSE(text::is_blank("\u200b"));
 }
 
+TEST(Text, TheWhiteSpacePropertyHasExactlyItsTwentyFiveCharacters) {
+  int count = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) count += text::is_unicode_space(c) ? 1 : 0;
+  EXPECT_EQ(count, 25);
+  EXPECT_TRUE(text::is_unicode_space(0x85));
+  EXPECT_FALSE(text::is_unicode_space(0x180E));  // Mongolian vowel separator: no longer white space
+  EXPECT_FALSE(text::is_unicode_space(0xFEFF));
+}
+
+TEST(Text, CollapsesEveryRunOfWhiteSpaceToOneSpace) {
+  EXPECT_EQ(text::collapse_whitespace("  Katta \u00a0\t  sous\u3000"), "Katta sous");
+  EXPECT_EQ(text::collapse_whitespace(" \n "), "");
+  EXPECT_EQ(text::collapse_whitespace("a\u200bb"), "a\u200bb");
+}
+
+TEST(Text, LowerCaseByTheFullMappingOfTheWholeText) {
+  EXPECT_EQ(text::lower_full("TVAROG"), "tvarog");
+  EXPECT_EQ(text::lower_full("\u0421\u041e\u0423\u0421"), "\u0441\u043e\u0443\u0441");  // СОУС
+  // A final capital sigma becomes the final small sigma; one inside a word does not.
+  EXPECT_EQ(text::lower_full("\u039f\u0394\u039f\u03a3"), "\u03bf\u03b4\u03bf\u03c2");
+  EXPECT_EQ(text::lower_full("\u03a3\u039f"), "\u03c3\u03bf");
+  // One character can become two.
+  EXPECT_EQ(text::lower_full("\u0130"), "i\u0307");
+}
+
 }  // namespace
 }  // namespace tavrena

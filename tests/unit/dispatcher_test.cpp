@@ -55,10 +55,7 @@ const std::vector<std::string> kAllCommands = {
 const std::vector<std::string> kNotBuilt = {
     "print_prefs",
     "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
-    "print_pdf_save", "menu_load", "menu_create", "menu_update", "menu_delete", "menu_set_availability",
-    "menu_upload_image", "menu_image", "menu_sections", "menu_section_create", "menu_section_update",
-    "menu_section_delete", "menu_sections_order", "addons_load", "addons_save", "addons_withdraw",
-    "addons_set_option_availability", "settings_profile", "settings_set_phone", "settings_set_open_state",
+    "print_pdf_save", "settings_profile", "settings_set_phone", "settings_set_open_state",
     "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update", "report_load",
     "finance_load", "report_export", "report_reveal_export",
 };
@@ -75,8 +72,13 @@ nlohmann::json valid_value(const ArgSpec& a) {
     case ArgType::Checked:
       if (a.key == "kind") return "kitchen";
       if (a.key == "channel") return "stable";
+      if (a.key == "config") return {{"groups", nlohmann::json::array()}};
       return nlohmann::json::object();
-    case ArgType::Record: return nlohmann::json::object();
+    case ArgType::Record:
+      if (a.key == "input") {
+        return {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "g1"}};
+      }
+      return nlohmann::json::object();
   }
   return nullptr;
 }
@@ -240,6 +242,8 @@ TEST(CheckCall, WrongTypes) {
       {"addons_save", {{"foodId", "f"}, {"config", {}}, {"baseVersion", -1}, {"submit", true}}},
       {"addons_save", {{"foodId", "f"}, {"config", nlohmann::json::object()}, {"baseVersion", 1.5}, {"submit", true}}},
       {"addons_save", {{"foodId", "f"}, {"config", "x"}, {"baseVersion", 1}, {"submit", true}}},
+      {"addons_save",
+       {{"foodId", "f"}, {"config", nlohmann::json::object()}, {"baseVersion", 9223372036854775808ull}, {"submit", true}}},
       {"menu_set_availability", {{"foodIds", {"a", 1}}, {"isAvailable", true}}},
       {"menu_set_availability", {{"foodIds", "a"}, {"isAvailable", true}}},
       {"menu_upload_image", {{"image", {0, 256}}, {"thumb", nlohmann::json::array()}}},
@@ -263,6 +267,7 @@ TEST(CheckCall, WrongTypes) {
   }
   const std::vector<Case> accepted = {
       {"addons_save", {{"foodId", "f"}, {"config", nlohmann::json::object()}, {"baseVersion", 0}, {"submit", false}}},
+      {"addons_save", {{"foodId", "f"}, {"config", nlohmann::json::array()}, {"baseVersion", -3}, {"submit", false}}},
       {"menu_upload_image", {{"image", {0, 255}}, {"thumb", nlohmann::json::array()}}},
       {"print_begin", {{"orderId", "o"}, {"kind", "receipt"}, {"automatic", false}}},
       {"update_set_channel", {{"channel", "pilot"}}},

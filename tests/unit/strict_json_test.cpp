@@ -3,8 +3,10 @@
 // integers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "base/strict_json.hpp"
 
@@ -198,6 +200,74 @@ TEST(ObjectReader, NotAnObject) {
   auto doc = parse("[1]");
   ObjectReader r(*doc);
   EXPECT_FALSE(r.ok());
+}
+
+TEST(ObjectReader, ARecordGivenAsAnArrayOfItsValues) {
+  static constexpr std::array<std::string_view, 3> kFields = {"id", "count", "note"};
+  auto doc = parse(R"(["a", 5])");
+  ObjectReader r(*doc, kFields);
+  EXPECT_EQ(r.text("id"), "a");
+  EXPECT_EQ(r.integer("count"), 5);
+  EXPECT_FALSE(r.opt_text("note"));  // missing at the end: absent
+  EXPECT_TRUE(r.ok());
+
+  auto too_many = parse(R"(["a", 5, null, 1])");
+  EXPECT_FALSE(ObjectReader(*too_many, kFields).ok());
+  auto short_one = parse(R"(["a"])");
+  ObjectReader s(*short_one, kFields);
+  s.integer("count");
+  EXPECT_FALSE(s.ok());
+  // Without a field order an array is no record.
+  EXPECT_FALSE(ObjectReader(*doc).ok());
+  // The object form still reads by name.
+  auto object = parse(R"({"count":2,"id":"b"})");
+  ObjectReader o(*object, kFields);
+  EXPECT_EQ(o.text("id"), "b");
+  EXPECT_TRUE(o.ok());
+}
+
+TEST(ObjectReader, DefaultsForAbsentKeysButNullIsRefused) {
+  auto doc = parse(R"({"t":"x","n":null})");
+  ObjectReader r(*doc);
+  EXPECT_EQ(r.text_or("t", "d"), "x");
+  EXPECT_EQ(r.text_or("absent", "d"), "d");
+  EXPECT_EQ(r.integer_or("absent", 7), 7);
+  EXPECT_TRUE(r.boolean_or("absent", true));
+  EXPECT_TRUE(r.ok());
+  for (int field = 0; field < 3; ++field) {
+    ObjectReader n(*doc);
+    if (field == 0) n.text_or("n", "d");
+    if (field == 1) n.integer_or("n", 0);
+    if (field == 2) n.boolean_or("n", true);
+    EXPECT_FALSE(n.ok()) << field;
+  }
+}
+
+TEST(ObjectReader, ATextWithThreeStates) {
+  auto doc = parse(R"({"null":null,"text":"s","number":1})");
+  ObjectReader r(*doc);
+  EXPECT_EQ(r.text_or_null("absent"), std::nullopt);
+  EXPECT_EQ(r.text_or_null("null"), std::optional<std::optional<std::string>>(std::optional<std::string>()));
+  EXPECT_EQ(r.text_or_null("text"), std::optional<std::optional<std::string>>("s"));
+  EXPECT_TRUE(r.ok());
+  r.text_or_null("number");
+  EXPECT_FALSE(r.ok());
+}
+
+TEST(ObjectReader, Lists) {
+  auto doc = parse(R"({"a":[1],"n":null,"o":{}})");
+  ObjectReader r(*doc);
+  EXPECT_EQ(r.list("a")->size(), 1u);
+  EXPECT_EQ(r.opt_list("absent"), nullptr);
+  EXPECT_TRUE(r.ok());
+  for (const char* key : {"n", "o", "absent"}) {
+    ObjectReader l(*doc);
+    l.list(key);
+    EXPECT_FALSE(l.ok()) << key;
+  }
+  ObjectReader o(*doc);
+  o.opt_list("n");
+  EXPECT_FALSE(o.ok());
 }
 
 TEST(StrictWrite, CompactAndPretty) {

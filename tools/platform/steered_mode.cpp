@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_data.hpp"
+#include "menu_routes.hpp"
 
 namespace tavrena::platform_program {
 
@@ -134,6 +135,26 @@ class Desk {
                        Fault::raw(200, package.str(), "application/octet-stream"), PlatformDouble::kUntilCleared);
       return answer(Json{{"url", url}});
     }
+    if (name == "menu-food") {
+      auto food = platform_.menu().food(arg(1));
+      return answer(Json{{"food", food ? *food : Json(nullptr)}});
+    }
+    if (name == "menu-food-named") {
+      std::string wanted;
+      for (std::size_t i = 1; i < cmd.size(); ++i) wanted += (i > 1 ? " " : "") + cmd[i];
+      for (const auto& food : platform_.menu().foods()) {
+        if (food.value("name", "") == wanted) return answer(Json{{"food", food}});
+      }
+      return answer(Json{{"food", nullptr}});
+    }
+    if (name == "menu-media") {
+      auto media = platform_.menu().media(arg(1));
+      if (!media) return answer(Json{{"media", nullptr}});
+      return answer(Json{{"bytes", media->bytes.size()},
+                         {"contentType", media->content_type},
+                         {"thumbBytes", media->thumb_bytes.size()}});
+    }
+    if (name == "addons") return answer(Json{{"editor", platform_.menu().addons(arg(1))}});
     refuse("unknown command '" + name + "'");
   }
 

@@ -20,6 +20,10 @@
 //                             the update endpoint offers VERSION, the package FILE (read now) with
 //                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
 //                             scripted answer → url
+//   menu-food ID              → food: the dish record, or null
+//   menu-food-named NAME…     → food: the dish of that name (the words joined by spaces), or null
+//   menu-media ID             → bytes, contentType, thumbBytes: the stored photo, or media null
+//   addons FOOD-ID            → editor: the dish's add-on state as the platform answers it
 //   quit
 #pragma once
 

@@ -1,6 +1,8 @@
 // The interface's one text dictionary. Every visible text comes from here
 // through `translate`; each area adds its own group of keys.
 
+import { MENU_TEXTS } from "../menu/texts";
+
 export const LANGUAGE = "uz";
 
 const uz: Readonly<Record<string, string>> = {
@@ -422,6 +424,8 @@ const uz: Readonly<Record<string, string>> = {
   "detail.prepTime": "Tayyorlash: {minutes} daq",
   "detail.estimatedReady": "Tayyor bo'lishi: {time}",
   "detail.notFound": "Buyurtma topilmadi yoki boshqa restoranga tegishli.",
+
+  ...MENU_TEXTS,
 };
 
 export const TEXTS: Readonly<Record<string, Readonly<Record<string, string>>>> = { uz };

@@ -44,7 +44,7 @@ describe("the dictionary", () => {
     ["reason", 9],
     ["popup", 13],
     ["offline", 4],
-    ["addons", 2],
+    ["addons", 57],  // the order lines' two and the add-ons dialog's
     ["clock", 4],
     ["weather", 23],
     ["sound", 14],

@@ -4,6 +4,16 @@
 // one wrapper per command, named in lower camel case, that sends its
 // positional parameters under those keys and resolves with the typed answer.
 
+import type { AddOnConfig, AddOnEditor, OptionAvailability } from "../menu/addons/types";
+import type {
+  DeleteResult,
+  FoodInput,
+  FoodPatch,
+  MenuFood,
+  MenuLoad,
+  MenuSection,
+  UploadedImage,
+} from "../menu/types";
 import { invoke, type CommandArgs } from "./bridge";
 import { toApiError } from "./errors";
 import type {
@@ -79,19 +89,19 @@ export const COMMAND_TABLE = {
   notifications_status: command<[], NotificationStatus>(),
   notifications_test: command<[], NotificationStatus>(),
   app_info: command<[], AppInfo>(),
-  menu_load: command<[], Later>(),
-  menu_create: command<[input: unknown], Later>("input"),
-  menu_update: command<[foodId: string, patch: unknown], Later>("foodId", "patch"),
-  menu_delete: command<[foodId: string], Later>("foodId"),
-  menu_set_availability: command<[foodIds: readonly string[], isAvailable: boolean], Later>("foodIds", "isAvailable"),
-  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], Later>(
+  menu_load: command<[], MenuLoad>(),
+  menu_create: command<[input: FoodInput], MenuFood>("input"),
+  menu_update: command<[foodId: string, patch: FoodPatch], MenuFood>("foodId", "patch"),
+  menu_delete: command<[foodId: string], DeleteResult>("foodId"),
+  menu_set_availability: command<[foodIds: readonly string[], isAvailable: boolean], MenuFood[]>("foodIds", "isAvailable"),
+  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], UploadedImage>(
     ["image", "thumb"],
     (image, thumb) => [bytes(image), bytes(thumb)],
   ),
   menu_image: command<[src: string, thumb: boolean], string>("src", "thumb"),
-  menu_sections: command<[], Later>(),
-  menu_section_create: command<[name: string], Later>("name"),
-  menu_section_update: encoded<[sectionId: string, changes: SectionChanges], Later>(
+  menu_sections: command<[], MenuSection[]>(),
+  menu_section_create: command<[name: string], MenuSection>("name"),
+  menu_section_update: encoded<[sectionId: string, changes: SectionChanges], null>(
     ["sectionId", "name", "isActive"],
     (sectionId, changes) => [sectionId, changes.name ?? null, changes.isActive ?? null],
   ),
@@ -100,15 +110,18 @@ export const COMMAND_TABLE = {
   report_load: command<[query: unknown], Later>("query"),
   finance_load: command<[query: unknown], Later>("query"),
   weather_current: encoded<[force?: boolean], CurrentWeather>(["force"], (force = false) => [force]),
-  addons_load: command<[foodId: string], Later>("foodId"),
-  addons_save: command<[foodId: string, config: unknown, baseVersion: number, submit: boolean], Later>(
+  addons_load: command<[foodId: string], AddOnEditor>("foodId"),
+  addons_save: command<[foodId: string, config: AddOnConfig, baseVersion: number, submit: boolean], AddOnEditor>(
     "foodId",
     "config",
     "baseVersion",
     "submit",
   ),
-  addons_withdraw: command<[foodId: string], Later>("foodId"),
-  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], Later>("optionId", "isAvailable"),
+  addons_withdraw: command<[foodId: string], AddOnEditor>("foodId"),
+  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], OptionAvailability>(
+    "optionId",
+    "isAvailable",
+  ),
   weather_open_source: command<[], null>(),
   report_export: command<[query: unknown], Later>("query"),
   report_reveal_export: command<[], null>(),

@@ -13,10 +13,6 @@ function ManagerOnly({ testId }: { testId: string }) {
   );
 }
 
-export function MenuScreen() {
-  return <ComingSoon section={translate("nav.menu")} testId="menu-screen" />;
-}
-
 export function ReportsScreen({ role }: { role: RestaurantRole }) {
   if (role !== "MANAGER") return <ManagerOnly testId="reports-manager-only" />;
   return <ComingSoon section={translate("nav.reports")} testId="reports-screen" />;
