@@ -58,8 +58,7 @@ const std::vector<std::string> kNotBuilt = {
     "print_pdf_save", "menu_load", "menu_create", "menu_update", "menu_delete", "menu_set_availability",
     "menu_upload_image", "menu_image", "menu_sections", "menu_section_create", "menu_section_update",
     "menu_section_delete", "menu_sections_order", "addons_load", "addons_save", "addons_withdraw",
-    "addons_set_option_availability", "settings_profile", "settings_set_phone", "settings_set_open_state",
-    "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update", "report_load",
+    "addons_set_option_availability", "report_load",
     "finance_load", "report_export", "report_reveal_export", "update_status", "update_set_channel",
     "update_check", "update_install",
 };
@@ -76,6 +75,7 @@ nlohmann::json valid_value(const ArgSpec& a) {
     case ArgType::Checked:
       if (a.key == "kind") return "kitchen";
       if (a.key == "channel") return "stable";
+      if (a.record == "NewStaff") return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}};
       return nlohmann::json::object();
     case ArgType::Record: return nlohmann::json::object();
   }
