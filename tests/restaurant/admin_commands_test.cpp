@@ -244,6 +244,16 @@ TEST_F(AdminCommands, AuditPagesFollowTheCursorAsItIsEvenWithDots) {
   EXPECT_EQ(requests[1].target, "/api/restaurant/audit?limit=30&before=" + cursor);
 }
 
+TEST_F(AdminCommands, OnlyThePathBeforeTheQueryIsRefusedForDotsAndDoubleSlashes) {
+  auto& api = *app_->state().api;
+  for (std::string refused : {"/api/a/../b", "/api//a", "/api/a/..?x=1", "/api/a//b?x=a..b"}) {
+    EXPECT_FALSE(api.api_url(refused)) << refused;
+  }
+  for (std::string allowed : {"/api/restaurant/audit?limit=30&before=a..b", "/api/a?x=1//2"}) {
+    EXPECT_TRUE(api.api_url(allowed)) << allowed;
+  }
+}
+
 TEST_F(AdminCommands, AuditCursorIsCheckedLocally) {
   sign_in(demo::kManagerLogin);
   const std::string bad = invalid("Sahifa belgisi noto'g'ri.");
