@@ -1,5 +1,7 @@
 #include "platform_double.hpp"
 
+#include "admin_routes.hpp"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -443,7 +445,7 @@ std::optional<Clock::time_point> parse_rfc3339(std::string_view text) {
 
 // --- the server --------------------------------------------------------------------------------
 
-struct PlatformDouble::Impl {
+struct PlatformDouble::Impl final : AccountBook {
   explicit Impl(PlatformDoubleOptions o)
       : options(std::move(o)), max_age(options.session_max_age) {}
 
@@ -493,6 +495,35 @@ struct PlatformDouble::Impl {
   // Delayed answers wait here; stop() wakes them.
   std::mutex wait_mu;
   std::condition_variable wait_cv;
+
+  // The restaurant's administration; its staff accounts are the accounts above.
+  Administration admin{*this};
+  std::vector<Account> all_accounts() const override {
+    std::lock_guard lock(data_mu);
+    return accounts;
+  }
+  void put_account(Account account) override {
+    std::lock_guard lock(data_mu);
+    auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.login == account.login; });
+    if (it == accounts.end()) {
+      accounts.push_back(std::move(account));
+    } else {
+      *it = std::move(account);
+    }
+  }
+  std::size_t sessions_of(const std::string& login) const override {
+    std::lock_guard lock(data_mu);
+    const auto now = Clock::now();
+    return static_cast<std::size_t>(std::count_if(sessions.begin(), sessions.end(), [&](const auto& s) {
+      return s.second.login == login && (!s.second.expires || *s.second.expires > now);
+    }));
+  }
+  void end_sessions_of(const std::string& login) override {
+    std::lock_guard lock(data_mu);
+    std::erase_if(sessions, [&](const auto& s) { return s.second.login == login; });
+  }
+  Answer route_admin(const httplib::Request& req, const std::string& method, const HeaderList& headers,
+                     const std::string& body);
 
   // ---- helpers under data_mu ----
 
@@ -779,6 +810,8 @@ Answer PlatformDouble::Impl::route(const httplib::Request& req, const std::strin
     }
   } else if (path == "/api/events") {
     answer = method == "GET" ? route_events(headers) : method_not_allowed("GET");
+  } else if (Administration::handles(path)) {
+    answer = route_admin(req, method, headers, body);
   } else {
     answer = not_found();
   }
@@ -852,14 +885,36 @@ Answer PlatformDouble::Impl::route_state(const std::string& method, const Header
   if (open_state != "OPEN" && open_state != "PAUSED" && open_state != "CLOSED") {
     return bad_request("Noma'lum holat.");
   }
-  std::lock_guard lock(data_mu);
-  if (text_of(state, "openState") != open_state) {
-    state["openState"] = open_state;
-    state["openStateChangedAt"] = rfc3339(Clock::now());
+  Json changed;
+  {
+    std::lock_guard lock(data_mu);
+    if (text_of(state, "openState") != open_state) {
+      state["openState"] = open_state;
+      state["openStateChangedAt"] = rfc3339(Clock::now());
+    }
+    state["acceptingOrders"] = open_state == "OPEN" && text_of(state, "status") == "ACTIVE";
+    state["availability"] = open_state == "OPEN" ? "AVAILABLE" : open_state;
+    changed = state;
   }
-  state["acceptingOrders"] = open_state == "OPEN" && text_of(state, "status") == "ACTIVE";
-  state["availability"] = open_state == "OPEN" ? "AVAILABLE" : open_state;
-  return json_answer(200, Json{{"state", state}});
+  admin.state_changed(*user, open_state);
+  return json_answer(200, Json{{"state", changed}});
+}
+
+Answer PlatformDouble::Impl::route_admin(const httplib::Request& req, const std::string& method,
+                                         const HeaderList& headers, const std::string& body) {
+  auto user = user_of(headers);
+  if (!user) return unauthorized();
+  if (!serves_restaurant(*user)) return forbidden();
+  AdminRequest request{method, req.path, std::nullopt, std::nullopt, body, *user, {}};
+  if (req.has_param("limit")) request.limit = req.get_param_value("limit");
+  if (req.has_param("before")) request.before = req.get_param_value("before");
+  {
+    std::lock_guard lock(data_mu);
+    request.restaurant_id = text_of(state, "restaurantId");
+  }
+  auto reply = admin.answer(request);
+  if (reply.status == 405) return method_not_allowed(reply.body.value("error", ""));
+  return json_answer(reply.status, reply.body);
 }
 
 // The day's counters, from the orders the double holds. The day is the Tashkent date (UTC+5).
@@ -1269,6 +1324,8 @@ bool PlatformDouble::remove_account(const std::string& login) {
   std::lock_guard lock(impl_->data_mu);
   return std::erase_if(impl_->accounts, [&](const Account& a) { return a.login == login; }) > 0;
 }
+
+Administration& PlatformDouble::administration() { return impl_->admin; }
 
 std::vector<Account> PlatformDouble::accounts() const {
   std::lock_guard lock(impl_->data_mu);

@@ -401,3 +401,80 @@ TEST(AdminLog, NoPasswordReachesTheLogFileOrAnyAnswer) {
 
 }  // namespace
 }  // namespace tavrena
+
+namespace tavrena {
+namespace {
+
+// The whole road on the double's own administration routes, no scripted answers.
+class AdminRoad : public AdminCommands {};
+
+TEST_F(AdminRoad, AManagerCreatesAStaffAccountThatSignsInAsStaffAndSeesNoManagerCommand) {
+  sign_in(demo::kManagerLogin);
+  auto created = nlohmann::json::parse(call(
+      "staff_create",
+      {{"input", {{"fullName", "Sardor Rahimov"}, {"login", " Sardor.R "}, {"password", "Yangi1parol"}, {"phone", ""}}}}));
+  ASSERT_TRUE(created.contains("answer")) << created.dump();
+  EXPECT_EQ(created["answer"]["login"], "sardor.r");
+  EXPECT_EQ(created["answer"]["restaurantRole"], "STAFF");
+  EXPECT_TRUE(created["answer"]["phone"].is_null());
+
+  auto list = nlohmann::json::parse(call("staff_list"));
+  ASSERT_TRUE(list.contains("answer")) << list.dump();
+  EXPECT_EQ(list["answer"].back()["fullName"], "Sardor Rahimov") << "a new account comes last";
+  EXPECT_EQ(list["answer"][0]["isSelf"], true);
+
+  app_->call("logout");
+  auto signed_in = app_->call("login", {{"login", "sardor.r"}, {"password", "Yangi1parol"}});
+  ASSERT_TRUE(signed_in.contains("answer")) << signed_in.dump();
+  EXPECT_EQ(signed_in["answer"]["user"]["restaurantRole"], "STAFF");
+  EXPECT_EQ(call("staff_list"), kManagerOnlyError);
+  EXPECT_THAT(call("settings_profile"), ::testing::HasSubstr(R"("telegramLinked":true)"));
+}
+
+TEST_F(AdminRoad, ASwitchedOffAccountCannotSignInUntilSwitchedOnAgain) {
+  sign_in(demo::kManagerLogin);
+  auto staff = nlohmann::json::parse(call("staff_list"))["answer"];
+  std::string id;
+  for (const auto& a : staff)
+    if (a["login"] == demo::kStaffLogin) id = a["id"];
+  ASSERT_FALSE(id.empty());
+  EXPECT_THAT(call("staff_update", {{"staffId", id}, {"patch", {{"status", "INACTIVE"}}}, {"login", demo::kStaffLogin}}),
+              ::testing::HasSubstr(R"("status":"INACTIVE")"));
+  app_->call("logout");
+  EXPECT_THAT(app_->call("login", {{"login", demo::kStaffLogin}, {"password", demo::kPassword}}).dump(),
+              ::testing::HasSubstr(R"("kind":"unauthorized")"));
+  sign_in(demo::kManagerLogin);
+  EXPECT_THAT(call("staff_update", {{"staffId", id}, {"patch", {{"status", "ACTIVE"}}}, {"login", demo::kStaffLogin}}),
+              ::testing::HasSubstr(R"("status":"ACTIVE")"));
+  app_->call("logout");
+  EXPECT_TRUE(app_->call("login", {{"login", demo::kStaffLogin}, {"password", demo::kPassword}}).contains("answer"));
+}
+
+TEST_F(AdminRoad, TheJournalPagesThroughEveryEntryAndRecordsTheChanges) {
+  sign_in(demo::kManagerLogin);
+  ASSERT_TRUE(nlohmann::json::parse(call("settings_set_open_state", {{"openState", "PAUSED"}})).contains("answer"));
+  ASSERT_TRUE(nlohmann::json::parse(call("settings_set_phone", {{"phone", "+998 71 200 99 99"}})).contains("answer"));
+
+  std::vector<std::string> summaries;
+  std::optional<std::string> cursor;
+  int pages = 0;
+  do {
+    nlohmann::json args = nlohmann::json::object();
+    if (cursor) args["before"] = *cursor;
+    auto page = nlohmann::json::parse(call("settings_audit", args));
+    ASSERT_TRUE(page.contains("answer")) << page.dump();
+    for (const auto& e : page["answer"]["entries"]) summaries.push_back(e["summary"]);
+    cursor = page["answer"]["nextCursor"].is_null() ? std::nullopt
+                                                     : std::optional<std::string>(page["answer"]["nextCursor"]);
+    ASSERT_LT(++pages, 10);
+  } while (cursor);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(summaries.size(), demo::journal(testing::Clock::now()).size() + 2);
+  ASSERT_GE(summaries.size(), 2u);
+  EXPECT_EQ(summaries[0], "Restoran telefoni o'zgartirildi: +998 71 200 99 99") << "newest first";
+  EXPECT_EQ(summaries[1], "Restoran holati: Tanaffus");
+  EXPECT_THAT(call("settings_profile"), ::testing::HasSubstr(R"("phone":"+998 71 200 99 99")"));
+}
+
+}  // namespace
+}  // namespace tavrena
