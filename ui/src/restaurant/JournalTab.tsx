@@ -3,10 +3,9 @@
 
 import { useEffect, useRef, useState } from "react";
 import { translate } from "../i18n/translate";
-import { errorText, type ApiError } from "../ipc";
+import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
-import { adminApi } from "./api";
 import type { AuditEntry } from "./types";
 
 export function JournalTab() {
@@ -24,7 +23,7 @@ export function JournalTab() {
     setLoading(true);
     setError(null);
     try {
-      const page = await adminApi.audit(before);
+      const page = await commandApi.settingsAudit(before);
       if (!mounted.current) return;
       // Entries are shown as the platform sends them: not deduplicated, not re-sorted.
       setEntries((shown) => [...(shown ?? []), ...page.entries]);

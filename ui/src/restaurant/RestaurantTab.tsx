@@ -8,8 +8,7 @@ import { ConfirmDialog } from "../components/Dialog";
 import { SegmentedControl } from "../components/SegmentedControl";
 import type { ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import { errorText, type ApiError } from "../ipc";
-import { adminApi } from "./api";
+import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { deliveryFeeText, feeRows, openStatePick, SHOWN_PROPOSALS, textOrDash } from "./restaurantRules";
@@ -88,7 +87,7 @@ function OpenStateCard({ notify }: { notify: Notify }) {
     inFlight.current = true;
     setBusy(true);
     try {
-      const state = await adminApi.setOpenState(next);
+      const state = await commandApi.settingsSetOpenState(next);
       if (!mounted.current) return;
       notify(translate("settings.open.changed", { state: translate(`settings.open.${state.openState}`) }), "success");
       setConfirming(false);
@@ -165,7 +164,7 @@ function PhoneRow({
   const save = async () => {
     setSaving(true);
     try {
-      const profile = await adminApi.setPhone(typed.trim());
+      const profile = await commandApi.settingsSetPhone(typed.trim());
       if (!mounted.current) return;
       onSaved(profile);
       setEditing(false);
@@ -230,7 +229,7 @@ function PhoneRow({
 }
 
 function RestaurantInfoCard({ manager, notify }: { manager: boolean; notify: Notify }) {
-  const [profile, setProfile] = useLoaded(adminApi.profile);
+  const [profile, setProfile] = useLoaded(commandApi.settingsProfile);
   return (
     <Card title={translate("settings.info.title")} hint={translate("settings.info.readonly")} testId="settings-info">
       {profile.kind === "loading" && <Placeholder />}
@@ -258,7 +257,7 @@ function RestaurantInfoCard({ manager, notify }: { manager: boolean; notify: Not
 }
 
 function TariffCard() {
-  const [tariff] = useLoaded<TariffState>(adminApi.tariff);
+  const [tariff] = useLoaded<TariffState>(commandApi.settingsTariff);
   return (
     <Card title={translate("settings.tariff.title")} hint={translate("settings.tariff.hint")} testId="settings-tariff">
       {tariff.kind === "loading" && <Placeholder />}

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { SessionProvider } from "../session/SessionProvider";
+import { flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
@@ -8,7 +9,6 @@ import { JournalTab } from "./JournalTab";
 import { RestaurantSettingsTab } from "./RestaurantTab";
 import type { RestaurantProfile, TariffState } from "./types";
 
-const flush = () => act(async () => {});
 
 const PROFILE: RestaurantProfile = {
   id: "r-77",
@@ -108,7 +108,7 @@ describe("RestaurantSettingsTab", () => {
     fireEvent.click(screen.getByTestId("settings-close-confirm-confirm"));
     expect(screen.getByTestId("settings-close-confirm-confirm")).toHaveTextContent("Bajarilmoqda…");
     fireEvent.click(screen.getByTestId("settings-open-state-PAUSED"));
-    await act(async () => answer.resolve(panel({ openState: "CLOSED" })));
+    await settle(() => answer.resolve(panel({ openState: "CLOSED" })));
     expect(shell.calls("settings_set_open_state")).toEqual([{ openState: "CLOSED" }]);
     expect(notify).toHaveBeenCalledWith("Holat o'zgardi: Offline", "success");
     expect(screen.queryByTestId("settings-close-confirm")).not.toBeInTheDocument();

@@ -3,8 +3,7 @@
 import { useRef, useState } from "react";
 import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
-import { errorText } from "../ipc";
-import { adminApi } from "../restaurant/api";
+import { commandApi, errorText } from "../ipc";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { checkForm, editPatch, type FormFields, type FormMode } from "./staffRules";
 import type { StaffAccount } from "./types";
@@ -64,7 +63,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
     try {
       if (mode === "new") {
         const phone = fields.phone.trim();
-        const created = await adminApi.staffCreate({
+        const created = await commandApi.staffCreate({
           fullName: fields.name.trim(),
           login: fields.login.trim(),
           password: fields.password,
@@ -77,9 +76,9 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
           onClose();
           return;
         }
-        onDone(await adminApi.staffUpdate(account.id, patch, account.login), translate("staff.done.saved"));
+        onDone(await commandApi.staffUpdate(account.id, patch, account.login), translate("staff.done.saved"));
       } else if (account) {
-        const changed = await adminApi.staffUpdate(account.id, { password: fields.password }, account.login);
+        const changed = await commandApi.staffUpdate(account.id, { password: fields.password }, account.login);
         onDone(changed, translate("staff.done.password"));
       }
     } catch (failure) {

@@ -4,11 +4,11 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Chip } from "../components/Chip";
 import { ConfirmDialog } from "../components/Dialog";
+import { ManagerOnly } from "../components/ManagerOnly";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import { errorText, type ApiError, type RestaurantRole } from "../ipc";
+import { commandApi, errorText, type ApiError, type RestaurantRole } from "../ipc";
 import { formatDateTime } from "../lib/format";
-import { adminApi } from "../restaurant/api";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { StaffForm } from "./StaffForm";
 import { changeable, putAccount, type FormMode } from "./staffRules";
@@ -22,17 +22,9 @@ type List =
 
 type Form = { mode: "new" } | { mode: Exclude<FormMode, "new">; account: StaffAccount };
 
-function ManagerOnly() {
-  return (
-    <section className="card p-6 font-semibold text-ink-soft" data-testid="staff-manager-only">
-      {translate("reports.managerOnly")}
-    </section>
-  );
-}
-
 /** The staff section for `role`; anyone but a manager sees only that it is the manager's. */
 export function StaffScreen({ role }: { role: RestaurantRole }) {
-  if (role !== "MANAGER") return <ManagerOnly />;
+  if (role !== "MANAGER") return <ManagerOnly testId="staff-manager-only" />;
   return <StaffList />;
 }
 
@@ -46,23 +38,28 @@ function StaffList() {
   const [notice, setNotice] = useState<{ text: string; tone: ToastTone } | null>(null);
   const mounted = useRef(true);
 
-  const load = useCallback(async () => {
-    try {
-      const accounts = await adminApi.staffList();
-      if (mounted.current) setList({ kind: "ready", accounts });
-    } catch (failure) {
-      const error = onError(failure);
-      if (mounted.current) setList(error.kind === "notFound" ? { kind: "missing" } : { kind: "error", error });
-    }
-  }, [onError]);
+  // The list as the platform answers it; a platform without the staff routes answers notFound.
+  const fetchList = useCallback(
+    (): Promise<List> =>
+      commandApi.staffList().then(
+        (accounts): List => ({ kind: "ready", accounts }),
+        (failure: unknown): List => {
+          const error = onError(failure);
+          return error.kind === "notFound" ? { kind: "missing" } : { kind: "error", error };
+        },
+      ),
+    [onError],
+  );
+  // A refresh keeps the shown list until the answer replaces it.
+  const load = () => void fetchList().then((next) => mounted.current && setList(next));
 
   useEffect(() => {
     mounted.current = true;
-    void load();
+    void fetchList().then((next) => mounted.current && setList(next));
     return () => {
       mounted.current = false;
     };
-  }, [load]);
+  }, [fetchList]);
 
   const put = (account: StaffAccount) =>
     setList((l) => (l.kind === "ready" ? { kind: "ready", accounts: putAccount(l.accounts, account) } : l));
@@ -72,7 +69,7 @@ function StaffList() {
     busyRef.current = true;
     setBusy(true);
     try {
-      const changed = await adminApi.staffUpdate(account.id, { status }, account.login);
+      const changed = await commandApi.staffUpdate(account.id, { status }, account.login);
       if (!mounted.current) return;
       put(changed);
       setNotice({ text: translate(status === "ACTIVE" ? "staff.done.activated" : "staff.done.deactivated"), tone: "success" });
@@ -86,7 +83,7 @@ function StaffList() {
   };
 
   const refreshButton = (testId: string) => (
-    <button type="button" className="btn btn-ghost" onClick={() => void load()} data-testid={testId}>
+    <button type="button" className="btn btn-ghost" onClick={load} data-testid={testId}>
       {translate("staff.refresh")}
     </button>
   );

@@ -1,12 +1,12 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { SessionProvider } from "../session/SessionProvider";
+import { flush, settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { StaffScreen } from "./StaffScreen";
 import type { StaffAccount } from "./types";
 
-const flush = () => act(async () => {});
 
 const account = (over: Partial<StaffAccount> = {}): StaffAccount => ({
   id: "s1",
@@ -171,7 +171,7 @@ describe("StaffScreen", () => {
 
     fireEvent.click(screen.getByTestId("staff-confirm-confirm"));
     expect(screen.getByTestId("staff-deactivate")).toBeDisabled();
-    await act(async () => answer.resolve(account({ status: "INACTIVE" })));
+    await settle(() => answer.resolve(account({ status: "INACTIVE" })));
     expect(shell.calls("staff_update")).toEqual([
       { staffId: "s1", patch: { status: "INACTIVE" }, login: "kassir" },
       { staffId: "s1", patch: { status: "INACTIVE" }, login: "kassir" },
