@@ -731,7 +731,7 @@ class Suite:
         wait_until("the order placed while the stream was down to show", lambda: self.popup_order() == made["id"],
                    LIVE_TIMEOUT_S, detail=lambda: f"the popup shows {self.safe(self.popup_order)!r}")
         self.wait_text(tid("nav-orders-badge"), "1", what="the sidebar badge to count it")
-        wait_until("the orders screen to show the ring", lambda: self.attr(tid("ring-state"), "data-ringing") == "true")
+        wait_until("the orders screen to show the ring", lambda: self.attr(tid("ring-state"), "data-look") == "ringing")
         self.driver.click(tid("incoming-accept"))
         order_id = made["id"]
         wait_until("the third order to be accepted", lambda: self.order_status(order_id) == "PREPARING",
