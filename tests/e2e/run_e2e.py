@@ -799,6 +799,7 @@ class Suite:
         self.wait_present(tid("settings-phone-edit"), "the facts with the manager's phone edit")
         self.wait_present(tid("settings-proposals"), "the tariff with its proposals")
         self.check("the Telegram chat shows as linked", "Ulangan" in (self.text(tid("settings-info")) or ""))
+        self.shot("settings-restaurant-tab-loaded")
 
     def close_and_reopen(self):
         self.driver.click(tid("settings-open-state-CLOSED"))
@@ -829,6 +830,7 @@ class Suite:
         for expected in (f"Restoran telefoni o'zgartirildi: {NEW_PHONE.strip()}", "Restoran holati: Ishlayapti",
                          "Restoran holati: Offline"):
             self.check(f"the journal lists {expected!r}", any(expected in r for r in rows[:3]), repr(rows[:3]))
+        self.shot("settings-journal-first-page")
         self.driver.click(tid("settings-journal-more"))
         wait_until("the second page appended", lambda: len(self.texts(tid("settings-journal-entry"))) > 30)
         self.check("the last page hides the button", not self.present(tid("settings-journal-more")))
@@ -849,6 +851,7 @@ class Suite:
         self.driver.type(tid("staff-form-password"), NEW_STAFF["password"])
         self.driver.type(tid("staff-form-repeat"), NEW_STAFF["password"])
         self.driver.type(tid("staff-form-phone"), "+998 93 111 22 33")
+        wait_until("the form to be ready to submit", lambda: self.attr(tid("staff-form-submit"), "disabled") is None)
 
     def create_staff(self):
         self.driver.click(tid("staff-form-submit"))

@@ -189,11 +189,11 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
           {accounts.map((a) => (
             <tr key={a.id} data-testid="staff-row">
               <td className="px-5 py-3 align-top">
-                <span className="flex items-center gap-2 font-semibold text-ink">
-                  <span className="truncate">{a.fullName}</span>
+                <span className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold break-words text-ink">
+                  <span className="min-w-0">{a.fullName}</span>
                   {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
                 </span>
-                <span className="block truncate text-[13px] text-muted">
+                <span className="block text-[13px] break-words text-muted">
                   {a.login ?? "—"}
                   {a.phone ? ` · ${a.phone}` : ""}
                 </span>
