@@ -195,7 +195,7 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                 </span>
                 <span className="block text-[13px] break-words text-muted">
                   {a.login ?? "—"}
-                  {a.phone ? ` · ${a.phone}` : ""}
+                  {a.phone ? <span className="whitespace-nowrap">{` · ${a.phone}`}</span> : null}
                 </span>
               </td>
               <td className="px-3 py-3 align-top">
