@@ -53,6 +53,14 @@ RequestBody RequestBody::json(const nlohmann::json& value) {
   return b;
 }
 
+RequestBody RequestBody::json(const nlohmann::ordered_json& value) {
+  RequestBody b;
+  b.kind = Kind::Json;
+  b.content_type = "application/json";
+  b.bytes = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return b;
+}
+
 RequestBody RequestBody::raw(std::string content_type, std::string bytes) {
   RequestBody b;
   b.kind = Kind::Raw;
@@ -116,7 +124,10 @@ void ApiClient::bump_epoch() {
 Result<std::string> ApiClient::api_url(std::string_view path) const {
   const ApiError refused(ApiErrorKind::Invalid);
   if (path.size() <= 4 || path.substr(0, 5) != "/api/") return refused;
-  if (path.find("//") != std::string_view::npos || path.find("..") != std::string_view::npos) return refused;
+  // Only the path can climb or double its slashes; a query may hold dots (an audit cursor
+  // such as "a..b" is the platform's own).
+  const auto route = path.substr(0, path.find('?'));
+  if (route.find("//") != std::string_view::npos || route.find("..") != std::string_view::npos) return refused;
   // Nothing that a server or URL layer could turn into another path or a fragment.
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
@@ -376,9 +387,9 @@ Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& che
 }
 
 Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std::string_view path,
-                                                    const std::optional<nlohmann::json>& body, const Check& check) {
+                                                    const RequestBody& body, const Check& check) {
   auto run = [&]() -> Result<nlohmann::json> {
-    auto sent = send_request(method, path, "application/json", body ? RequestBody::json(*body) : RequestBody::none());
+    auto sent = send_request(method, path, "application/json", body);
     if (!sent) return sent.error();
     auto& resp = sent->http;
     if (!is_success(resp.status)) return error_from_response(*sent);
@@ -394,7 +405,8 @@ Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std
 
 Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string_view path,
                                             const std::optional<nlohmann::json>& body) {
-  return send_json_checked(method, path, body, [](const nlohmann::json&) { return true; });
+  return send_json_checked(method, path, body ? RequestBody::json(*body) : RequestBody::none(),
+                           [](const nlohmann::json&) { return true; });
 }
 
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,

@@ -42,6 +42,8 @@ struct RequestBody {
 
   static RequestBody none() { return {}; }
   static RequestBody json(const nlohmann::json& value);
+  // A record written in its own key order.
+  static RequestBody json(const nlohmann::ordered_json& value);
   static RequestBody raw(std::string content_type, std::string bytes);
 };
 
@@ -135,6 +137,12 @@ class ApiClient {
   Result<T> send_json(std::string_view method, std::string_view path, const std::optional<nlohmann::json>& body,
                       const Decoder<T>& decode) {
     std::optional<T> out;
+    return send_json(method, path, body ? RequestBody::json(*body) : RequestBody::none(), decode);
+  }
+  template <class T>
+  Result<T> send_json(std::string_view method, std::string_view path, const RequestBody& body,
+                      const Decoder<T>& decode) {
+    std::optional<T> out;
     auto r = send_json_checked(method, path, body, [&](const nlohmann::json& j) {
       out = decode(j);
       return out.has_value();
@@ -155,8 +163,8 @@ class ApiClient {
  private:
   using Check = std::function<bool(const nlohmann::json&)>;
   Result<bool> get_json_checked(std::string_view path, const Check& check);
-  Result<nlohmann::json> send_json_checked(std::string_view method, std::string_view path,
-                                           const std::optional<nlohmann::json>& body, const Check& check);
+  Result<nlohmann::json> send_json_checked(std::string_view method, std::string_view path, const RequestBody& body,
+                                           const Check& check);
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
   void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
 

@@ -1,5 +1,7 @@
 #include "demo_data.hpp"
 
+#include "admin_routes.hpp"
+
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -447,11 +449,95 @@ Json OrderFactory::pending_order(Clock::time_point now) {
   return build_order(plan, now);
 }
 
+Json restaurant_profile() {
+  return {
+      {"id", kRestaurantId},
+      {"name", kRestaurantName},
+      {"phone", "+998 71 200 14 14"},
+      {"address", "Toshkent, Chilonzor tumani, Bunyodkor ko'chasi 9"},
+      {"description", "Tandir lavash, shaurma va milliy taomlar. Halol."},
+      {"workingHours", "Har kuni 09:00 dan 23:00 gacha"},
+      {"deliveryTime", "30–45 daqiqa"},
+      {"deliveryFee", 9000},
+      {"freeDelivery", false},
+      {"status", "ACTIVE"},
+      {"openState", "OPEN"},
+      {"telegramChatId", "-1001987654321"},
+  };
+}
+
+Json delivery_tariff(Clock::time_point now) {
+  using std::chrono::hours;
+  return {
+      {"source", "ZONE"},
+      {"current",
+       {{"mode", "DISTANCE"},
+        {"fixedFee", nullptr},
+        {"pricePerKm", 1500},
+        {"freeDistanceMeters", nullptr},
+        {"includedDistanceMeters", 2000},
+        {"baseFee", 9000},
+        {"minFee", 9000},
+        {"maxFee", 30000},
+        {"maxDistanceMeters", 8000}}},
+      {"proposals",
+       Json::array({
+           {{"id", "trf_3"}, {"status", "PENDING"}, {"note", "Kechki soatlarda arzonroq"}, {"decisionNote", nullptr},
+            {"createdAt", rfc3339(now - hours(20))}, {"decidedAt", nullptr}},
+           {{"id", "trf_2"}, {"status", "REJECTED"}, {"note", "Bepul 3 km"},
+            {"decisionNote", "Hudud tarifidan past bo'lmasin"}, {"createdAt", rfc3339(now - hours(24 * 9))},
+            {"decidedAt", rfc3339(now - hours(24 * 8))}},
+           {{"id", "trf_1"}, {"status", "APPROVED"}, {"note", nullptr}, {"decisionNote", "Tasdiqlandi"},
+            {"createdAt", rfc3339(now - hours(24 * 40))}, {"decidedAt", rfc3339(now - hours(24 * 39))}},
+       })},
+      {"zoneActive", true},
+  };
+}
+
+std::vector<Json> journal(Clock::time_point now) {
+  struct Event {
+    const char* actor;
+    const char* role;
+    const char* action;
+    const char* target;
+    const char* summary;
+    const char* reason;
+  };
+  static constexpr std::array<Event, 8> kEvents = {{
+      {"Dilnoza Karimova", "MANAGER", "MENU_ITEM_UPDATED", "MENU_ITEM", "Menyu: «Tandir lavash» narxi o'zgartirildi", nullptr},
+      {"Jasur Aliyev", "STAFF", "MENU_AVAILABILITY", "MENU_ITEM", "Menyu: «Qovurma lag'mon» vaqtincha tugadi", nullptr},
+      {"Dilnoza Karimova", "MANAGER", "OPEN_STATE_CHANGED", "RESTAURANT", "Restoran holati: Tanaffus", "Tushlik tanaffusi"},
+      {"Dilnoza Karimova", "MANAGER", "OPEN_STATE_CHANGED", "RESTAURANT", "Restoran holati: Ishlayapti", nullptr},
+      {"Markaziy Admin", "ADMIN", "MENU_ITEM_APPROVED", "MENU_ITEM", "Markaziy Admin yangi taomni tasdiqladi: «Shaurma XL»", nullptr},
+      {"Markaziy Admin", "ADMIN", "MENU_ITEM_REJECTED", "MENU_ITEM", "Markaziy Admin rasmni rad etdi: «Somsa»", "Rasm sifati past"},
+      {"Dilnoza Karimova", "MANAGER", "STAFF_UPDATED", "STAFF", "Xodim Jasur Aliyev: telefon", nullptr},
+      {"Jasur Aliyev", "STAFF", "MENU_AVAILABILITY", "MENU_ITEM", "Menyu: «Qovurma lag'mon» yana sotuvda", nullptr},
+  }};
+  std::vector<Json> out;
+  constexpr int kCount = 46;
+  for (int i = 0; i < kCount; ++i) {
+    const auto& e = kEvents[static_cast<std::size_t>(i) % kEvents.size()];
+    Json entry = {{"at", rfc3339(now - std::chrono::minutes(95 * (kCount - i)))},
+                  {"actor", e.actor},
+                  {"actorRole", e.role},
+                  {"action", e.action},
+                  {"targetType", e.target},
+                  {"summary", e.summary},
+                  {"reason", e.reason ? Json(e.reason) : Json(nullptr)}};
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 void seed(PlatformDouble& platform, Clock::time_point now) {
   platform.set_restaurant_state(restaurant_state(now));
   for (auto& account : accounts()) platform.add_account(std::move(account));
   for (auto& order : orders(now)) platform.add_order(std::move(order));
   seed_menu(platform.menu(), now);
+  auto& admin = platform.administration();
+  admin.set_profile(restaurant_profile());
+  admin.set_tariff(delivery_tariff(now));
+  for (auto& entry : journal(now)) admin.add_entry(std::move(entry));
 }
 
 }  // namespace tavrena::testing::demo

@@ -44,7 +44,14 @@ class OrderFactory {
   std::mt19937 random_;
 };
 
-// Puts the restaurant state, the accounts, the orders and the menu into the double.
+// The restaurant's profile as the platform keeps it (with its Telegram chat), its delivery tariff
+// with three proposals, and a journal of a few pages, oldest first.
+Json restaurant_profile();
+Json delivery_tariff(Clock::time_point now);
+std::vector<Json> journal(Clock::time_point now);
+
+// Puts the restaurant state, the accounts, the orders, the menu and the administration into
+// the double.
 void seed(PlatformDouble& platform, Clock::time_point now = Clock::now());
 
 }  // namespace tavrena::testing::demo

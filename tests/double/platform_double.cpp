@@ -4,6 +4,7 @@
 // methods a test steers it with, and its sample data as a function that demo::seed calls.
 #include "platform_double.hpp"
 
+#include "admin_routes.hpp"
 #include "double_server.hpp"
 #include "event_routes.hpp"
 #include "http_text.hpp"
@@ -34,6 +35,7 @@ struct PlatformDouble::Impl {
   OrderBook orders{server.routes(), events, options};
   Summary summary{server.routes(), orders};
   MenuPlatform menu{server.routes()};
+  Administration admin{server.routes(), sessions, restaurant};
 };
 
 PlatformDouble::PlatformDouble(PlatformDoubleOptions options)
@@ -76,6 +78,7 @@ void PlatformDouble::set_summary_body(std::optional<std::string> body) { impl_->
 std::string PlatformDouble::summary_etag() const { return impl_->summary.etag(); }
 
 MenuPlatform& PlatformDouble::menu() { return impl_->menu; }
+Administration& PlatformDouble::administration() { return impl_->admin; }
 
 void PlatformDouble::push_event(const std::string& event, const Json& data) { impl_->events.push_event(event, data); }
 void PlatformDouble::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {

@@ -26,6 +26,7 @@
 namespace tavrena::testing {
 
 class MenuPlatform;
+class Administration;
 
 // Records keep their keys in the order they were written, as the platform sends them.
 using Json = nlohmann::ordered_json;
@@ -182,6 +183,9 @@ class PlatformDouble {
   void set_session_max_age(std::optional<std::chrono::seconds> max_age);
 
   // --- Restaurant -------------------------------------------------------------------------
+  // The profile, tariff, journal and staff routes (admin_routes.hpp).
+  Administration& administration();
+
   // The state record (the 13 keys of the panel state; written as given, so a test may leave keys
   // out or add others). Its ETag changes with every change.
   void set_restaurant_state(Json state);

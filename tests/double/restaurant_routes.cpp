@@ -30,6 +30,16 @@ std::string Restaurant::state_etag() const {
   return etag_of(Json{{"state", state_}}.dump());
 }
 
+void Restaurant::on_open_state(std::function<void(const Account&, const std::string&)> hook) {
+  std::lock_guard lock(mu_);
+  on_open_state_ = std::move(hook);
+}
+
+std::string Restaurant::id() const {
+  std::lock_guard lock(mu_);
+  return text_of(state_, "restaurantId");
+}
+
 bool Restaurant::serves(const Account& account) const {
   if (account.role != "RESTAURANT_ADMIN" || !account.restaurant_id) return false;
   std::lock_guard lock(mu_);
@@ -52,14 +62,21 @@ Answer Restaurant::patch(const Call& call) {
   if (open_state != "OPEN" && open_state != "PAUSED" && open_state != "CLOSED") {
     return bad_request("Noma'lum holat.");
   }
-  std::lock_guard lock(mu_);
-  if (text_of(state_, "openState") != open_state) {
-    state_["openState"] = open_state;
-    state_["openStateChangedAt"] = rfc3339(Clock::now());
+  Json changed;
+  std::function<void(const Account&, const std::string&)> hook;
+  {
+    std::lock_guard lock(mu_);
+    if (text_of(state_, "openState") != open_state) {
+      state_["openState"] = open_state;
+      state_["openStateChangedAt"] = rfc3339(Clock::now());
+    }
+    state_["acceptingOrders"] = open_state == "OPEN" && text_of(state_, "status") == "ACTIVE";
+    state_["availability"] = open_state == "OPEN" ? "AVAILABLE" : open_state;
+    changed = state_;
+    hook = on_open_state_;
   }
-  state_["acceptingOrders"] = open_state == "OPEN" && text_of(state_, "status") == "ACTIVE";
-  state_["availability"] = open_state == "OPEN" ? "AVAILABLE" : open_state;
-  return json_answer(200, Json{{"state", state_}});
+  if (hook && call.user) hook(*call.user, open_state);
+  return json_answer(200, Json{{"state", changed}});
 }
 
 }  // namespace tavrena::testing

@@ -3,6 +3,7 @@
 //   PATCH /api/restaurant/state   {"openState": "OPEN" | "PAUSED" | "CLOSED"} → {"state"}
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,10 @@ class Restaurant {
   Json state() const;
   std::string state_etag() const;  // the ETag the next GET answers with
 
+  // Called after every open-state change through the API, with who made it.
+  void on_open_state(std::function<void(const Account&, const std::string&)> hook);
+  std::string id() const;  // the state's "restaurantId", or empty
+
   // Whether the account works for this restaurant.
   bool serves(const Account& account) const;
 
@@ -28,6 +33,7 @@ class Restaurant {
 
   mutable std::mutex mu_;
   Json state_ = Json::object();
+  std::function<void(const Account&, const std::string&)> on_open_state_;
 };
 
 }  // namespace tavrena::testing

@@ -69,6 +69,19 @@ std::size_t Sessions::count() const {
       [&](const auto& entry) { return !entry.second.expires || *entry.second.expires > now; }));
 }
 
+std::size_t Sessions::sessions_of(const std::string& login) const {
+  std::lock_guard lock(mu_);
+  const auto now = Clock::now();
+  return static_cast<std::size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
+    return entry.second.login == login && (!entry.second.expires || *entry.second.expires > now);
+  }));
+}
+
+void Sessions::end_sessions_of(const std::string& login) {
+  std::lock_guard lock(mu_);
+  std::erase_if(sessions_, [&](const auto& entry) { return entry.second.login == login; });
+}
+
 void Sessions::set_max_age(std::optional<std::chrono::seconds> max_age) {
   std::lock_guard lock(mu_);
   max_age_ = max_age;

@@ -55,8 +55,7 @@ const std::vector<std::string> kAllCommands = {
 const std::vector<std::string> kNotBuilt = {
     "print_prefs",
     "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
-    "print_pdf_save", "settings_profile", "settings_set_phone", "settings_set_open_state",
-    "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update", "report_load",
+    "print_pdf_save", "report_load",
     "finance_load", "report_export", "report_reveal_export",
 };
 
@@ -73,6 +72,7 @@ nlohmann::json valid_value(const ArgSpec& a) {
       if (a.key == "kind") return "kitchen";
       if (a.key == "channel") return "stable";
       if (a.key == "config") return {{"groups", nlohmann::json::array()}};
+      if (a.record == "NewStaff") return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}};
       return nlohmann::json::object();
     case ArgType::Record:
       if (a.key == "input") {

@@ -33,6 +33,8 @@ import type {
   Summary,
   UpdateChannel,
 } from "./types";
+import type { AuditPage, OpenState, RestaurantProfile, TariffState } from "../restaurant/types";
+import type { NewStaff, StaffAccount, StaffPatch } from "../staff/types";
 
 export interface CommandEntry<P extends readonly unknown[], R> {
   /** The argument keys, in order. */
@@ -125,14 +127,18 @@ export const COMMAND_TABLE = {
   weather_open_source: command<[], null>(),
   report_export: command<[query: unknown], Later>("query"),
   report_reveal_export: command<[], null>(),
-  staff_list: command<[], Later>(),
-  staff_create: command<[input: unknown], Later>("input"),
-  staff_update: command<[staffId: string, patch: unknown, login?: string | null], Later>("staffId", "patch", "login"),
-  settings_profile: command<[], Later>(),
-  settings_set_phone: command<[phone: string], Later>("phone"),
-  settings_set_open_state: command<[openState: string], PanelState>("openState"),
-  settings_tariff: command<[], Later>(),
-  settings_audit: command<[before?: string | null], Later>("before"),
+  staff_list: command<[], StaffAccount[]>(),
+  staff_create: command<[input: NewStaff], StaffAccount>("input"),
+  staff_update: command<[staffId: string, patch: StaffPatch, login?: string | null], StaffAccount>(
+    "staffId",
+    "patch",
+    "login",
+  ),
+  settings_profile: command<[], RestaurantProfile>(),
+  settings_set_phone: command<[phone: string], RestaurantProfile>("phone"),
+  settings_set_open_state: command<[openState: OpenState], PanelState>("openState"),
+  settings_tariff: command<[], TariffState>(),
+  settings_audit: command<[before?: string | null], AuditPage>("before"),
   print_prefs: command<[], PrintPrefs>(),
   print_set_prefs: command<[prefs: PrintPrefs], PrintPrefs>("prefs"),
   print_printers: command<[], Later>(),

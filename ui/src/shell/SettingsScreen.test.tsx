@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { UpdateProvider, useUpdates } from "../updates/UpdateProvider";
+import { renderWithBoard } from "../test/board";
 import { APP_INFO, session } from "../test/fixtures";
 import { settingsTabs } from "./sections";
 import { SettingsScreen } from "./SettingsScreen";
@@ -14,12 +15,14 @@ function AskForUpdates() {
   );
 }
 
+// The restaurant tab reads the board and the session; its loads are left unanswered.
 const show = (ui: React.ReactNode) =>
-  render(
+  renderWithBoard(
     <UpdateProvider>
       <AskForUpdates />
       {ui}
     </UpdateProvider>,
+    { settings_profile: () => new Promise(() => {}), settings_tariff: () => new Promise(() => {}) },
   );
 
 const checked = () => screen.getAllByRole("radio").find((r) => r.getAttribute("aria-checked") === "true");

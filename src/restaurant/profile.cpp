@@ -1,0 +1,93 @@
+#include "restaurant/profile.hpp"
+
+#include "auth/session.hpp"
+#include "base/strict_json.hpp"
+#include "base/text.hpp"
+#include "http/api_client.hpp"
+#include "restaurant/reading.hpp"
+#include "restaurant/text_rules.hpp"
+
+namespace tavrena {
+
+namespace {
+
+std::optional<RawProfile> read_raw_profile(const nlohmann::json& value) {
+  strict_json::ObjectReader r(value);
+  RawProfile raw;
+  auto& p = raw.profile;
+  p.id = reading::text_or_empty(r, "id");
+  p.name = reading::text_or_empty(r, "name");
+  p.phone = r.opt_text("phone");
+  p.address = r.opt_text("address");
+  p.description = r.opt_text("description");
+  p.working_hours = r.opt_text("workingHours");
+  p.delivery_time = r.opt_text("deliveryTime");
+  p.delivery_fee = r.opt_integer("deliveryFee");
+  p.free_delivery = r.opt_boolean("freeDelivery");
+  p.status = r.opt_text("status");
+  p.open_state = r.opt_text("openState");
+  raw.telegram_chat_id = r.opt_text("telegramChatId");
+  if (!r.ok()) return std::nullopt;
+  return raw;
+}
+
+}  // namespace
+
+std::optional<RawProfile> read_profile_response(const nlohmann::json& value) {
+  if (!value.is_object()) return std::nullopt;
+  auto it = value.find("restaurant");
+  if (it == value.end()) return std::nullopt;
+  return read_raw_profile(*it);
+}
+
+RestaurantProfile profile_from_raw(RawProfile raw) {
+  RestaurantProfile p = std::move(raw.profile);
+  p.telegram_linked = raw.telegram_chat_id && !text::is_blank(*raw.telegram_chat_id);
+  return p;
+}
+
+nlohmann::ordered_json to_json(const RestaurantProfile& p) {
+  using reading::or_null;
+  nlohmann::ordered_json out;
+  out["id"] = p.id;
+  out["name"] = p.name;
+  out["phone"] = or_null(p.phone);
+  out["address"] = or_null(p.address);
+  out["description"] = or_null(p.description);
+  out["workingHours"] = or_null(p.working_hours);
+  out["deliveryTime"] = or_null(p.delivery_time);
+  out["deliveryFee"] = or_null(p.delivery_fee);
+  out["freeDelivery"] = or_null(p.free_delivery);
+  out["status"] = or_null(p.status);
+  out["openState"] = or_null(p.open_state);
+  out["telegramLinked"] = p.telegram_linked;
+  return out;
+}
+
+Result<std::string> profile_path(const SessionSlot& session) {
+  auto id = session_restaurant_id(session);
+  if (!id) return id.error();
+  if (!is_valid_id(*id)) return ApiError(ApiErrorKind::NotFound);
+  return "/api/admin/restaurants/" + *id;
+}
+
+Result<RestaurantProfile> settings_profile(ApiClient& api, const SessionSlot& session) {
+  auto path = profile_path(session);
+  if (!path) return path.error();
+  auto fetched = api.get_json<RawProfile>(*path, read_profile_response);
+  if (!fetched) return fetched.error();
+  return profile_from_raw(std::move(fetched->value));
+}
+
+Result<RestaurantProfile> settings_set_phone(ApiClient& api, const SessionSlot& session, std::string_view phone) {
+  if (auto manager = require_manager(session); !manager) return manager.error();
+  auto path = profile_path(session);
+  if (!path) return path.error();
+  if (auto broken = check_restaurant_phone(phone)) return invalid_input(*broken);
+  const nlohmann::json body = {{"phone", text::trim(phone)}};
+  auto changed = api.send_json<RawProfile>("PATCH", *path, body, read_profile_response);
+  if (!changed) return changed.error();
+  return profile_from_raw(std::move(*changed));
+}
+
+}  // namespace tavrena

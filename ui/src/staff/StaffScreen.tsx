@@ -1,0 +1,269 @@
+// The staff section: the restaurant's accounts, and for the ordinary staff
+// accounts adding, editing, a new password and switching off or on.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { Chip } from "../components/Chip";
+import { ConfirmDialog } from "../components/Dialog";
+import { ManagerOnly } from "../components/ManagerOnly";
+import { Toast, type ToastTone } from "../components/Toast";
+import { translate } from "../i18n/translate";
+import { commandApi, errorText, type ApiError, type RestaurantRole } from "../ipc";
+import { formatDateTime } from "../lib/format";
+import { useApiErrorHandler } from "../session/SessionProvider";
+import { StaffForm } from "./StaffForm";
+import { changeable, putAccount, type FormMode } from "./staffRules";
+import type { StaffAccount } from "./types";
+
+type List =
+  | { kind: "loading" }
+  | { kind: "ready"; accounts: StaffAccount[] }
+  | { kind: "missing" }
+  | { kind: "error"; error: ApiError };
+
+type Form = { mode: "new" } | { mode: Exclude<FormMode, "new">; account: StaffAccount };
+
+/** The staff section for `role`; anyone but a manager sees only that it is the manager's. */
+export function StaffScreen({ role }: { role: RestaurantRole }) {
+  if (role !== "MANAGER") return <ManagerOnly testId="staff-manager-only" />;
+  return <StaffList />;
+}
+
+function StaffList() {
+  const onError = useApiErrorHandler();
+  const [list, setList] = useState<List>({ kind: "loading" });
+  const [form, setForm] = useState<Form | null>(null);
+  const [pendingOff, setPendingOff] = useState<StaffAccount | null>(null);
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const [notice, setNotice] = useState<{ text: string; tone: ToastTone } | null>(null);
+  const mounted = useRef(true);
+
+  // The list as the platform answers it; a platform without the staff routes answers notFound.
+  const fetchList = useCallback(
+    (): Promise<List> =>
+      commandApi.staffList().then(
+        (accounts): List => ({ kind: "ready", accounts }),
+        (failure: unknown): List => {
+          const error = onError(failure);
+          return error.kind === "notFound" ? { kind: "missing" } : { kind: "error", error };
+        },
+      ),
+    [onError],
+  );
+  // A refresh keeps the shown list until the answer replaces it.
+  const load = () => void fetchList().then((next) => mounted.current && setList(next));
+
+  useEffect(() => {
+    mounted.current = true;
+    void fetchList().then((next) => mounted.current && setList(next));
+    return () => {
+      mounted.current = false;
+    };
+  }, [fetchList]);
+
+  const put = (account: StaffAccount) =>
+    setList((l) => (l.kind === "ready" ? { kind: "ready", accounts: putAccount(l.accounts, account) } : l));
+
+  const setStatus = async (account: StaffAccount, status: "ACTIVE" | "INACTIVE") => {
+    if (busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      const changed = await commandApi.staffUpdate(account.id, { status }, account.login);
+      if (!mounted.current) return;
+      put(changed);
+      setNotice({ text: translate(status === "ACTIVE" ? "staff.done.activated" : "staff.done.deactivated"), tone: "success" });
+      setPendingOff(null);
+    } catch (failure) {
+      if (mounted.current) setNotice({ text: errorText(onError(failure)), tone: "danger" });
+    } finally {
+      busyRef.current = false;
+      if (mounted.current) setBusy(false);
+    }
+  };
+
+  const refreshButton = (testId: string) => (
+    <button type="button" className="btn btn-ghost" onClick={load} data-testid={testId}>
+      {translate("staff.refresh")}
+    </button>
+  );
+
+  return (
+    <div className="flex flex-col gap-5" data-testid="staff-screen">
+      <header className="flex flex-wrap items-start justify-between gap-4">
+        <div className="max-w-[720px]">
+          <h1 className="font-display text-[22px] font-bold text-ink">{translate("staff.title")}</h1>
+          <p className="mt-1 text-[14px] leading-relaxed text-ink-soft">{translate("staff.subtitle")}</p>
+        </div>
+        <div className="flex gap-2">
+          {refreshButton("staff-refresh")}
+          <button
+            type="button"
+            className="btn btn-cta"
+            disabled={list.kind !== "ready"}
+            onClick={() => setForm({ mode: "new" })}
+            data-testid="staff-add"
+          >
+            {`+ ${translate("staff.add")}`}
+          </button>
+        </div>
+      </header>
+
+      {list.kind === "loading" && <div className="card h-40 animate-pulse" aria-busy="true" />}
+      {list.kind === "missing" && (
+        <section className="card p-6 text-ink-soft" data-testid="staff-missing">
+          {translate("staff.backendMissing")}
+        </section>
+      )}
+      {list.kind === "error" && (
+        <section className="card flex flex-wrap items-center gap-4 p-6" data-testid="staff-error">
+          <p role="alert" className="font-semibold text-danger">
+            {errorText(list.error)}
+          </p>
+          {refreshButton("staff-error-refresh")}
+        </section>
+      )}
+      {list.kind === "ready" && (
+        <StaffTable
+          accounts={list.accounts}
+          busy={busy}
+          onEdit={(account) => setForm({ mode: "edit", account })}
+          onPassword={(account) => setForm({ mode: "password", account })}
+          onDeactivate={setPendingOff}
+          onActivate={(account) => void setStatus(account, "ACTIVE")}
+        />
+      )}
+
+      {form && (
+        <StaffForm
+          mode={form.mode}
+          account={form.mode === "new" ? null : form.account}
+          onClose={() => setForm(null)}
+          onDone={(account, text) => {
+            put(account);
+            setForm(null);
+            setNotice({ text, tone: "success" });
+          }}
+        />
+      )}
+      {pendingOff && (
+        <ConfirmDialog
+          title={translate("staff.confirm.deactivateTitle")}
+          body={translate("staff.confirm.deactivateBody", { name: pendingOff.fullName })}
+          confirmLabel={translate("staff.deactivate")}
+          busy={busy}
+          onConfirm={() => void setStatus(pendingOff, "INACTIVE")}
+          onClose={() => setPendingOff(null)}
+          testId="staff-confirm"
+        />
+      )}
+      {notice && <Toast key={notice.text + notice.tone} message={notice.text} tone={notice.tone} onDone={() => setNotice(null)} />}
+    </div>
+  );
+}
+
+interface TableProps {
+  accounts: readonly StaffAccount[];
+  busy: boolean;
+  onEdit: (account: StaffAccount) => void;
+  onPassword: (account: StaffAccount) => void;
+  onDeactivate: (account: StaffAccount) => void;
+  onActivate: (account: StaffAccount) => void;
+}
+
+function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActivate }: TableProps) {
+  const small = "btn btn-ghost min-h-8 px-3 text-[13px]";
+  return (
+    <section className="card overflow-x-auto p-0">
+      <table className="w-full min-w-[900px] table-fixed text-left text-[14px]" data-testid="staff-table">
+        <thead className="border-b border-border text-[12.5px] tracking-wide text-muted uppercase">
+          <tr>
+            <th className="px-5 py-3 font-semibold">{translate("staff.col.name")}</th>
+            <th className="w-[150px] px-3 py-3 font-semibold">{translate("staff.col.role")}</th>
+            <th className="w-[120px] px-3 py-3 font-semibold">{translate("staff.col.status")}</th>
+            <th className="w-[190px] px-3 py-3 font-semibold">{translate("staff.col.last")}</th>
+            <th className="w-[330px] px-3 py-3 font-semibold">{translate("staff.col.actions")}</th>
+          </tr>
+        </thead>
+        <tbody className="divide-y divide-border">
+          {accounts.map((a) => (
+            <tr key={a.id} data-testid="staff-row">
+              <td className="px-5 py-3 align-top">
+                <span className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold break-words text-ink">
+                  <span className="min-w-0">{a.fullName}</span>
+                  {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
+                </span>
+                <span className="block text-[13px] break-words text-muted">
+                  {a.login ?? "—"}
+                  {a.phone ? <span className="whitespace-nowrap">{` · ${a.phone}`}</span> : null}
+                </span>
+              </td>
+              <td className="px-3 py-3 align-top">
+                <Chip tone={a.restaurantRole === "MANAGER" ? "brand" : "neutral"}>
+                  {translate(`staff.role.${a.restaurantRole}`)}
+                </Chip>
+              </td>
+              <td className="px-3 py-3 align-top" data-testid="staff-status">
+                <Chip tone={a.status === "ACTIVE" ? "success" : "danger"}>{translate(`staff.status.${a.status}`)}</Chip>
+              </td>
+              <td className="px-3 py-3 align-top text-ink-soft">
+                {a.lastActiveAt ? formatDateTime(a.lastActiveAt) : translate("staff.never")}
+                {a.activeSessions > 0 && (
+                  <span className="block text-[12.5px] text-muted">
+                    {translate("staff.sessions", { count: a.activeSessions })}
+                  </span>
+                )}
+              </td>
+              <td className="px-3 py-3 align-top">
+                {changeable(a) ? (
+                  <span className="flex flex-wrap gap-2">
+                    <button type="button" className={small} disabled={busy} onClick={() => onEdit(a)} data-testid="staff-edit">
+                      {translate("staff.edit")}
+                    </button>
+                    <button
+                      type="button"
+                      className={small}
+                      disabled={busy}
+                      onClick={() => onPassword(a)}
+                      data-testid="staff-password"
+                    >
+                      {translate("staff.password")}
+                    </button>
+                    {a.status === "ACTIVE" ? (
+                      <button
+                        type="button"
+                        className={`${small} text-danger`}
+                        disabled={busy}
+                        onClick={() => onDeactivate(a)}
+                        data-testid="staff-deactivate"
+                      >
+                        {translate("staff.deactivate")}
+                      </button>
+                    ) : (
+                      <button
+                        type="button"
+                        className={small}
+                        disabled={busy}
+                        onClick={() => onActivate(a)}
+                        data-testid="staff-activate"
+                      >
+                        {translate("staff.activate")}
+                      </button>
+                    )}
+                  </span>
+                ) : (
+                  <span className="text-muted">{a.isSelf ? "—" : translate("staff.managerLocked")}</span>
+                )}
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {!accounts.some((a) => a.restaurantRole === "STAFF") && (
+        <p className="border-t border-border px-5 py-4 text-[14px] text-muted" data-testid="staff-empty">
+          {translate("staff.empty")}
+        </p>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,28 @@
+// The staff account records as the native side answers and takes them.
+
+export interface StaffAccount {
+  id: string;
+  fullName: string;
+  login: string | null;
+  phone: string | null;
+  restaurantRole: string;
+  status: string;
+  createdAt: string;
+  lastActiveAt: string | null;
+  activeSessions: number;
+  isSelf: boolean;
+}
+
+export interface NewStaff {
+  fullName: string;
+  login: string;
+  password: string;
+  phone: string | null;
+}
+
+export interface StaffPatch {
+  fullName?: string;
+  phone?: string;
+  status?: "ACTIVE" | "INACTIVE";
+  password?: string;
+}
