@@ -58,6 +58,7 @@ struct HeadlessOptions {
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory
   std::optional<std::filesystem::path> config_dir;
   std::shared_ptr<platform::SoundOutput> sound;  // default: the desktop's sound server
+  std::shared_ptr<platform::Downloads> downloads = nullptr;  // default: the desktop's Downloads folder
 };
 
 class HeadlessApp {

@@ -59,9 +59,8 @@ const std::vector<std::string> kNotBuilt = {
     "menu_upload_image", "menu_image", "menu_sections", "menu_section_create", "menu_section_update",
     "menu_section_delete", "menu_sections_order", "addons_load", "addons_save", "addons_withdraw",
     "addons_set_option_availability", "settings_profile", "settings_set_phone", "settings_set_open_state",
-    "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update", "report_load",
-    "finance_load", "report_export", "report_reveal_export", "update_status", "update_set_channel",
-    "update_check", "update_install",
+    "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update", "update_status",
+    "update_set_channel", "update_check", "update_install",
 };
 
 // A valid value for an argument of this type.
