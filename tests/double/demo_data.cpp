@@ -453,4 +453,10 @@ void seed(PlatformDouble& platform, Clock::time_point now) {
   for (auto& order : orders(now)) platform.add_order(std::move(order));
 }
 
+std::vector<MenuDish> menu() {
+  std::vector<MenuDish> out;
+  for (const auto& dish : kMenu) out.push_back({dish.id, dish.name, dish.price});
+  return out;
+}
+
 }  // namespace tavrena::testing::demo

@@ -43,6 +43,14 @@ class OrderFactory {
   std::mt19937 random_;
 };
 
+// The restaurant's dishes: five mains, three sides, two drinks, in this order.
+struct MenuDish {
+  const char* id;
+  const char* name;
+  long price;  // so'm
+};
+std::vector<MenuDish> menu();
+
 // Puts the restaurant state, the accounts and the orders into the double.
 void seed(PlatformDouble& platform, Clock::time_point now = Clock::now());
 
