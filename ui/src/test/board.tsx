@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { BoardProvider, useBoard, useNavigation, type Board, type Navigation } from "../board/BoardProvider";
+import { BoardProvider, useBoard, type Board } from "../board/BoardProvider";
+import { NavigationProvider, useNavigation, type Navigation } from "../shell/NavigationProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
 import { installFakeShell, type Answer } from "./fakeShell";
 import { session, panel } from "./fixtures";
@@ -38,8 +39,10 @@ export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> =
   const view = render(
     <SessionProvider>
       <BoardProvider>
-        <Spy />
-        {ui}
+        <NavigationProvider>
+          <Spy />
+          {ui}
+        </NavigationProvider>
       </BoardProvider>
     </SessionProvider>,
   );
