@@ -129,7 +129,8 @@ describe("manager-only sections", () => {
     ["reports", "reports-manager-only"],
     ["employees", "staff-manager-only"],
   ])("%s refuses a staff user without loading anything", async (section, testId) => {
-    const { ReportsScreen, StaffScreen } = await import("../screens/placeholders");
+    const { StaffScreen } = await import("../screens/placeholders");
+    const { ReportsScreen } = await import("../reports/ReportsScreen");
     const Screen = section === "reports" ? ReportsScreen : StaffScreen;
     render(<Screen role="STAFF" />);
     expect(screen.getByTestId(testId)).toHaveTextContent("Bu bo'lim faqat restoran rahbari uchun.");
