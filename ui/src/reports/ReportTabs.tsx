@@ -18,7 +18,7 @@ export function OverviewTab({ report, plain = false }: { report: Report; plain?:
   const { totals, money, timing, days, closed } = report;
   return (
     <div className="flex flex-col gap-4" data-testid="reports-overview">
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-5">
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-[1fr_1fr_1fr_1.8fr_1fr]">
         <StatCard label={t("reports.card.orders")} value={count(totals.orders)} testId="reports-card-orders" />
         <StatCard label={t("reports.card.delivered")} value={count(totals.delivered)} tone={plain ? "neutral" : "success"} testId="reports-card-delivered" />
         <StatCard
