@@ -15,6 +15,7 @@
 
 #include <gio/gio.h>
 
+#include "mock_bus.hpp"
 #include "platform/downloads/gio_downloads.hpp"
 #include "temp_dir.hpp"
 
@@ -87,16 +88,7 @@ class Desktop : public ::testing::Test {
     ASSERT_NE(bus_, nullptr);
   }
 
-  bool name_owned() const {
-    GVariant* r = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kName),
-                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (r == nullptr) return false;
-    gboolean owned = FALSE;
-    g_variant_get(r, "(b)", &owned);
-    g_variant_unref(r);
-    return owned != FALSE;
-  }
+  bool name_owned() const { return testing::name_has_owner(bus_, kName); }
 
   // python3-dbusmock as the file manager, answering ShowItems and recording its calls.
   // Call through ASSERT_NO_FATAL_FAILURE.
@@ -131,30 +123,20 @@ class Desktop : public ::testing::Test {
   // The argument lists ShowItems received: each its URIs and its start-up id.
   std::vector<std::pair<std::vector<std::string>, std::string>> show_items_calls() const {
     std::vector<std::pair<std::vector<std::string>, std::string>> out;
-    GVariant* r = g_dbus_connection_call_sync(bus_, kName, kPath, "org.freedesktop.DBus.Mock", "GetMethodCalls",
-                                              g_variant_new("(s)", "ShowItems"), G_VARIANT_TYPE("(a(tav))"),
-                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (r == nullptr) return out;
-    GVariantIter* calls = nullptr;
-    g_variant_get(r, "(a(tav))", &calls);
-    guint64 stamp = 0;
-    GVariantIter* args = nullptr;
-    while (g_variant_iter_loop(calls, "(tav)", &stamp, &args)) {
-      GVariant* uris = nullptr;
-      GVariant* startup = nullptr;
-      if (g_variant_iter_next(args, "v", &uris) && g_variant_iter_next(args, "v", &startup)) {
-        std::vector<std::string> list;
-        gsize n = 0;
-        const gchar** strv = g_variant_get_strv(uris, &n);
-        for (gsize i = 0; i < n; ++i) list.emplace_back(strv[i]);
-        g_free(strv);
-        out.emplace_back(std::move(list), g_variant_get_string(startup, nullptr));
-      }
-      if (uris != nullptr) g_variant_unref(uris);
-      if (startup != nullptr) g_variant_unref(startup);
+    for (GVariant* args : testing::mock_calls(bus_, kName, kPath, "ShowItems")) {
+      // Each argument comes boxed in a variant.
+      GVariant* boxed_uris = g_variant_get_child_value(args, 0);
+      GVariant* boxed_startup = g_variant_get_child_value(args, 1);
+      GVariant* uris = g_variant_get_variant(boxed_uris);
+      GVariant* startup = g_variant_get_variant(boxed_startup);
+      std::vector<std::string> list;
+      gsize n = 0;
+      const gchar** strv = g_variant_get_strv(uris, &n);
+      for (gsize i = 0; i < n; ++i) list.emplace_back(strv[i]);
+      g_free(strv);
+      out.emplace_back(std::move(list), g_variant_get_string(startup, nullptr));
+      for (GVariant* v : {uris, startup, boxed_uris, boxed_startup, args}) g_variant_unref(v);
     }
-    g_variant_iter_free(calls);
-    g_variant_unref(r);
     return out;
   }
 

@@ -1,8 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Answer, Scenario } from "./bridge";
+import type { Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { byTestId, calls, script } from "./steps";
 import { page, summary, weather } from "./orders";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
 
@@ -15,12 +16,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.close();
 });
-
-const byTestId = (p: Page, id: string) => p.getByTestId(id);
-const calls = (p: Page, cmd: string) =>
-  p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
-const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
-  p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 type Json = Record<string, unknown>;
 

@@ -4,7 +4,7 @@
 // more after its last load; a failed reload keeps the figures it has.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { RefreshIcon } from "../components/icons";
+import { RefreshIconButton } from "../components/RefreshButton";
 import { translate } from "../i18n/translate";
 import { commandApi, type Finance } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
@@ -86,17 +86,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
       <span aria-hidden="true" className="pointer-events-none absolute -top-16 -right-16 size-44 rounded-full bg-white/10" />
       <header className="relative flex items-center justify-between gap-2">
         <h2 className="text-[13px] font-semibold text-white/85">{t("balance.title")}</h2>
-        <button
-          type="button"
-          aria-label={t("balance.refresh")}
-          title={t("balance.refresh")}
-          disabled={busy}
-          onClick={load}
-          data-testid="balance-refresh"
-          className="grid size-8 place-items-center rounded-control text-white hover:not-disabled:bg-white/15 disabled:opacity-60"
-        >
-          <RefreshIcon size={17} spinning={busy} />
-        </button>
+        <RefreshIconButton label={t("balance.refresh")} busy={busy} onClick={load} testId="balance-refresh" tone="light" />
       </header>
 
       <div className="relative flex-1">

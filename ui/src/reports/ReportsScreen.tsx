@@ -54,6 +54,22 @@ function PeriodLine({ data, pulsing }: { data: ReportData; pulsing: boolean }) {
   );
 }
 
+function DateField(props: { label: string; value: string; max: string; onChange: (v: string) => void; testId: string }) {
+  return (
+    <label className="flex flex-col gap-1 text-[13px] font-semibold text-ink-soft">
+      {props.label}
+      <input
+        type="date"
+        className="field min-h-10"
+        value={props.value}
+        max={props.max}
+        onChange={(e) => props.onChange(e.target.value)}
+        data-testid={props.testId}
+      />
+    </label>
+  );
+}
+
 function TabBody({ tab, data, plain = false }: { tab: ReportTab; data: ReportData; plain?: boolean }) {
   switch (tab) {
     case "overview":
@@ -244,28 +260,8 @@ function ManagerReports() {
         />
         {customOpen && (
           <form className="flex flex-wrap items-end gap-3" onSubmit={submitCustom} data-testid="reports-custom">
-            <label className="flex flex-col gap-1 text-[13px] font-semibold text-ink-soft">
-              {t("reports.from")}
-              <input
-                type="date"
-                className="field min-h-10"
-                value={from}
-                max={today}
-                onChange={(e) => setFrom(e.target.value)}
-                data-testid="reports-from"
-              />
-            </label>
-            <label className="flex flex-col gap-1 text-[13px] font-semibold text-ink-soft">
-              {t("reports.to")}
-              <input
-                type="date"
-                className="field min-h-10"
-                value={to}
-                max={today}
-                onChange={(e) => setTo(e.target.value)}
-                data-testid="reports-to"
-              />
-            </label>
+            <DateField label={t("reports.from")} value={from} max={today} onChange={setFrom} testId="reports-from" />
+            <DateField label={t("reports.to")} value={to} max={today} onChange={setTo} testId="reports-to" />
             <button type="submit" className="btn btn-cta min-h-10" disabled={rangeError !== null} data-testid="reports-show">
               {t("reports.show")}
             </button>
