@@ -1,7 +1,9 @@
 // Local folders and safe writing of local files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // Writes to a temporary file in the same folder, flushes it and renames it over the old
 // one, so a crash never leaves a torn file. Answers the error text on failure.
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+// Removes what write_file_atomic leaves behind when the process dies mid-write: files named
+// ".<name>.tmp<digits>" in `dir` for each of `names`. Nothing else is touched (a symlink of
+// that name is removed itself, never followed). Answers how many were removed.
+std::size_t remove_stale_temporaries(const std::filesystem::path& dir, std::initializer_list<std::string_view> names);
 
 // Creates the folder and its parents; failures are ignored (the write that follows reports).
 void ensure_dir(const std::filesystem::path& dir);
