@@ -3,7 +3,12 @@
 namespace tavrena {
 
 void AppListener::expire_session() {
-  if (auto life = std::atomic_load(&life_)) life->end_session(SessionEnd::Expired);
+  std::shared_ptr<SessionLife> life;
+  {
+    std::lock_guard lock(life_mu_);
+    life = life_.lock();
+  }
+  if (life) life->end_session(SessionEnd::Expired);
 }
 
 void AppListener::emit_connection_status(bool online) {

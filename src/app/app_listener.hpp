@@ -1,8 +1,8 @@
 // What the API client's session end and connection changes do to the rest of the program.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "auth/session_life.hpp"
 #include "events/event_sink.hpp"
@@ -16,8 +16,12 @@ class AppListener final : public ApiListener {
   AppListener(std::shared_ptr<EventSink> events, std::shared_ptr<LiveTasks> live)
       : events_(std::move(events)), live_(std::move(live)) {}
 
-  // The session life cycle, known once the API client it belongs to exists.
-  void set_life(std::shared_ptr<SessionLife> life) { std::atomic_store(&life_, std::move(life)); }
+  // The session life cycle, known once the API client it belongs to exists. Held weakly: the
+  // life cycle holds the API client, which holds this listener.
+  void set_life(const std::shared_ptr<SessionLife>& life) {
+    std::lock_guard lock(life_mu_);
+    life_ = life;
+  }
 
   // Ends the session as expired (the interface hears "session:expired").
   void expire_session() override;
@@ -27,7 +31,8 @@ class AppListener final : public ApiListener {
  private:
   std::shared_ptr<EventSink> events_;
   std::shared_ptr<LiveTasks> live_;
-  std::shared_ptr<SessionLife> life_;
+  std::mutex life_mu_;
+  std::weak_ptr<SessionLife> life_;
 };
 
 }  // namespace tavrena

@@ -619,6 +619,12 @@ std::string FinanceBook::workbook(const Period& period) const {
   ::close(fd);
 
   lxw_workbook* book = workbook_new(path);
+  // The same period gives the same bytes: the workbook is dated at the end of its last day.
+  lxw_doc_properties properties{};
+  properties.title = const_cast<char*>("Tavrena — restoran hisoboti");
+  properties.company = const_cast<char*>(demo::kRestaurantName);
+  properties.created = Clock::to_time_t(moment(period.to + days(1), 0) - seconds(1));
+  workbook_set_properties(book, &properties);
   lxw_format* bold = workbook_add_format(book);
   format_set_bold(bold);
   lxw_format* money = workbook_add_format(book);
@@ -653,7 +659,6 @@ std::string FinanceBook::workbook(const Period& period) const {
       {"O'rtacha chek", report["money"]["averageCheck"]},
       {"Komissiya", page["restaurant"]["commission"]},
       {"Restoran ulushi", page["restaurant"]["restaurantShare"]},
-      {"Joriy balans", page["restaurant"]["balance"]},
   };
   lxw_row_t row = 4;
   for (std::size_t i = 0; i < std::size(lines); ++i, ++row) {

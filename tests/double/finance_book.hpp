@@ -48,7 +48,8 @@ class FinanceBook {
   Json finance(const Period& period) const;
   // The payment switches: cash and card on, Payme on, Click and Uzum not connected yet.
   static Json payment_methods();
-  // The spreadsheet of the period (an .xlsx workbook), and the name the platform gives it.
+  // The spreadsheet of the period (an .xlsx workbook), and the name the platform gives it. A
+  // period that has ended always gives the same bytes.
   std::string workbook(const Period& period) const;
   static std::string workbook_name(const Period& period);
   // The current balance, whatever the period.

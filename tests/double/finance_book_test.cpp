@@ -131,6 +131,8 @@ TEST_F(SampleBook, TheSpreadsheetIsAWorkbook) {
     EXPECT_NE(bytes.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(FinanceBook::workbook_name(month_), "tavrena-hisobot_2024-04-01_2024-04-30.xlsx");
+  // A past period gives the same bytes later on.
+  EXPECT_EQ(FinanceBook(kNow + hours(30)).workbook(month_), bytes);
 }
 
 }  // namespace
