@@ -73,6 +73,7 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_, options.sound);
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
+  app->core_.downloads = options.downloads;
   app->config_ = build_app_config(base.origin);
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
   if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;

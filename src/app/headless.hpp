@@ -64,6 +64,7 @@ struct HeadlessOptions {
   std::shared_ptr<platform::ProcessHandover> handover = nullptr;
   // The updater's public key instead of the build's (tests sign with keys of their own).
   std::optional<std::string> updater_pubkey = std::nullopt;
+  std::shared_ptr<platform::Downloads> downloads = nullptr;  // default: the desktop's Downloads folder
 };
 
 class HeadlessApp {

@@ -4,6 +4,7 @@
 #include "base/build_config.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "platform/downloads/gio_downloads.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
 #include "ring/ring_player.hpp"
 
@@ -54,6 +55,7 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->images = core.images;
   state->desk = std::make_shared<LiveDesk>(
       LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
+  state->downloads = core.downloads ? core.downloads : platform::make_gio_downloads();
   register_session_parts(*state, managed);
   managed.state = state;
 
@@ -120,6 +122,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->life);
     parts->put(s->images);
     parts->put(s->desk);
+    parts->put(s->downloads);
     parts->mark(commands::Obj::State);
   }
   return parts;

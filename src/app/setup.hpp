@@ -25,6 +25,8 @@ struct CoreObjects {
   std::shared_ptr<ImageCache> images;
   std::shared_ptr<ApiClient> api;
   std::shared_ptr<SessionLife> life;
+  // The Downloads folder and file manager; none: the desktop's (chosen at set-up).
+  std::shared_ptr<platform::Downloads> downloads;
 };
 
 // Completes the core objects, creates the main window, reads the preference files from

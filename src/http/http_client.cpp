@@ -91,6 +91,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
           t->too_large = true;
           return 0;
         }
+        // A body of announced size is read into one buffer of that size: no copies while it
+        // grows, and no more memory than the body itself.
+        if (ok && !t->request->on_chunk) t->response.body.reserve(static_cast<std::size_t>(announced));
       }
     }
     return len;

@@ -12,6 +12,7 @@
 #include <gio/gio.h>
 
 #include "alert_test_support.hpp"
+#include "mock_bus.hpp"
 #include "events/event_sink.hpp"
 #include "events/notification_status.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
@@ -61,34 +62,10 @@ class Server {
 
   bool connected() const { return bus_ != nullptr; }
 
-  bool has_owner() const {
-    GVariant* r = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kName),
-                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (r == nullptr) return false;
-    gboolean owned = FALSE;
-    g_variant_get(r, "(b)", &owned);
-    g_variant_unref(r);
-    return owned != FALSE;
-  }
+  bool has_owner() const { return testing::name_has_owner(bus_, kName); }
 
   // The calls of `method` so far, each as its argument tuple.
-  std::vector<GVariant*> calls(const char* method) const {
-    std::vector<GVariant*> out;
-    GVariant* r = g_dbus_connection_call_sync(bus_, kName, kPath, kMock, "GetMethodCalls", g_variant_new("(s)", method),
-                                              G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                              nullptr);
-    if (r == nullptr) return out;
-    GVariant* list = g_variant_get_child_value(r, 0);
-    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
-      GVariant* call = g_variant_get_child_value(list, i);
-      out.push_back(g_variant_get_child_value(call, 1));
-      g_variant_unref(call);
-    }
-    g_variant_unref(list);
-    g_variant_unref(r);
-    return out;
-  }
+  std::vector<GVariant*> calls(const char* method) const { return testing::mock_calls(bus_, kName, kPath, method); }
 
   std::size_t count(const char* method) const {
     auto c = calls(method);

@@ -540,4 +540,10 @@ void seed(PlatformDouble& platform, Clock::time_point now) {
   for (auto& entry : journal(now)) admin.add_entry(std::move(entry));
 }
 
+std::vector<MenuDish> menu() {
+  std::vector<MenuDish> out;
+  for (const auto& dish : kMenu) out.push_back({dish.id, dish.name, dish.price});
+  return out;
+}
+
 }  // namespace tavrena::testing::demo

@@ -44,6 +44,14 @@ class OrderFactory {
   std::mt19937 random_;
 };
 
+// The restaurant's dishes: five mains, three sides, two drinks, in this order.
+struct MenuDish {
+  const char* id;
+  const char* name;
+  long price;  // so'm
+};
+std::vector<MenuDish> menu();
+
 // The restaurant's profile as the platform keeps it (with its Telegram chat), its delivery tariff
 // with three proposals, and a journal of a few pages, oldest first.
 Json restaurant_profile();

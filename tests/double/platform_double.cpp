@@ -5,6 +5,7 @@
 #include "platform_double.hpp"
 
 #include "admin_routes.hpp"
+#include "finance_routes.hpp"
 #include "double_server.hpp"
 #include "event_routes.hpp"
 #include "http_text.hpp"
@@ -36,6 +37,7 @@ struct PlatformDouble::Impl {
   Summary summary{server.routes(), orders};
   MenuPlatform menu{server.routes()};
   Administration admin{server.routes(), sessions, restaurant};
+  FinanceRoutes finance{server.routes()};
 };
 
 PlatformDouble::PlatformDouble(PlatformDoubleOptions options)

@@ -55,8 +55,7 @@ const std::vector<std::string> kAllCommands = {
 const std::vector<std::string> kNotBuilt = {
     "print_prefs",
     "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
-    "print_pdf_save", "report_load",
-    "finance_load", "report_export", "report_reveal_export",
+    "print_pdf_save",
 };
 
 // A valid value for an argument of this type.

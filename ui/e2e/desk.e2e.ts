@@ -4,6 +4,7 @@ import type { Answer, Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
 import { INPUT_GUARD_MS } from "../src/orders/orderRules";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { byTestId, calls, emit, script } from "./steps";
 import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, summary, weather, type OrderRecord, type OrderPlan } from "./orders";
 
 let harness: Harness;
@@ -15,14 +16,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.close();
 });
-
-const byTestId = (p: Page, id: string) => p.getByTestId(id);
-const calls = (p: Page, cmd: string) =>
-  p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
-const emit = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
-const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
-  p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 function orderAnswers(orders: OrderRecord[]): Answer {
   return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };

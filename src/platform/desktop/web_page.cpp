@@ -4,7 +4,9 @@
 
 namespace tavrena::platform {
 
-std::optional<std::string> open_web_page(std::string_view uri) {
+std::optional<std::string> open_web_page(std::string_view uri) { return open_with_default_handler(uri); }
+
+std::optional<std::string> open_with_default_handler(std::string_view uri) {
   const std::string address(uri);
   GError* err = nullptr;
   if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &err)) return std::nullopt;

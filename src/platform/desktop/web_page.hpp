@@ -12,4 +12,7 @@ namespace tavrena::platform {
 // the failure text.
 std::optional<std::string> open_web_page(std::string_view uri);
 
+// The same for any address GIO knows (a file:// folder opens in the file manager).
+std::optional<std::string> open_with_default_handler(std::string_view uri);
+
 }  // namespace tavrena::platform

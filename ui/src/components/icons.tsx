@@ -136,3 +136,19 @@ export const RefreshIcon = ({ size = 20, spinning = false }: IconProps & { spinn
     </Icon>
   </span>
 );
+
+export const PrintIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M7 8V3.5h10V8" />
+    <rect x="3" y="8" width="18" height="9" rx="2" />
+    <path d="M7 14h10v6.5H7z" />
+  </Icon>
+);
+
+export const DownloadIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M12 3.5v11" />
+    <path d="m7.5 10 4.5 4.5 4.5-4.5" />
+    <path d="M4 17v2.5A1.5 1.5 0 0 0 5.5 21h13a1.5 1.5 0 0 0 1.5-1.5V17" />
+  </Icon>
+);

@@ -8,21 +8,15 @@ import { RefreshIcon } from "../components/icons";
 import { StatCard } from "../components/StatCard";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
-import { formatMoney, formatTime } from "../lib/format";
+import { formatDay, formatMoney, formatTime } from "../lib/format";
 import { isFinalOrder } from "../orders/orderRules";
 import { BoardBanners, InitialError } from "../orders/BoardBanners";
-import { BalanceCard } from "../screens/placeholders";
+import { BalanceCard } from "../reports/BalanceCard";
 import { LiveClock } from "../widgets/LiveClock";
 import { WeatherCard } from "../widgets/WeatherCard";
 import { OrderRow } from "./OrderRow";
 
-const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-/** "2024-05-01" as "01.05.2024"; any other text as it is. */
-export function formatDay(text: string): string {
-  const m = DAY.exec(text);
-  return m ? `${m[3]}.${m[2]}.${m[1]}` : text;
-}
+export { formatDay } from "../lib/format";
 
 const COLUMNS = ["Raqam", "Holat", "Turi", "Kutish", "Summa"];
 

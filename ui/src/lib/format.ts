@@ -47,3 +47,11 @@ export function formatDateTime(time: TimeText): string {
   const date = parse(time);
   return date ? DATE_TIME.format(date) : NO_VALUE;
 }
+
+const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** "2024-05-01" as "01.05.2024"; any other text as it is. */
+export function formatDay(text: string): string {
+  const m = DAY.exec(text);
+  return m ? `${m[3]}.${m[2]}.${m[1]}` : text;
+}

@@ -129,7 +129,7 @@ describe("manager-only sections", () => {
     ["reports", "reports-manager-only"],
     ["employees", "staff-manager-only"],
   ])("%s refuses a staff user without loading anything", async (section, testId) => {
-    const { ReportsScreen } = await import("../screens/placeholders");
+    const { ReportsScreen } = await import("../reports/ReportsScreen");
     const { StaffScreen } = await import("../staff/StaffScreen");
     const Screen = section === "reports" ? ReportsScreen : StaffScreen;
     render(<Screen role="STAFF" />);

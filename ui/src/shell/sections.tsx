@@ -21,7 +21,7 @@ import { PrintSettings } from "../printing/PrintSettings";
 import { MenuScreen } from "../menu/MenuScreen";
 import { JournalTab } from "../restaurant/JournalTab";
 import { RestaurantSettingsTab } from "../restaurant/RestaurantTab";
-import { ReportsScreen } from "../screens/placeholders";
+import { ReportsScreen } from "../reports/ReportsScreen";
 import { StaffScreen } from "../staff/StaffScreen";
 import { ProfileTab } from "../session/ProfileTab";
 import { AppSettingsTab } from "../settings/AppSettingsTab";

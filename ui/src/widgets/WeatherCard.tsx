@@ -1,4 +1,4 @@
-import { RefreshIcon } from "../components/icons";
+import { RefreshIconButton } from "../components/RefreshButton";
 import { translate } from "../i18n/translate";
 import { commandApi } from "../ipc";
 import { formatTime } from "../lib/format";
@@ -39,17 +39,7 @@ export function WeatherCard() {
     <section aria-label={title} data-testid="weather-card" className="card flex min-h-[168px] flex-col gap-2 p-5">
       <header className="flex items-center justify-between gap-2 text-[13px] font-semibold text-muted">
         <span>{title}</span>
-        <button
-          type="button"
-          aria-label={translate("weather.refresh")}
-          title={translate("weather.refresh")}
-          disabled={loading}
-          onClick={refresh}
-          data-testid="weather-refresh"
-          className="grid size-8 place-items-center rounded-control text-brand hover:not-disabled:bg-brand-tint disabled:opacity-50"
-        >
-          <RefreshIcon size={17} spinning={loading} />
-        </button>
+        <RefreshIconButton label={translate("weather.refresh")} busy={loading} onClick={refresh} testId="weather-refresh" />
       </header>
 
       {weather ? (

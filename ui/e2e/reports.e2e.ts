@@ -1,0 +1,136 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { Scenario } from "./bridge";
+import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
+import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { byTestId, calls, script } from "./steps";
+import { page, summary, weather } from "./orders";
+import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
+
+let harness: Harness;
+
+beforeAll(async () => {
+  harness = await startHarness();
+});
+
+afterAll(async () => {
+  await harness?.close();
+});
+
+type Json = Record<string, unknown>;
+
+function managerScenario(finance: Json = WEEK_FINANCE): Scenario {
+  return {
+    ...SHELL_ANSWERS,
+    restore_session: { ok: sessionFor("MANAGER") },
+    get_restaurant_summary: { ok: summary() },
+    list_orders: { ok: page([]) },
+    start_live_events: { ok: true },
+    weather_current: { ok: weather() },
+    diag_order_shown: { ok: null },
+    report_load: { ok: WEEK_REPORT },
+    finance_load: { ok: finance },
+    report_export: { ok: { fileName: "tavrena-hisobot_2026-05-09_2026-05-15.xlsx", folder: "/home/kassa/Downloads", bytes: 9120 } },
+    report_reveal_export: { ok: null },
+  };
+}
+
+async function openReports(p: Page) {
+  await byTestId(p, "nav-reports").click();
+  await byTestId(p, "reports-card-orders-value").waitFor();
+}
+
+describe("the reports", () => {
+  for (const size of SIZES) {
+    it(`show each tab at ${size.width}x${size.height}`, async () => {
+      const p = await harness.open(managerScenario(), size);
+      await openReports(p);
+      expect(await byTestId(p, "reports-card-orders-value").textContent()).toBe("217");
+      expect(await byTestId(p, "reports-card-takings-value").textContent()).toMatch(/^14\D783\D000 so'm$/);
+      await shot(p, "reports-overview");
+      await byTestId(p, "reports-tabs-methods").click();
+      expect(await byTestId(p, "reports-method-status-click").textContent()).toBe("Hali ulanmagan");
+      await shot(p, "reports-methods");
+      await byTestId(p, "reports-tabs-balance").click();
+      expect(await byTestId(p, "reports-balance-value").textContent()).toMatch(/^1\D500\D500 so'm$/);
+      await shot(p, "reports-balance");
+      await byTestId(p, "reports-tabs-dishes").click();
+      await byTestId(p, "reports-dishes-table").waitFor();
+      await shot(p, "reports-dishes");
+    });
+  }
+
+  it("load a custom range and export its spreadsheet, revealing it on request", async () => {
+    const p = await harness.open(managerScenario());
+    await openReports(p);
+    await byTestId(p, "reports-period-custom").click();
+    await byTestId(p, "reports-from").fill("2026-01-01");
+    await byTestId(p, "reports-to").fill("2026-04-30");
+    expect(await byTestId(p, "reports-range-error").textContent()).toBe("Davr 92 kundan oshmasin.");
+    expect(await byTestId(p, "reports-show").isDisabled()).toBe(true);
+    await byTestId(p, "reports-from").fill("2026-04-01");
+    await byTestId(p, "reports-show").click();
+    await expect.poll(() => calls(p, "finance_load")).toContainEqual({ query: { from: "2026-04-01", to: "2026-04-30" } });
+    await byTestId(p, "reports-export").click();
+    const toast = byTestId(p, "module-toast");
+    await toast.waitFor();
+    expect(await toast.textContent()).toContain("Saqlandi: tavrena-hisobot_2026-05-09_2026-05-15.xlsx");
+    expect(await calls(p, "report_export")).toEqual([{ query: { from: "2026-04-01", to: "2026-04-30" } }]);
+    await shot(p, "reports-exported");
+    await byTestId(p, "reports-reveal").click();
+    await expect.poll(() => calls(p, "report_reveal_export")).toEqual([{}]);
+  });
+
+  it("print only their printable copy", async () => {
+    const p = await harness.open(managerScenario());
+    await p.addInitScript(() => {
+      window.print = () => {};
+    });
+    await p.reload();
+    await openReports(p);
+    // The copy stays while the clock is held; printing media shows nothing but it.
+    await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+    await byTestId(p, "reports-print").click();
+    await byTestId(p, "reports-print-area").waitFor({ state: "attached" });
+    await p.emulateMedia({ media: "print" });
+    expect(await byTestId(p, "reports-print-area").isVisible()).toBe(true);
+    expect(await byTestId(p, "reports-tab-body").isVisible()).toBe(false);
+    await shot(p, "reports-print");
+    await p.emulateMedia({ media: "screen" });
+    expect(await byTestId(p, "reports-print-area").isVisible()).toBe(false);
+    await harness.clock.resume();
+  });
+
+  it("show a failed load with its sentence", async () => {
+    const p = await harness.open({ ...managerScenario(), report_load: { error: apiError("network") } });
+    await byTestId(p, "nav-reports").click();
+    await byTestId(p, "reports-error").waitFor();
+    expect(await byTestId(p, "reports-error").textContent()).toContain("Internet aloqasini tekshiring.");
+    await script(p, "report_load", { ok: WEEK_REPORT });
+    await byTestId(p, "reports-retry").click();
+    await byTestId(p, "reports-card-orders-value").waitFor();
+  });
+});
+
+describe("the balance card", () => {
+  for (const size of SIZES) {
+    it(`shows the balance on the dashboard at ${size.width}x${size.height}`, async () => {
+      const p = await harness.open(managerScenario(), size);
+      await byTestId(p, "balance-value").waitFor();
+      expect(await byTestId(p, "balance-value").textContent()).toMatch(/^1\D500\D500 so'm$/);
+      expect(await byTestId(p, "balance-rate").textContent()).toBe("12,5 %");
+      await shot(p, "dashboard-balance");
+      await byTestId(p, "balance-details").click();
+      await byTestId(p, "reports-balance-value").waitFor();
+      expect(await byTestId(p, "reports-tabs-balance").getAttribute("aria-checked")).toBe("true");
+    });
+  }
+
+  it("flags a negative balance", async () => {
+    const restaurant = { ...(WEEK_FINANCE.restaurant as Json), balance: -240_500 };
+    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, restaurant }));
+    await byTestId(p, "balance-negative").waitFor();
+    expect(await byTestId(p, "balance-value").textContent()).toMatch(/^-240\D500 so'm$/);
+    await shot(p, "dashboard-balance-negative");
+  });
+});

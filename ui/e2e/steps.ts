@@ -1,0 +1,17 @@
+// What the scenarios do with a page: find by test id, read the commands the
+// page invoked, emit a native event, change a command's script.
+
+import type { Page } from "playwright-core";
+import type { Answer } from "./bridge";
+
+export const byTestId = (p: Page, id: string) => p.getByTestId(id);
+
+/** The arguments of every call of `cmd`, in order. */
+export const calls = (p: Page, cmd: string) =>
+  p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+
+export const emit = (p: Page, event: string, payload: unknown) =>
+  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
+
+export const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
+  p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
