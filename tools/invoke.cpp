@@ -1,6 +1,10 @@
 // tavrena-invoke: runs the program's commands without a window, for developers.
 //
-//   tavrena-invoke <base-url> [--secret-service] [--config <folder>]
+//   tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]
+//
+// Printers and paper come from the print server of the environment (CUPS_SERVER); with no
+// window, a print to a queue that takes jobs answers "sent", and the Save dialog of a PDF
+// chooses the suggested name inside --save-dir (without it, the dialog is cancelled).
 //
 // Reads one command per line, "name {json arguments}", from standard input and writes each
 // answer and each emitted event as one JSON line on standard output:
@@ -15,7 +19,7 @@
 int main(int argc, char** argv) {
   using namespace tavrena;
   if (argc < 2) {
-    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>]\n";
+    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]\n";
     return 2;
   }
   HeadlessOptions options;
@@ -26,6 +30,8 @@ int main(int argc, char** argv) {
       options.sessions = make_secret_service_store();
     } else if (arg == "--config" && i + 1 < argc) {
       options.config_dir = argv[++i];
+    } else if (arg == "--save-dir" && i + 1 < argc) {
+      options.save_dir = argv[++i];
     } else {
       std::cerr << "unknown option: " << arg << "\n";
       return 2;

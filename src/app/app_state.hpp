@@ -13,6 +13,7 @@
 #include "live/live_desk.hpp"
 #include "live/watcher.hpp"
 #include "menu/image_cache.hpp"
+#include "platform/printing/print_devices.hpp"
 #include "printing/print_store.hpp"
 #include "ring/ring.hpp"
 #include "settings/settings_store.hpp"
@@ -36,6 +37,7 @@ struct AppState {
   std::shared_ptr<SessionLife> life;
   std::shared_ptr<ImageCache> images;
   std::shared_ptr<LiveDesk> desk;
+  std::shared_ptr<platform::PrintDevices> print_devices;
 };
 
 // The managed objects, registered once each at set-up in this order and fixed afterwards.

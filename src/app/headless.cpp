@@ -4,6 +4,7 @@
 
 #include "app/command_table.hpp"
 #include "base/build_config.hpp"
+#include "platform/printing/fake_printing.hpp"
 
 namespace tavrena {
 
@@ -72,6 +73,13 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_, options.sound);
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
+  app->core_.print_devices = options.print_devices;
+  if (!app->core_.print_devices) {
+    auto printers = platform::make_cups_printer_source();
+    app->core_.print_devices = std::make_shared<platform::PrintDevices>(
+        platform::PrintDevices{printers, std::make_shared<platform::FakePagePrinter>(printers),
+                               std::make_shared<platform::FakeSaveDialog>(options.save_dir)});
+  }
   app->config_ = build_app_config(base.origin);
   if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;
   return app;

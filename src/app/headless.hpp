@@ -17,6 +17,7 @@
 #include "commands/dispatcher.hpp"
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
+#include "platform/printing/print_devices.hpp"
 #include "platform/shell.hpp"
 #include "platform/sound/sound_output.hpp"
 
@@ -58,6 +59,10 @@ struct HeadlessOptions {
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory
   std::optional<std::filesystem::path> config_dir;
   std::shared_ptr<platform::SoundOutput> sound;  // default: the desktop's sound server
+  // Default: the print server of the environment, a page printer that sends every print to
+  // a queue that takes jobs, and a Save dialog that saves into `save_dir` (cancels without).
+  std::shared_ptr<platform::PrintDevices> print_devices = nullptr;
+  std::optional<std::filesystem::path> save_dir = std::nullopt;
 };
 
 class HeadlessApp {

@@ -4,6 +4,7 @@
 #include "base/build_config.hpp"
 #include "base/log.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
+#include "platform/printing/fake_printing.hpp"
 #include "ring/ring_player.hpp"
 
 namespace tavrena {
@@ -46,6 +47,12 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->images = core.images;
   state->desk = std::make_shared<LiveDesk>(
       LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
+  state->print_devices = core.print_devices;
+  if (!state->print_devices) {
+    auto printers = std::make_shared<platform::FakePrinterSource>();
+    state->print_devices = std::make_shared<platform::PrintDevices>(platform::PrintDevices{
+        printers, std::make_shared<platform::FakePagePrinter>(printers), std::make_shared<platform::FakeSaveDialog>()});
+  }
   register_session_parts(*state, managed);
   managed.state = state;
 
@@ -112,6 +119,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->life);
     parts->put(s->images);
     parts->put(s->desk);
+    parts->put(s->print_devices);
     parts->mark(commands::Obj::State);
   }
   return parts;

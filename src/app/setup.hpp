@@ -25,6 +25,8 @@ struct CoreObjects {
   std::shared_ptr<ImageCache> images;
   std::shared_ptr<ApiClient> api;
   std::shared_ptr<SessionLife> life;
+  // The printers, the page printer and the Save dialog (none: stand-ins that list no printer).
+  std::shared_ptr<platform::PrintDevices> print_devices;
 };
 
 // Completes the core objects, creates the main window, reads the preference files from

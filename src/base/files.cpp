@@ -43,16 +43,21 @@ void ensure_dir(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
 }
 
-std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
-  const auto dir = path.parent_path();
+std::error_code replace_file(const std::filesystem::path& path, std::string_view content, unsigned mode) {
+  const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   std::random_device rd;
-  const auto tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::string(std::strerror(errno));
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return {errno, std::system_category()};
   auto fail = [&](int err) {
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
-    return std::optional<std::string>(std::strerror(err));
+    return std::error_code(err, std::system_category());
   };
   std::size_t off = 0;
   while (off < content.size()) {
@@ -64,16 +69,33 @@ std::optional<std::string> write_file_atomic(const std::filesystem::path& path, 
     off += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return std::string(std::strerror(err));
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk too.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return std::string(std::strerror(err));
+  return {};
+}
+
+void remove_stale_temporaries(const std::filesystem::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".tmp";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+      std::filesystem::remove(e.path(), ec);
+    }
   }
+}
+
+std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+  if (auto ec = replace_file(path, content)) return std::string(std::strerror(ec.value()));
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "base/text.hpp"
 
+#include <glib.h>
+
 namespace tavrena::text {
 
 std::optional<std::vector<char32_t>> decode_utf8(std::string_view s) {
@@ -79,5 +81,14 @@ std::string trim(std::string_view s) {
 }
 
 bool is_blank(std::string_view s) { return trim(s).empty(); }
+
+std::string to_lower(std::string_view s) {
+  gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  gchar* lower = g_utf8_strdown(valid, -1);
+  std::string out(lower);
+  g_free(lower);
+  g_free(valid);
+  return out;
+}
 
 }  // namespace tavrena::text

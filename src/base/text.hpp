@@ -19,5 +19,7 @@ bool is_unicode_space(char32_t c);
 // Trims Unicode white space at both ends (invalid UTF-8 is returned unchanged).
 std::string trim(std::string_view s);
 bool is_blank(std::string_view s);
+// Lower-cased by the Unicode rules; bytes that are not UTF-8 become U+FFFD first.
+std::string to_lower(std::string_view s);
 
 }  // namespace tavrena::text

@@ -53,9 +53,7 @@ const std::vector<std::string> kAllCommands = {
 // Commands whose body is still `not_built`. Each issue that builds a command removes it
 // from this list.
 const std::vector<std::string> kNotBuilt = {
-    "print_prefs",
-    "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
-    "print_pdf_save", "menu_load", "menu_create", "menu_update", "menu_delete", "menu_set_availability",
+    "menu_load", "menu_create", "menu_update", "menu_delete", "menu_set_availability",
     "menu_upload_image", "menu_image", "menu_sections", "menu_section_create", "menu_section_update",
     "menu_section_delete", "menu_sections_order", "addons_load", "addons_save", "addons_withdraw",
     "addons_set_option_availability", "settings_profile", "settings_set_phone", "settings_set_open_state",
