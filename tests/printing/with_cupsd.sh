@@ -3,13 +3,14 @@
 # Unix socket in a temporary folder, CUPS_SERVER pointing at that socket, so tests never touch
 # the machine's printers. The queues (PPD queues whose output is a PDF file under
 # $TAVRENA_CUPS_OUT/<queue>.pdf):
-#   Kitchen      80 mm roll and A4, the default
-#   Bar58        58 mm roll
+#   Kitchen      80 mm roll (any length) and A4, the default
+#   Bar58        58 mm roll (any length)
 #   Office-PDF   landscape A4 only; its name contains "pdf"
 #   aux          80 mm roll; a lower-case name
 #   Paused       80 mm roll, disabled
 #   Rejecting    80 mm roll, refusing jobs
 # The command learns the folder from TAVRENA_CUPS_DIR and the output folder from TAVRENA_CUPS_OUT.
+# For a closer look: TAVRENA_CUPS_LOG_LEVEL=debug, and TAVRENA_CUPS_KEEP=1 keeps the folder.
 set -euo pipefail
 
 if ! command -v cupsd >/dev/null 2>&1 && [[ ! -x /usr/sbin/cupsd ]]; then
@@ -29,7 +30,11 @@ cleanup() {
     kill "$cupsd_pid" 2>/dev/null || true
     wait "$cupsd_pid" 2>/dev/null || true
   fi
-  rm -rf "$tmp"
+  if [[ -n ${TAVRENA_CUPS_KEEP:-} ]]; then
+    echo "with_cupsd: kept $tmp" >&2
+  else
+    rm -rf "$tmp"
+  fi
 }
 trap cleanup EXIT
 
@@ -48,7 +53,7 @@ cat >"$tmp/conf/cupsd.conf" <<CONF
 Listen $tmp/cups.sock
 Browsing No
 WebInterface No
-LogLevel warn
+LogLevel ${TAVRENA_CUPS_LOG_LEVEL:-warn}
 MaxJobs 0
 PreserveJobHistory Yes
 <Location />
@@ -77,10 +82,12 @@ Group $group
 SystemGroup $system_group
 CONF
 
-# ppd NAME WIDTH_PT LENGTH_PT[:NAME2:WIDTH2:LENGTH2]: a PPD whose output is the PDF itself.
+# ppd FILE NICK MAX_WIDTH_PT SIZE...: a PPD whose output is the PDF itself, with the named
+# sizes (NAME:WIDTH_PT:LENGTH_PT) and, as roll printers have, custom sizes up to MAX_WIDTH_PT
+# wide (none when 0) and 1500 mm long.
 ppd() {
-  local file=$1 nick=$2
-  shift 2
+  local file=$1 nick=$2 max_width=$3
+  shift 3
   {
     cat <<PPD
 *PPD-Adobe: "4.3"
@@ -126,6 +133,20 @@ PPD
     echo "*DefaultImageableArea: $name"
     IFS=: read -r name w l <<<"$1"
     echo "*DefaultPaperDimension: $name"
+    if [[ $max_width != 0 ]]; then
+      cat <<PPD
+*HWMargins: 0 0 0 0
+*VariablePaperSize: True
+*MaxMediaWidth: "$max_width"
+*MaxMediaHeight: "4251.97"
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 72 $max_width
+*ParamCustomPageSize Height: 2 points 72 4251.97
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 0
+PPD
+    fi
     for spec in "$@"; do
       IFS=: read -r name w l <<<"$spec"
       echo "*ImageableArea $name/$name: \"0 0 $w $l\""
@@ -134,10 +155,10 @@ PPD
   } >"$tmp/ppd/$file"
 }
 # Sizes in points (1 mm = 72/25.4 pt): 80x328 mm, 58x200 mm, A4 210x297 mm.
-ppd roll80.ppd "Tavrena Roll 80" "Roll80:226.77:929.76" "A4:595.28:841.89"
-ppd roll58.ppd "Tavrena Roll 58" "Roll58:164.41:566.93"
-ppd landscape-a4.ppd "Tavrena Office" "A4Landscape:841.89:595.28"
-ppd roll80-only.ppd "Tavrena Roll 80" "Roll80:226.77:929.76"
+ppd roll80.ppd "Tavrena Roll 80" 226.77 "Roll80:226.77:929.76" "A4:595.28:841.89"
+ppd roll58.ppd "Tavrena Roll 58" 164.41 "Roll58:164.41:566.93"
+ppd landscape-a4.ppd "Tavrena Office" 0 "A4Landscape:841.89:595.28"
+ppd roll80-only.ppd "Tavrena Roll 80" 226.77 "Roll80:226.77:929.76"
 
 "$cupsd_bin" -f -c "$tmp/conf/cupsd.conf" -s "$tmp/conf/cups-files.conf" >"$tmp/log/cupsd.out" 2>&1 &
 cupsd_pid=$!

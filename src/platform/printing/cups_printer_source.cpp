@@ -87,7 +87,11 @@ class CupsPrinterSource final : public PrinterSource {
   std::optional<int> newest_job(const std::string& printer) override {
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ALL);
-    if (n < 0) return std::nullopt;
+    if (n < 0) {
+      // A queue the server does not know has taken no job; printing on it finds it missing.
+      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return 0;
+      return std::nullopt;
+    }
     int newest = 0;
     for (int i = 0; i < n; ++i) newest = std::max(newest, jobs[i].id);
     cupsFreeJobs(n, jobs);

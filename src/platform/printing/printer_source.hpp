@@ -38,8 +38,8 @@ class PrinterSource {
   virtual std::vector<PrinterFacts> printers() = 0;
   // The paper sizes the queue offers; empty for an unknown queue or one that lists none.
   virtual std::vector<MediaSize> paper_sizes(const std::string& printer) = 0;
-  // The highest job number the queue has taken so far (0 when none), or none when the
-  // server does not answer. A newer number after a print shows that the queue took the job.
+  // The highest job number the queue has taken so far (0 when none, also for a queue the
+  // server does not know), or none when the server does not answer. A newer number after a print shows that the queue took the job.
   virtual std::optional<int> newest_job(const std::string& printer) = 0;
 };
 
