@@ -90,21 +90,26 @@ HeadlessApp::~HeadlessApp() {
   on_window_destroyed(managed_);
 }
 
-nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
+nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, const std::string& name,
+                                    nlohmann::json args) {
   std::promise<nlohmann::ordered_json> promise;
   auto future = promise.get_future();
   platform::Invoke inv;
   inv.command = name;
   inv.args = args.is_object() ? std::move(args) : nlohmann::json::object();
   inv.reply = std::make_shared<PromiseReply>(promise);
-  // The managed objects as they stand now: a test may have swapped one.
-  const commands::Dispatcher dispatcher{&commands::command_table(), parts_of(managed_, AppHandle{&config_, &shell_})};
   if (!commands::invoke_handler(std::move(inv), dispatcher)) {
     nlohmann::ordered_json out;
     out["refusal"] = "unknown command \"" + name + "\"";
     return out;
   }
   return future.get();
+}
+
+nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
+  // The managed objects as they stand now: a test may have swapped one.
+  const commands::Dispatcher dispatcher{&commands::command_table(), parts_of(managed_, AppHandle{&config_, &shell_})};
+  return call_command(dispatcher, name, std::move(args));
 }
 
 }  // namespace tavrena

@@ -54,6 +54,11 @@ class HeadlessShell final : public platform::Shell {
   std::function<void(const EmittedEvent&)> observer_;
 };
 
+// Runs one command through `dispatcher` to its answer: {"answer":…}, {"error":…} or
+// {"refusal":"…"}. Blocks the calling thread, which is not the one a window's loop runs on.
+nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, const std::string& name,
+                                    nlohmann::json args = nlohmann::json::object());
+
 struct HeadlessOptions {
   std::string base_url;
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory

@@ -63,7 +63,7 @@ Result<BeginOutcome> print_begin(const SessionSlot& session, PrintStore& store, 
   return store.begin(ledger_key(order_id, kind), automatic);
 }
 
-void print_cancel(PrintStore& store, std::string_view job_id) { store.finish(job_id, false); }
+void print_cancel(PrintStore& store, std::string_view job_id) { store.cancel(job_id); }
 
 namespace {
 

@@ -270,6 +270,12 @@ void PrintStore::release(std::string_view job_id) {
   if (it != jobs_.end()) it->second.running = false;
 }
 
+void PrintStore::cancel(std::string_view job_id) {
+  std::lock_guard lock(jobs_mu_);
+  auto it = jobs_.find(std::string(job_id));
+  if (it != jobs_.end() && !it->second.running) jobs_.erase(it);
+}
+
 void PrintStore::finish(std::string_view job_id, bool counted) {
   std::string key;
   {

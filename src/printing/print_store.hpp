@@ -127,6 +127,9 @@ class PrintStore {
   // Closes a job; with `counted` the ticket's print is recorded and "printed.json" saved.
   // An unknown job changes nothing.
   void finish(std::string_view job_id, bool counted);
+  // Drops a job nobody carries out; one being carried out is closed by its own operation,
+  // which alone knows whether the ticket printed.
+  void cancel(std::string_view job_id);
 
   const PrintDeadlines& deadlines() const { return deadlines_; }
   void set_deadlines(PrintDeadlines d) { deadlines_ = d; }

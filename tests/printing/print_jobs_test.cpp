@@ -296,6 +296,17 @@ TEST_F(PrintingTest, APrintAndAPdfSaveOfOneJobNeverBothRun) {
   EXPECT_EQ(count("o2:kitchen"), 0u);
 }
 
+TEST_F(PrintingTest, ACancelDuringThePrintLeavesTheCountToThePrint) {
+  pages_->hold(true);
+  const std::string job = begin("o1", "kitchen", true);
+  auto printing = call_async("print_run", {{"jobId", job}, {"contentHeightMm", 90}});
+  ASSERT_TRUE(pages_->wait_held(1, 10s));
+  EXPECT_EQ(call("print_cancel", {{"jobId", job}})["answer"], nullptr);
+  pages_->release();
+  EXPECT_EQ(printing.get()["answer"]["status"], "sent");
+  EXPECT_EQ(count("o1:kitchen"), 1u);
+}
+
 TEST_F(PrintingTest, ABeginWhileAPrintRunsPast89SecondsDoesNotOpenTheTicketAgain) {
   pages_->hold(true);
   auto printing = call_async("print_run", {{"jobId", begin("o1", "kitchen", true)}, {"contentHeightMm", 90}});

@@ -3,11 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <future>
 #include <thread>
 #include <variant>
 
 #include "app/command_table.hpp"
+#include "app/headless.hpp"
 #include "app/setup.hpp"
 #include "http/base_url.hpp"
 #include "http/http_client.hpp"
@@ -26,35 +26,8 @@ struct TicketWindow::Parts {
   AppConfig config;
 };
 
-namespace {
-
-class PromiseReply final : public platform::Reply {
- public:
-  explicit PromiseReply(std::promise<nlohmann::ordered_json>& p) : p_(p) {}
-  void value(std::string text) override { set("answer", nlohmann::ordered_json::parse(text, nullptr, false)); }
-  void error(std::string text) override { set("error", nlohmann::ordered_json::parse(text, nullptr, false)); }
-  void refusal(std::string text) override { set("refusal", text); }
-
- private:
-  void set(const char* key, nlohmann::ordered_json v) {
-    nlohmann::ordered_json out;
-    out[key] = std::move(v);
-    p_.set_value(std::move(out));
-  }
-  std::promise<nlohmann::ordered_json>& p_;
-};
-
-}  // namespace
-
 nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::json args) {
-  std::promise<nlohmann::ordered_json> promise;
-  auto future = promise.get_future();
-  platform::Invoke inv;
-  inv.command = name;
-  inv.args = std::move(args);
-  inv.reply = std::make_shared<PromiseReply>(promise);
-  if (!commands::invoke_handler(std::move(inv), parts_.dispatcher)) return {{"refusal", "unknown command"}};
-  return future.get();
+  return call_command(parts_.dispatcher, name, std::move(args));
 }
 
 platform::PrintDevices& TicketWindow::devices() { return *parts_.core.print_devices; }
