@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { BoardProvider, useBoard, useNavigation, type Board, type Navigation } from "../board/BoardProvider";
+import { PrintProvider } from "../printing/PrintProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
 import { installFakeShell, type Answer } from "./fakeShell";
 import { session, panel } from "./fixtures";
@@ -14,8 +15,9 @@ export interface Probe {
 
 /**
  * Renders `ui` inside a board whose native side answers from `answers` (a
- * healthy, connected desk with no orders unless told otherwise). The probe
- * always holds the latest board and navigation.
+ * healthy, connected desk with no orders unless told otherwise), with the print
+ * flow around it as the shell has it. The probe always holds the latest board
+ * and navigation.
  */
 export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> = {}) {
   const shell = installFakeShell({
@@ -38,8 +40,10 @@ export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> =
   const view = render(
     <SessionProvider>
       <BoardProvider>
-        <Spy />
-        {ui}
+        <PrintProvider>
+          <Spy />
+          {ui}
+        </PrintProvider>
       </BoardProvider>
     </SessionProvider>,
   );
