@@ -1,4 +1,5 @@
-// tavrena-invoke: runs the program's commands without a window, for developers.
+// tavrena-invoke: runs the program's commands without a window, for developers and for
+// driving the commands black-box.
 //
 //   tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]
 //
@@ -6,15 +7,37 @@
 // window, a print to a queue that takes jobs answers "sent", and the Save dialog of a PDF
 // chooses the suggested name inside --save-dir (without it, the dialog is cancelled).
 //
-// Reads one command per line, "name {json arguments}", from standard input and writes each
-// answer and each emitted event as one JSON line on standard output:
-//   {"answer":…}  {"error":…}  {"refusal":"…"}  {"event":"…","payload":…}
+// Reads one line at a time from standard input:
+//   name {json arguments}    runs the command and waits for its answer
+//   & name {json arguments}  starts the command and goes on at once (to race commands)
+//   sleep <milliseconds>     waits
+//   # …                      a comment
+// The arguments are read exactly as the window reads a page's message (the same strict
+// reader, size cap and refusals). Each answer and each emitted event is one JSON line on
+// standard output: {"answer":…} {"error":…} {"refusal":"…"} {"event":"…","payload":…}; the
+// answer of a line started with "&" also carries "line": its line number. At the end of the
+// input the tool waits for the commands still running.
+#include <charconv>
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/headless.hpp"
 #include "base/log.hpp"
+
+namespace {
+
+// The page's message for one input line's command and arguments, as text.
+std::string as_message(const std::string& name, std::string_view args_text) {
+  nlohmann::json cmd = name;
+  return "{\"cmd\":" + cmd.dump() + ",\"args\":" + (args_text.empty() ? std::string("{}") : std::string(args_text)) +
+         "}";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tavrena;
@@ -46,30 +69,55 @@ int main(int argc, char** argv) {
   }
   auto& app = *std::get<std::unique_ptr<HeadlessApp>>(created);
   std::mutex out_mu;
-  app.shell().set_observer([&](const EmittedEvent& e) {
+  auto print = [&](const nlohmann::ordered_json& line) {
     std::lock_guard lock(out_mu);
+    std::cout << line.dump() << std::endl;
+  };
+  app.shell().set_observer([&](const EmittedEvent& e) {
     nlohmann::ordered_json line;
     line["event"] = e.name;
     line["payload"] = e.payload;
-    std::cout << line.dump() << std::endl;
+    print(line);
   });
+
+  std::vector<std::thread> running;
   std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto space = line.find(' ');
-    const std::string name = line.substr(0, space);
-    nlohmann::json args = nlohmann::json::object();
-    if (space != std::string::npos) {
-      args = nlohmann::json::parse(line.substr(space + 1), nullptr, false);
-      if (args.is_discarded()) {
-        std::lock_guard lock(out_mu);
-        std::cout << nlohmann::json{{"refusal", "arguments are not JSON"}}.dump() << std::endl;
-        continue;
+  for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
+    std::string_view rest(line);
+    if (rest.empty() || rest[0] == '#') continue;
+    if (rest.rfind("sleep ", 0) == 0) {
+      unsigned ms = 0;
+      const auto digits = rest.substr(6);
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), ms).ec != std::errc()) {
+        print({{"refusal", "sleep takes milliseconds"}});
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       }
+      continue;
     }
-    auto answer = app.call(name, std::move(args));
-    std::lock_guard lock(out_mu);
-    std::cout << answer.dump() << std::endl;
+    const bool detached = rest[0] == '&';
+    if (detached) rest.remove_prefix(rest.find_first_not_of("& ") == std::string_view::npos ? rest.size()
+                                                                                          : rest.find_first_not_of("& "));
+    const auto space = rest.find(' ');
+    const std::string name(rest.substr(0, space));
+    const auto call = platform::read_command_call(
+        as_message(name, space == std::string_view::npos ? std::string_view() : rest.substr(space + 1)));
+    auto run = [&app, &print, call, detached, number]() {
+      nlohmann::ordered_json answer;
+      if (!call) {
+        answer["refusal"] = call.error();
+      } else {
+        answer = app.call(call->command, call->args);
+      }
+      if (detached) answer["line"] = number;
+      print(answer);
+    };
+    if (detached) {
+      running.emplace_back(run);
+    } else {
+      run();
+    }
   }
+  for (auto& t : running) t.join();
   std::_Exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_listener.hpp"
 #include "base/build_config.hpp"
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
 #include "platform/printing/fake_printing.hpp"
@@ -22,6 +23,13 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   if (main == nullptr) return "main window config missing";
   if (auto err = shell.create_window(*main)) return err;
 
+  // A process killed while it wrote one of these leaves its temporary file behind.
+  if (config_dir) {
+    if (auto n = files::remove_stale_temporaries(
+            *config_dir, {"settings.json", "printing.json", "printed.json", "update.json"})) {
+      logger("")->info("removed {} unfinished preference file(s) of an earlier run", n);
+    }
+  }
   managed.print_store = PrintStore::load(config_dir);
 
   managed.update_store = UpdateStore::load(config_dir ? std::optional(*config_dir / "update.json") : std::nullopt);

@@ -1,5 +1,7 @@
 #include "base/files.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +38,22 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   ss << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(ss).str();
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& dir, std::initializer_list<std::string_view> names) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    for (const auto name : names) {
+      const std::string prefix = "." + std::string(name) + ".tmp";
+      if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) continue;
+      const bool digits = std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+      if (digits && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
 }
 
 void ensure_dir(const std::filesystem::path& dir) {
@@ -80,18 +98,6 @@ std::error_code replace_file(const std::filesystem::path& path, std::string_view
     ::close(dfd);
   }
   return {};
-}
-
-void remove_stale_temporaries(const std::filesystem::path& path) {
-  const std::string prefix = "." + path.filename().string() + ".tmp";
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(path.parent_path(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
-      std::filesystem::remove(e.path(), ec);
-    }
-  }
 }
 
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {

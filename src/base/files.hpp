@@ -1,7 +1,9 @@
 // Local folders and safe writing of local files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +31,10 @@ std::optional<std::string> write_file_atomic(const std::filesystem::path& path, 
 // included) is ever followed or overwritten; the file gets `mode` (less the umask).
 std::error_code replace_file(const std::filesystem::path& path, std::string_view content, unsigned mode = 0600);
 
-// Removes the temporary files that writes of `path` cut short (by a crash) left beside it.
-// Only for a file no other process writes.
-void remove_stale_temporaries(const std::filesystem::path& path);
+// Removes what write_file_atomic leaves behind when the process dies mid-write: files named
+// ".<name>.tmp<digits>" in `dir` for each of `names`. Nothing else is touched (a symlink of
+// that name is removed itself, never followed). Answers how many were removed.
+std::size_t remove_stale_temporaries(const std::filesystem::path& dir, std::initializer_list<std::string_view> names);
 
 // Creates the folder and its parents; failures are ignored (the write that follows reports).
 void ensure_dir(const std::filesystem::path& dir);

@@ -7,7 +7,7 @@
 namespace tavrena::strict_json {
 
 namespace {
-struct DuplicateKey {};
+struct Refused {};
 }  // namespace
 
 std::optional<nlohmann::json> parse(std::string_view text) {
@@ -19,18 +19,27 @@ std::optional<nlohmann::json> parse(std::string_view text) {
   // it; a NUL is never valid JSON text (not white space, and escaped inside strings).
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   std::vector<std::set<std::string>> open_objects;
-  auto callback = [&open_objects](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+  std::size_t open = 0;  // objects and arrays not yet closed
+  auto callback = [&open_objects, &open](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;
     switch (event) {
       case E::object_start:
+        if (++open > kMaxDepth) throw Refused{};
         open_objects.emplace_back();
         break;
+      case E::array_start:
+        if (++open > kMaxDepth) throw Refused{};
+        break;
       case E::object_end:
+        --open;
         if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case E::array_end:
+        --open;
         break;
       case E::key:
         if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
-          throw DuplicateKey{};
+          throw Refused{};
         }
         break;
       default:
@@ -43,7 +52,7 @@ std::optional<nlohmann::json> parse(std::string_view text) {
                                      /*ignore_comments=*/false);
     if (doc.is_discarded()) return std::nullopt;
     return doc;
-  } catch (const DuplicateKey&) {
+  } catch (const Refused&) {
     return std::nullopt;
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;

@@ -2,7 +2,8 @@
 // files), and the writer for records towards the interface.
 //
 // Reading refuses the whole document on: a byte order mark, a key given twice in an object,
-// invalid UTF-8, or anything but white space after the value. Field readers refuse a null
+// invalid UTF-8, a NUL byte, nesting deeper than kMaxDepth, or anything but white space after
+// the value. Field readers refuse a null
 // where the field does not allow it, another JSON type, and integers written with a
 // fraction or an exponent or outside the signed 64-bit range. There are no partial reads.
 #pragma once
@@ -15,6 +16,10 @@
 #include <nlohmann/json.hpp>
 
 namespace tavrena::strict_json {
+
+// Objects and arrays inside one another: no record comes near this, and a value nested
+// deeper could exhaust the stack of whatever walks it.
+inline constexpr std::size_t kMaxDepth = 64;
 
 std::optional<nlohmann::json> parse(std::string_view text);
 

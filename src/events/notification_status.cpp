@@ -33,6 +33,7 @@ bool switched_off(platform::NotificationSetting s) {
 nlohmann::ordered_json to_json(const NotificationStatus& status) {
   nlohmann::ordered_json out;
   out["setting"] = platform::json_name(status.setting);
+  out["server"] = platform::json_name(status.server);
   return out;
 }
 
@@ -43,7 +44,8 @@ OrderToast test_toast() {
 
 Result<NotificationStatus> notifications_status(const SessionSlot& session, const Toaster& toaster) {
   if (auto user = session_snapshot(session); !user) return user.error();
-  return NotificationStatus{toaster.notification_setting()};
+  const auto setting = toaster.notification_setting();
+  return NotificationStatus{setting, toaster.notification_server()};
 }
 
 std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster) {
@@ -72,9 +74,12 @@ Result<NotificationStatus> notifications_test(platform::Shell* shell, const Sess
   const std::optional<std::string> failure = switched_off(setting)
                                                  ? std::optional<std::string>("switched off in the desktop's settings")
                                                  : show_test_notification(shell, toaster);
-  if (!failure) return NotificationStatus{setting};
+  const auto server = toaster.notification_server();
+  if (!failure) return NotificationStatus{setting, server};
   logger("events")->warn("test notification not shown: {} ({})", *failure, platform::log_name(setting));
-  return with_message(ApiError(ApiErrorKind::Invalid), kTestNotShownMessage);
+  // Without a notification server there is nothing to switch on: say so instead.
+  return with_message(ApiError(ApiErrorKind::Invalid),
+                      server == platform::ServerPresence::Absent ? kNoServerMessage : kTestNotShownMessage);
 }
 
 }  // namespace tavrena

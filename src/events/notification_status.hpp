@@ -21,8 +21,10 @@ class Shell;
 
 struct NotificationStatus {
   platform::NotificationSetting setting = platform::NotificationSetting::Unavailable;
+  // Lets the page tell "no notification service runs" apart from notifications switched off.
+  platform::ServerPresence server = platform::ServerPresence::Unknown;
 };
-// {"setting": "enabled"}
+// {"setting": "enabled", "server": "present"}
 nlohmann::ordered_json to_json(const NotificationStatus& status);
 
 inline constexpr std::string_view kTestToastTitle = "TAVRENA — SINOV BILDIRISHNOMASI";
@@ -33,6 +35,9 @@ inline constexpr std::string_view kTestNotShownMessage =
     "Linux bildirishnomani ko'rsatmadi. Tizim sozlamalari → Bildirishnomalar bo'limida «Tavrena Restaurant» uchun "
     "yoqing.";
 
+// The answer when no notification server runs on the desktop.
+inline constexpr std::string_view kNoServerMessage =
+    "Bu kompyuterda bildirishnoma xizmati ishlamayapti, shuning uchun bildirishnomalar chiqmaydi.";
 OrderToast test_toast();
 
 // The command notifications_status: the setting, for a signed-in user.

@@ -74,6 +74,10 @@ platform::NotificationSetting Toaster::notification_setting() const {
   return notifier_ ? notifier_->setting() : platform::NotificationSetting::Unavailable;
 }
 
+platform::ServerPresence Toaster::notification_server() const {
+  return notifier_ ? notifier_->server_presence() : platform::ServerPresence::Unknown;
+}
+
 void Toaster::keep(Kept& kept, std::shared_ptr<platform::ShownNotification> shown) {
   std::deque<std::shared_ptr<platform::ShownNotification>> released;
   {

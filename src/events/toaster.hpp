@@ -62,6 +62,8 @@ class Toaster {
   // What the desktop says about showing the program's notifications (waits at most about half
   // a second).
   platform::NotificationSetting notification_setting() const;
+  // Whether a notification server answered the last time the setting was read.
+  platform::ServerPresence notification_server() const;
 
   // Shows one notification in the group "orders" (tagged with its order id) without waiting.
   // `done` runs once, on the notifier's thread, with none when it was shown or the failure

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -216,6 +217,46 @@ std::unique_ptr<Client> Client::build(ClientConfig config) {
   return client;
 }
 
+namespace {
+
+// Runs one transfer to its end. A cancellation wakes the transfer's wait at once, so a stop
+// never waits for the next progress call; the wait still ends each second for the caller's
+// idle checks.
+CURLcode run_transfer(CURL* h, const Request& request) {
+  CURLM* m = curl_multi_init();
+  if (m == nullptr) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(m, h) != CURLM_OK) {
+    curl_multi_cleanup(m);
+    return CURLE_FAILED_INIT;
+  }
+  std::optional<std::uint64_t> waker;
+  if (request.cancel) waker = request.cancel->add_waker([m] { curl_multi_wakeup(m); });
+  CURLcode rc = CURLE_ABORTED_BY_CALLBACK;
+  int running = 1;
+  while (running > 0) {
+    if (request.cancel && request.cancel->cancelled()) break;
+    if (curl_multi_perform(m, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) break;
+    if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+  }
+  if (waker) request.cancel->remove_waker(*waker);
+  curl_multi_remove_handle(m, h);
+  curl_multi_cleanup(m);
+  return rc;
+}
+
+}  // namespace
+
 Outcome Client::perform(const Request& request) const {
   // Scheme rules first: nothing is sent to a refused address.
   {
@@ -299,7 +340,7 @@ Outcome Client::perform(const Request& request) const {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
   }
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = run_transfer(h, request);
   curl_slist_free_all(list);
   curl_easy_cleanup(h);
 

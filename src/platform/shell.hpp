@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/errors.hpp"
+
 namespace tavrena::platform {
 
 struct WindowConfig {
@@ -45,6 +47,18 @@ struct Invoke {
   nlohmann::json args;  // always an object
   std::shared_ptr<Reply> reply;
 };
+
+// A command call as the page sends it: {"cmd": text, "args": object, "bridge": text}, read
+// by the strict reader. Arguments that are not an object count as none.
+struct CommandCall {
+  std::string command;
+  nlohmann::json args;
+  std::optional<std::string> bridge;  // the sending bridge's token
+};
+// The largest command call read: a dish photo and its thumbnail as byte lists fit well within.
+inline constexpr std::size_t kMaxCommandCallBytes = 16u << 20;
+// The call, or the plain-text refusal of a message too large or not of that form.
+Result<CommandCall, std::string> read_command_call(std::string_view message);
 
 class Shell {
  public:

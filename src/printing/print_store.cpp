@@ -182,9 +182,6 @@ std::shared_ptr<PrintStore> PrintStore::load(std::optional<std::filesystem::path
   store->config_dir_ = std::move(config_dir);
   store->clocks_ = std::move(clocks);
   if (store->config_dir_) {
-    // This program alone writes these files, and it has just started.
-    files::remove_stale_temporaries(*store->config_dir_ / "printing.json");
-    files::remove_stale_temporaries(*store->config_dir_ / "printed.json");
     if (auto text = read_local(*store->config_dir_ / "printing.json")) {
       auto doc = strict_json::parse(*text);
       auto prefs = doc ? read_print_prefs(*doc) : std::nullopt;

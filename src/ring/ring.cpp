@@ -43,10 +43,32 @@ bool is_waiting_order(const std::string& id, const std::string& status, const Ha
   return status == "PENDING" && !handled.ids.contains(id);
 }
 
+nlohmann::ordered_json sound_state_json(platform::SoundFailure failure) {
+  nlohmann::ordered_json out;
+  out["audible"] = failure == platform::SoundFailure::None;
+  switch (failure) {
+    case platform::SoundFailure::None: out["reason"] = nullptr; break;
+    case platform::SoundFailure::NoServer: out["reason"] = "noServer"; break;
+    case platform::SoundFailure::NoDevice: out["reason"] = "noDevice"; break;
+    case platform::SoundFailure::Failed: out["reason"] = "failed"; break;
+  }
+  return out;
+}
+
 Ring::Ring(std::shared_ptr<EventSink> events) : Ring(std::move(events), make_ring_player()) {}
 
 Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player)
-    : events_(std::move(events)), player_(std::move(player)) {}
+    : events_(std::move(events)), player_(std::move(player)) {
+  // "alert:sound" tells the page whether the ring can be heard: on every change, and on every
+  // failed attempt, so a page that loads while the sound fails learns it within a retry.
+  player_->set_audibility_observer(
+      [events = events_, audible = audible_, last = std::make_shared<std::atomic<int>>(-1)](platform::SoundFailure failure) {
+        audible->store(failure == platform::SoundFailure::None);
+        const int now = static_cast<int>(failure);
+        const bool changed = last->exchange(now) != now;
+        if (changed || failure != platform::SoundFailure::None) events->emit_event("alert:sound", sound_state_json(failure));
+      });
+}
 
 Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output)
     : Ring(std::move(events), std::make_shared<RingPlayer>(std::move(output))) {}
@@ -202,7 +224,8 @@ void Ring::ring_loop(const std::shared_ptr<std::atomic<bool>>& stop, const std::
 bool Ring::play_test_sound() {
   {
     std::lock_guard lock(mu_);
-    if (ring_thread_) return true;
+    // The ring already plays the sound: the test is whether it can be heard.
+    if (ring_thread_) return audible_->load();
   }
   auto result = std::make_shared<std::promise<bool>>();
   std::future<bool> answer = result->get_future();

@@ -38,6 +38,10 @@ struct RingState {
 };
 nlohmann::ordered_json ring_state_json(const RingState& state);
 
+// The payload of "alert:sound": {"audible": bool, "reason": null | "noServer" | "noDevice" |
+// "failed"}.
+nlohmann::ordered_json sound_state_json(platform::SoundFailure failure);
+
 // The memory of orders answered from this desk: the ids and the order they came in. At most
 // kLimit ids; past that the oldest is forgotten.
 struct HandledOrders {
@@ -101,7 +105,7 @@ class Ring {
   // The state as "alert:ring" would tell it now.
   RingState state() const;
 
-  // The test sound: true at once while the ring sounds (it is already audible); otherwise the
+  // The test sound: while the ring sounds, at once whether it can be heard; otherwise the
   // sound is played once on the blocking pool and the answer is whether it played (false also
   // when the blocking task failed).
   bool play_test_sound();
@@ -124,6 +128,8 @@ class Ring {
 
   const std::shared_ptr<EventSink> events_;
   const std::shared_ptr<RingPlayer> player_;
+  // Whether the last attempt to sound could be heard (true until one could not).
+  const std::shared_ptr<std::atomic<bool>> audible_ = std::make_shared<std::atomic<bool>>(true);
   mutable std::mutex mu_;
   // Under mu_:
   std::set<std::string> pending_;

@@ -19,7 +19,9 @@ bool RingPlayer::play_ring_once() {
     std::lock_guard lock(mu_);
     start = generation_;
   }
-  if (!output_->start(sound_)) return false;
+  const bool started = output_->start(sound_);
+  tell(started);
+  if (!started) return false;
   std::unique_lock lock(mu_);
   const auto end = std::chrono::steady_clock::now() + length_;
   // A stop (generation changed) ends the wait at once; otherwise the sound runs its length.
@@ -42,7 +44,22 @@ void RingPlayer::pause_after_failure(const std::atomic<bool>& stop) {
   cv_.wait_for(lock, retry_pause_, [&] { return generation_ != start || stop.load(); });
 }
 
-bool RingPlayer::play_embedded_sound() { return output_->play(sound_); }
+bool RingPlayer::play_embedded_sound() {
+  const bool played = output_->play(sound_);
+  tell(played);
+  return played;
+}
+
+void RingPlayer::set_audibility_observer(std::function<void(platform::SoundFailure)> observer) {
+  observer_ = std::move(observer);
+}
+
+void RingPlayer::tell(bool sounded) {
+  if (!observer_) return;
+  const auto failure = sounded ? platform::SoundFailure::None : output_->last_failure();
+  if (!sounded && failure == platform::SoundFailure::None) return;  // silenced on purpose
+  observer_(failure);
+}
 
 std::shared_ptr<RingPlayer> make_ring_player() {
   return std::make_shared<RingPlayer>(platform::make_pulse_sound_output());

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -36,11 +37,18 @@ class RingPlayer {
   // Plays the sound once, synchronously (the test sound); whether it played.
   bool play_embedded_sound();
 
+  // Told after every attempt to sound whether it could be heard (SoundFailure::None) or why
+  // not; an attempt a stop cut short tells nothing. Set once, before the player is used.
+  void set_audibility_observer(std::function<void(platform::SoundFailure)> observer);
+
   std::chrono::milliseconds length() const { return length_; }
   platform::SoundOutput& output() const { return *output_; }
 
  private:
+  void tell(bool sounded);
+
   std::shared_ptr<platform::SoundOutput> output_;
+  std::function<void(platform::SoundFailure)> observer_;
   std::span<const std::uint8_t> sound_;
   std::chrono::milliseconds length_;
   std::chrono::milliseconds retry_pause_;

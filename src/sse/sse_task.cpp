@@ -65,6 +65,7 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
     req.on_head = [&](const http::Response& head) {
       const std::uint16_t st = head.status;
       status = st;
+      last_chunk.store(Clock::now().time_since_epoch().count());
       if (st < 200 || st > 299) return;
       opened = true;
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
@@ -75,6 +76,7 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
       live.set_sse_state(SseState::Connected, sink, token);
     };
     req.on_chunk = [&](std::string_view bytes) {
+      last_chunk.store(Clock::now().time_since_epoch().count());
       if (!opened) {
         // The body of a refusal, for its message.
         if (error_body.size() + bytes.size() > kErrorBodyCap) return false;
@@ -82,16 +84,17 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
         return true;
       }
       got_bytes = true;
-      last_chunk.store(Clock::now().time_since_epoch().count());
       if (!parser.feed(decoder.feed(bytes), dispatch)) {
         overflow = true;
         return false;
       }
       return true;
     };
+    // The idle rule covers the whole wait: for the answer's head, for a refusal's body and
+    // between the stream's bytes. A platform that accepts the connection and then says
+    // nothing is dropped and asked again like any other silent stream.
     bool idle = false;
     req.should_abort = [&] {
-      if (!opened) return false;
       const auto since = Clock::now() - Clock::time_point(Clock::duration(last_chunk.load()));
       if (since >= timings.idle_limit) {
         idle = true;
@@ -105,7 +108,8 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
     if (token.cancelled() || std::holds_alternative<http::Cancelled>(outcome)) break;
 
     if (auto* failure = std::get_if<TransportFailure>(&outcome)) {
-      ApiError err = error_from_transport(*failure);
+      ApiError err = idle ? ApiError(ApiErrorKind::Timeout) : error_from_transport(*failure);
+      if (idle) log->info("live events: no answer for {} s, reconnecting", timings.idle_limit.count());
       http_log->info("GET {} failed: {}", kPath, log_name(err.kind));
       api.record_outcome(err);
       if (!backoff_wait()) break;

@@ -88,7 +88,8 @@ TEST_F(CommandsTest, StatusAnswersTheDesktopsSetting) {
     notifier->set_setting(s);
     const auto out = app->call("notifications_status");
     ASSERT_TRUE(out.contains("answer")) << out.dump();
-    EXPECT_EQ(out["answer"].dump(), R"({"setting":")" + std::string(platform::json_name(s)) + R"("})");
+    EXPECT_EQ(out["answer"].dump(),
+              R"({"setting":")" + std::string(platform::json_name(s)) + R"(","server":"present"})");
   }
   EXPECT_EQ(notifier->attempts(), 0u);
 }
@@ -144,6 +145,18 @@ TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
   }
   // The desktop would have taken it and kept it out of sight: it is not sent at all.
   EXPECT_EQ(notifier->attempts(), 0u);
+}
+
+TEST_F(CommandsTest, NoNotificationServerIsToldApartFromNotificationsSwitchedOff) {
+  sign_in();
+  notifier->set_server_presence(platform::ServerPresence::Absent);
+  notifier->set_setting(platform::NotificationSetting::DisabledForUser);
+  EXPECT_EQ(app->call("notifications_status")["answer"]["server"], "absent");
+  const auto out = app->call("notifications_test");
+  ASSERT_TRUE(out.contains("error")) << out.dump();
+  EXPECT_EQ(out["error"]["message"], kNoServerMessage) << "nothing to switch on where no server runs";
+  notifier->set_server_presence(platform::ServerPresence::Present);
+  EXPECT_EQ(app->call("notifications_test")["error"]["message"], kTestNotShownMessage);
 }
 
 TEST_F(CommandsTest, AFailureToShowAnswersTheMessage) {

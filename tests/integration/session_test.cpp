@@ -266,6 +266,9 @@ TEST_F(SessionRoad, LogoutClearsEverythingEvenOffline) {
 
 TEST_F(SessionRoad, SetCookieVariants) {
   ASSERT_TRUE(login().contains("answer"));
+  // The desk's own requests would race the cases: one sent while a case has removed the
+  // cookie is a 401 that ends the session the next case has just stored.
+  app_->call("stop_live_events");
   const std::string cookie = stored()->cookie;
   struct Case {
     std::string header;

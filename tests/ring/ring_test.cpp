@@ -1,4 +1,5 @@
 // The ring: waiting orders, answered orders, the sound switch, the ring thread and "alert:ring".
+#include <algorithm>
 #include <future>
 #include <set>
 
@@ -270,6 +271,10 @@ TEST_F(RingTest, DeviceComingBackIsUsedByTheNextRetry) {
 TEST_F(RingTest, DestructionStopsTheThreadSilently) {
   ring_->track_pending_order("a", "PENDING");
   ASSERT_TRUE(wait_for_starts(1));
+  // The first sound tells that the ring is audible; after that, nothing more is said.
+  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
+    return std::any_of(events.begin(), events.end(), [](const Emitted& e) { return e.name == "alert:sound"; });
+  }));
   sink_->clear();
   ring_.reset();
   EXPECT_EQ(threads_named(kThread), 0U);
@@ -299,7 +304,12 @@ TEST_F(RingTest, AlertRingPayloadsInOrder) {
                                    ring_json(false, 0, true),
                                    ring_json(false, 0, true),
                                }));
-  for (const auto& e : sink_->events()) EXPECT_EQ(e.name, "alert:ring");
+  // Besides the ring's state only its audibility is told (the sound's first start).
+  for (const auto& e : sink_->events()) {
+    if (e.name != "alert:sound") {
+      EXPECT_EQ(e.name, "alert:ring");
+    }
+  }
   EXPECT_EQ(log_.count_starting("ring: started"), 1U);
   EXPECT_EQ(log_.count("ring: stopped (0 waiting, sound on)"), 1U);
 }
@@ -438,7 +448,50 @@ TEST_F(RingTest, TestSoundWhileSilentPlaysOnce) {
     EXPECT_EQ(calls.back().bytes, sound::ring_sound().size());
     EXPECT_NE(calls.back().thread_name, kThread) << "played on the blocking pool";
   }
-  EXPECT_TRUE(sink_->events().empty());
+  EXPECT_TRUE(sink_->payloads("alert:ring").empty());
+}
+
+const std::string kAudible = R"({"audible":true,"reason":null})";
+
+TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
+  out_->set_available(false);
+  out_->set_failure(platform::SoundFailure::NoServer);
+  make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
+  ring_->track_pending_order("a", "PENDING");
+  ASSERT_TRUE(wait_for_starts(3));
+  const auto failed = sink_->payloads("alert:sound");
+  ASSERT_GE(failed.size(), 2U) << "told again on each failed attempt, for a page that loads late";
+  for (const auto& p : failed) EXPECT_EQ(p, R"({"audible":false,"reason":"noServer"})");
+  EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 1, true)})) << "alert:ring stays as it was";
+
+  out_->set_available(true);
+  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
+    return !events.empty() && events.back().payload == kAudible;
+  }));
+  ring_.reset();
+  const auto all = sink_->payloads("alert:sound");
+  EXPECT_EQ(std::count(all.begin(), all.end(), kAudible), 1) << "an audible ring is told once, on the change";
+}
+
+TEST_F(RingTest, TestSoundWhileARingCannotBeHeardAnswersFalse) {
+  out_->set_available(false);
+  make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
+  ring_->track_pending_order("a", "PENDING");
+  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
+    return std::any_of(events.begin(), events.end(), [](const Emitted& e) { return e.name == "alert:sound"; });
+  }));
+  EXPECT_FALSE(ring_->play_test_sound()) << "a ring nobody hears is not reported as heard";
+  EXPECT_EQ(out_->count(Op::Play), 0U);
+}
+
+TEST_F(RingTest, TheTestSoundTellsWhyItCouldNotBeHeard) {
+  out_->set_available(false);
+  out_->set_failure(platform::SoundFailure::NoDevice);
+  EXPECT_FALSE(ring_->play_test_sound());
+  EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noDevice"})"}));
+  out_->set_available(true);
+  EXPECT_TRUE(ring_->play_test_sound());
+  EXPECT_EQ(sink_->payloads("alert:sound").back(), kAudible);
 }
 
 }  // namespace

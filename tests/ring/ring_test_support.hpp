@@ -75,10 +75,15 @@ class RecordingSink final : public EventSink {
     std::lock_guard lock(mu_);
     events_.clear();
   }
+  // Waits until `pred` holds for the events so far; false when the patience runs out.
+  bool wait_until(const std::function<bool(const std::vector<Emitted>&)>& pred) const {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, kPatience, [&] { return pred(events_); });
+  }
 
  private:
   mutable std::mutex mu_;
-  std::condition_variable cv_;
+  mutable std::condition_variable cv_;
   std::vector<Emitted> events_;
 };
 

@@ -510,6 +510,37 @@ TEST(HttpClient, CancelTokenAborts) {
   EXPECT_LT(took, 5s);
 }
 
+TEST(HttpClient, ACancelWakesAStalledTransferAtOnce) {
+  // A stalled transfer waits in a poll that ends only every second; the cancel must end it
+  // now, not at the next poll. Three stops in a row rule out a lucky moment.
+  TestServer server;
+  server.routes().Get("/stall", [&server](const httplib::Request&, httplib::Response& res) {
+    server.hold();
+    res.set_content("late", "text/plain");
+  });
+  server.start();
+  auto client = platform_client();
+  for (int round = 0; round < 3; ++round) {
+    Request r = get(server.url("/stall"));
+    r.timeout = 20s;
+    CancelToken token;
+    r.cancel = token;
+    const auto before = server.requests();
+    std::chrono::steady_clock::time_point cancelled_at;
+    std::thread canceller([&] {
+      while (server.requests() == before) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(50ms);  // the client sits in its wait by now
+      cancelled_at = std::chrono::steady_clock::now();
+      token.cancel();
+    });
+    const auto outcome = client->perform(r);
+    const auto returned_at = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome));
+    EXPECT_LT(returned_at - cancelled_at, 400ms) << "round " << round;
+  }
+}
+
 TEST(HttpClient, AlreadyCancelledTokenSendsNothingUseful) {
   TestServer server;
   server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });

@@ -249,6 +249,26 @@ TEST(Setup, GoodFilesAreRead) {
   EXPECT_FALSE(app->core.ring->enabled());
 }
 
+TEST(Setup, RemovesTheUnfinishedWritesOfAKilledRunAndNothingElse) {
+  TempDir dir;
+  dir.write("settings.json", R"({"soundEnabled": false})");
+  dir.write(".settings.json.tmp3141592653", R"({"soundEn)");
+  dir.write(".printed.json.tmp17", "");
+  dir.write(".update.json.tmp", "no digits: not ours");
+  dir.write(".notes.json.tmp12", "another program's");
+  dir.write("target", "kept");
+  std::filesystem::create_symlink(dir / "target", dir / ".printing.json.tmp99");
+  auto app = start_app(dir.path());
+  ASSERT_FALSE(app->setup_error);
+  for (const char* gone : {".settings.json.tmp3141592653", ".printed.json.tmp17", ".printing.json.tmp99"}) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / gone))) << gone;
+  }
+  for (const char* kept : {".update.json.tmp", ".notes.json.tmp12", "target", "settings.json"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+  }
+  EXPECT_FALSE(app->managed.state->settings->read_sound_enabled()) << "the finished file is read as before";
+}
+
 TEST(Setup, PrinterNameWithControlCharacterGivesAllDefaults) {
   TempDir dir;
   dir.write("printing.json",

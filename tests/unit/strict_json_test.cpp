@@ -79,6 +79,27 @@ TEST(StrictParse, RefusesNulBytes) {
   EXPECT_TRUE(parse(R"("a\u0000b")"));
 }
 
+// Arrays and objects nested `depth` deep, mixed: [{"a":[{"a":…}]}].
+std::string nested(std::size_t depth) {
+  std::string open, close;
+  for (std::size_t i = 0; i < depth; ++i) {
+    open += (i % 2 == 0) ? "[" : "{\"a\":";
+    close.insert(0, (i % 2 == 0) ? "]" : "}");
+  }
+  return open + "1" + close;
+}
+
+TEST(StrictParse, RefusesNestingDeeperThanSixtyFour) {
+  EXPECT_TRUE(parse(nested(kMaxDepth)));
+  EXPECT_FALSE(parse(nested(kMaxDepth + 1)));
+  // Deep enough to exhaust the stack of a recursive walk: refused, and nothing crashes.
+  EXPECT_FALSE(parse(std::string(100000, '[') + std::string(100000, ']')));
+  // Depth is counted as the text nests, not as it totals: many siblings are fine.
+  std::string wide = "[";
+  for (int i = 0; i < 1000; ++i) wide += std::string(i ? "," : "") + nested(10);
+  EXPECT_TRUE(parse(wide + "]"));
+}
+
 TEST(AsInteger, RefusesFractionExponentAndRange) {
   EXPECT_EQ(as_integer(*parse("1")), 1);
   EXPECT_EQ(as_integer(*parse("-5")), -5);

@@ -246,6 +246,28 @@ def probe_checks(checks, probe):
     is_text("missingArgument", "missingArgument")
     is_text("wrongType", "wrongType")
 
+    # Hostile messages: each refused with the shell's own text, none answered, nothing crashed.
+    def refused_with(name, key, text):
+        actual = probe.get(key, "<missing>")
+        reply = actual.get("answer") if isinstance(actual, dict) else None
+        checks.check(f"{name} refused: {text!r}", isinstance(reply, str) and text in reply, f"got {actual!r}")
+
+    refused_with("a 100,000-deep message", "deepMessage", "malformed command call")
+    refused_with("a message with a NUL byte and text after it", "nulMessage", "malformed command call")
+    refused_with("a message that did not come through the main frame's bridge", "unsignedMessage", "main frame")
+    refused_with("a message over 16 MiB", "oversizedMessage", "too large")
+    is_text("deep arguments through the bridge", "deepArgumentsThroughBridge")
+    sub = probe.get("subframeMessage", "<missing>")
+    sub_reply = sub.get("answer") if isinstance(sub, dict) else None
+    checks.check("a subframe's message is refused (or it has no handler)",
+                 sub == "no handler" or (isinstance(sub_reply, str) and "main frame" in sub_reply), f"got {sub!r}")
+    eq("newWindow", "newWindow", "refused")
+    eq("pageNavigation", "pageNavigation", "stayed")
+    checks.check("notificationPermission is not granted", probe.get("notificationPermission") != "granted",
+                 f"got {probe.get('notificationPermission')!r}")
+    checks.check("geolocation is denied", str(probe.get("geolocation", "")).startswith("denied"),
+                 f"got {probe.get('geolocation')!r}")
+
     rules = probe.get("cssRules")
     checks.check("cssRules > 0", isinstance(rules, int) and not isinstance(rules, bool) and rules > 0,
                  f"got {rules!r}")

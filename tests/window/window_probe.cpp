@@ -39,6 +39,32 @@ out.unknownCommand = await refusal('no_such_command', {});
 out.caseDiffers = await refusal('App_Info', {});
 out.missingArgument = await refusal('get_order', {});
 out.wrongType = await refusal('get_order', { orderId: 5 });
+// Hostile messages straight to the message handler, past the bridge.
+const handler = window.webkit.messageHandlers.tavrena;
+const raw = async (text) => { try { return { answer: await handler.postMessage(text) }; } catch (e) { return { thrown: String(e) }; } };
+out.deepMessage = await raw('{"cmd":"app_info","args":' + '['.repeat(100000) + ']'.repeat(100000) + '}');
+out.nulMessage = await raw('{"cmd":"app_info","args":{}}\u0000junk');
+out.unsignedMessage = await raw('{"cmd":"app_info","args":{}}');
+out.oversizedMessage = await raw('{"cmd":"app_info","args":{"pad":"' + 'x'.repeat(17 * 1024 * 1024) + '"}}');
+out.deepArgumentsThroughBridge = await refusal('app_info', JSON.parse('{"a":' + '['.repeat(200) + ']'.repeat(200) + '}'));
+// A subframe of the app's own origin reaching for the handler.
+const frame = document.createElement('iframe');
+frame.srcdoc = '<p>frame</p>';
+document.body.appendChild(frame);
+await new Promise((r) => { frame.onload = r; setTimeout(r, 2000); });
+try {
+  const h = frame.contentWindow.webkit?.messageHandlers?.tavrena;
+  out.subframeMessage = h ? await h.postMessage('{"cmd":"app_info","args":{}}').then((a) => ({ answer: a }), (e) => ({ thrown: String(e) })) : 'no handler';
+} catch (e) { out.subframeMessage = { thrown: String(e) }; }
+frame.remove();
+// A new window, a navigation started by the page and a permission request: all refused.
+out.newWindow = window.open('https://example.org/') === null ? 'refused' : 'opened';
+out.notificationPermission = await Notification.requestPermission().catch((e) => String(e));
+out.geolocation = await new Promise((r) => navigator.geolocation.getCurrentPosition(() => r('granted'), (e) => r('denied ' + e.code), { timeout: 3000 }));
+const before = location.href;
+location.href = 'https://example.org/';
+await wait(700);
+out.pageNavigation = location.href === before ? 'stayed' : location.href;
 const violations = [];
 document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
 try { await fetch('https://example.com/'); out.outsideFetch = 'allowed'; } catch (e) { out.outsideFetch = 'blocked'; }

@@ -1,8 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Answer, Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
-import { shot, startHarness, type Harness } from "./harness";
+import { INPUT_GUARD_MS } from "../src/orders/orderRules";
+import { SIZES, shot, startHarness, type Harness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, summary, weather, type OrderRecord, type OrderPlan } from "./orders";
 
 let harness: Harness;
@@ -19,9 +20,9 @@ const byTestId = (p: Page, id: string) => p.getByTestId(id);
 const calls = (p: Page, cmd: string) =>
   p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const emit = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e as string, v), [event, payload] as const);
+  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
 const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
-  p.evaluate(([c, a]) => window.__e2e.script(c as string, a as Answer), [cmd, answer] as const);
+  p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 function orderAnswers(orders: OrderRecord[]): Answer {
   return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };
@@ -173,5 +174,200 @@ describe("the live desk", () => {
     );
     expect(await byTestId(p, "settings-sound-toggle-on").getAttribute("aria-checked")).toBe("true");
     await shot(p, "desk-settings-app");
+  });
+});
+
+/** The screen rectangle of an element that must be on screen. */
+async function box(p: Page, testId: string) {
+  const found = await byTestId(p, testId).boundingBox();
+  if (found === null) throw new Error(`${testId} is not on screen`);
+  return found;
+}
+
+/** The centre of a rectangle, as the arguments of a mouse click. */
+const at = (b: { x: number; y: number; width: number; height: number }): [number, number] => [
+  b.x + b.width / 2,
+  b.y + b.height / 2,
+];
+
+/**
+ * The moment an order arrives, with the page's clock held still: the pop-up
+ * stays in the moment it appeared until `looked` lets the time run on.
+ */
+async function arriveAndHold(p: Page, live: OrderRecord[], fresh: OrderRecord) {
+  await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+  await arrive(p, live, fresh);
+  const popup = byTestId(p, "incoming-popup");
+  await popup.waitFor();
+  expect(await popup.getAttribute("data-ready")).toBe("false");
+  return {
+    popup,
+    /** Lets the pop-up's moment pass, and the time run on as usual. */
+    looked: async () => {
+      await p.clock.runFor(INPUT_GUARD_MS);
+      await p.clock.resume();
+      await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
+    },
+  };
+}
+
+describe("the new-order pop-up and input meant for the screen behind", () => {
+  afterEach(async () => {
+    await harness.clock.resume();
+  });
+
+  it.each(SIZES)("ignores a stray click that lands on its accept button as it appears at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-DONE").click();
+    await byTestId(p, "load-older").waitFor();
+
+    const { popup, looked } = await arriveAndHold(p, live, order(ARRIVING));
+    // The click was meant for "Eski buyurtmalarni yuklash"; the pop-up came first.
+    await p.mouse.click(...at(await box(p, "incoming-accept")));
+    await shot(p, "desk-popup-stray-click");
+    expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
+    expect(await calls(p, "accept_order")).toEqual([]);
+    expect(await calls(p, "list_older_orders")).toEqual([]);
+
+    // Once it has been on screen a moment, a click on accept is meant.
+    await looked();
+    await script(p, "accept_order", { ok: order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 }) });
+    await byTestId(p, "incoming-accept").click();
+    await expect.poll(() => calls(p, "accept_order")).toEqual([{ orderId: ARRIVING.id }]);
+  });
+
+  it("ignores a click aimed at the accept button of the order detail behind it", async () => {
+    // An order that already waits, seen and open in the detail.
+    const seen = order(ARRIVING_PICKUP);
+    const live = [seen, ...evening()];
+    const p = await harness.open(deskScenario(live));
+    await byTestId(p, "nav-orders").click();
+    await p.locator(`[data-testid=order-card][data-order-id="${ARRIVING_PICKUP.id}"]`).click();
+    const detailAccept = at(await box(p, "accept"));
+
+    const { popup } = await arriveAndHold(p, live, order(ARRIVING));
+    await p.mouse.click(...detailAccept);
+    await shot(p, "desk-popup-guarded");
+    expect(await calls(p, "accept_order")).toEqual([]);
+    // Nothing was hidden either: the new order is still in front.
+    expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
+  });
+
+  it("ignores Tab and Enter typed for another field, and Enter accepts only from the accept button", async () => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live));
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "orders-search").click();
+    await p.keyboard.type("TV-10");
+
+    const { popup, looked } = await arriveAndHold(p, live, order(ARRIVING));
+    await p.keyboard.press("Tab");
+    await p.keyboard.press("Enter");
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("incoming-popup");
+
+    // Later, Enter on the pop-up itself still accepts nothing.
+    await looked();
+    await p.keyboard.press("Enter");
+    expect(await calls(p, "accept_order")).toEqual([]);
+    expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
+
+    // Only with the focus on the accept button does Enter accept.
+    await script(p, "accept_order", { ok: order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 }) });
+    await p.keyboard.press("Tab");
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("incoming-accept");
+    await p.keyboard.press("Enter");
+    await expect.poll(() => calls(p, "accept_order")).toEqual([{ orderId: ARRIVING.id }]);
+  });
+});
+
+describe("the orders header", () => {
+  it.each(SIZES)("wraps and keeps every control usable with the ring chip showing at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-PREPARING").click();
+    await p.locator('[data-testid=order-card][data-order-id="QORN-7f3a21"]').click();
+    await emit(p, "alert:ring", { ringing: true, waiting: 2, enabled: true });
+    await byTestId(p, "ring-state").waitFor();
+    expect(await byTestId(p, "ring-state").textContent()).toBe("Signal chalinmoqda — 2 ta buyurtma javob kutmoqda");
+
+    const fitsAcross = async (testId: string) => {
+      const b = await box(p, testId);
+      expect(b.x + b.width, testId).toBeLessThanOrEqual(size.width);
+    };
+    const check = async () => {
+      for (const id of ["orders-refresh", "orders-search", "ring-state", "sound-test"]) await fitsAcross(id);
+      // The subtitle reads as a sentence, not one word a line.
+      expect((await box(p, "orders-subtitle")).width).toBeGreaterThan(300);
+      // The detail keeps room for the order beside the list.
+      expect((await box(p, "order-detail-scroll")).height).toBeGreaterThan(size.height * 0.3);
+      expect((await box(p, "tab-NEW")).y - (await box(p, "orders-header")).y).toBeLessThan(150);
+    };
+    await check();
+    await shot(p, "desk-orders-ringing");
+
+    // A ring that cannot be heard says so, in the same place.
+    await emit(p, "alert:sound", { audible: false, reason: "noDevice" });
+    await expect
+      .poll(() => byTestId(p, "ring-state").textContent())
+      .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi) — 2 ta buyurtma javob kutmoqda");
+    await check();
+    await byTestId(p, "orders-refresh").click();
+    await shot(p, "desk-orders-unheard");
+  });
+});
+
+describe("the settings' app tab", () => {
+  it.each(SIZES)("leaves no hole under the sound card and tells what cannot work at $width×$height", async (size) => {
+    const p = await harness.open(
+      {
+        ...deskScenario(evening()),
+        notifications_status: { ok: { setting: "disabledForUser", server: "absent" } },
+        play_test_sound: { ok: false },
+      },
+      size,
+    );
+    await byTestId(p, "nav-settings").click();
+    await byTestId(p, "settings-tabs-app").click();
+    await expect
+      .poll(() => byTestId(p, "settings-notifications-status").textContent())
+      .toBe(
+        "Bu kompyuterda bildirishnoma xizmati ishlamayapti, shuning uchun bildirishnomalar chiqmaydi. Yangi buyurtma ilova oynasida va ovoz bilan bildiriladi.",
+      );
+    const sound = await box(p, "settings-sound");
+    const below = await box(p, size.width >= 1280 ? "settings-about" : "settings-notifications");
+    expect(below.y - (sound.y + sound.height)).toBeLessThanOrEqual(16.5);
+
+    await emit(p, "alert:sound", { audible: false, reason: "noServer" });
+    await byTestId(p, "settings-sound-unheard").waitFor();
+    await byTestId(p, "settings-sound-test").click();
+    expect(await byTestId(p, "settings-sound-test-failed").textContent()).toBe(
+      "Linux ovozni chala olmadi — audio qurilmani tekshiring.",
+    );
+    await shot(p, "desk-settings-app-unheard");
+  });
+});
+
+describe("the first moments after sign-in", () => {
+  it("show placeholders for what is not answered yet, also once the first page is pushed", async () => {
+    const live = evening();
+    const p = await harness.open({
+      ...deskScenario(live),
+      get_restaurant_state: { pending: true },
+      get_restaurant_summary: { pending: true },
+      list_orders: { pending: true },
+    });
+    await byTestId(p, "dashboard").waitFor();
+    await byTestId(p, "open-orders-count-loading").waitFor();
+    await emit(p, "orders:page", page(live));
+    await expect.poll(() => byTestId(p, "open-orders-count").textContent()).toBe("5");
+    expect(await byTestId(p, "restaurant-name").textContent()).toBe("…");
+    expect(await byTestId(p, "topbar-state-loading").count()).toBe(1);
+    for (const tile of ["stat-today-orders", "stat-today-revenue", "stat-new"]) {
+      expect(await byTestId(p, tile).getAttribute("aria-busy")).toBe("true");
+    }
+    await shot(p, "desk-dashboard-first-moments");
   });
 });

@@ -2,7 +2,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type BrowserContext, type Clock, type Page } from "playwright-core";
 import { installScriptedBridge, type Scenario } from "./bridge";
 import { serveDist, type StaticServer } from "./server";
 
@@ -20,15 +20,21 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
+/** A usual desk screen, and the window's smallest size. */
 export const SIZES = [
   { width: 1280, height: 800 },
-  { width: 1100, height: 700 },
+  { width: 1024, height: 660 },
 ] as const;
 
 export interface Harness {
   server: StaticServer;
   /** Opens the page at a size with the scenario's bridge. */
   open(scenario: Scenario, size?: { width: number; height: number }): Promise<Page>;
+  /**
+   * The pages' clock. It runs as time does until a test holds it (pauseAt);
+   * a test that holds it lets it run again before it ends.
+   */
+  clock: Clock;
   close(): Promise<void>;
 }
 
@@ -44,9 +50,11 @@ export async function startHarness(): Promise<Harness> {
     args: CHROMIUM_ARGS,
     viewport: { ...SIZES[0] },
   });
+  await context.clock.install();
   const pages: Page[] = [];
   return {
     server,
+    clock: context.clock,
     async open(scenario, size = SIZES[0]) {
       const page = await context.newPage();
       pages.push(page);

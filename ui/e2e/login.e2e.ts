@@ -79,7 +79,19 @@ describe("sign-in", () => {
     expect(await page.getByLabel("Parol", { exact: true }).inputValue()).toBe("");
     // The 401 also ends the (never started) session; the error stays in front.
     expect(await byTestId(page, "login-expired").count()).toBe(0);
+    // One message only, and the password is typed again at once.
+    expect(await page.locator("#password-error").count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe("password");
     await shot(page, "login-wrong-password");
+
+    // Enter after a look at the password signs in; it does not hide it again.
+    await page.keyboard.type("togri parol");
+    await page.getByRole("button", { name: "Parolni ko'rsatish" }).click();
+    await page.keyboard.press("Enter");
+    await expect
+      .poll(async () => (await calls(page)).filter((c) => c.cmd === "login").map((c) => c.args["password"]))
+      .toEqual(["notogri", "togri parol"]);
+    expect(await page.getByLabel("Parol", { exact: true }).getAttribute("type")).toBe("text");
   });
 });
 

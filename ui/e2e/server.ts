@@ -1,7 +1,7 @@
 // A tiny static server for dist/ on 127.0.0.1 and a free port. Like the
 // native shell, it answers any path that names no file with the page.
 
-import { createServer, type Server } from "node:http";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize, sep } from "node:path";
 import type { AddressInfo } from "node:net";
@@ -21,7 +21,7 @@ export interface StaticServer {
 
 export async function serveDist(dir: string): Promise<StaticServer> {
   const root = normalize(dir + sep);
-  const server: Server = createServer(async (req, res) => {
+  const answer = async (req: IncomingMessage, res: ServerResponse) => {
     const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
     let file = normalize(join(root, path));
     if (!file.startsWith(root) || path === "/") file = join(root, "index.html");
@@ -34,6 +34,12 @@ export async function serveDist(dir: string): Promise<StaticServer> {
     }
     res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
     res.end(body);
+  };
+  const server: Server = createServer((req, res) => {
+    answer(req, res).catch(() => {
+      res.writeHead(500);
+      res.end();
+    });
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address() as AddressInfo;

@@ -5,8 +5,8 @@ import { mountRoot } from "./Root";
 import { SessionProvider } from "./session/SessionProvider";
 import { apiFailure, deferred, installFakeShell } from "./test/fakeShell";
 import { APP_INFO, panel, session } from "./test/fixtures";
+import { flush, settle } from "./test/act";
 
-const flush = () => act(async () => {});
 
 function renderApp() {
   return render(
@@ -25,7 +25,7 @@ describe("App", () => {
     expect(document.documentElement.dataset.appInfo).toBeUndefined();
     expect(screen.getByTestId("api-base-url")).toHaveTextContent("—");
 
-    await act(async () => info.resolve(APP_INFO));
+    await settle(() => info.resolve(APP_INFO));
     expect(document.documentElement.dataset.appInfo).toBe("ready");
     expect(screen.getByTestId("api-base-url")).toHaveTextContent("api.tavrena.uz");
     expect(shell.calls("app_info")).toEqual([{}]);
@@ -70,7 +70,7 @@ describe("mountRoot", () => {
     const host = doc.createElement("div");
     host.id = "root";
     doc.body.append(host);
-    await act(async () => mountRoot(doc));
+    await settle(() => mountRoot(doc));
     expect(host.querySelector("[data-testid=login-screen]")).not.toBeNull();
     for (const type of ["contextmenu", "dragover", "drop"]) {
       const event = new Event(type, { cancelable: true, bubbles: true });

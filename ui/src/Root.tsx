@@ -2,12 +2,15 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
 import { SessionProvider } from "./session/SessionProvider";
+import { SoundOutputProvider } from "./settings/SoundOutputProvider";
 
 export function Root() {
   return (
     <StrictMode>
       <SessionProvider>
-        <App />
+        <SoundOutputProvider>
+          <App />
+        </SoundOutputProvider>
       </SessionProvider>
     </StrictMode>
   );

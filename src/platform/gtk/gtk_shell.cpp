@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_shell.hpp"
 
+#include <sys/random.h>
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -19,9 +21,10 @@ constexpr const char* kScheme = "tavrena";
 constexpr std::string_view kOrigin = "tavrena://localhost";
 constexpr const char* kHandler = "tavrena";
 
-// Injected before any of the page's own scripts: the page's only way to the native side.
-// It captures the message handler up front, so later page code cannot redirect calls.
-constexpr const char* kBridgeScript = R"JS((() => {
+// Injected before any of the page's own scripts, into the main frame only: the page's only
+// way to the native side. It captures the message handler up front, so later page code cannot
+// redirect calls, and signs every call with a token no other frame has.
+constexpr std::string_view kBridgeScript = R"JS((() => {
   if (window.__TAVRENA_INTERNALS__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tavrena;
   if (!handler) return;
@@ -33,7 +36,8 @@ constexpr const char* kBridgeScript = R"JS((() => {
     invoke(cmd, args) {
       let message;
       try {
-        message = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args });
+        message = JSON.stringify({
+          cmd: String(cmd), args: args === undefined || args === null ? {} : args, bridge: '@TOKEN@' });
       } catch (e) {
         return Promise.reject('arguments are not serialisable');
       }
@@ -67,6 +71,30 @@ constexpr const char* kBridgeScript = R"JS((() => {
   Object.defineProperty(window, '__TAVRENA_INTERNALS__', { value: internals });
   Object.defineProperty(window, '__TAVRENA_DISPATCH__', { value: dispatch });
 })();)JS";
+
+// 128 random bits as hex.
+std::string random_token() {
+  unsigned char bytes[16] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+std::string bridge_script(const std::string& token) {
+  std::string script(kBridgeScript);
+  const auto at = script.find("@TOKEN@");
+  script.replace(at, 7, token);
+  return script;
+}
 
 bool on_app_origin(const char* uri) {
   if (uri == nullptr) return false;
@@ -245,17 +273,24 @@ struct Callbacks {
       answer->refusal("malformed command call");
       return TRUE;
     }
-    char* raw = jsc_value_to_string(value);
-    std::optional<nlohmann::json> msg = strict_json::parse(raw ? raw : "");
-    g_free(raw);
-    if (!msg || !msg->is_object() || !msg->contains("cmd") || !(*msg)["cmd"].is_string()) {
-      answer->refusal("malformed command call");
+    // As bytes with their length: a NUL inside the text reaches the reader, which refuses it.
+    GBytes* raw = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* bytes = raw ? static_cast<const char*>(g_bytes_get_data(raw, &size)) : nullptr;
+    auto call = read_command_call(std::string_view(bytes ? bytes : "", bytes ? size : 0));
+    if (raw) g_bytes_unref(raw);
+    if (!call) {
+      answer->refusal(call.error());
+      return TRUE;
+    }
+    if (call->bridge != self->bridge_token_) {
+      logger("")->warn("command call from outside the application's main frame refused");
+      answer->refusal("calls are accepted only from the application's main frame");
       return TRUE;
     }
     Invoke inv;
-    inv.command = (*msg)["cmd"].get<std::string>();
-    auto args = msg->find("args");
-    inv.args = (args != msg->end() && args->is_object()) ? *args : nlohmann::json::object();
+    inv.command = std::move(call->command);
+    inv.args = std::move(call->args);
     inv.reply = answer;
     const std::string name = inv.command;
     if (!self->invoke_handler_ || !self->invoke_handler_(std::move(inv))) {
@@ -336,8 +371,10 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const gchar* allow[] = {"tavrena://localhost/*", nullptr};
-  WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  bridge_token_ = random_token();
+  WebKitUserScript* bridge =
+      webkit_user_script_new(bridge_script(bridge_token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
   g_signal_connect(content, "script-message-with-reply-received::tavrena", G_CALLBACK(Callbacks::message_with_reply),

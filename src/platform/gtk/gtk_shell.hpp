@@ -76,6 +76,9 @@ class GtkShell final : public Shell {
   void drain_events();
 
   ShellOptions options_;
+  // Known only to the bridge injected into the main frame: a message without it was not
+  // sent through that bridge (a subframe's handler, for one).
+  std::string bridge_token_;
   InvokeHandler invoke_handler_;
   std::function<void()> on_destroyed_;
   std::function<void(GtkShell&)> on_loaded_;

@@ -14,12 +14,6 @@ typedef struct _GDBusConnection GDBusConnection;
 
 namespace tavrena::platform {
 
-enum class ServerPresence {
-  Present,  // the server answered
-  Absent,   // nobody owns the notification server's name on the session bus
-  Unknown,  // no session bus, no answer in time, or another failure
-};
-
 // The desktop's notification preferences; none where a schema or key is not installed.
 struct DesktopNotificationPrefs {
   std::optional<bool> show_banners;      // for every program of the user

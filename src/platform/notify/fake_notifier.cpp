@@ -49,6 +49,16 @@ NotificationSetting FakeNotifier::setting() {
   return setting_;
 }
 
+ServerPresence FakeNotifier::server_presence() const {
+  std::lock_guard lock(mu_);
+  return presence_;
+}
+
+void FakeNotifier::set_server_presence(ServerPresence presence) {
+  std::lock_guard lock(mu_);
+  presence_ = presence;
+}
+
 void FakeNotifier::set_setting(NotificationSetting setting) {
   std::lock_guard lock(mu_);
   setting_ = setting;

@@ -24,6 +24,8 @@ class FakeNotifier final : public Notifier {
   void show(Notification notification, Activated on_activated, Done done) override;
   void close_group(const std::string& group) override;
   NotificationSetting setting() override;
+  ServerPresence server_presence() const override;
+  void set_server_presence(ServerPresence presence);
 
   // --- for tests ---
   void set_setting(NotificationSetting setting);
@@ -50,6 +52,7 @@ class FakeNotifier final : public Notifier {
   std::vector<Entry> entries_;
   std::vector<std::string> closed_;
   NotificationSetting setting_ = NotificationSetting::Enabled;
+  ServerPresence presence_ = ServerPresence::Present;
   std::optional<std::string> failure_;
   std::size_t setting_queries_ = 0;
   std::size_t attempts_ = 0;

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -239,10 +240,13 @@ class LibnotifyNotifier final : public Notifier {
     GDBusConnection* bus = worker_->bus_until(deadline);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const ServerPresence presence = probe_notification_server(bus, std::max(left, std::chrono::milliseconds(1)));
+    presence_.store(presence);
     if (bus != nullptr) g_object_unref(bus);
     if (presence != ServerPresence::Present) return decide_setting(presence, {});
     return decide_setting(presence, read_desktop_notification_prefs(worker_->app_id));
   }
+
+  ServerPresence server_presence() const override { return presence_.load(); }
 
  private:
   static void show_now(Worker& w, const std::shared_ptr<Worker>& self, const Notification& n, Activated act,
@@ -291,6 +295,7 @@ class LibnotifyNotifier final : public Notifier {
   }
 
   std::shared_ptr<Worker> worker_;
+  std::atomic<ServerPresence> presence_{ServerPresence::Unknown};
   std::mutex start_mu_;
   std::thread thread_;
 };

@@ -27,4 +27,13 @@ std::size_t index(NotificationSetting s) {
 std::string_view json_name(NotificationSetting setting) { return kSettingNames[index(setting)].json; }
 std::string_view log_name(NotificationSetting setting) { return kSettingNames[index(setting)].log; }
 
+std::string_view json_name(ServerPresence presence) {
+  switch (presence) {
+    case ServerPresence::Present: return "present";
+    case ServerPresence::Absent: return "absent";
+    case ServerPresence::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
 }  // namespace tavrena::platform

@@ -46,6 +46,15 @@ struct ShowResult {
   std::string error;                          // the failure text otherwise
 };
 
+// Whether a notification server runs on the desktop.
+enum class ServerPresence {
+  Present,  // the server answered
+  Absent,   // nobody owns the notification server's name on the session bus
+  Unknown,  // no session bus, no answer in time, or another failure
+};
+// "present", "absent", "unknown"
+std::string_view json_name(ServerPresence presence);
+
 class Notifier {
  public:
   // Called with the notification's launch text when the user clicks it.
@@ -63,6 +72,8 @@ class Notifier {
   // What the desktop says about showing the program's notifications. Waits at most about
   // half a second for the notification server (callable on the main thread).
   virtual NotificationSetting setting() = 0;
+  // Whether a notification server answered when setting() last asked (Unknown before).
+  virtual ServerPresence server_presence() const { return ServerPresence::Unknown; }
 };
 
 }  // namespace tavrena::platform

@@ -1,6 +1,7 @@
 #include "platform/pulse/pulse_sound_output.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include <pulse/pulseaudio.h>
@@ -48,6 +49,7 @@ class PulseSoundOutput final : public SoundOutput {
   bool start(std::span<const std::uint8_t> wav) override { return static_cast<bool>(begin(wav)); }
   void stop() override;
   bool play(std::span<const std::uint8_t> wav) override;
+  SoundFailure last_failure() const override { return failure_.load(); }
 
  private:
   enum class State { Starting, Playing, Ended, Failed, Stopped };
@@ -68,6 +70,7 @@ class PulseSoundOutput final : public SoundOutput {
   pa_threaded_mainloop* loop();
   pa_threaded_mainloop* existing_loop();
   std::shared_ptr<Playback> begin(std::span<const std::uint8_t> wav);
+  std::shared_ptr<Playback> try_begin(std::span<const std::uint8_t> wav);
   bool connect_locked(Clock::time_point deadline, std::uint64_t stops);
   void drop_context_locked();
   void release_locked();
@@ -87,6 +90,7 @@ class PulseSoundOutput final : public SoundOutput {
   pa_context* ctx_ = nullptr;
   std::shared_ptr<Playback> current_;
   std::uint64_t stops_ = 0;  // calls of stop(); a start gives up when it changes
+  std::atomic<SoundFailure> failure_{SoundFailure::None};
 };
 
 PulseSoundOutput::~PulseSoundOutput() {
@@ -260,6 +264,15 @@ void PulseSoundOutput::release_locked() {
 }
 
 std::shared_ptr<PulseSoundOutput::Playback> PulseSoundOutput::begin(std::span<const std::uint8_t> wav) {
+  // Failed unless the start tells a better reason; a start that a stop gave up on is no
+  // failure at all.
+  failure_.store(SoundFailure::Failed);
+  auto p = try_begin(wav);
+  if (p) failure_.store(SoundFailure::None);
+  return p;
+}
+
+std::shared_ptr<PulseSoundOutput::Playback> PulseSoundOutput::try_begin(std::span<const std::uint8_t> wav) {
   const auto deadline = Clock::now() + options_.start_timeout;
   const auto pcm = sound::pcm_sound(wav);
   if (!pcm) return nullptr;
@@ -276,7 +289,10 @@ std::shared_ptr<PulseSoundOutput::Playback> PulseSoundOutput::begin(std::span<co
   MainloopLock lock(ml);
   const std::uint64_t stops = stops_;
   release_locked();  // a new sound replaces the one that plays
-  if (!connect_locked(deadline, stops)) return nullptr;
+  if (!connect_locked(deadline, stops)) {
+    failure_.store(stops_ != stops ? SoundFailure::None : SoundFailure::NoServer);
+    return nullptr;
+  }
 
   auto p = std::make_shared<Playback>();
   p->ml = ml_;
@@ -285,7 +301,10 @@ std::shared_ptr<PulseSoundOutput::Playback> PulseSoundOutput::begin(std::span<co
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
   p->stream = pa_stream_new_with_proplist(ctx_, "sound", &spec, nullptr, props);
   pa_proplist_free(props);
-  if (p->stream == nullptr) return nullptr;
+  if (p->stream == nullptr) {
+    failure_.store(SoundFailure::NoDevice);
+    return nullptr;
+  }
   pa_stream_set_state_callback(p->stream, &PulseSoundOutput::on_stream_state, p.get());
   pa_stream_set_write_callback(p->stream, &PulseSoundOutput::on_stream_write, p.get());
   pa_buffer_attr attr{};
@@ -297,13 +316,17 @@ std::shared_ptr<PulseSoundOutput::Playback> PulseSoundOutput::begin(std::span<co
   current_ = p;
   if (pa_stream_connect_playback(p->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
     release_locked();
+    failure_.store(SoundFailure::NoDevice);
     return nullptr;
   }
   wait_locked([&] { return p->state != State::Starting || stops_ != stops; }, deadline);
   if (stops_ != stops && current_ == p) release_locked();
   if (p->state == State::Playing || p->state == State::Ended) return p;
-  // Failed, stopped, replaced or not ready in time.
+  // Stopped or replaced on purpose; or failed, or not ready in time: the server has no
+  // device it would play on.
+  const bool on_purpose = stops_ != stops || p->state == State::Stopped;
   if (current_ == p) release_locked();
+  failure_.store(on_purpose ? SoundFailure::None : SoundFailure::NoDevice);
   return nullptr;
 }
 
@@ -324,7 +347,9 @@ bool PulseSoundOutput::play(std::span<const std::uint8_t> wav) {
   wait_locked([&] { return p->state != State::Playing; }, deadline);
   const State end = p->state;
   if (current_ == p) release_locked();  // over (or held back too long): let the stream go
-  return end == State::Ended || end == State::Stopped;
+  const bool played = end == State::Ended || end == State::Stopped;
+  if (!played) failure_.store(SoundFailure::Failed);  // broke off: the server went away
+  return played;
 }
 
 }  // namespace

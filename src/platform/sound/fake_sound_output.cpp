@@ -33,6 +33,7 @@ bool FakeSoundOutput::start(std::span<const std::uint8_t> wav) {
     std::lock_guard lock(mu_);
     ok = available_;
     sounding_ = ok;
+    last_failure_ = ok ? platform::SoundFailure::None : failure_;
   }
   record(Op::Start, wav.size(), ok);
   return ok;
@@ -52,9 +53,20 @@ bool FakeSoundOutput::play(std::span<const std::uint8_t> wav) {
     std::lock_guard lock(mu_);
     ok = available_;
     sounding_ = false;  // it replaced whatever played, and it is over when play returns
+    last_failure_ = ok ? platform::SoundFailure::None : failure_;
   }
   record(Op::Play, wav.size(), ok);
   return ok;
+}
+
+void FakeSoundOutput::set_failure(platform::SoundFailure failure) {
+  std::lock_guard lock(mu_);
+  failure_ = failure;
+}
+
+platform::SoundFailure FakeSoundOutput::last_failure() const {
+  std::lock_guard lock(mu_);
+  return last_failure_;
 }
 
 std::vector<FakeSoundOutput::Call> FakeSoundOutput::calls() const {

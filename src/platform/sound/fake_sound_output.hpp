@@ -29,6 +29,9 @@ class FakeSoundOutput final : public platform::SoundOutput {
 
   // What start and play answer: true as with a working output, false as with no device.
   void set_available(bool available);
+  // The reason an unavailable output gives (NoDevice unless told otherwise).
+  void set_failure(platform::SoundFailure failure);
+  platform::SoundFailure last_failure() const override;
 
   bool start(std::span<const std::uint8_t> wav) override;
   void stop() override;
@@ -48,6 +51,8 @@ class FakeSoundOutput final : public platform::SoundOutput {
   mutable std::condition_variable cv_;
   std::vector<Call> calls_;
   bool available_ = true;
+  platform::SoundFailure failure_ = platform::SoundFailure::NoDevice;
+  platform::SoundFailure last_failure_ = platform::SoundFailure::None;
   bool sounding_ = false;
 };
 

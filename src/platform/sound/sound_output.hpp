@@ -6,6 +6,10 @@
 
 namespace tavrena::platform {
 
+// Why a sound could not be heard: no sound server runs, the server has no output device (or
+// would not open a stream on it), or something else broke. None: it sounded.
+enum class SoundFailure { None, NoServer, NoDevice, Failed };
+
 // One sound at a time for the whole program: a start or a play replaces the sound that is
 // playing, and stop silences whatever plays. Nothing else is ever played in place of a sound
 // that cannot be played (no default sound, no beep). Safe to call from any thread. The bytes
@@ -27,6 +31,10 @@ class SoundOutput {
   // until a stop or another sound of the program cut it off), false when it could not start
   // or broke off (the sound server went away).
   virtual bool play(std::span<const std::uint8_t> wav) = 0;
+
+  // Why the last start or play answered false; None after one that sounded, and after one
+  // that a stop cut off (being silenced on purpose is no failure).
+  virtual SoundFailure last_failure() const { return SoundFailure::None; }
 };
 
 }  // namespace tavrena::platform

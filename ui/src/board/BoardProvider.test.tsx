@@ -3,10 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
 import { CONNECTED, makeOrder, ordersPage } from "../test/orders";
-import { useBoard, useNavigation } from "./BoardProvider";
+import { useBoard } from "./BoardProvider";
+import { advance, flush, settle } from "../test/act";
 
-const flush = () => act(async () => {});
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
@@ -73,7 +72,7 @@ describe("the board's refresh", () => {
       probe.board.refresh();
     });
     expect(shell.calls("list_orders")).toHaveLength(1);
-    await act(async () => first.resolve(ordersPage([])));
+    await settle(() => first.resolve(ordersPage([])));
     expect(shell.calls("list_orders")).toHaveLength(2);
     await flush();
     expect(shell.calls("list_orders")).toHaveLength(2);
@@ -201,14 +200,14 @@ describe("older orders", () => {
       list_older_orders: () => (++n === 1 ? ordersPage([older("x"), older("y")], [], "c-2") : ordersPage([older("y"), older("z")])),
     });
     await flush();
-    await act(async () => probe.board.loadOlder());
+    await settle(() => probe.board.loadOlder());
     expect(probe.board.history.orders.map((o) => o.id)).toEqual(["x", "y"]);
     expect(probe.board.history.exhausted).toBe(false);
-    await act(async () => probe.board.loadOlder());
+    await settle(() => probe.board.loadOlder());
     expect(shell.calls("list_older_orders")).toEqual([{ before: "c-1" }, { before: "c-2" }]);
     expect(probe.board.history).toMatchObject({ cursor: null, exhausted: true, loading: false });
     expect(probe.board.history.orders.map((o) => o.id)).toEqual(["x", "y", "z"]);
-    await act(async () => probe.board.loadOlder());
+    await settle(() => probe.board.loadOlder());
     expect(shell.calls("list_older_orders")).toHaveLength(2);
   });
 
@@ -225,7 +224,7 @@ describe("older orders", () => {
     });
     expect(shell.calls("list_older_orders")).toHaveLength(1);
     expect(probe.board.history.loading).toBe(true);
-    await act(async () => answer.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }));
+    await settle(() => answer.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }));
     expect(probe.board.history).toMatchObject({ loading: false, exhausted: false, orders: [] });
     expect(probe.board.history.error?.kind).toBe("network");
   });
@@ -240,15 +239,12 @@ describe("older orders", () => {
 });
 
 describe("outside the provider", () => {
-  it.each([
-    ["useBoard", () => useBoard(), "useBoard outside BoardProvider"],
-    ["useNavigation", () => useNavigation(), "useNavigation outside BoardProvider"],
-  ])("%s throws", (_, hook, message) => {
+  it("useBoard throws", () => {
     function Lost() {
-      hook();
+      useBoard();
       return null;
     }
     vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(() => render(<Lost />)).toThrow(message);
+    expect(() => render(<Lost />)).toThrow("useBoard outside BoardProvider");
   });
 });

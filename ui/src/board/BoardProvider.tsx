@@ -1,5 +1,4 @@
-// The signed-in shell's one copy of the live desk, with the shell's
-// navigation. It keeps itself current three ways at once: its own periodic
+// The signed-in shell's one copy of the live desk. It keeps itself current three ways at once: its own periodic
 // refresh (every 30 s with the live stream up, every 10 s without), the
 // native side's events, and a debounced refresh after each nudge. It mounts
 // at sign-in and unmounts at sign-out or when the session is lost, so every
@@ -25,6 +24,7 @@ import {
   type Summary,
 } from "../ipc";
 import { upsertOrder } from "../orders/orderRules";
+import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";
 
@@ -50,6 +50,11 @@ export type BoardAlert = NewOrders & { at: number };
 export interface Board {
   data: BoardData;
   history: BoardHistory;
+  /**
+   * Until the first refresh has settled. A page the native side pushes in
+   * the meantime does not end it: the screens keep their placeholders for
+   * what has not been answered yet.
+   */
   loading: boolean;
   error: ApiError | null;
   hasData: boolean;
@@ -66,17 +71,7 @@ export interface Board {
   loadOlder: () => void;
 }
 
-export interface Navigation {
-  section: string;
-  selectedOrderId: string | null;
-  reportsTab: string | null;
-  navigate: (section: string, orderId?: string | null) => void;
-  selectOrder: (orderId: string | null) => void;
-  openReportsTab: (tab: string) => void;
-  clearReportsTab: () => void;
-}
-
-const BoardContext = createContext<{ board: Board; navigation: Navigation } | null>(null);
+const BoardContext = createContext<Board | null>(null);
 
 const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const EMPTY_HISTORY: BoardHistory = { orders: [], cursor: null, loading: false, error: null, exhausted: false };
@@ -88,9 +83,7 @@ const nowText = () => new Date().toISOString();
 const NUDGE_REASONS: ReadonlySet<string> = new Set(["order", "resync", "offer"]);
 
 export function BoardProvider({ children }: { children: ReactNode }) {
-  const { sessionLost } = useSession();
-  const lostRef = useRef(sessionLost);
-  lostRef.current = sessionLost;
+  const lostRef = useLatest(useSession().sessionLost);
 
   const [data, setData] = useState<BoardData>(EMPTY_DATA);
   const [history, setHistory] = useState<BoardHistory>(EMPTY_HISTORY);
@@ -111,8 +104,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     debounce: null as ReturnType<typeof setTimeout> | null,
     olderInFlight: false,
   });
-  const latest = useRef({ data, history });
-  latest.current = { data, history };
+  const latest = useLatest({ data, history });
 
   const applyPage = useCallback((page: OrdersPage) => {
     setData((d) => applyPageData(d, page));
@@ -167,7 +159,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
         void run();
       }
     }
-  }, [applyPage]);
+  }, [applyPage, lostRef]);
 
   const startRefresh = useCallback(() => void refresh(), [refresh]);
 
@@ -183,14 +175,12 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     const w = work.current;
     w.mounted = true;
-    setLoading(true);
     void refresh();
     commandApi.startLiveEvents().catch(noop);
 
     const subs = [
       onOrdersPage((page) => {
         applyPage(page);
-        setLoading(false);
         setOnline(true);
         setLastSyncAt(nowText());
       }),
@@ -271,7 +261,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       .finally(() => {
         w.olderInFlight = false;
       });
-  }, []);
+  }, [latest, lostRef]);
 
   const putOrder = useCallback(
     (order: Order) => {
@@ -282,29 +272,6 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   );
 
   const dismissAlert = useCallback(() => setAlert(null), []);
-
-  const [section, setSection] = useState("dashboard");
-  const [selectedOrderId, setSelectedOrderId] = useState<string | null>(null);
-  const [reportsTab, setReportsTab] = useState<string | null>(null);
-
-  const navigation = useMemo<Navigation>(
-    () => ({
-      section,
-      selectedOrderId,
-      reportsTab,
-      navigate: (next, orderId) => {
-        setSection(next);
-        if (orderId !== undefined) setSelectedOrderId(orderId);
-      },
-      selectOrder: setSelectedOrderId,
-      openReportsTab: (tab) => {
-        setReportsTab(tab);
-        setSection("reports");
-      },
-      clearReportsTab: () => setReportsTab(null),
-    }),
-    [section, selectedOrderId, reportsTab],
-  );
 
   const board = useMemo<Board>(
     () => ({
@@ -342,22 +309,11 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     ],
   );
 
-  const value = useMemo(() => ({ board, navigation }), [board, navigation]);
-  return <BoardContext.Provider value={value}>{children}</BoardContext.Provider>;
+  return <BoardContext.Provider value={board}>{children}</BoardContext.Provider>;
 }
 
 export function useBoard(): Board {
-  const value = useContext(BoardContext);
-  if (!value) throw new Error("useBoard outside BoardProvider");
-  return value.board;
-}
-
-export function useNavigation(): Navigation {
-  const value = useContext(BoardContext);
-  if (!value) throw new Error("useNavigation outside BoardProvider");
-  return value.navigation;
-}
-
-export function useOptionalNavigation(): Navigation | null {
-  return useContext(BoardContext)?.navigation ?? null;
+  const board = useContext(BoardContext);
+  if (!board) throw new Error("useBoard outside BoardProvider");
+  return board;
 }

@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { useLatest } from "../lib/useLatest";
 import { CloseIcon } from "./icons";
 
 export interface DialogProps {
@@ -29,8 +30,7 @@ export function Dialog({
 }: DialogProps) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
-  const latest = useRef({ busy, onClose });
-  latest.current = { busy, onClose };
+  const latest = useLatest({ busy, onClose });
 
   useEffect(() => {
     panel.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
@@ -44,7 +44,7 @@ export function Dialog({
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, []);
+  }, [latest]);
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
   // drag that starts inside and ends outside leaves it open.

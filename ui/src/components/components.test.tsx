@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Chip, ConnectionChip, OpenStateChip } from "./Chip";
@@ -6,6 +6,7 @@ import { ConfirmDialog, Dialog } from "./Dialog";
 import { SegmentedControl } from "./SegmentedControl";
 import { StatCard } from "./StatCard";
 import { Toast } from "./Toast";
+import { tick } from "../test/act";
 
 describe("Dialog", () => {
   function renderDialog(busy: boolean) {
@@ -93,9 +94,9 @@ describe("Toast", () => {
     const done = vi.fn();
     render(<Toast message="Saqlandi" tone="success" onDone={done} action={action} />);
     expect(screen.getByTestId("module-toast")).toHaveTextContent("Saqlandi");
-    act(() => vi.advanceTimersByTime(ms - 1));
+    tick(ms - 1);
     expect(done).not.toHaveBeenCalled();
-    act(() => vi.advanceTimersByTime(1));
+    tick(1);
     expect(done).toHaveBeenCalledTimes(1);
   });
 
@@ -103,11 +104,11 @@ describe("Toast", () => {
     vi.useFakeTimers();
     const done = vi.fn();
     const { rerender } = render(<Toast message="Bir" tone="danger" onDone={done} />);
-    act(() => vi.advanceTimersByTime(3_000));
+    tick(3_000);
     rerender(<Toast message="Ikki" tone="danger" onDone={done} />);
-    act(() => vi.advanceTimersByTime(3_999));
+    tick(3_999);
     expect(done).not.toHaveBeenCalled();
-    act(() => vi.advanceTimersByTime(1));
+    tick(1);
     expect(done).toHaveBeenCalledTimes(1);
   });
 });

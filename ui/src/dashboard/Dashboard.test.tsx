@@ -5,8 +5,9 @@ import { apiFailure } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
 import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { Dashboard, formatDay } from "./Dashboard";
+import { flush, settle } from "../test/act";
+import { deferred } from "../test/fakeShell";
 
-const flush = () => act(async () => {});
 
 describe("formatDay", () => {
   it.each([
@@ -32,6 +33,33 @@ describe("Dashboard", () => {
     else if (revenue === "restricted")
       expect(screen.getByTestId("stat-today-revenue-restricted")).toHaveTextContent("Faqat restoran rahbari ko'radi");
     else expect(screen.getByTestId("stat-today-revenue-value").textContent).toMatch(revenue);
+  });
+
+  it("keeps its placeholders until the first answers arrive, also after a page pushed meanwhile", async () => {
+    const summary = deferred();
+    const list = deferred();
+    const { shell } = renderWithBoard(<Dashboard session={session()} />, {
+      get_restaurant_summary: () => summary.promise,
+      list_orders: () => list.promise,
+      weather_current: apiFailure("network"),
+    });
+    await flush();
+    expect(screen.getByTestId("open-orders-count-loading")).toBeInTheDocument();
+    expect(screen.queryByTestId("open-orders-count")).not.toBeInTheDocument();
+
+    // The native watcher's first page comes before the summary is answered.
+    act(() => shell.emit("orders:page", ordersPage([makeOrder({ id: "a", status: "PENDING" })])));
+    expect(screen.getByTestId("open-orders-count")).toHaveTextContent("1");
+    for (const tile of ["stat-today-orders", "stat-new", "stat-awaiting-courier"]) {
+      expect(screen.getByTestId(tile)).toHaveAttribute("aria-busy", "true");
+      expect(screen.queryByTestId(`${tile}-restricted`)).not.toBeInTheDocument();
+    }
+
+    await settle(() => {
+      summary.resolve(SUMMARY);
+      list.resolve(ordersPage([]));
+    });
+    expect(screen.getByTestId("stat-today-orders-value")).toHaveTextContent("12");
   });
 
   it("lists the open orders and opens one in the orders section", async () => {

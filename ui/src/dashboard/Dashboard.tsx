@@ -1,7 +1,8 @@
 // The home section: today's counters, the clocks and the weather, the open
 // orders and the restaurant's facts, all from the live board.
 
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { RefreshIcon } from "../components/icons";
 import { StatCard } from "../components/StatCard";
@@ -114,9 +115,17 @@ export function Dashboard({ session }: { session: SessionInfo }) {
             <div className="mr-auto">
               <h2 id="open-orders-title" className="font-display text-[17px] font-semibold text-ink">
                 {translate("dashboard.openOrders")}{" "}
-                <span className="text-brand-ink" data-testid="open-orders-count">
-                  {openOrders.length}
-                </span>
+                {data.orders === null && board.loading ? (
+                  <span
+                    aria-hidden="true"
+                    className="inline-block h-5 w-6 animate-pulse rounded-md bg-cream align-middle"
+                    data-testid="open-orders-count-loading"
+                  />
+                ) : (
+                  <span className="text-brand-ink" data-testid="open-orders-count">
+                    {data.orders === null ? "—" : openOrders.length}
+                  </span>
+                )}
               </h2>
               <p className="text-[13px] text-muted">{translate("dashboard.openOrdersHint")}</p>
             </div>

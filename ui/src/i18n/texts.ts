@@ -261,6 +261,11 @@ const uz: Readonly<Record<string, string>> = {
   "sound.testFailed": "Linux ovozni chala olmadi — audio qurilmani tekshiring.",
   "sound.ringing": "Signal chalinmoqda — {count} ta buyurtma javob kutmoqda",
   "sound.waitingSilent": "{count} ta buyurtma javob kutmoqda (ovoz o'chiq)",
+  "sound.unheard": "Signal eshitilmaydi ({cause})",
+  "sound.unheardWaiting": "Signal eshitilmaydi ({cause}) — {count} ta buyurtma javob kutmoqda",
+  "sound.cause.noServer": "ovoz serveri ishlamayapti",
+  "sound.cause.noDevice": "ovoz qurilmasi topilmadi",
+  "sound.cause.failed": "ovozni chalib bo'lmadi",
 
   // settings: the app tab
   "settings.app.sound": "Yangi buyurtma ovozi",
@@ -269,6 +274,12 @@ const uz: Readonly<Record<string, string>> = {
   "settings.app.soundOn": "Yoqilgan",
   "settings.app.soundOff": "O'chirilgan",
   "settings.app.test": "Ovozni sinash",
+  "settings.app.unheard.noServer":
+    "Yangi buyurtma signali eshitilmaydi: kompyuterda ovoz serveri ishlamayapti. Ovoz xizmatini (PulseAudio yoki PipeWire) ishga tushiring.",
+  "settings.app.unheard.noDevice":
+    "Yangi buyurtma signali eshitilmaydi: ovoz qurilmasi topilmadi. Karnay yoki quloqchinni ulang va tizimning ovoz sozlamalarini tekshiring.",
+  "settings.app.unheard.failed":
+    "Yangi buyurtma signali eshitilmaydi: ovozni chalib bo'lmadi. Tizimning ovoz sozlamalarini tekshiring.",
   "settings.app.language": "Til",
   "settings.app.languageUz": "O'zbekcha (lotin)",
   "settings.app.languageNote": "Ruscha tarjima tayyorlanmoqda.",
@@ -290,6 +301,8 @@ const uz: Readonly<Record<string, string>> = {
   "notify.setting.disabledByManifest": "Bu nusxada Linux bildirishnomalari o'chirilgan.",
   "notify.setting.unavailable":
     "Holatni aniqlab bo'lmadi (ilova o'rnatilmagan nusxada ishlayotgan bo'lishi mumkin).",
+  "notify.noServer":
+    "Bu kompyuterda bildirishnoma xizmati ishlamayapti, shuning uchun bildirishnomalar chiqmaydi. Yangi buyurtma ilova oynasida va ovoz bilan bildiriladi.",
 
   // dashboard
   "dashboard.title": "Boshqaruv paneli",

@@ -47,8 +47,8 @@ describe("the dictionary", () => {
     ["addons", 2],
     ["clock", 4],
     ["weather", 23],
-    ["sound", 9],
-    ["notify", 10],
+    ["sound", 14],
+    ["notify", 11],
     ["dashboard", 34],
     ["orders", 29],
     ["detail", 23],
@@ -86,12 +86,13 @@ describe("the dictionary", () => {
       ...["enabled", "disabledForApplication", "disabledForUser", "disabledByGroupPolicy", "disabledByManifest", "unavailable"].map(
         (s) => `notify.setting.${s}`,
       ),
+      ...["noServer", "noDevice", "failed"].flatMap((r) => [`sound.cause.${r}`, `settings.app.unheard.${r}`]),
     ];
     for (const key of composed) expect(translate(key)).not.toBe(key);
   });
 
-  it("holds the app tab's ten keys among the settings texts", () => {
-    expect(keys.filter((k) => k.startsWith("settings.app.")).length).toBe(10);
+  it("holds the app tab's thirteen keys among the settings texts", () => {
+    expect(keys.filter((k) => k.startsWith("settings.app.")).length).toBe(13);
   });
 
   it("names this platform where a text names the desktop system", () => {

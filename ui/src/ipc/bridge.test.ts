@@ -36,7 +36,7 @@ afterEach(() => {
 
 describe("invoke", () => {
   it("sends the command with its arguments and resolves with the value", async () => {
-    const shell = installShell(async (cmd, args) => ({ cmd, echoed: args }));
+    const shell = installShell((cmd, args) => Promise.resolve({ cmd, echoed: args }));
     await expect(invoke("orders_list", { page: 2, status: "new" })).resolves.toEqual({
       cmd: "orders_list",
       echoed: { page: 2, status: "new" },
@@ -45,7 +45,7 @@ describe("invoke", () => {
   });
 
   it("sends an empty argument object when none is given", async () => {
-    const shell = installShell(async () => null);
+    const shell = installShell(() => Promise.resolve(null));
     await expect(invoke("app_info")).resolves.toBeNull();
     expect(shell.invoke).toHaveBeenCalledWith("app_info", {});
   });
@@ -70,20 +70,20 @@ describe("invoke", () => {
   });
 
   it("rejects with \"bridge unavailable\" when the shell object is missing", async () => {
-    await expect(invoke("app_info")).rejects.toBe(BRIDGE_UNAVAILABLE);
+    await expect(invoke("app_info")).rejects.toThrow(BRIDGE_UNAVAILABLE);
     expect(BRIDGE_UNAVAILABLE).toBe("bridge unavailable");
   });
 
   it("uses the shell object present at call time, not at load time", async () => {
-    await expect(invoke("app_info")).rejects.toBe("bridge unavailable");
-    installShell(async () => "late");
+    await expect(invoke("app_info")).rejects.toThrow("bridge unavailable");
+    installShell(() => Promise.resolve("late"));
     await expect(invoke("app_info")).resolves.toBe("late");
   });
 });
 
 describe("listen", () => {
   it("delivers payloads until unsubscribed, then removes exactly its own listener", async () => {
-    const shell = installShell(async () => null);
+    const shell = installShell(() => Promise.resolve(null));
     const seen: unknown[] = [];
     const other: unknown[] = [];
     const stop = await listen<{ id: number }>("order-created", (p) => seen.push(p));
@@ -105,6 +105,6 @@ describe("listen", () => {
   });
 
   it("rejects with \"bridge unavailable\" when the shell object is missing", async () => {
-    await expect(listen("order-created", () => {})).rejects.toBe("bridge unavailable");
+    await expect(listen("order-created", () => {})).rejects.toThrow("bridge unavailable");
   });
 });

@@ -6,8 +6,8 @@
 //
 // `invoke` rejects with whatever the shell rejected with: a command's error
 // record, or plain text when the shell itself refused the call (unknown
-// command, bad argument) or when there is no shell at all. errors.ts turns
-// either into the interface's error record.
+// command, bad argument); without a shell at all it rejects with an Error.
+// errors.ts turns any of them into the interface's error record.
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -38,14 +38,10 @@ function internals(): Readonly<TavrenaInternals> | undefined {
  * Runs a native command by name. Resolves with the command's JSON value;
  * rejects with the shell's failure, passed through untouched.
  */
-export function invoke<T>(cmd: string, args: CommandArgs = {}): Promise<T> {
+export async function invoke<T>(cmd: string, args: CommandArgs = {}): Promise<T> {
   const bridge = internals();
-  if (!bridge) return Promise.reject(BRIDGE_UNAVAILABLE);
-  try {
-    return bridge.invoke(cmd, args) as Promise<T>;
-  } catch (err) {
-    return Promise.reject(err);
-  }
+  if (!bridge) throw new Error(BRIDGE_UNAVAILABLE);
+  return (await bridge.invoke(cmd, args)) as T;
 }
 
 /**
@@ -53,18 +49,18 @@ export function invoke<T>(cmd: string, args: CommandArgs = {}): Promise<T> {
  * subscription.
  */
 export function listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
-  const bridge = internals();
-  if (!bridge) return Promise.reject(BRIDGE_UNAVAILABLE);
-  let id: number;
+  // Registered at once, so no event emitted after this call is missed.
   try {
-    id = bridge.listen(event, (payload) => handler(payload as T));
-  } catch (err) {
-    return Promise.reject(err);
+    const bridge = internals();
+    if (!bridge) throw new Error(BRIDGE_UNAVAILABLE);
+    const id = bridge.listen(event, (payload) => handler(payload as T));
+    let active = true;
+    return Promise.resolve(() => {
+      if (!active) return;
+      active = false;
+      bridge.unlisten(event, id);
+    });
+  } catch (failure) {
+    return Promise.reject(failure);
   }
-  let active = true;
-  return Promise.resolve(() => {
-    if (!active) return;
-    active = false;
-    bridge.unlisten(event, id);
-  });
 }

@@ -3,10 +3,9 @@
 // same order. The table's place is $TAVRENA_COMMAND_TABLE, else
 // ../build/command-table.json beside ui/.
 
-import { existsSync, readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
+import { readNativeBuildFile } from "../test/nativeBuild";
 import { COMMANDS, commandApi } from "./commands";
 
 interface NativeCommand {
@@ -15,18 +14,12 @@ interface NativeCommand {
   args: { key: string; type: string; optional: boolean }[];
 }
 
-const TABLE_PATH =
-  process.env["TAVRENA_COMMAND_TABLE"] ?? resolve(import.meta.dirname, "../../../build/command-table.json");
-
-function nativeTable(): NativeCommand[] {
-  if (!existsSync(TABLE_PATH)) {
-    throw new Error(
-      `The native command table is missing at ${TABLE_PATH}. Build the native side first ` +
-        "(it writes build/command-table.json), or point TAVRENA_COMMAND_TABLE at the table.",
-    );
-  }
-  return JSON.parse(readFileSync(TABLE_PATH, "utf8")) as NativeCommand[];
-}
+const nativeTable = () =>
+  readNativeBuildFile<NativeCommand[]>({
+    what: "command table",
+    file: "command-table.json",
+    envVar: "TAVRENA_COMMAND_TABLE",
+  });
 
 const camel = (name: string) => name.replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
 

@@ -1,7 +1,8 @@
-// The typed command wrappers. COMMANDS is the list of native commands with the
-// keys of their argument objects, in order; every wrapper of `commandApi` sends
-// its positional parameters under these keys, so the list is what the
-// native command table is checked against.
+// The interface's contract with the native side: one entry per command, with
+// the keys its arguments travel under (in the native table's order), the
+// wrapper's parameters and the answer's type. `commandApi` is derived from it:
+// one wrapper per command, named in lower camel case, that sends its
+// positional parameters under those keys and resolves with the typed answer.
 
 import { invoke, type CommandArgs } from "./bridge";
 import { toApiError } from "./errors";
@@ -14,8 +15,13 @@ import type {
   Order,
   OrdersPage,
   PanelState,
+  PaperSupport,
+  PrintBeginResult,
+  PrintersResult,
   PrintKind,
   PrintPrefs,
+  PrintRunResult,
+  SaveOutcome,
   SectionChanges,
   SessionInfo,
   Settings,
@@ -23,89 +29,144 @@ import type {
   UpdateChannel,
 } from "./types";
 
-export interface CommandEntry {
-  readonly name: string;
+export interface CommandEntry<P extends readonly unknown[], R> {
+  /** The argument keys, in order. */
   readonly args: readonly string[];
+  /** The wrapper's parameters as the values of the keys, in the same order. */
+  values(...params: P): readonly unknown[];
+  /** Carries the answer's type only; never set. */
+  readonly answer?: () => R;
 }
 
-export const COMMANDS = [
-  { name: "login", args: ["login", "password"] },
-  { name: "restore_session", args: [] },
-  { name: "get_current_user", args: [] },
-  { name: "logout", args: [] },
-  { name: "get_restaurant_state", args: [] },
-  { name: "get_restaurant_summary", args: [] },
-  { name: "list_orders", args: [] },
-  { name: "list_older_orders", args: ["before"] },
-  { name: "get_order", args: ["orderId"] },
-  { name: "accept_order", args: ["orderId"] },
-  { name: "reject_order", args: ["orderId", "reason"] },
-  { name: "mark_order_ready", args: ["orderId"] },
-  { name: "cancel_order", args: ["orderId", "reason"] },
-  { name: "hand_over_order", args: ["orderId"] },
-  { name: "retry_courier_search", args: ["orderId"] },
-  { name: "get_connection_status", args: [] },
-  { name: "start_live_events", args: [] },
-  { name: "stop_live_events", args: [] },
-  { name: "get_settings", args: [] },
-  { name: "set_sound_enabled", args: ["enabled"] },
-  { name: "play_test_sound", args: [] },
-  { name: "notifications_status", args: [] },
-  { name: "notifications_test", args: [] },
-  { name: "app_info", args: [] },
-  { name: "menu_load", args: [] },
-  { name: "menu_create", args: ["input"] },
-  { name: "menu_update", args: ["foodId", "patch"] },
-  { name: "menu_delete", args: ["foodId"] },
-  { name: "menu_set_availability", args: ["foodIds", "isAvailable"] },
-  { name: "menu_upload_image", args: ["image", "thumb"] },
-  { name: "menu_image", args: ["src", "thumb"] },
-  { name: "menu_sections", args: [] },
-  { name: "menu_section_create", args: ["name"] },
-  { name: "menu_section_update", args: ["sectionId", "name", "isActive"] },
-  { name: "menu_section_delete", args: ["sectionId"] },
-  { name: "menu_sections_order", args: ["ids"] },
-  { name: "report_load", args: ["query"] },
-  { name: "finance_load", args: ["query"] },
-  { name: "weather_current", args: ["force"] },
-  { name: "addons_load", args: ["foodId"] },
-  { name: "addons_save", args: ["foodId", "config", "baseVersion", "submit"] },
-  { name: "addons_withdraw", args: ["foodId"] },
-  { name: "addons_set_option_availability", args: ["optionId", "isAvailable"] },
-  { name: "weather_open_source", args: [] },
-  { name: "report_export", args: ["query"] },
-  { name: "report_reveal_export", args: [] },
-  { name: "staff_list", args: [] },
-  { name: "staff_create", args: ["input"] },
-  { name: "staff_update", args: ["staffId", "patch", "login"] },
-  { name: "settings_profile", args: [] },
-  { name: "settings_set_phone", args: ["phone"] },
-  { name: "settings_set_open_state", args: ["openState"] },
-  { name: "settings_tariff", args: [] },
-  { name: "settings_audit", args: ["before"] },
-  { name: "print_prefs", args: [] },
-  { name: "print_set_prefs", args: ["prefs"] },
-  { name: "print_printers", args: [] },
-  { name: "print_begin", args: ["orderId", "kind", "automatic"] },
-  { name: "print_cancel", args: ["jobId"] },
-  { name: "print_run", args: ["jobId", "contentHeightMm"] },
-  { name: "print_pdf_save", args: ["jobId", "contentHeightMm", "kind", "orderLabel"] },
-  { name: "print_paper_support", args: ["printer"] },
-  { name: "diag_order_shown", args: ["orderLabel"] },
-  { name: "update_status", args: [] },
-  { name: "update_set_channel", args: ["channel"] },
-  { name: "update_check", args: [] },
-  { name: "update_install", args: [] },
-] as const satisfies readonly CommandEntry[];
+type KeysOf<P extends readonly unknown[]> = { readonly [I in keyof P]: string };
 
-type Command = (typeof COMMANDS)[number];
-export type CommandName = Command["name"];
-type ArgKeys<N extends CommandName> = Extract<Command, { name: N }>["args"];
-/** One value per argument key, in the keys' order. */
-type Values<A extends readonly string[]> = { -readonly [I in keyof A]: unknown };
-type ArgValues<N extends CommandName> = Values<ArgKeys<N>>;
+/** A command whose parameters are its arguments, one per key; a parameter left out is sent as null. */
+function command<P extends readonly unknown[], R>(...args: KeysOf<Required<P>>): CommandEntry<P, R> {
+  return { args, values: (...params) => args.map((_, i) => params[i] ?? null) };
+}
 
-const ARG_KEYS: ReadonlyMap<string, readonly string[]> = new Map(COMMANDS.map((c) => [c.name, c.args]));
+/** A command whose parameters are turned into its arguments' values by `values`. */
+function encoded<P extends readonly unknown[], R>(
+  args: readonly string[],
+  values: (...params: P) => readonly unknown[],
+): CommandEntry<P, R> {
+  return { args, values };
+}
+
+// The byte buffers travel as plain arrays of numbers.
+const bytes = (buffer: ArrayLike<number>): number[] => Array.from(buffer);
+
+/** Answers whose records belong to areas that describe them themselves. */
+type Later = unknown;
+
+export const COMMAND_TABLE = {
+  login: command<[login: string, password: string], SessionInfo>("login", "password"),
+  restore_session: command<[], SessionInfo | null>(),
+  get_current_user: command<[], SessionInfo>(),
+  logout: command<[], null>(),
+  get_restaurant_state: command<[], PanelState>(),
+  get_restaurant_summary: command<[], Summary>(),
+  list_orders: command<[], OrdersPage>(),
+  list_older_orders: command<[before: string], OrdersPage>("before"),
+  get_order: command<[orderId: string], Order>("orderId"),
+  accept_order: command<[orderId: string], Order>("orderId"),
+  reject_order: command<[orderId: string, reason: string], Order>("orderId", "reason"),
+  mark_order_ready: command<[orderId: string], Order>("orderId"),
+  cancel_order: command<[orderId: string, reason: string], Order>("orderId", "reason"),
+  hand_over_order: command<[orderId: string], Order>("orderId"),
+  retry_courier_search: command<[orderId: string], DispatchResult>("orderId"),
+  get_connection_status: command<[], ConnectionStatus>(),
+  start_live_events: command<[], boolean>(),
+  stop_live_events: command<[], null>(),
+  get_settings: command<[], Settings>(),
+  set_sound_enabled: command<[enabled: boolean], Settings>("enabled"),
+  play_test_sound: command<[], boolean>(),
+  notifications_status: command<[], NotificationStatus>(),
+  notifications_test: command<[], NotificationStatus>(),
+  app_info: command<[], AppInfo>(),
+  menu_load: command<[], Later>(),
+  menu_create: command<[input: unknown], Later>("input"),
+  menu_update: command<[foodId: string, patch: unknown], Later>("foodId", "patch"),
+  menu_delete: command<[foodId: string], Later>("foodId"),
+  menu_set_availability: command<[foodIds: readonly string[], isAvailable: boolean], Later>("foodIds", "isAvailable"),
+  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], Later>(
+    ["image", "thumb"],
+    (image, thumb) => [bytes(image), bytes(thumb)],
+  ),
+  menu_image: command<[src: string, thumb: boolean], string>("src", "thumb"),
+  menu_sections: command<[], Later>(),
+  menu_section_create: command<[name: string], Later>("name"),
+  menu_section_update: encoded<[sectionId: string, changes: SectionChanges], Later>(
+    ["sectionId", "name", "isActive"],
+    (sectionId, changes) => [sectionId, changes.name ?? null, changes.isActive ?? null],
+  ),
+  menu_section_delete: command<[sectionId: string], null>("sectionId"),
+  menu_sections_order: command<[ids: readonly string[]], null>("ids"),
+  report_load: command<[query: unknown], Later>("query"),
+  finance_load: command<[query: unknown], Later>("query"),
+  weather_current: encoded<[force?: boolean], CurrentWeather>(["force"], (force = false) => [force]),
+  addons_load: command<[foodId: string], Later>("foodId"),
+  addons_save: command<[foodId: string, config: unknown, baseVersion: number, submit: boolean], Later>(
+    "foodId",
+    "config",
+    "baseVersion",
+    "submit",
+  ),
+  addons_withdraw: command<[foodId: string], Later>("foodId"),
+  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], Later>("optionId", "isAvailable"),
+  weather_open_source: command<[], null>(),
+  report_export: command<[query: unknown], Later>("query"),
+  report_reveal_export: command<[], null>(),
+  staff_list: command<[], Later>(),
+  staff_create: command<[input: unknown], Later>("input"),
+  staff_update: command<[staffId: string, patch: unknown, login?: string | null], Later>("staffId", "patch", "login"),
+  settings_profile: command<[], Later>(),
+  settings_set_phone: command<[phone: string], Later>("phone"),
+  settings_set_open_state: command<[openState: string], PanelState>("openState"),
+  settings_tariff: command<[], Later>(),
+  settings_audit: command<[before?: string | null], Later>("before"),
+  print_prefs: command<[], PrintPrefs>(),
+  print_set_prefs: command<[prefs: PrintPrefs], PrintPrefs>("prefs"),
+  print_printers: command<[], PrintersResult>(),
+  print_begin: command<[orderId: string, kind: PrintKind, automatic: boolean], PrintBeginResult>(
+    "orderId",
+    "kind",
+    "automatic",
+  ),
+  print_cancel: command<[jobId: string], null>("jobId"),
+  print_run: command<[jobId: string, contentHeightMm: number], PrintRunResult>("jobId", "contentHeightMm"),
+  print_pdf_save: command<[jobId: string, contentHeightMm: number, kind: PrintKind, orderLabel: string], SaveOutcome>(
+    "jobId",
+    "contentHeightMm",
+    "kind",
+    "orderLabel",
+  ),
+  print_paper_support: command<[printer?: string | null], PaperSupport>("printer"),
+  diag_order_shown: command<[orderLabel: string], null>("orderLabel"),
+  update_status: command<[], Later>(),
+  update_set_channel: command<[channel: UpdateChannel], Later>("channel"),
+  update_check: command<[], Later>(),
+  update_install: command<[], null>(),
+};
+
+type Table = typeof COMMAND_TABLE;
+export type CommandName = keyof Table;
+
+/** "list_older_orders" as "listOlderOrders". */
+type Camel<S extends string> = S extends `${infer Head}_${infer Tail}` ? `${Head}${Capitalize<Camel<Tail>>}` : S;
+type ParamsOf<S> = S extends CommandEntry<infer P, unknown> ? P : never;
+type AnswerOf<S> = S extends { readonly answer?: () => infer R } ? R : never;
+
+export type CommandApi = {
+  readonly [N in CommandName as Camel<N>]: (...params: ParamsOf<Table[N]>) => Promise<AnswerOf<Table[N]>>;
+};
+
+const camelName = (name: string): string => name.replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
+
+/** The commands with their argument keys, as the native command table is checked against them. */
+export const COMMANDS: readonly { readonly name: CommandName; readonly args: readonly string[] }[] = Object.entries(
+  COMMAND_TABLE,
+).map(([name, entry]) => ({ name: name as CommandName, args: entry.args }));
 
 /**
  * Runs a native command. Resolves with its JSON answer; rejects with an
@@ -119,109 +180,17 @@ export async function invokeCommand<T>(cmd: string, args: CommandArgs = {}): Pro
   }
 }
 
-function send<T, N extends CommandName = CommandName>(name: N, ...values: ArgValues<N>): Promise<T> {
-  const keys = ARG_KEYS.get(name) ?? [];
-  const args: CommandArgs = {};
-  keys.forEach((key, i) => {
-    args[key] = values[i];
-  });
-  return invokeCommand<T>(name, args);
+function wrapper(name: string, entry: CommandEntry<readonly unknown[], unknown>) {
+  return (...params: readonly unknown[]) => {
+    const values = entry.values(...params);
+    const args: CommandArgs = {};
+    entry.args.forEach((key, i) => {
+      args[key] = values[i];
+    });
+    return invokeCommand(name, args);
+  };
 }
 
-// The byte buffers travel as plain arrays of numbers.
-const bytes = (buffer: ArrayLike<number>): number[] => Array.from(buffer);
-
-/** Answers whose records belong to areas that describe them themselves. */
-type Later = unknown;
-
-export const commandApi = {
-  login: (login: string, password: string) => send<SessionInfo, "login">("login", login, password),
-  restoreSession: () => send<SessionInfo | null, "restore_session">("restore_session"),
-  getCurrentUser: () => send<SessionInfo, "get_current_user">("get_current_user"),
-  logout: () => send<null, "logout">("logout"),
-  getRestaurantState: () => send<PanelState, "get_restaurant_state">("get_restaurant_state"),
-  getRestaurantSummary: () => send<Summary, "get_restaurant_summary">("get_restaurant_summary"),
-  listOrders: () => send<OrdersPage, "list_orders">("list_orders"),
-  listOlderOrders: (before: string) => send<OrdersPage, "list_older_orders">("list_older_orders", before),
-  getOrder: (orderId: string) => send<Order, "get_order">("get_order", orderId),
-  acceptOrder: (orderId: string) => send<Order, "accept_order">("accept_order", orderId),
-  rejectOrder: (orderId: string, reason: string) =>
-    send<Order, "reject_order">("reject_order", orderId, reason),
-  markOrderReady: (orderId: string) => send<Order, "mark_order_ready">("mark_order_ready", orderId),
-  cancelOrder: (orderId: string, reason: string) =>
-    send<Order, "cancel_order">("cancel_order", orderId, reason),
-  handOverOrder: (orderId: string) => send<Order, "hand_over_order">("hand_over_order", orderId),
-  retryCourierSearch: (orderId: string) =>
-    send<DispatchResult, "retry_courier_search">("retry_courier_search", orderId),
-  getConnectionStatus: () => send<ConnectionStatus, "get_connection_status">("get_connection_status"),
-  startLiveEvents: () => send<boolean, "start_live_events">("start_live_events"),
-  stopLiveEvents: () => send<null, "stop_live_events">("stop_live_events"),
-  getSettings: () => send<Settings, "get_settings">("get_settings"),
-  setSoundEnabled: (enabled: boolean) => send<Settings, "set_sound_enabled">("set_sound_enabled", enabled),
-  playTestSound: () => send<boolean, "play_test_sound">("play_test_sound"),
-  notificationsStatus: () => send<NotificationStatus, "notifications_status">("notifications_status"),
-  notificationsTest: () => send<NotificationStatus, "notifications_test">("notifications_test"),
-  appInfo: () => send<AppInfo, "app_info">("app_info"),
-  menuLoad: () => send<Later, "menu_load">("menu_load"),
-  menuCreate: (input: unknown) => send<Later, "menu_create">("menu_create", input),
-  menuUpdate: (foodId: string, patch: unknown) => send<Later, "menu_update">("menu_update", foodId, patch),
-  menuDelete: (foodId: string) => send<Later, "menu_delete">("menu_delete", foodId),
-  menuSetAvailability: (foodIds: readonly string[], isAvailable: boolean) =>
-    send<Later, "menu_set_availability">("menu_set_availability", foodIds, isAvailable),
-  menuUploadImage: (image: ArrayLike<number>, thumb: ArrayLike<number>) =>
-    send<Later, "menu_upload_image">("menu_upload_image", bytes(image), bytes(thumb)),
-  menuImage: (src: string, thumb: boolean) => send<string, "menu_image">("menu_image", src, thumb),
-  menuSections: () => send<Later, "menu_sections">("menu_sections"),
-  menuSectionCreate: (name: string) => send<Later, "menu_section_create">("menu_section_create", name),
-  menuSectionUpdate: (sectionId: string, changes: SectionChanges) =>
-    send<Later, "menu_section_update">(
-      "menu_section_update",
-      sectionId,
-      changes.name ?? null,
-      changes.isActive ?? null,
-    ),
-  menuSectionDelete: (sectionId: string) => send<null, "menu_section_delete">("menu_section_delete", sectionId),
-  menuSectionsOrder: (ids: readonly string[]) => send<null, "menu_sections_order">("menu_sections_order", ids),
-  reportLoad: (query: unknown) => send<Later, "report_load">("report_load", query),
-  financeLoad: (query: unknown) => send<Later, "finance_load">("finance_load", query),
-  weatherCurrent: (force = false) => send<CurrentWeather, "weather_current">("weather_current", force),
-  addonsLoad: (foodId: string) => send<Later, "addons_load">("addons_load", foodId),
-  addonsSave: (foodId: string, config: unknown, baseVersion: number, submit: boolean) =>
-    send<Later, "addons_save">("addons_save", foodId, config, baseVersion, submit),
-  addonsWithdraw: (foodId: string) => send<Later, "addons_withdraw">("addons_withdraw", foodId),
-  addonsSetOptionAvailability: (optionId: string, isAvailable: boolean) =>
-    send<Later, "addons_set_option_availability">("addons_set_option_availability", optionId, isAvailable),
-  weatherOpenSource: () => send<null, "weather_open_source">("weather_open_source"),
-  reportExport: (query: unknown) => send<Later, "report_export">("report_export", query),
-  reportRevealExport: () => send<null, "report_reveal_export">("report_reveal_export"),
-  staffList: () => send<Later, "staff_list">("staff_list"),
-  staffCreate: (input: unknown) => send<Later, "staff_create">("staff_create", input),
-  staffUpdate: (staffId: string, patch: unknown, login: string | null = null) =>
-    send<Later, "staff_update">("staff_update", staffId, patch, login),
-  settingsProfile: () => send<Later, "settings_profile">("settings_profile"),
-  settingsSetPhone: (phone: string) => send<Later, "settings_set_phone">("settings_set_phone", phone),
-  settingsSetOpenState: (openState: string) =>
-    send<PanelState, "settings_set_open_state">("settings_set_open_state", openState),
-  settingsTariff: () => send<Later, "settings_tariff">("settings_tariff"),
-  settingsAudit: (before: string | null = null) => send<Later, "settings_audit">("settings_audit", before),
-  printPrefs: () => send<PrintPrefs, "print_prefs">("print_prefs"),
-  printSetPrefs: (prefs: PrintPrefs) => send<PrintPrefs, "print_set_prefs">("print_set_prefs", prefs),
-  printPrinters: () => send<Later, "print_printers">("print_printers"),
-  printBegin: (orderId: string, kind: PrintKind, automatic: boolean) =>
-    send<Later, "print_begin">("print_begin", orderId, kind, automatic),
-  printCancel: (jobId: string) => send<null, "print_cancel">("print_cancel", jobId),
-  printRun: (jobId: string, contentHeightMm: number) =>
-    send<Later, "print_run">("print_run", jobId, contentHeightMm),
-  printPdfSave: (jobId: string, contentHeightMm: number, kind: PrintKind, orderLabel: string) =>
-    send<Later, "print_pdf_save">("print_pdf_save", jobId, contentHeightMm, kind, orderLabel),
-  printPaperSupport: (printer: string | null = null) =>
-    send<Later, "print_paper_support">("print_paper_support", printer),
-  diagOrderShown: (orderLabel: string) => send<null, "diag_order_shown">("diag_order_shown", orderLabel),
-  updateStatus: () => send<Later, "update_status">("update_status"),
-  updateSetChannel: (channel: UpdateChannel) =>
-    send<Later, "update_set_channel">("update_set_channel", channel),
-  updateCheck: () => send<Later, "update_check">("update_check"),
-  updateInstall: () => send<null, "update_install">("update_install"),
-} as const;
-
-export type CommandApi = typeof commandApi;
+export const commandApi = Object.fromEntries(
+  Object.entries(COMMAND_TABLE).map(([name, entry]) => [camelName(name), wrapper(name, entry)]),
+) as unknown as CommandApi;

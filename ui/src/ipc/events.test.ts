@@ -2,7 +2,6 @@ import { describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
 import {
   EVENTS,
-  UPDATE_PROGRESS_EVENT,
   onConnectionStatus,
   onFocusOrder,
   onLiveRefresh,
@@ -11,6 +10,7 @@ import {
   onOrdersPage,
   onRing,
   onSessionExpired,
+  onSoundOutput,
   onUpdateProgress,
   release,
   type Unlisten,
@@ -28,20 +28,22 @@ describe("event listeners", () => {
       connection: "connection:status",
       newOrders: "orders:new",
       ring: "alert:ring",
+      soundOutput: "alert:sound",
       focusOrder: "orders:focus",
+      updateProgress: "update://progress",
     });
-    expect(UPDATE_PROGRESS_EVENT).toBe("update://progress");
   });
 
   it.each<[string, Subscribe, string]>([
-    ["onOrdersPage", onOrdersPage as Subscribe, "orders:page"],
-    ["onLiveRefresh", onLiveRefresh as Subscribe, "live:refresh"],
-    ["onLiveStatus", onLiveStatus as Subscribe, "live:status"],
-    ["onConnectionStatus", onConnectionStatus as Subscribe, "connection:status"],
-    ["onNewOrders", onNewOrders as Subscribe, "orders:new"],
-    ["onFocusOrder", onFocusOrder as Subscribe, "orders:focus"],
-    ["onRing", onRing as Subscribe, "alert:ring"],
-    ["onUpdateProgress", onUpdateProgress as Subscribe, "update://progress"],
+    ["onOrdersPage", onOrdersPage, "orders:page"],
+    ["onLiveRefresh", onLiveRefresh, "live:refresh"],
+    ["onLiveStatus", onLiveStatus, "live:status"],
+    ["onConnectionStatus", onConnectionStatus, "connection:status"],
+    ["onNewOrders", onNewOrders, "orders:new"],
+    ["onFocusOrder", onFocusOrder, "orders:focus"],
+    ["onRing", onRing, "alert:ring"],
+    ["onSoundOutput", onSoundOutput, "alert:sound"],
+    ["onUpdateProgress", onUpdateProgress, "update://progress"],
   ])("%s hands over the payload of %s until unsubscribed", async (_, subscribe, event) => {
     const shell = installFakeShell();
     const cb = vi.fn();

@@ -1,5 +1,6 @@
-// The native events the interface listens to. Each listener function resolves
-// with the function that ends its subscription.
+// The catalogue of the events the native side emits to the page, with the
+// payload of each, and one listener function per event. Each listener
+// function resolves with the function that ends its subscription.
 
 import { listen, type Unlisten } from "./bridge";
 import { toApiError } from "./errors";
@@ -10,12 +11,14 @@ import type {
   NewOrders,
   OrdersPage,
   RingState,
+  SoundOutput,
   SseState,
   UpdateProgress,
 } from "./types";
 
 export type { Unlisten } from "./bridge";
 
+/** Every event the interface hears, by the key it knows it under. */
 export const EVENTS = {
   ordersPage: "orders:page",
   refresh: "live:refresh",
@@ -24,28 +27,46 @@ export const EVENTS = {
   connection: "connection:status",
   newOrders: "orders:new",
   ring: "alert:ring",
+  soundOutput: "alert:sound",
   focusOrder: "orders:focus",
+  updateProgress: "update://progress",
 } as const;
 
-export const UPDATE_PROGRESS_EVENT = "update://progress";
+interface Payloads {
+  ordersPage: OrdersPage;
+  refresh: LiveNudge;
+  sseStatus: SseState;
+  sessionExpired: null;
+  connection: ConnectionStatus;
+  newOrders: NewOrders;
+  ring: RingState;
+  soundOutput: SoundOutput;
+  focusOrder: FocusOrder;
+  updateProgress: UpdateProgress;
+}
 
-async function on<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+type EventKey = keyof typeof EVENTS;
+
+async function on<K extends EventKey>(key: K, handler: (payload: Payloads[K]) => void): Promise<Unlisten> {
   try {
-    return await listen<T>(event, handler);
+    return await listen<Payloads[K]>(EVENTS[key], handler);
   } catch (failure) {
     throw toApiError(failure);
   }
 }
 
-export const onOrdersPage = (cb: (page: OrdersPage) => void) => on(EVENTS.ordersPage, cb);
-export const onLiveRefresh = (cb: (nudge: LiveNudge) => void) => on(EVENTS.refresh, cb);
-export const onLiveStatus = (cb: (state: SseState) => void) => on(EVENTS.sseStatus, cb);
-export const onConnectionStatus = (cb: (status: ConnectionStatus) => void) => on(EVENTS.connection, cb);
-export const onNewOrders = (cb: (news: NewOrders) => void) => on(EVENTS.newOrders, cb);
-export const onFocusOrder = (cb: (focus: FocusOrder) => void) => on(EVENTS.focusOrder, cb);
-export const onRing = (cb: (ring: RingState) => void) => on(EVENTS.ring, cb);
-export const onUpdateProgress = (cb: (progress: UpdateProgress) => void) => on(UPDATE_PROGRESS_EVENT, cb);
-export const onSessionExpired = (cb: () => void) => on(EVENTS.sessionExpired, () => cb());
+type Listener<K extends EventKey> = (cb: (payload: Payloads[K]) => void) => Promise<Unlisten>;
+
+export const onOrdersPage: Listener<"ordersPage"> = (cb) => on("ordersPage", cb);
+export const onLiveRefresh: Listener<"refresh"> = (cb) => on("refresh", cb);
+export const onLiveStatus: Listener<"sseStatus"> = (cb) => on("sseStatus", cb);
+export const onConnectionStatus: Listener<"connection"> = (cb) => on("connection", cb);
+export const onNewOrders: Listener<"newOrders"> = (cb) => on("newOrders", cb);
+export const onFocusOrder: Listener<"focusOrder"> = (cb) => on("focusOrder", cb);
+export const onRing: Listener<"ring"> = (cb) => on("ring", cb);
+export const onSoundOutput: Listener<"soundOutput"> = (cb) => on("soundOutput", cb);
+export const onUpdateProgress: Listener<"updateProgress"> = (cb) => on("updateProgress", cb);
+export const onSessionExpired = (cb: () => void): Promise<Unlisten> => on("sessionExpired", () => cb());
 
 /**
  * Ends a subscription whose registration may still be under way: at once when

@@ -4,7 +4,6 @@
 export { commandApi, invokeCommand, COMMANDS, type CommandApi, type CommandName } from "./commands";
 export {
   EVENTS,
-  UPDATE_PROGRESS_EVENT,
   onConnectionStatus,
   onFocusOrder,
   onLiveRefresh,
@@ -13,6 +12,7 @@ export {
   onOrdersPage,
   onRing,
   onSessionExpired,
+  onSoundOutput,
   onUpdateProgress,
   release,
   type Unlisten,

@@ -197,6 +197,8 @@ export type NotificationSetting =
 
 export interface NotificationStatus {
   setting: NotificationSetting;
+  /** Whether a notification server answers on the desktop; absent from older answers. */
+  server?: "present" | "absent" | "unknown";
 }
 
 export interface OrdersPage {
@@ -226,6 +228,15 @@ export interface RingState {
   ringing: boolean;
   waiting: number;
   enabled: boolean;
+}
+
+/** Why the ring cannot be heard. */
+export type SoundFailure = "noServer" | "noDevice" | "failed";
+
+/** Whether the ring can be heard ("alert:sound"); the reason is null while it can. */
+export interface SoundOutput {
+  audible: boolean;
+  reason: SoundFailure | null;
 }
 
 export interface UpdateProgress {

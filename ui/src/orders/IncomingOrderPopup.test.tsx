@@ -1,14 +1,22 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
+import { advance, flush } from "../test/act";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
+import { INPUT_GUARD_MS } from "./orderRules";
 
-const flush = () => act(async () => {});
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>
   makeOrder({ id: `QORN-${n}`, orderNumber: `TV-10000${n}`, status: "PENDING", createdAt: at(n), updatedAt: at(n) });
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: Date.parse("2026-05-01T10:10:00Z") });
+});
+
+/** Lets the pop-up's buttons take input, as a person who has looked at the order would. */
+const looked = () => advance(INPUT_GUARD_MS);
 
 /** Three orders arrive one after the other; the newest id comes first, as the native side sends it. */
 async function threeArrive(answers: Record<string, unknown> = {}) {
@@ -18,6 +26,7 @@ async function threeArrive(answers: Record<string, unknown> = {}) {
     ...answers,
   });
   await flush();
+  await looked();
   return { ...rendered, orders };
 }
 
@@ -40,13 +49,76 @@ describe("IncomingOrderPopup", () => {
     expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
     expect(shown()).toBe("QORN-2");
     expect(position()).toBe("1 / 2");
-    // The answer's feedback stays while the next order takes the place.
-    expect(screen.getByTestId("incoming-feedback")).toHaveTextContent("Bajarildi: Qabul qilindi");
+    // The next order starts clean: the answer to the first is not shown above it.
+    expect(screen.queryByTestId("incoming-feedback")).not.toBeInTheDocument();
+  });
+
+  it("ignores its buttons and Escape for a moment after it opens", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1)], ["QORN-1"]),
+      accept_order: { ...pending(1), status: "CONFIRMED", updatedAt: at(9) },
+    });
+    await flush();
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
+    // A click meant for the screen behind, and an Escape typed for another field.
+    for (const button of ["incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]) {
+      expect(screen.getByTestId(button)).toBeDisabled();
+      fireEvent.click(screen.getByTestId(button));
+    }
+    fireEvent.keyDown(document, { key: "Escape" });
+    await advance(INPUT_GUARD_MS - 1);
+    expect(shown()).toBe("QORN-1");
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(shell.calls("accept_order")).toEqual([]);
+
+    await advance(1);
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
+  });
+
+  it("keeps Tab inside itself, on itself while its buttons wait", async () => {
+    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+    await flush();
+    const popup = screen.getByTestId("incoming-popup");
+    expect(popup).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(popup).toHaveFocus();
+    await looked();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(screen.getByTestId("incoming-accept")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab", shiftKey: true });
+    expect(screen.getByTestId("incoming-close")).toHaveFocus();
+  });
+
+  it("guards again each time it shows another order, also one it showed before", async () => {
+    const { shell } = await threeArrive();
+    fireEvent.click(screen.getByTestId("incoming-close"));
+    expect(shown()).toBe("QORN-2");
+    fireEvent.click(screen.getByTestId("incoming-close"));
+    expect(shown()).toBe("QORN-2");
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-next"));
+    expect(shown()).toBe("QORN-3");
+    expect(screen.getByTestId("incoming-accept")).toBeDisabled();
+
+    // Every order hidden, then shown again by a click on a notification.
+    for (let i = 0; i < 2; i++) {
+      await looked();
+      fireEvent.click(screen.getByTestId("incoming-close"));
+    }
+    expect(shown()).toBeNull();
+    act(() => shell.emit("orders:focus", { orderId: null }));
+    expect(screen.getByTestId("incoming-close")).toBeDisabled();
+    await looked();
+    expect(screen.getByTestId("incoming-close")).toBeEnabled();
   });
 
   it("reports every order that reaches the queue once", async () => {
     const { shell } = await threeArrive({ diag_order_shown: apiFailure("noSession") });
     fireEvent.click(screen.getByTestId("incoming-next"));
+    await looked();
     fireEvent.click(screen.getByTestId("incoming-close"));
     await flush();
     expect(shell.calls("diag_order_shown")).toEqual([
@@ -59,6 +131,7 @@ describe("IncomingOrderPopup", () => {
   it("closing hides the only order, which stays new, until a focus request without an order", async () => {
     const { shell, probe } = renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
     await flush();
+    await looked();
     expect(screen.queryByTestId("incoming-nav")).not.toBeInTheDocument();
     fireEvent.keyDown(document, { key: "Escape" });
     expect(shown()).toBeNull();
@@ -73,7 +146,10 @@ describe("IncomingOrderPopup", () => {
     ["another id opens it in the orders section", "QORN-9", null, "orders"],
   ])("a focus request with %s", async (_, orderId, expected, section) => {
     const { shell, probe } = await threeArrive();
-    for (let i = 0; i < 3; i++) fireEvent.click(screen.getByTestId("incoming-close"));
+    for (let i = 0; i < 3; i++) {
+      fireEvent.click(screen.getByTestId("incoming-close"));
+      await looked();
+    }
     expect(shown()).toBeNull();
     act(() => shell.emit("orders:focus", { orderId }));
     await flush();

@@ -4,15 +4,19 @@
 // aside only hides it here: the order stays new and the ring goes on.
 
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { BellIcon, CloseIcon } from "../components/icons";
 import { StatusChip } from "../board/StatusChip";
 import { translate } from "../i18n/translate";
 import { commandApi, onFocusOrder, release, type Order } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
+import { useLatest } from "../lib/useLatest";
+import { ActionFeedback } from "./ActionFeedback";
 import { AddOnLines } from "./AddOnLines";
 import {
+  INPUT_GUARD_MS,
   REJECT_REASONS,
   addressLines,
   allowedActions,
@@ -25,6 +29,7 @@ import {
   paymentLabel,
 } from "./orderRules";
 import { ReasonDialog } from "./ReasonDialog";
+import { useInputGuard } from "./useInputGuard";
 import { useOrderActions } from "./useOrderActions";
 
 /** The ids the pop-up offers, oldest first. */
@@ -38,6 +43,22 @@ export function popupQueue(
 }
 
 const isPickup = (order: Order) => order.deliveryType === "PICKUP";
+
+/**
+ * Tab stays inside the pop-up: it moves among the controls that take input,
+ * and while none does the focus stays on the pop-up itself.
+ */
+function moveFocusWithin(box: HTMLElement, backwards: boolean): void {
+  const items = Array.from(box.querySelectorAll<HTMLElement>("button:not(:disabled)"));
+  if (items.length === 0) {
+    box.focus();
+    return;
+  }
+  const at = items.indexOf(document.activeElement as HTMLElement);
+  const next = backwards ? (at <= 0 ? items.length - 1 : at - 1) : (at + 1) % items.length;
+  items[next]?.focus();
+}
+
 
 export function IncomingOrderPopup() {
   const board = useBoard();
@@ -53,9 +74,16 @@ export function IncomingOrderPopup() {
 
   const orders = board.data.orders;
   const queue = useMemo(() => popupQueue(board.newOrderIds, orders, dismissed), [board.newOrderIds, orders, dismissed]);
+  // A requested order is shown as soon as it is in the queue.
+  const requestedAt = focusRequest === null ? -1 : queue.indexOf(focusRequest);
+  if (requestedAt >= 0) {
+    setIndex(requestedAt);
+    setFocusRequest(null);
+  }
   const at = Math.max(0, Math.min(index, queue.length - 1));
   const shownId = queue[at] ?? null;
   const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
+  const ready = useInputGuard(order === null ? null : order.id, INPUT_GUARD_MS);
 
   // Each order that reaches the queue is reported once, for the latency log.
   useEffect(() => {
@@ -68,8 +96,7 @@ export function IncomingOrderPopup() {
   }, [queue, orders]);
 
   // A clicked notification (or a second start) asks for an order.
-  const latest = useRef({ board, navigate });
-  latest.current = { board, navigate };
+  const latest = useLatest({ board, navigate });
   useEffect(() => {
     const sub = onFocusOrder(({ orderId }) => {
       const { board: b, navigate: go } = latest.current;
@@ -92,15 +119,7 @@ export function IncomingOrderPopup() {
       }
     });
     return () => release(sub);
-  }, []);
-
-  useEffect(() => {
-    if (focusRequest === null) return;
-    const found = queue.indexOf(focusRequest);
-    if (found < 0) return;
-    setIndex(found);
-    setFocusRequest(null);
-  }, [focusRequest, queue]);
+  }, [latest]);
 
   const dismiss = useCallback((id: string) => setDismissed((old) => new Set(old).add(id)), []);
   const { clearFeedback } = runner;
@@ -110,20 +129,24 @@ export function IncomingOrderPopup() {
     dismiss(shownId);
   }, [shownId, clearFeedback, dismiss]);
 
-  const escape = useRef({ reasonOpen, close });
-  escape.current = { reasonOpen, close };
+  const keys = useLatest({ reasonOpen, close, ready });
   const open = order !== null;
+  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || escape.current.reasonOpen) return;
-      escape.current.close();
+      const { reasonOpen: dialogOpen, close: hide, ready: takesInput } = keys.current;
+      if (dialogOpen) return;
+      if (e.key === "Escape" && takesInput) hide();
+      if (e.key === "Tab" && panel.current) {
+        e.preventDefault();
+        moveFocusWithin(panel.current, e.shiftKey);
+      }
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [open]);
+  }, [open, keys]);
 
-  const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (open) panel.current?.focus();
   }, [open]);
@@ -153,6 +176,7 @@ export function IncomingOrderPopup() {
         aria-modal="true"
         aria-labelledby={titleId}
         data-testid="incoming-popup"
+        data-ready={ready}
         data-order-id={order.id}
         className="incoming-pop flex max-h-full w-[640px] max-w-full flex-col overflow-hidden rounded-card bg-white outline-none"
       >
@@ -332,18 +356,7 @@ export function IncomingOrderPopup() {
         </div>
 
         <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
-          {runner.feedback && (
-            <p
-              role={runner.feedback.tone === "error" ? "alert" : "status"}
-              data-testid="incoming-feedback"
-              data-tone={runner.feedback.tone}
-              className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${
-                runner.feedback.tone === "error" ? "bg-danger-tint text-danger" : "bg-success-tint text-success-ink"
-              }`}
-            >
-              {runner.feedback.text}
-            </p>
-          )}
+          <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="incoming-feedback" />
           {offline && (
             <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[14px] font-semibold text-warn">
               {translate("offline.actionsBlocked")}
@@ -354,7 +367,7 @@ export function IncomingOrderPopup() {
               <button
                 type="button"
                 className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
-                disabled={busy || offline}
+                disabled={busy || offline || !ready}
                 onClick={() => void runner.act(order, "accept")}
                 data-testid="incoming-accept"
               >
@@ -363,7 +376,7 @@ export function IncomingOrderPopup() {
               <button
                 type="button"
                 className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
-                disabled={busy || offline}
+                disabled={busy || offline || !ready}
                 onClick={() => setReasonOpen(true)}
                 data-testid="incoming-reject"
               >
@@ -375,7 +388,7 @@ export function IncomingOrderPopup() {
             <button
               type="button"
               className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-              disabled={busy}
+              disabled={busy || !ready}
               onClick={() => {
                 dismiss(order.id);
                 clearFeedback();
@@ -388,7 +401,7 @@ export function IncomingOrderPopup() {
             <button
               type="button"
               className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-              disabled={busy}
+              disabled={busy || !ready}
               title={translate("popup.closeHint")}
               onClick={close}
               data-testid="incoming-close"

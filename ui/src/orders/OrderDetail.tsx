@@ -2,7 +2,7 @@
 // actions its status allows. It reads the order again whenever the board's
 // copy changes, for the history and the freshest state.
 
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { stageTone } from "../board/boardRules";
 import { StatusChip } from "../board/StatusChip";
@@ -11,6 +11,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, toApiError, type Order } from "../ipc";
 import { formatDateTime, formatMoney, formatTime } from "../lib/format";
 import { PrintBar } from "../printing/PrintBar";
+import { ActionFeedback } from "./ActionFeedback";
 import { AddOnLines } from "./AddOnLines";
 import {
   CANCEL_REASONS,
@@ -50,12 +51,6 @@ const BANNER: Record<ChipTone, string> = {
   brand: "bg-brand-tint text-brand border-brand/20",
 };
 
-const FEEDBACK: Record<"success" | "info" | "error", string> = {
-  success: "bg-success-tint text-success-ink",
-  info: "bg-sun-tint text-warn",
-  error: "bg-danger-tint text-danger",
-};
-
 function actorText(kind: string): string {
   const key = `order.actor.${kind}`;
   const text = translate(key);
@@ -66,39 +61,34 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
   const board = useBoard();
   const runner = useOrderActions();
   const [fetched, setFetched] = useState<Order | null>(null);
-  const [historyError, setHistoryError] = useState<string | null>(null);
-  const [dialog, setDialog] = useState<"reject" | "cancel" | null>(null);
-  const requests = useRef(0);
-  const alive = useRef(true);
+  // A failed read's text, shown only until the next read starts.
+  const [historyError, setHistoryError] = useState<{ read: string; text: string } | null>(null);
+  // The reason dialog belongs to the order it was opened for.
+  const [dialog, setDialog] = useState<{ kind: "reject" | "cancel"; orderId: string } | null>(null);
 
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-
+  // The order is read again whenever the board's copy moves; only the latest
+  // read's answer counts, and none after the detail is gone.
   const { id, updatedAt, status } = boardCopy;
+  const read = `${id} ${updatedAt ?? ""} ${status}`;
   useEffect(() => {
-    const mine = ++requests.current;
-    setHistoryError(null);
+    let latest = true;
     commandApi.getOrder(id).then(
       (answer) => {
-        if (alive.current && mine === requests.current) setFetched(answer);
+        if (latest) setFetched(answer);
       },
       (failure: unknown) => {
-        if (!alive.current || mine !== requests.current) return;
+        if (!latest) return;
         const error = toApiError(failure);
-        setHistoryError(translate(error.kind === "notFound" ? "detail.notFound" : "detail.historyUnavailable"));
+        const text = translate(error.kind === "notFound" ? "detail.notFound" : "detail.historyUnavailable");
+        setHistoryError({ read, text });
       },
     );
-  }, [id, updatedAt, status]);
-
-  const { clearFeedback } = runner;
-  useEffect(() => {
-    clearFeedback();
-    setDialog(null);
-  }, [id, clearFeedback]);
+    return () => {
+      latest = false;
+    };
+  }, [id, read]);
+  const historyErrorText = historyError?.read === read ? historyError.text : null;
+  const openDialog = dialog?.orderId === id ? dialog.kind : null;
 
   const order = shownCopy(boardCopy, fetched);
   const stage = orderStage(order);
@@ -282,7 +272,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
               </ol>
             ) : (
               <p className="text-[13.5px] text-muted" data-testid="history-status">
-                {historyError ?? translate("detail.historyLoading")}
+                {historyErrorText ?? translate("detail.historyLoading")}
               </p>
             )}
           </Section>
@@ -290,16 +280,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
       </div>
 
       <footer className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4" data-testid="actions">
-        {runner.feedback && (
-          <p
-            role={runner.feedback.tone === "error" ? "alert" : "status"}
-            data-testid="action-feedback"
-            data-tone={runner.feedback.tone}
-            className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${FEEDBACK[runner.feedback.tone]}`}
-          >
-            {runner.feedback.text}
-          </p>
-        )}
+        <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
         {offline && any && (
           <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn" data-testid="actions-offline">
             {translate("offline.actionsBlocked")}
@@ -313,7 +294,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
               </button>
             )}
             {actions.acceptOrReject && (
-              <button type="button" className={DANGER_OUTLINE} disabled={disabled} onClick={() => setDialog("reject")} data-testid="reject">
+              <button type="button" className={DANGER_OUTLINE} disabled={disabled} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
                 {translate("action.reject")}
               </button>
             )}
@@ -333,7 +314,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
               </button>
             )}
             {actions.cancel && (
-              <button type="button" className="btn btn-ghost min-h-12 text-danger" disabled={disabled} onClick={() => setDialog("cancel")} data-testid="cancel">
+              <button type="button" className="btn btn-ghost min-h-12 text-danger" disabled={disabled} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
                 {translate("action.cancel")}
               </button>
             )}
@@ -345,14 +326,14 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
         )}
       </footer>
 
-      {dialog && (
+      {openDialog && (
         <ReasonDialog
-          kind={dialog}
-          reasons={dialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
+          kind={openDialog}
+          reasons={openDialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
           busy={busy}
           onClose={() => setDialog(null)}
           onConfirm={(reason) => {
-            const kind = dialog;
+            const kind = openDialog;
             setDialog(null);
             run(kind, reason);
           }}

@@ -3,12 +3,11 @@ import { describe, expect, it } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
-import { session } from "../test/fixtures";
 import { makeOrder, ordersPage } from "../test/orders";
 import { OrderDetail, shownCopy } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
+import { flush } from "../test/act";
 
-const flush = () => act(async () => {});
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
   makeOrder({ id: "QORN-2", orderNumber: "TV-100002", status: "CONFIRMED", createdAt: "2026-05-01T09:00:00Z" }),
@@ -16,7 +15,7 @@ const ORDERS = [
 ];
 
 async function showScreen(answers: Record<string, unknown> = {}) {
-  const rendered = renderWithBoard(<OrdersScreen session={session()} />, {
+  const rendered = renderWithBoard(<OrdersScreen />, {
     list_orders: ordersPage(ORDERS, ["QORN-1"]),
     get_settings: { soundEnabled: true },
     get_order: ({ orderId }: { orderId: string }) => ORDERS.find((o) => o.id === orderId),

@@ -1,12 +1,13 @@
 // The orders section: the stage tabs, the search, the list with its older
 // pages, and the selected order's detail beside it.
 
-import { useEffect, useMemo, useRef, useState } from "react";
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useEffect, useMemo, useState } from "react";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "../shell/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { RefreshIcon, SearchIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
-import { errorText, type Order, type SessionInfo } from "../ipc";
+import { errorText, type Order } from "../ipc";
 import { SoundToggle } from "../settings/SoundToggle";
 import { BoardBanners, InitialError } from "./BoardBanners";
 import { OrderCard } from "./OrderCard";
@@ -27,7 +28,7 @@ export function stageBuckets(orders: readonly Order[]): Record<OrderStage, Order
   return buckets;
 }
 
-export function OrdersScreen(_props: { session: SessionInfo }) {
+export function OrdersScreen() {
   const board = useBoard();
   const { selectedOrderId, selectOrder } = useNavigation();
   const [tab, setTab] = useState<OrderStage>("NEW");
@@ -42,15 +43,11 @@ export function OrdersScreen(_props: { session: SessionInfo }) {
 
   // A newly selected order brings its tab along, once it is in the list;
   // the order's own later moves leave the tab where it is.
-  const tabFollowed = useRef<string | null>(null);
-  useEffect(() => {
-    if (selectedOrderId === tabFollowed.current) return;
-    if (selectedOrderId === null) tabFollowed.current = null;
-    else if (selectedStage !== null) {
-      tabFollowed.current = selectedOrderId;
-      setTab(selectedStage);
-    }
-  }, [selectedOrderId, selectedStage]);
+  const [tabFollowed, setTabFollowed] = useState<string | null>(null);
+  if (selectedOrderId !== tabFollowed && (selectedOrderId === null || selectedStage !== null)) {
+    setTabFollowed(selectedOrderId);
+    if (selectedStage !== null) setTab(selectedStage);
+  }
 
   // Whatever is selected has been seen.
   useEffect(() => {
@@ -68,10 +65,14 @@ export function OrdersScreen(_props: { session: SessionInfo }) {
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-4" data-testid="orders-screen">
-      <header className="flex items-center gap-3">
-        <div className="min-w-0 flex-1">
+      {/* The header wraps rather than squeezes: the controls (and the ring's
+          state, when it shows) move under the title as the window narrows. */}
+      <header className="flex flex-wrap items-center gap-x-3 gap-y-2" data-testid="orders-header">
+        <div className="min-w-0 flex-[1_1_300px]">
           <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
-          <p className="text-[13.5px] text-muted">{translate("orders.subtitle")}</p>
+          <p className="text-[13.5px] text-muted" data-testid="orders-subtitle">
+            {translate("orders.subtitle")}
+          </p>
         </div>
         <label className="relative block w-[210px] shrink-0">
           <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
@@ -90,7 +91,7 @@ export function OrdersScreen(_props: { session: SessionInfo }) {
         <SoundToggle />
         <button
           type="button"
-          className="btn btn-ghost min-h-10 shrink-0 px-4"
+          className="btn btn-ghost ml-auto min-h-10 shrink-0 px-4"
           disabled={board.loading}
           onClick={board.refresh}
           data-testid="orders-refresh"

@@ -6,6 +6,13 @@ import { translate } from "../i18n/translate";
 import { formatMoney, formatTime, type TimeText } from "../lib/format";
 import type { Order, OrderItem } from "../ipc";
 
+/**
+ * How long the new-order pop-up's buttons (and Escape) ignore input after it
+ * opens or shows another order: a click or a key meant for the screen behind
+ * must not accept, reject or hide an order nobody has seen.
+ */
+export const INPUT_GUARD_MS = 600;
+
 export const ORDER_STAGES = ["NEW", "PREPARING", "READY", "HANDED_OVER", "DONE", "CLOSED"] as const;
 export type OrderStage = (typeof ORDER_STAGES)[number];
 

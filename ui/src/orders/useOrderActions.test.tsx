@@ -4,8 +4,8 @@ import { renderWithBoard, type Probe } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
 import { useOrderActions, type OrderActions } from "./useOrderActions";
+import { flush, settle } from "../test/act";
 
-const flush = () => act(async () => {});
 const ORDER = makeOrder({ id: "a", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
 
 function setup(answers: Record<string, unknown>) {
@@ -39,7 +39,7 @@ describe("useOrderActions", () => {
     expect(await second).toBe(false);
     expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
     expect(runner.current.busyId).toBe("a");
-    await act(async () => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
+    await settle(() => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
     expect(await first).toBe(true);
     expect(runner.current.busyId).toBeNull();
   });
@@ -52,7 +52,7 @@ describe("useOrderActions", () => {
     await act(() => runner.current.act(ORDER, "accept"));
     expect(statusOf(probe, "a")).toBe("CONFIRMED");
     expect(probe.board.newOrderIds).toEqual([]);
-    expect(runner.current.feedback).toEqual({ tone: "success", text: "Bajarildi: Qabul qilindi" });
+    expect(runner.current.feedback).toEqual({ orderId: "a", tone: "success", text: "Bajarildi: Qabul qilindi" });
     expect(shell.calls("list_orders")).toHaveLength(2);
   });
 
@@ -82,7 +82,7 @@ describe("useOrderActions", () => {
     });
     await flush();
     await act(() => runner.current.act(ORDER, "retrySearch"));
-    expect(runner.current.feedback).toEqual({ tone, text });
+    expect(runner.current.feedback).toEqual({ orderId: "a", tone, text });
     expect(statusOf(probe, "a")).toBe("COURIER_SEARCHING");
   });
 
@@ -93,7 +93,7 @@ describe("useOrderActions", () => {
     });
     await flush();
     expect(await act(() => runner.current.act(ORDER, "ready"))).toBe(false);
-    expect(runner.current.feedback).toEqual({ tone: "error", text: "Holat o'zgargan." });
+    expect(runner.current.feedback).toEqual({ orderId: "a", tone: "error", text: "Holat o'zgargan." });
     expect(shell.calls("get_order")).toEqual([{ orderId: "a" }]);
     expect(statusOf(probe, "a")).toBe("READY_FOR_PICKUP");
     expect(runner.current.busyId).toBeNull();
@@ -122,6 +122,7 @@ describe("useOrderActions", () => {
     act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
     expect(await act(() => runner.current.act(ORDER, "accept"))).toBe(false);
     expect(runner.current.feedback).toEqual({
+      orderId: "a",
       tone: "error",
       text: "Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.",
     });

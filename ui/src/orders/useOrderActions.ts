@@ -4,6 +4,7 @@
 
 import { useCallback, useRef, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
+import { useLatest } from "../lib/useLatest";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, isSessionLost, toApiError, type Order } from "../ipc";
 import { statusText } from "./orderRules";
@@ -11,6 +12,8 @@ import { statusText } from "./orderRules";
 export type ActionKind = "accept" | "reject" | "ready" | "cancel" | "handOver" | "retrySearch";
 
 export interface Feedback {
+  /** The order the action was run on; each order view shows only its own. */
+  orderId: string;
   tone: "success" | "info" | "error";
   text: string;
 }
@@ -22,10 +25,12 @@ export interface OrderActions {
   clearFeedback: () => void;
 }
 
-async function send(kind: ActionKind, id: string, reason: string): Promise<{ order: Order; feedback: Feedback }> {
+type Outcome = Omit<Feedback, "orderId">;
+
+async function send(kind: ActionKind, id: string, reason: string): Promise<{ order: Order; feedback: Outcome }> {
   if (kind === "retrySearch") {
     const result = await commandApi.retryCourierSearch(id);
-    const feedback: Feedback =
+    const feedback: Outcome =
       result.outcome === "OFFERED"
         ? { tone: "success", text: translate("action.dispatch.OFFERED") }
         : {
@@ -45,9 +50,7 @@ async function send(kind: ActionKind, id: string, reason: string): Promise<{ ord
 }
 
 export function useOrderActions(): OrderActions {
-  const board = useBoard();
-  const boardRef = useRef(board);
-  boardRef.current = board;
+  const boardRef = useLatest(useBoard());
   const running = useRef(false);
   const [busyId, setBusyId] = useState<string | null>(null);
   const [feedback, setFeedback] = useState<Feedback | null>(null);
@@ -55,7 +58,7 @@ export function useOrderActions(): OrderActions {
   const act = useCallback(async (order: Order, kind: ActionKind, reason?: string) => {
     if (running.current) return false;
     if (!boardRef.current.online) {
-      setFeedback({ tone: "error", text: translate("offline.actionsBlocked") });
+      setFeedback({ orderId: order.id, tone: "error", text: translate("offline.actionsBlocked") });
       return false;
     }
     running.current = true;
@@ -64,7 +67,7 @@ export function useOrderActions(): OrderActions {
     try {
       const done = await send(kind, order.id, reason ?? "");
       boardRef.current.putOrder(done.order);
-      setFeedback(done.feedback);
+      setFeedback({ orderId: order.id, ...done.feedback });
       boardRef.current.refresh();
       return true;
     } catch (failure) {
@@ -73,7 +76,7 @@ export function useOrderActions(): OrderActions {
         boardRef.current.refresh();
         return false;
       }
-      setFeedback({ tone: "error", text: errorText(error) });
+      setFeedback({ orderId: order.id, tone: "error", text: errorText(error) });
       try {
         boardRef.current.putOrder(await commandApi.getOrder(order.id));
       } catch {
@@ -84,7 +87,7 @@ export function useOrderActions(): OrderActions {
       running.current = false;
       setBusyId(null);
     }
-  }, []);
+  }, [boardRef]);
 
   const clearFeedback = useCallback(() => setFeedback(null), []);
   return { act, busyId, feedback, clearFeedback };

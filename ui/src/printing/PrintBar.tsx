@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { PrinterIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import type { Order, PrintKind } from "../ipc";
@@ -47,10 +47,11 @@ export function PrintStatusLine({
 export function PrintBar({ order }: { order: Order }) {
   const { print, printDialog, savePdf, busy, activity } = usePrinting();
   const [viaDialog, setViaDialog] = useState(false);
-  const [result, setResult] = useState<ResultText | null>(null);
-
-  // A result belongs to the order it was printed for.
-  useEffect(() => setResult(null), [order.id]);
+  const [shown, setShown] = useState<{ orderId: string; result: ResultText | null }>({ orderId: order.id, result: null });
+  // A result belongs to the order it was printed for: another order starts clean.
+  if (shown.orderId !== order.id) setShown({ orderId: order.id, result: null });
+  const result = shown.orderId === order.id ? shown.result : null;
+  const setResult = (next: ResultText | null) => setShown({ orderId: order.id, result: next });
 
   if (NO_PRINT_STATUSES.has(order.status)) return null;
 

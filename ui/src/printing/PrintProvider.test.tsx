@@ -1,7 +1,8 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
-import { useState } from "react";
+import { createRef, useEffect, useState, type ReactNode, type RefObject } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order, PrintPrefs } from "../ipc";
+import { flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, type Answer } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
@@ -24,14 +25,31 @@ function printingAnswers(prefs: PrintPrefs = DEFAULT_PRINT_PREFS): Record<string
   };
 }
 
-let printing: Printing;
-function Spy() {
-  printing = usePrinting();
+/** Hands the print flow's latest value to the test. */
+function Spy({ printingRef }: { printingRef: RefObject<Printing | null> }) {
+  const printing = usePrinting();
+  useEffect(() => {
+    printingRef.current = printing;
+  });
   return null;
 }
 
-function renderPrinting(answers: Record<string, Answer>, ui = <Spy />) {
-  return renderWithBoard(ui, answers);
+function renderPrinting(answers: Record<string, Answer>, ui: ReactNode = null) {
+  const printingRef = createRef<Printing>();
+  const rendered = renderWithBoard(
+    <>
+      <Spy printingRef={printingRef} />
+      {ui}
+    </>,
+    answers,
+  );
+  return {
+    ...rendered,
+    get printing(): Printing {
+      if (!printingRef.current) throw new Error("the print flow is not rendered yet");
+      return printingRef.current;
+    },
+  };
 }
 
 /** The board's next order list, as the live desk delivers it. */
@@ -53,35 +71,35 @@ describe("the queue", () => {
     const first = deferred();
     let runs = 0;
     answers.print_run = () => (++runs === 1 ? first.promise : { status: "sent", printer: "Kitchen", printerState: null });
-    const { shell } = renderPrinting(answers);
+    const view = renderPrinting(answers);
+    const { shell } = view;
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
     const order = makeOrder({ status: "CONFIRMED" });
     let a!: Promise<unknown>;
     let b!: Promise<unknown>;
     act(() => {
-      a = printing.print(order, "kitchen");
-      b = printing.savePdf(order, "receipt");
+      a = view.printing.print(order, "kitchen");
+      b = view.printing.savePdf(order, "receipt");
     });
     await waitFor(() => expect(shell.calls("print_run")).toHaveLength(1));
-    expect(printing.activity).toBe("print");
+    expect(view.printing.activity).toBe("print");
     // The second waits: its job is not even opened.
     expect(shell.calls("print_begin")).toHaveLength(1);
-    await act(async () => first.reject({ kind: "invalid", message: "Chop etish navbati eskirdi.", status: null, retryAfterSeconds: null }));
+    await settle(() =>
+      first.reject({ kind: "invalid", message: "Chop etish navbati eskirdi.", status: null, retryAfterSeconds: null }),
+    );
     await expect(a).resolves.toEqual({ kind: "failed" });
     expect(shell.calls("print_cancel")).toEqual([{ jobId: "job1" }]);
     await expect(b).resolves.toEqual({ kind: "pdfSaved", path: "/home/k/TV-100001-Mijoz-cheki-2025-03-02.pdf" });
-    expect(shell.calls("print_pdf_save")[0]).toEqual({
-      jobId: "job2",
-      contentHeightMm: expect.closeTo(120.4, 5),
-      kind: "receipt",
-      orderLabel: "TV-100001",
-    });
-    await waitFor(() => expect(printing.busy).toBe(false));
+    const saved = shell.calls("print_pdf_save")[0];
+    expect(saved).toMatchObject({ jobId: "job2", kind: "receipt", orderLabel: "TV-100001" });
+    expect(saved?.contentHeightMm).toBeCloseTo(120.4, 5);
+    await waitFor(() => expect(view.printing.busy).toBe(false));
   });
 
   it("lays the ticket out for the print only, with the page of its measured height", async () => {
     const answers = printingAnswers();
-    let during: { rule: string | undefined; printing: boolean; host: string } | null = null;
+    let during = null as { rule: string | undefined; printing: boolean; host: string } | null;
     answers.print_run = () => {
       during = {
         rule: document.getElementById("ticket-page")?.textContent ?? undefined,
@@ -90,19 +108,19 @@ describe("the queue", () => {
       };
       return { status: "sent", printer: "Kitchen", printerState: null };
     };
-    const { shell } = renderPrinting(answers);
+    const view = renderPrinting(answers);
+    const { shell } = view;
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
     let result: unknown;
     await act(async () => {
-      result = await printing.print(makeOrder({ status: "CONFIRMED" }), "kitchen");
+      result = await view.printing.print(makeOrder({ status: "CONFIRMED" }), "kitchen");
     });
     expect(result).toEqual({ kind: "sent", printer: "Kitchen" });
-    expect(shell.calls("print_run")[0]).toEqual({ jobId: "job1", contentHeightMm: expect.closeTo(120.4, 5) });
-    expect(during).toEqual({
-      rule: "@media print { @page { size: 80mm 128mm; margin: 2mm; } }",
-      printing: true,
-      host: expect.stringContaining("OSHXONA"),
-    });
+    const ran = shell.calls("print_run")[0];
+    expect(ran?.jobId).toBe("job1");
+    expect(ran?.contentHeightMm).toBeCloseTo(120.4, 5);
+    expect(during).toMatchObject({ rule: "@media print { @page { size: 80mm 128mm; margin: 2mm; } }", printing: true });
+    expect(during?.host).toContain("OSHXONA");
     // Afterwards the page prints as itself again.
     expect(document.getElementById("ticket-page")).toBeNull();
     expect(document.documentElement.classList.contains("printing-ticket")).toBe(false);
@@ -117,10 +135,11 @@ describe("the queue", () => {
       reprintShown = screen.queryByTestId("ticket-reprint") !== null;
       return { status: "sent", printer: null, printerState: null };
     };
-    const { shell } = renderPrinting(answers);
+    const view = renderPrinting(answers);
+    const { shell } = view;
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
     await act(async () => {
-      await printing.print(makeOrder(), "receipt", { sample: true });
+      await view.printing.print(makeOrder(), "receipt", { sample: true });
     });
     expect(shell.calls("print_begin")).toEqual([{ orderId: "sample", kind: "receipt", automatic: false }]);
     expect(reprintShown).toBe(false);
@@ -149,7 +168,7 @@ describe("automatic printing", () => {
     // The same list again prints nothing more.
     nextList(shell, [{ ...waiting, status: "CONFIRMED" }]);
     nextList(shell, [{ ...waiting, status: "PREPARING" }]);
-    await act(async () => {});
+    await flush();
     expect(shell.calls("print_begin")).toHaveLength(2);
   });
 
@@ -186,7 +205,7 @@ describe("automatic printing", () => {
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
     nextList(shell, [makeOrder({ id: "d", status: "PENDING" })]);
     nextList(shell, [makeOrder({ id: "d", status: "CONFIRMED" })]);
-    await act(async () => {});
+    await flush();
     expect(shell.calls("print_begin")).toEqual([]);
   });
 });
@@ -194,11 +213,16 @@ describe("automatic printing", () => {
 describe("PrintBar", () => {
   it("prints, shows the result, and forgets it for another order", async () => {
     const answers = printingAnswers();
-    let show!: (order: Order) => void;
     function Detail() {
       const [order, setOrder] = useState(makeOrder({ id: "o1", status: "CONFIRMED" }));
-      show = setOrder;
-      return <PrintBar order={order} />;
+      return (
+        <>
+          <button type="button" onClick={() => setOrder(makeOrder({ id: "o2", status: "CONFIRMED" }))}>
+            next order
+          </button>
+          <PrintBar order={order} />
+        </>
+      );
     }
     const { shell } = renderPrinting(answers, <Detail />);
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
@@ -208,11 +232,11 @@ describe("PrintBar", () => {
     );
     fireEvent.click(screen.getByTestId("pdf-receipt"));
     expect(await screen.findByText(/Mijoz cheki PDF saqlandi: \/home\/k\//)).toBeInTheDocument();
-    act(() => show(makeOrder({ id: "o2", status: "CONFIRMED" })));
+    fireEvent.click(screen.getByText("next order"));
     expect(screen.queryByTestId("print-result")).toBeNull();
   });
 
-  it("is not shown for a rejected or cancelled order", async () => {
+  it("is not shown for a rejected or cancelled order", () => {
     renderPrinting(printingAnswers(), <PrintBar order={makeOrder({ status: "REJECTED" })} />);
     expect(screen.queryByTestId("print-bar")).toBeNull();
   });
@@ -221,19 +245,14 @@ describe("PrintBar", () => {
     const answers = printingAnswers();
     const held = deferred();
     answers.print_run = () => held.promise;
-    const { shell } = renderPrinting(
-      answers,
-      <>
-        <Spy />
-        <PrintBar order={makeOrder({ status: "CONFIRMED" })} />
-      </>,
-    );
+    const view = renderPrinting(answers, <PrintBar order={makeOrder({ status: "CONFIRMED" })} />);
+    const { shell } = view;
     await waitFor(() => expect(shell.calls("print_prefs")).toHaveLength(1));
-    act(() => void printing.print(makeOrder(), "kitchen", { automatic: true }));
+    act(() => void view.printing.print(makeOrder(), "kitchen", { automatic: true }));
     await waitFor(() => expect(screen.getByTestId("print-progress")).toHaveTextContent("Chop etilmoqda…"));
     expect(screen.getByTestId("print-receipt")).toBeDisabled();
     expect(screen.getByTestId("print-via-dialog")).toBeEnabled();
-    await act(async () => held.resolve({ status: "printerUnavailable", printer: "Kitchen", printerState: "paperOut" }));
+    await settle(() => held.resolve({ status: "printerUnavailable", printer: "Kitchen", printerState: "paperOut" }));
     await waitFor(() => expect(screen.getByTestId("print-receipt")).toBeEnabled());
   });
 

@@ -13,8 +13,6 @@ import {
   type PrintBeginResult,
   type PrintKind,
   type PrintPrefs,
-  type PrintRunResult,
-  type SaveOutcome,
 } from "../ipc";
 import { orderLabel } from "../orders/orderRules";
 import {
@@ -183,11 +181,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
         const sample = options.sample === true;
         let begun: PrintBeginResult;
         try {
-          begun = (await commandApi.printBegin(
-            sample ? SAMPLE_ID : order.id,
-            kind,
-            options.automatic === true,
-          )) as PrintBeginResult;
+          begun = await commandApi.printBegin(sample ? SAMPLE_ID : order.id, kind, options.automatic === true);
         } catch {
           return { kind: "failed" };
         }
@@ -202,7 +196,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
             printedAt: new Date().toISOString(),
             sample,
           });
-          const ran = (await commandApi.printRun(begun.jobId, height)) as PrintRunResult;
+          const ran = await commandApi.printRun(begun.jobId, height);
           switch (ran.status) {
             case "sent":
               return { kind: "sent", printer: ran.printer };
@@ -226,12 +220,8 @@ export function PrintProvider({ children }: { children: ReactNode }) {
   const printDialog = useCallback(
     (order: Order, kind: PrintKind) =>
       enqueue(async (): Promise<PrintResult> => {
-        let begun: PrintBeginResult | null = null;
-        try {
-          begun = (await commandApi.printBegin(order.id, kind, false)) as PrintBeginResult;
-        } catch {
-          begun = null;
-        }
+        // Without a job the dialog still opens: the person prints by hand either way.
+        const begun: PrintBeginResult | null = await commandApi.printBegin(order.id, kind, false).catch(() => null);
         if (begun?.outcome === "skipped") return { kind: "skipped", reason: begun.reason };
         const jobId = begun?.outcome === "ready" ? begun.jobId : null;
         setActivity("print");
@@ -272,7 +262,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
         const sample = options.sample === true;
         let begun: PrintBeginResult;
         try {
-          begun = (await commandApi.printBegin(sample ? SAMPLE_ID : order.id, kind, false)) as PrintBeginResult;
+          begun = await commandApi.printBegin(sample ? SAMPLE_ID : order.id, kind, false);
         } catch {
           return { kind: "pdfFailed", reason: "other" };
         }
@@ -288,7 +278,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
             sample,
           });
           const label = sample ? SAMPLE_LABEL : orderLabel(order.orderNumber, order.id);
-          const saved = (await commandApi.printPdfSave(begun.jobId, height, kind, label)) as SaveOutcome;
+          const saved = await commandApi.printPdfSave(begun.jobId, height, kind, label);
           if (saved.outcome === "saved") return { kind: "pdfSaved", path: saved.path };
           if (saved.outcome === "cancelled") return { kind: "pdfCancelled" };
           return { kind: "pdfFailed", reason: saved.reason };

@@ -1,6 +1,7 @@
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { PrintersResult, PrintPrefs } from "../ipc";
+import { settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, type Answer } from "../test/fakeShell";
 import { PrintSettings } from "./PrintSettings";
@@ -92,7 +93,7 @@ describe("PrintSettings", () => {
     fireEvent.click(screen.getByTestId("print-paper-58"));
     expect(shell.calls("print_set_prefs")).toHaveLength(1);
     expect(screen.getByTestId("print-printer")).toBeDisabled();
-    await act(async () =>
+    await settle(() =>
       refused.reject({ kind: "invalid", message: "Printer nomi noto'g'ri.", status: null, retryAfterSeconds: null }),
     );
     expect(screen.getByTestId("print-settings-status")).toHaveTextContent("Printer nomi noto'g'ri.");

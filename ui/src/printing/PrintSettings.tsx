@@ -51,7 +51,7 @@ export function PrintSettings() {
   const loadPrinters = useCallback(() => {
     commandApi
       .printPrinters()
-      .then((answer) => mounted.current && setListing(answer as PrintersResult))
+      .then((answer) => mounted.current && setListing(answer))
       .catch(() => mounted.current && setListing(NO_PRINTERS));
   }, []);
   useEffect(loadPrinters, [loadPrinters]);
@@ -64,7 +64,7 @@ export function PrintSettings() {
     commandApi
       .printPaperSupport(chosen)
       .then((answer) => {
-        if (mounted.current && asked === question.current) setSupport(answer as PaperSupport);
+        if (mounted.current && asked === question.current) setSupport(answer);
       })
       .catch(() => {
         if (mounted.current && asked === question.current) setSupport(null);

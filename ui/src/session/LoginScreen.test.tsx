@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { AppInfo } from "../ipc";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
@@ -6,8 +6,8 @@ import { APP_INFO, session } from "../test/fixtures";
 import { LoginScreen } from "./LoginScreen";
 import { SessionProvider, useSession } from "./SessionProvider";
 import { validateLogin } from "./validateLogin";
+import { flush, settle, tick } from "../test/act";
 
-const flush = () => act(async () => {});
 
 describe("validateLogin", () => {
   it.each([
@@ -44,15 +44,13 @@ async function showForm(answers: Record<string, unknown> = {}) {
   return shell;
 }
 
-const loginField = () => screen.getByLabelText("Login") as HTMLInputElement;
-const passwordField = () => screen.getByLabelText("Parol") as HTMLInputElement;
+const loginField = () => screen.getByLabelText<HTMLInputElement>("Login");
+const passwordField = () => screen.getByLabelText<HTMLInputElement>("Parol");
 
 async function submit(login: string, password: string) {
   fireEvent.change(loginField(), { target: { value: login } });
   fireEvent.change(passwordField(), { target: { value: password } });
-  await act(async () => {
-    fireEvent.click(screen.getByTestId("login-submit"));
-  });
+  await settle(() => fireEvent.click(screen.getByTestId("login-submit")));
 }
 
 describe("LoginScreen form", () => {
@@ -92,7 +90,7 @@ describe("LoginScreen form", () => {
     expect(button).toHaveTextContent("Tekshirilmoqda…");
     expect(loginField()).toBeDisabled();
     expect(passwordField()).toBeDisabled();
-    await act(async () => answer.reject({ kind: "server" }));
+    await settle(() => answer.reject({ kind: "server" }));
     expect(button).toBeEnabled();
     expect(button).toHaveTextContent("Kirish");
   });
@@ -112,6 +110,32 @@ describe("LoginScreen form", () => {
     expect(loginField().value).toBe("kassa");
     expect(passwordField().value).toBe("");
     expect(screen.getByTestId("login-submit")).toBeEnabled();
+    // The refusal is the only message, and the password is typed again.
+    expect(screen.getAllByText(/./, { selector: ".text-danger" }).map((e) => e.textContent)).toEqual([
+      screen.getByTestId("login-server-error").textContent,
+    ]);
+    expect(passwordField()).not.toHaveAttribute("aria-invalid");
+    expect(passwordField()).toHaveFocus();
+  });
+
+  it("keeps the focus in the password field when the eye shows or hides it", async () => {
+    await showForm();
+    fireEvent.change(passwordField(), { target: { value: "parol" } });
+    loginField().focus();
+    const eye = screen.getByRole("button", { name: "Parolni ko'rsatish" });
+    fireEvent.click(eye);
+    expect(passwordField()).toHaveAttribute("type", "text");
+    expect(passwordField()).toHaveFocus();
+    fireEvent.click(screen.getByRole("button", { name: "Parolni yashirish" }));
+    expect(passwordField()).toHaveAttribute("type", "password");
+    expect(passwordField()).toHaveFocus();
+  });
+
+  it("shows the field errors again at the next empty submit after a refusal", async () => {
+    await showForm({ login: apiFailure("unauthorized", { message: "Login yoki parol noto'g'ri." }) });
+    await submit("kassa", "parol");
+    await settle(() => fireEvent.click(screen.getByTestId("login-submit")));
+    expect(screen.getByText("Parolni kiriting.")).toBeInTheDocument();
   });
 
   it("counts a rate limit's wait down once a second with the button disabled", async () => {
@@ -123,12 +147,12 @@ describe("LoginScreen form", () => {
     expect(line).toHaveTextContent("Juda ko'p urinish. 30 soniyadan keyin qayta urining. (30 s)");
     expect(button).toBeDisabled();
 
-    act(() => vi.advanceTimersByTime(1_000));
+    tick(1_000);
     expect(line).toHaveTextContent("(29 s)");
-    for (let i = 0; i < 28; i++) act(() => vi.advanceTimersByTime(1_000));
+    for (let i = 0; i < 28; i++) tick(1_000);
     expect(line).toHaveTextContent("(1 s)");
     expect(button).toBeDisabled();
-    act(() => vi.advanceTimersByTime(1_000));
+    tick(1_000);
     expect(line).toHaveTextContent(/^Juda ko'p urinish\. 30 soniyadan keyin qayta urining\.$/);
     expect(button).toBeEnabled();
   });
@@ -159,7 +183,7 @@ describe("LoginScreen form", () => {
 });
 
 describe("LoginScreen panels", () => {
-  it("shows the check under way, and no form", async () => {
+  it("shows the check under way, and no form", () => {
     installFakeShell({ restore_session: () => new Promise(() => {}) });
     render(
       <SessionProvider>
@@ -184,7 +208,7 @@ describe("LoginScreen panels", () => {
     expect(screen.queryByTestId("login-submit")).not.toBeInTheDocument();
 
     shell.answer("restore_session", null);
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Qayta urinish" })));
+    await settle(() => fireEvent.click(screen.getByRole("button", { name: "Qayta urinish" })));
     expect(shell.calls("restore_session")).toHaveLength(2);
     expect(screen.getByTestId("login-submit")).toBeInTheDocument();
   });

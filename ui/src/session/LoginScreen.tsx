@@ -42,11 +42,18 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
   const [serverError, setServerError] = useState<string | null>(null);
   const [countdown, setCountdown] = useState(0);
   const loginField = useRef<HTMLInputElement>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+  // Asks for the focus in the password field once the form takes input again.
+  const [passwordFocusAsked, setPasswordFocusAsked] = useState(0);
 
   const signedOut = state.kind === "signedOut";
   useEffect(() => {
     if (signedOut) loginField.current?.focus();
   }, [signedOut]);
+
+  useEffect(() => {
+    if (passwordFocusAsked > 0) passwordField.current?.focus();
+  }, [passwordFocusAsked]);
 
   useEffect(() => {
     if (countdown <= 0) return;
@@ -71,7 +78,11 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
       if (error.kind === "rateLimited" && error.retryAfterSeconds !== null && error.retryAfterSeconds !== 0) {
         setCountdown(error.retryAfterSeconds);
       }
+      // The password is typed again: the refusal is the one message shown,
+      // not also "enter the password" under the field just emptied.
       setPassword("");
+      setSubmitted(false);
+      setPasswordFocusAsked((n) => n + 1);
     } finally {
       setBusy(false);
     }
@@ -140,7 +151,7 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
                   <p className="text-ink-soft">{translate("session.expiredBody")}</p>
                 </div>
               )}
-              <form noValidate aria-busy={busy} onSubmit={submit} className="flex flex-col gap-5">
+              <form noValidate aria-busy={busy} onSubmit={(e) => void submit(e)} className="flex flex-col gap-5">
                 <div className="flex flex-col gap-2">
                   <label htmlFor="login" className="text-[14px] font-semibold text-ink">
                     {translate("login.login")}
@@ -176,6 +187,7 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
                   </label>
                   <div className="relative">
                     <input
+                      ref={passwordField}
                       id="password"
                       name="password"
                       type={showPassword ? "text" : "password"}
@@ -191,7 +203,12 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
                     />
                     <button
                       type="button"
-                      onClick={() => setShowPassword((v) => !v)}
+                      // The focus stays in the field, so Enter signs in rather than toggling again.
+                      onMouseDown={(e) => e.preventDefault()}
+                      onClick={() => {
+                        setShowPassword((v) => !v);
+                        passwordField.current?.focus();
+                      }}
                       aria-pressed={showPassword}
                       aria-label={translate(showPassword ? "login.hidePassword" : "login.showPassword")}
                       title={translate(showPassword ? "login.hidePassword" : "login.showPassword")}

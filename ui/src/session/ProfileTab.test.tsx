@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { ProfileTab } from "./ProfileTab";
+import { settle } from "../test/act";
 
 const row = (label: string) => screen.getByText(label).nextElementSibling;
 
@@ -40,7 +41,7 @@ describe("ProfileTab", () => {
     fireEvent.keyDown(document, { key: "Escape" });
     expect(screen.getByTestId("settings-logout-confirm")).toBeInTheDocument();
 
-    await act(async () => done.resolve());
+    await settle(() => done.resolve());
     expect(screen.getByTestId("settings-logout-confirm-confirm")).toHaveTextContent("Chiqish");
   });
 

@@ -60,7 +60,7 @@ export function ProfileTab({ session, onSignOut }: ProfileTabProps) {
           body={translate("settings.profile.logoutConfirmBody")}
           confirmLabel={translate("settings.profile.logout")}
           busy={busy}
-          onConfirm={confirm}
+          onConfirm={() => void confirm()}
           onClose={() => setConfirming(false)}
           testId="settings-logout-confirm"
         />

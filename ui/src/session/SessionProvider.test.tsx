@@ -4,10 +4,10 @@ import { describe, expect, it } from "vitest";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { SessionProvider, useApiErrorHandler, useSession, type SessionState } from "./SessionProvider";
+import { flush, settle } from "../test/act";
 
 const wrapper = ({ children }: { children: ReactNode }) => <SessionProvider>{children}</SessionProvider>;
 
-const flush = () => act(async () => {});
 
 function mount() {
   return renderHook(() => useSession(), { wrapper });
@@ -36,7 +36,7 @@ describe("SessionProvider", () => {
     await flush();
     act(() => shell.emit("session:expired"));
     expect(result.current.state).toEqual({ kind: "signedOut", reason: "expired" });
-    await act(async () => restore.resolve(null));
+    await settle(() => restore.resolve(null));
     expect(result.current.state).toEqual({ kind: "signedOut", reason: "none" });
   });
 
@@ -126,7 +126,7 @@ describe("SessionProvider", () => {
     await flush();
     expect(shell.listenerCount("session:expired")).toBe(1);
     unmount();
-    await act(async () => restore.resolve(session()));
+    await settle(() => restore.resolve(session()));
     expect(result.current.state).toEqual({ kind: "checking" });
     expect(shell.listenerCount()).toBe(0);
   });
@@ -138,7 +138,7 @@ describe("SessionProvider", () => {
     await flush();
     act(() => shell.emit("session:expired"));
     await act(() => result.current.login("kassa", "p"));
-    await act(async () => restore.resolve(null));
+    await settle(() => restore.resolve(null));
     expect(result.current.state.kind).toBe("signedIn");
   });
 });

@@ -31,9 +31,9 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   // expired as well; that must not turn a deliberate sign-out into "expired".
   const loggingOut = useRef(0);
 
-  const retryRestore = useCallback(() => {
+  // Asks for the kept session; the state already reads "checking".
+  const restore = useCallback(() => {
     const gen = ++restoreGen.current;
-    setState({ kind: "checking" });
     commandApi.restoreSession().then(
       (session) => {
         if (gen !== restoreGen.current) return;
@@ -47,17 +47,24 @@ export function SessionProvider({ children }: { children: ReactNode }) {
     );
   }, []);
 
+  const retryRestore = useCallback(() => {
+    setState({ kind: "checking" });
+    restore();
+  }, [restore]);
+
   useEffect(() => {
-    retryRestore();
+    const generations = restoreGen;
+    restore();
     const sub = onSessionExpired(() => {
       if (loggingOut.current > 0) return;
       setState(EXPIRED);
     });
     return () => {
-      restoreGen.current++;
+      // A restore still under way answers into nothing.
+      generations.current++;
       release(sub);
     };
-  }, [retryRestore]);
+  }, [restore]);
 
   const login = useCallback(async (login: string, password: string) => {
     const session = await commandApi.login(login, password);

@@ -35,13 +35,15 @@ export function NotificationsCard() {
     }
   };
 
-  const colour = status === null ? "text-muted" : status.setting === "enabled" ? "text-success-ink" : "text-danger";
+  // Without a notification server the desktop's own switches do not matter.
+  const noServer = status?.server === "absent";
+  const colour = status === null ? "text-muted" : status.setting === "enabled" && !noServer ? "text-success-ink" : "text-danger";
   return (
     <section className="card flex flex-col gap-3 p-5" data-testid="settings-notifications">
       <h2 className="font-display text-[16px] font-semibold text-ink">{translate("notify.title")}</h2>
       <p className="text-[14px] leading-relaxed text-ink-soft">{translate("notify.hint")}</p>
       <p className={`text-[14px] font-semibold ${colour}`} data-testid="settings-notifications-status">
-        {status === null ? "…" : translate(`notify.setting.${status.setting}`)}
+        {status === null ? "…" : noServer ? translate("notify.noServer") : translate(`notify.setting.${status.setting}`)}
       </p>
       <div>
         <button

@@ -1,12 +1,46 @@
 import { translate } from "../i18n/translate";
+import type { RingState, SoundFailure } from "../ipc";
 import { useSoundSettings } from "./useSoundSettings";
+
+export interface RingChip {
+  look: "ringing" | "unheard" | "silent";
+  text: string;
+}
+
+/**
+ * What the ring chip says. A ring that cannot be heard says so, with the
+ * reason, whether or not orders wait; otherwise the chip shows only while
+ * orders wait: ringing, or waiting in silence because the sound is off.
+ */
+export function ringChip(ring: RingState | null, unheard: SoundFailure | null, soundOn: boolean): RingChip | null {
+  const waiting = ring?.waiting ?? 0;
+  if (ring !== null && waiting > 0 && !ring.ringing) {
+    return { look: "silent", text: translate("sound.waitingSilent", { count: waiting }) };
+  }
+  if (unheard !== null && soundOn) {
+    const cause = translate(`sound.cause.${unheard}`);
+    return {
+      look: "unheard",
+      text: waiting > 0 ? translate("sound.unheardWaiting", { cause, count: waiting }) : translate("sound.unheard", { cause }),
+    };
+  }
+  if (ring !== null && waiting > 0) return { look: "ringing", text: translate("sound.ringing", { count: waiting }) };
+  return null;
+}
+
+const CHIP_CLASSES: Record<RingChip["look"], string> = {
+  ringing: "bg-warn-tint text-warn",
+  unheard: "bg-danger-tint text-danger",
+  silent: "bg-cream text-muted",
+};
 
 /** The orders screen's sound switch, its test button and the live ring state. */
 export function SoundToggle() {
-  const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring } = useSoundSettings();
+  const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard } = useSoundSettings();
   const on = settings?.soundEnabled ?? true;
+  const chip = ringChip(ring, unheard, on);
   return (
-    <div className="flex shrink-0 flex-wrap items-center gap-2" data-testid="sound-toggle">
+    <div className="flex max-w-full flex-wrap items-center gap-2" data-testid="sound-toggle">
       <button
         type="button"
         role="switch"
@@ -15,7 +49,7 @@ export function SoundToggle() {
         title={on ? undefined : translate("sound.hintOff")}
         disabled={busy || settings === null}
         onClick={() => void setSoundEnabled(!on)}
-        className={`flex min-h-10 items-center gap-2 rounded-control px-3 text-[13.5px] font-bold transition-colors disabled:opacity-60 ${
+        className={`flex min-h-10 shrink-0 items-center gap-2 rounded-control px-3 text-[13.5px] font-bold transition-colors disabled:opacity-60 ${
           on ? "bg-success-tint text-success-ink" : "bg-cream text-muted"
         }`}
       >
@@ -31,22 +65,22 @@ export function SoundToggle() {
       </button>
       <button
         type="button"
-        className="min-h-10 rounded-control border border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"
+        className="min-h-10 shrink-0 rounded-control border border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"
         disabled={testing}
         onClick={() => void testSound()}
         data-testid="sound-test"
       >
         {translate(testing ? "sound.testing" : "sound.test")}
       </button>
-      {ring !== null && ring.waiting > 0 && (
+      {chip !== null && (
         <span
           role="status"
           data-testid="ring-state"
-          data-ringing={ring.ringing}
-          className={`chip ${ring.ringing ? "bg-warn-tint text-warn" : "bg-cream text-muted"}`}
+          data-look={chip.look}
+          className={`chip max-w-full whitespace-normal ${CHIP_CLASSES[chip.look]}`}
         >
-          {ring.ringing && <span aria-hidden="true" className="pulse size-1.5 rounded-full bg-current" />}
-          {translate(ring.ringing ? "sound.ringing" : "sound.waitingSilent", { count: ring.waiting })}
+          {chip.look === "ringing" && <span aria-hidden="true" className="pulse size-1.5 shrink-0 rounded-full bg-current" />}
+          {chip.text}
         </span>
       )}
       {testFailed && (

@@ -3,11 +3,41 @@ import { describe, expect, it } from "vitest";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
 import { APP_INFO } from "../test/fixtures";
 import { UpdateProvider } from "../updates/UpdateProvider";
+import { flush, settle } from "../test/act";
 import { AppSettingsTab } from "./AppSettingsTab";
-import { SoundToggle } from "./SoundToggle";
+import { SoundOutputProvider } from "./SoundOutputProvider";
+import { SoundToggle, ringChip } from "./SoundToggle";
 
-const flush = () => act(async () => {});
 const switchOf = () => screen.getByRole("switch", { name: "Yangi buyurtma ovozi" });
+const RINGING = { ringing: true, waiting: 2, enabled: true };
+
+describe("ringChip", () => {
+  it.each([
+    ["nothing known", null, null, true, null],
+    ["ringing for two orders", RINGING, null, true, ["ringing", "Signal chalinmoqda — 2 ta buyurtma javob kutmoqda"]],
+    [
+      "a ring without a sound device",
+      RINGING,
+      "noDevice",
+      true,
+      ["unheard", "Signal eshitilmaydi (ovoz qurilmasi topilmadi) — 2 ta buyurtma javob kutmoqda"],
+    ],
+    [
+      "a ring without a sound server",
+      RINGING,
+      "noServer",
+      true,
+      ["unheard", "Signal eshitilmaydi (ovoz serveri ishlamayapti) — 2 ta buyurtma javob kutmoqda"],
+    ],
+    ["no sound device while nothing waits", null, "noDevice", true, ["unheard", "Signal eshitilmaydi (ovoz qurilmasi topilmadi)"]],
+    ["a failed ring while nothing waits", { ringing: false, waiting: 0, enabled: true }, "failed", true, ["unheard", "Signal eshitilmaydi (ovozni chalib bo'lmadi)"]],
+    ["the sound switched off", { ringing: false, waiting: 2, enabled: false }, "noDevice", false, ["silent", "2 ta buyurtma javob kutmoqda (ovoz o'chiq)"]],
+    ["no device while the sound is off and nothing waits", null, "noDevice", false, null],
+  ] as const)("%s", (_, ring, unheard, soundOn, expected) => {
+    const chip = ringChip(ring, unheard, soundOn);
+    expect(chip === null ? null : [chip.look, chip.text]).toEqual(expected);
+  });
+});
 
 describe("SoundToggle", () => {
   it("works as on when the setting cannot be read", async () => {
@@ -39,6 +69,24 @@ describe("SoundToggle", () => {
     else expect(chip).toHaveTextContent(text);
   });
 
+  it("says plainly while the ring cannot be heard, and stops saying it once it can", async () => {
+    const shell = installFakeShell({ get_settings: { soundEnabled: true } });
+    render(
+      <SoundOutputProvider>
+        <SoundToggle />
+      </SoundOutputProvider>,
+    );
+    await flush();
+    act(() => shell.emit("alert:ring", RINGING));
+    act(() => shell.emit("alert:sound", { audible: false, reason: "noServer" }));
+    expect(screen.getByTestId("ring-state")).toHaveTextContent(
+      "Signal eshitilmaydi (ovoz serveri ishlamayapti) — 2 ta buyurtma javob kutmoqda",
+    );
+    expect(screen.getByTestId("ring-state")).toHaveAttribute("data-look", "unheard");
+    act(() => shell.emit("alert:sound", { audible: true, reason: null }));
+    expect(screen.getByTestId("ring-state")).toHaveTextContent("Signal chalinmoqda — 2 ta buyurtma javob kutmoqda");
+  });
+
   it.each([
     [true, false],
     [false, true],
@@ -51,7 +99,7 @@ describe("SoundToggle", () => {
     fireEvent.click(screen.getByTestId("sound-test"));
     expect(screen.getByTestId("sound-test")).toHaveTextContent("Chalinmoqda…");
     expect(screen.getByTestId("sound-test")).toBeDisabled();
-    await act(async () => (typeof answer === "function" ? answer().catch(played.reject) : played.resolve(answer)));
+    await settle(() => (typeof answer === "function" ? answer().catch(played.reject) : played.resolve(answer)));
     expect(screen.getByTestId("sound-test")).toHaveTextContent("Sinash");
     expect(screen.queryByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.") !== null).toBe(failed);
   });
@@ -61,12 +109,44 @@ describe("AppSettingsTab", () => {
   function show(answers: Record<string, unknown>) {
     const shell = installFakeShell({ get_settings: { soundEnabled: false }, notifications_status: { setting: "enabled" }, ...answers });
     render(
-      <UpdateProvider>
-        <AppSettingsTab appInfo={APP_INFO} manager />
-      </UpdateProvider>,
+      <SoundOutputProvider>
+        <UpdateProvider>
+          <AppSettingsTab appInfo={APP_INFO} manager />
+        </UpdateProvider>
+      </SoundOutputProvider>,
     );
     return shell;
   }
+
+  it.each([
+    ["noServer", "kompyuterda ovoz serveri ishlamayapti. Ovoz xizmatini (PulseAudio yoki PipeWire) ishga tushiring."],
+    ["noDevice", "ovoz qurilmasi topilmadi. Karnay yoki quloqchinni ulang"],
+    ["failed", "ovozni chalib bo'lmadi. Tizimning ovoz sozlamalarini tekshiring."],
+  ])("tells that the ring cannot be heard for the reason %s, until it can", async (reason, text) => {
+    const shell = show({});
+    await flush();
+    expect(screen.queryByTestId("settings-sound-unheard")).not.toBeInTheDocument();
+    act(() => shell.emit("alert:sound", { audible: false, reason }));
+    const alert = screen.getByTestId("settings-sound-unheard");
+    expect(alert).toHaveAttribute("role", "alert");
+    expect(alert).toHaveTextContent(`Yangi buyurtma signali eshitilmaydi: ${text}`);
+    act(() => shell.emit("alert:sound", { audible: true, reason: null }));
+    expect(screen.queryByTestId("settings-sound-unheard")).not.toBeInTheDocument();
+  });
+
+  it.each([
+    [false, true],
+    [apiFailure("server"), true],
+    [true, false],
+  ])("a test sound answered %s shows the failure in the tab: %s", async (answer, failed) => {
+    show({ play_test_sound: answer });
+    await flush();
+    fireEvent.click(screen.getByTestId("settings-sound-test"));
+    await flush();
+    const line = screen.queryByTestId("settings-sound-test-failed");
+    if (failed) expect(line).toHaveTextContent("Linux ovozni chala olmadi — audio qurilmani tekshiring.");
+    else expect(line).not.toBeInTheDocument();
+  });
 
   it("ignores a choice while a switch request runs", async () => {
     const answer = deferred();
@@ -75,7 +155,7 @@ describe("AppSettingsTab", () => {
     expect(screen.getByTestId("settings-sound-toggle-off")).toHaveAttribute("aria-checked", "true");
     fireEvent.click(screen.getByTestId("settings-sound-toggle-on"));
     fireEvent.click(screen.getByTestId("settings-sound-toggle-off"));
-    await act(async () => answer.resolve({ soundEnabled: true }));
+    await settle(() => answer.resolve({ soundEnabled: true }));
     expect(shell.calls("set_sound_enabled")).toEqual([{ enabled: true }]);
     expect(screen.getByTestId("settings-sound-toggle-on")).toHaveAttribute("aria-checked", "true");
     expect(screen.getByTestId("settings-about")).toHaveTextContent("0.2.7");
@@ -86,6 +166,11 @@ describe("AppSettingsTab", () => {
     [{ setting: "enabled" }, "Linux bu ilovaga bildirishnoma ko'rsatishga ruxsat bergan."],
     [{ setting: "disabledForUser" }, "O'chirilgan: Tizim sozlamalari → Bildirishnomalar bo'limini yoqing."],
     [apiFailure("noSession"), "Holatni aniqlab bo'lmadi (ilova o'rnatilmagan nusxada ishlayotgan bo'lishi mumkin)."],
+    [
+      { setting: "disabledForUser", server: "absent" },
+      "Bu kompyuterda bildirishnoma xizmati ishlamayapti, shuning uchun bildirishnomalar chiqmaydi.",
+    ],
+    [{ setting: "enabled", server: "present" }, "Linux bu ilovaga bildirishnoma ko'rsatishga ruxsat bergan."],
   ])("the notification status %j reads %s", async (answer, text) => {
     show({ notifications_status: answer });
     expect(screen.getByTestId("settings-notifications-status")).toHaveTextContent(/^…$/);

@@ -1,8 +1,10 @@
-// The new-order sound switch, its test, and the ring's live state as the
-// native side reports it. Each user of the hook has its own copy.
+// The new-order sound switch, its test, the ring's live state as the native
+// side reports it, and whether the ring can be heard. Each user of the hook
+// has its own copy of all but the last.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { commandApi, onRing, release, type RingState, type Settings } from "../ipc";
+import { commandApi, onRing, release, type RingState, type Settings, type SoundFailure } from "../ipc";
+import { unheardReason, useSoundOutput } from "./SoundOutputProvider";
 
 export interface SoundSettings {
   settings: Settings | null;
@@ -12,6 +14,8 @@ export interface SoundSettings {
   testFailed: boolean;
   testing: boolean;
   ring: RingState | null;
+  /** Why the ring cannot be heard, or null while it can or nothing says otherwise. */
+  unheard: SoundFailure | null;
 }
 
 export function useSoundSettings(): SoundSettings {
@@ -21,6 +25,7 @@ export function useSoundSettings(): SoundSettings {
   const [testFailed, setTestFailed] = useState(false);
   const [ring, setRing] = useState<RingState | null>(null);
   const mounted = useRef(false);
+  const unheard = unheardReason(useSoundOutput());
 
   useEffect(() => {
     mounted.current = true;
@@ -61,5 +66,5 @@ export function useSoundSettings(): SoundSettings {
     }
   }, []);
 
-  return { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring };
+  return { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard };
 }

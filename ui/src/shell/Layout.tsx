@@ -1,43 +1,20 @@
-import { useBoard, useNavigation } from "../board/BoardProvider";
-import type { AppInfo, SessionInfo } from "../ipc";
-import { Dashboard } from "../dashboard/Dashboard";
+import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
-import { OrdersScreen } from "../orders/OrdersScreen";
-import { MenuScreen, ReportsScreen, StaffScreen } from "../screens/placeholders";
-import { SettingsScreen } from "./SettingsScreen";
+import { useNavigation } from "./NavigationProvider";
+import { sectionFor, type ScreenProps } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
 import { Topbar } from "./Topbar";
 import { useCompact } from "./useCompact";
 
-export interface ShellProps {
-  session: SessionInfo;
-  appInfo: AppInfo;
-  onSignOut: () => Promise<void>;
-}
-
-function SectionScreen({ section, session, appInfo, onSignOut }: ShellProps & { section: string }) {
-  const role = session.user.restaurantRole;
-  switch (section) {
-    case "orders":
-      return <OrdersScreen session={session} />;
-    case "menu":
-      return <MenuScreen />;
-    case "reports":
-      return <ReportsScreen role={role} />;
-    case "employees":
-      return <StaffScreen role={role} />;
-    case "settings":
-      return <SettingsScreen session={session} appInfo={appInfo} onSignOut={onSignOut} />;
-    default:
-      return <Dashboard session={session} />;
-  }
-}
+export type ShellProps = ScreenProps;
 
 export function Layout(props: ShellProps) {
   const compact = useCompact();
   const board = useBoard();
   const { section, navigate } = useNavigation();
+  const role = props.session.user.restaurantRole;
+  const { Screen } = sectionFor(section, role);
   const waiting = board.data.orders?.filter((o) => o.status === "PENDING").length ?? 0;
 
   return (
@@ -48,7 +25,7 @@ export function Layout(props: ShellProps) {
     >
       <Sidebar
         compact={compact}
-        role={props.session.user.restaurantRole}
+        role={role}
         active={section}
         version={props.appInfo.version}
         waiting={waiting}
@@ -57,7 +34,7 @@ export function Layout(props: ShellProps) {
       <div className="flex min-h-0 min-w-0 flex-col">
         <Topbar session={props.session} onSignOut={props.onSignOut} />
         <main id="main" className="main-scroll min-h-0 flex-1 overflow-y-auto p-6">
-          <SectionScreen section={section} {...props} />
+          <Screen {...props} />
         </main>
         <StatusBar appInfo={props.appInfo} />
       </div>

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { UpdateProvider, useUpdates } from "../updates/UpdateProvider";
 import { APP_INFO, session } from "../test/fixtures";
+import { settingsTabs } from "./sections";
 import { SettingsScreen } from "./SettingsScreen";
 
 function AskForUpdates() {
@@ -25,7 +26,7 @@ const checked = () => screen.getAllByRole("radio").find((r) => r.getAttribute("a
 
 describe("SettingsScreen", () => {
   it("opens on the restaurant tab and switches tabs", () => {
-    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} />);
+    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
     expect(screen.getAllByRole("radio").map((r) => r.dataset["testid"])).toEqual([
       "settings-tabs-restaurant",
       "settings-tabs-printing",
@@ -41,7 +42,7 @@ describe("SettingsScreen", () => {
   });
 
   it("answers the updater's request for focus with the app tab, and clears it", () => {
-    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} />);
+    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
     act(() => screen.getByTestId("ask").click());
     expect(checked()).toHaveAttribute("data-testid", "settings-tabs-app");
     expect(screen.getByTestId("settings-app")).toBeInTheDocument();
@@ -65,7 +66,7 @@ describe("SettingsScreen", () => {
       <UpdateProvider>
         <AskForUpdates />
         <Later />
-        <SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} />
+        <SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />
       </UpdateProvider>,
     );
     expect(checked()).toHaveAttribute("data-testid", "settings-tabs-app");

@@ -2,56 +2,46 @@ import { useCallback, useEffect, useState } from "react";
 import { SegmentedControl } from "../components/SegmentedControl";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import type { AppInfo, SessionInfo } from "../ipc";
-import { PrintSettings } from "../printing/PrintSettings";
-import { JournalTab, RestaurantSettingsTab } from "../screens/placeholders";
-import { AppSettingsTab } from "../settings/AppSettingsTab";
-import { ProfileTab } from "../session/ProfileTab";
 import { useUpdates } from "../updates/UpdateProvider";
+import type { ScreenProps, SettingsTabEntry } from "./sections";
 
-export type SettingsTab = "restaurant" | "printing" | "app" | "profile" | "journal";
+/** The tab the updater's request for focus opens. */
+const UPDATES_TAB = "app";
 
-const TABS: readonly SettingsTab[] = ["restaurant", "printing", "app", "profile", "journal"];
-
-export interface SettingsScreenProps {
-  session: SessionInfo;
-  appInfo: AppInfo;
-  onSignOut: () => Promise<void>;
+export interface SettingsScreenProps extends ScreenProps {
+  /** The tabs the user sees, in order. */
+  tabs: readonly SettingsTabEntry[];
 }
 
-export function SettingsScreen({ session, appInfo, onSignOut }: SettingsScreenProps) {
+export function SettingsScreen({ tabs, ...props }: SettingsScreenProps) {
   const { focusRequested, clearFocus } = useUpdates();
-  const [tab, setTab] = useState<SettingsTab>(() => (focusRequested ? "app" : "restaurant"));
+  const [chosen, setChosen] = useState(() => (focusRequested ? UPDATES_TAB : (tabs[0]?.id ?? "")));
   const [notice, setNotice] = useState<{ text: string; tone: ToastTone } | null>(null);
-  const manager = session.user.restaurantRole === "MANAGER";
 
-  // The status bar's update badge asks for the updater card.
+  // The status bar's update badge asks for the updater card: shown at once,
+  // and the request is answered.
+  if (focusRequested && chosen !== UPDATES_TAB) setChosen(UPDATES_TAB);
   useEffect(() => {
-    if (!focusRequested) return;
-    setTab("app");
-    clearFocus();
+    if (focusRequested) clearFocus();
   }, [focusRequested, clearFocus]);
 
   const notify = useCallback((text: string, tone: ToastTone) => setNotice({ text, tone }), []);
   const dropNotice = useCallback(() => setNotice(null), []);
+  const tab = tabs.find((t) => t.id === chosen) ?? tabs[0];
 
   return (
     <div className="flex flex-col gap-5" data-testid="settings-screen">
       <h1 className="font-display text-[22px] font-bold text-ink">{translate("settings.title")}</h1>
       <div>
         <SegmentedControl
-          value={tab}
-          options={TABS.map((value) => ({ value, label: translate(`settings.tab.${value}`) }))}
-          onChange={setTab}
+          value={tab?.id ?? ""}
+          options={tabs.map((t) => ({ value: t.id, label: translate(t.titleKey) }))}
+          onChange={setChosen}
           label={translate("settings.title")}
           testId="settings-tabs"
         />
       </div>
-      {tab === "restaurant" && <RestaurantSettingsTab manager={manager} notify={notify} />}
-      {tab === "printing" && <PrintSettings />}
-      {tab === "app" && <AppSettingsTab appInfo={appInfo} manager={manager} />}
-      {tab === "profile" && <ProfileTab session={session} onSignOut={onSignOut} />}
-      {tab === "journal" && <JournalTab />}
+      {tab && <tab.Screen {...props} notify={notify} />}
       {notice && <Toast message={notice.text} tone={notice.tone} onDone={dropNotice} />}
     </div>
   );

@@ -6,8 +6,8 @@ import { SessionProvider } from "../session/SessionProvider";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { APP_INFO, panel, session } from "../test/fixtures";
 import { Sidebar } from "./Sidebar";
+import { flush, settle, tick } from "../test/act";
 
-const flush = () => act(async () => {});
 
 function setWidth(width: number) {
   Object.defineProperty(window, "innerWidth", { configurable: true, writable: true, value: width });
@@ -76,6 +76,19 @@ describe("Sidebar", () => {
     expect(navEntries()).toEqual(entries);
   });
 
+  it.each([
+    ["nav-orders", "orders-screen"],
+    ["nav-menu", "menu-screen"],
+    ["nav-reports", "reports-screen"],
+    ["nav-employees", "staff-screen"],
+    ["nav-settings", "settings-screen"],
+    ["nav-dashboard", "dashboard"],
+  ])("%s shows %s in the main area", async (button, screenId) => {
+    await showShell({ extra: { get_settings: { soundEnabled: true } } });
+    fireEvent.click(screen.getByTestId(button));
+    expect(within(document.getElementById("main") as HTMLElement).getByTestId(screenId)).toBeInTheDocument();
+  });
+
   it("moves between sections and flags the current one", async () => {
     await showShell();
     expect(screen.getByTestId("nav-dashboard")).toHaveAttribute("aria-current", "page");
@@ -136,7 +149,8 @@ describe("Topbar", () => {
     await showShell({ panel: () => state.promise });
     expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^…$/);
     expect(screen.queryByTestId("open-state")).not.toBeInTheDocument();
-    await act(async () => state.resolve(panel({ name: "" })));
+    expect(screen.getByTestId("topbar-state-loading")).toBeInTheDocument();
+    await settle(() => state.resolve(panel({ name: "" })));
     expect(screen.getByTestId("restaurant-name")).toHaveTextContent(/^—$/);
   });
 
@@ -182,7 +196,7 @@ describe("Topbar", () => {
     await showShell({ session: session("MANAGER", { expiresAt: new Date(now + 31 * 60_000).toISOString() }) });
     const left = screen.getByTestId("session-left");
     expect(left).toHaveTextContent("31 daq");
-    act(() => vi.advanceTimersByTime(60_000));
+    tick(60_000);
     expect(left).toHaveTextContent("30 daq");
     expect(left).toHaveAttribute("title");
   });
@@ -204,7 +218,7 @@ describe("Topbar", () => {
     expect(screen.getByRole("button", { name: "Ha, chiqish" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Bekor" })).toBeDisabled();
 
-    await act(async () => logout.resolve(null));
+    await settle(() => logout.resolve(null));
     expect(screen.queryByTestId("topbar")).not.toBeInTheDocument();
     expect(screen.getByTestId("login-screen")).toBeInTheDocument();
     expect(screen.queryByTestId("login-expired")).not.toBeInTheDocument();
@@ -242,9 +256,9 @@ describe("StatusBar", () => {
     await showShell();
     const sync = screen.getByTestId("last-sync");
     expect(sync).toHaveTextContent("So'nggi sinxron: hozirgina");
-    act(() => vi.advanceTimersByTime(105_000));
+    tick(105_000);
     expect(sync).toHaveTextContent("So'nggi sinxron: 1 daqiqa oldin");
-    act(() => vi.advanceTimersByTime(15_000));
+    tick(15_000);
     expect(sync).toHaveTextContent("Ma'lumot 2 daqiqa oldin holatida — jonli emas");
   });
 

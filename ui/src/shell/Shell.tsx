@@ -2,16 +2,19 @@ import { BoardProvider } from "../board/BoardProvider";
 import { PrintProvider } from "../printing/PrintProvider";
 import { UpdateProvider } from "../updates/UpdateProvider";
 import { Layout, type ShellProps } from "./Layout";
+import { NavigationProvider } from "./NavigationProvider";
 
 /** What a signed-in user sees; it lives from sign-in to sign-out. */
 export function Shell(props: ShellProps) {
   return (
     <BoardProvider>
-      <UpdateProvider>
-        <PrintProvider>
-          <Layout {...props} />
-        </PrintProvider>
-      </UpdateProvider>
+      <NavigationProvider>
+        <UpdateProvider>
+          <PrintProvider>
+            <Layout {...props} />
+          </PrintProvider>
+        </UpdateProvider>
+      </NavigationProvider>
     </BoardProvider>
   );
 }

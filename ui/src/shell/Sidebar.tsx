@@ -1,7 +1,7 @@
 import { BrandIcon } from "../components/BrandIcon";
 import { translate } from "../i18n/translate";
 import type { RestaurantRole } from "../ipc";
-import { visibleSections } from "./sections";
+import { sidebarSections } from "./sections";
 
 export interface SidebarProps {
   compact: boolean;
@@ -30,8 +30,8 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
       </div>
 
       <nav aria-label="Asosiy bo'limlar" className="sidebar-scroll flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto px-3 py-3">
-        {visibleSections(role).map(({ id, labelKey, Icon }) => {
-          const label = translate(labelKey);
+        {sidebarSections(role).map(({ id, titleKey, Icon }) => {
+          const label = translate(titleKey);
           const current = id === active;
           const badge = id === "orders" && waiting > 0 ? translate("nav.newOrders", { count: waiting }) : null;
           return (

@@ -1,10 +1,11 @@
-import { useBoard, useNavigation } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
+import { useNavigation } from "./NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
 import { syncText } from "./clockTexts";
-import { useNow } from "./useNow";
+import { useNow } from "../lib/useNow";
 
 export const SYNC_TEXT_EVERY_MS = 15_000;
 

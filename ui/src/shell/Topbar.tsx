@@ -5,7 +5,7 @@ import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
 import { sessionTimeLeft } from "./clockTexts";
-import { useNow } from "./useNow";
+import { useNow } from "../lib/useNow";
 
 export interface TopbarProps {
   session: SessionInfo;
@@ -52,6 +52,13 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
         </span>
       </div>
 
+      {!panel && board.loading && (
+        <span
+          aria-hidden="true"
+          className="h-7 w-64 animate-pulse rounded-chip bg-cream"
+          data-testid="topbar-state-loading"
+        />
+      )}
       {panel && (
         <div className="flex min-w-0 flex-wrap items-center gap-2">
           <OpenStateChip openState={panel.openState} accepting={panel.acceptingOrders} />
@@ -100,7 +107,7 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
                 type="button"
                 className="min-h-9 rounded-[10px] bg-danger px-3 text-[13.5px] font-bold text-white hover:not-disabled:bg-red-700 disabled:opacity-60"
                 disabled={signingOut}
-                onClick={signOut}
+                onClick={() => void signOut()}
                 data-testid="logout-confirm"
               >
                 {translate("topbar.confirm")}

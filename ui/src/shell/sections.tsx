@@ -1,3 +1,8 @@
+// Every screen the signed-in shell can show, in one list: the sidebar's
+// sections (with their icons) and the settings screen's tabs, each with its
+// title, its screen and the roles that see it. The sidebar, the main area's
+// routing and the settings tabs all read it; a new area adds its entry here.
+
 import type { ComponentType } from "react";
 import {
   DashboardIcon,
@@ -8,25 +13,128 @@ import {
   StaffIcon,
   type IconProps,
 } from "../components/icons";
-import type { RestaurantRole } from "../ipc";
+import type { ToastTone } from "../components/Toast";
+import { Dashboard } from "../dashboard/Dashboard";
+import type { AppInfo, RestaurantRole, SessionInfo } from "../ipc";
+import { OrdersScreen } from "../orders/OrdersScreen";
+import { PrintSettings } from "../printing/PrintSettings";
+import { JournalTab, MenuScreen, ReportsScreen, RestaurantSettingsTab, StaffScreen } from "../screens/placeholders";
+import { ProfileTab } from "../session/ProfileTab";
+import { AppSettingsTab } from "../settings/AppSettingsTab";
+import { SettingsScreen } from "./SettingsScreen";
 
-export interface SectionEntry {
+/** What the shell hands every screen. */
+export interface ScreenProps {
+  session: SessionInfo;
+  appInfo: AppInfo;
+  onSignOut: () => Promise<void>;
+}
+
+/** What the settings screen hands its tabs besides: a way to show a notice. */
+export interface SettingsTabProps extends ScreenProps {
+  notify: (text: string, tone: ToastTone) => void;
+}
+
+interface Entry<Props> {
   id: string;
-  labelKey: string;
-  managerOnly: boolean;
+  titleKey: string;
+  Screen: ComponentType<Props>;
+  roles: readonly RestaurantRole[];
+}
+
+export interface SidebarSection extends Entry<ScreenProps> {
+  place: "sidebar";
   Icon: ComponentType<IconProps>;
 }
 
-/** The sidebar's sections, in display order. */
-export const SECTIONS: readonly SectionEntry[] = [
-  { id: "dashboard", labelKey: "nav.dashboard", managerOnly: false, Icon: DashboardIcon },
-  { id: "orders", labelKey: "nav.orders", managerOnly: false, Icon: OrdersIcon },
-  { id: "menu", labelKey: "nav.menu", managerOnly: false, Icon: MenuIcon },
-  { id: "reports", labelKey: "nav.reports", managerOnly: true, Icon: ReportsIcon },
-  { id: "employees", labelKey: "nav.employees", managerOnly: true, Icon: StaffIcon },
-  { id: "settings", labelKey: "nav.settings", managerOnly: false, Icon: SettingsIcon },
+export interface SettingsTabEntry extends Entry<SettingsTabProps> {
+  place: "settings";
+}
+
+export type ScreenEntry = SidebarSection | SettingsTabEntry;
+
+const EVERYONE: readonly RestaurantRole[] = ["MANAGER", "STAFF"];
+const MANAGERS: readonly RestaurantRole[] = ["MANAGER"];
+
+const isManager = (session: SessionInfo) => session.user.restaurantRole === "MANAGER";
+const roleOf = (session: SessionInfo) => session.user.restaurantRole;
+
+const DASHBOARD: SidebarSection = {
+  place: "sidebar",
+  id: "dashboard",
+  titleKey: "nav.dashboard",
+  Icon: DashboardIcon,
+  roles: EVERYONE,
+  Screen: ({ session }) => <Dashboard session={session} />,
+};
+
+/** In display order: the sidebar's from top to bottom, the settings tabs from left to right. */
+export const SCREENS: readonly ScreenEntry[] = [
+  DASHBOARD,
+  { place: "sidebar", id: "orders", titleKey: "nav.orders", Icon: OrdersIcon, roles: EVERYONE, Screen: () => <OrdersScreen /> },
+  { place: "sidebar", id: "menu", titleKey: "nav.menu", Icon: MenuIcon, roles: EVERYONE, Screen: () => <MenuScreen /> },
+  {
+    place: "sidebar",
+    id: "reports",
+    titleKey: "nav.reports",
+    Icon: ReportsIcon,
+    roles: MANAGERS,
+    Screen: ({ session }) => <ReportsScreen role={roleOf(session)} />,
+  },
+  {
+    place: "sidebar",
+    id: "employees",
+    titleKey: "nav.employees",
+    Icon: StaffIcon,
+    roles: MANAGERS,
+    Screen: ({ session }) => <StaffScreen role={roleOf(session)} />,
+  },
+  {
+    place: "sidebar",
+    id: "settings",
+    titleKey: "nav.settings",
+    Icon: SettingsIcon,
+    roles: EVERYONE,
+    Screen: (props) => <SettingsScreen {...props} tabs={settingsTabs(roleOf(props.session))} />,
+  },
+  {
+    place: "settings",
+    id: "restaurant",
+    titleKey: "settings.tab.restaurant",
+    roles: EVERYONE,
+    Screen: ({ session, notify }) => <RestaurantSettingsTab manager={isManager(session)} notify={notify} />,
+  },
+  { place: "settings", id: "printing", titleKey: "settings.tab.printing", roles: EVERYONE, Screen: () => <PrintSettings /> },
+  {
+    place: "settings",
+    id: "app",
+    titleKey: "settings.tab.app",
+    roles: EVERYONE,
+    Screen: ({ session, appInfo }) => <AppSettingsTab appInfo={appInfo} manager={isManager(session)} />,
+  },
+  {
+    place: "settings",
+    id: "profile",
+    titleKey: "settings.tab.profile",
+    roles: EVERYONE,
+    Screen: ({ session, onSignOut }) => <ProfileTab session={session} onSignOut={onSignOut} />,
+  },
+  { place: "settings", id: "journal", titleKey: "settings.tab.journal", roles: EVERYONE, Screen: () => <JournalTab /> },
 ];
 
-export function visibleSections(role: RestaurantRole): readonly SectionEntry[] {
-  return role === "MANAGER" ? SECTIONS : SECTIONS.filter((s) => !s.managerOnly);
+const seenBy = (role: RestaurantRole) => (entry: ScreenEntry) => entry.roles.includes(role);
+
+/** The sidebar's sections that `role` sees, in display order. */
+export function sidebarSections(role: RestaurantRole): readonly SidebarSection[] {
+  return SCREENS.filter((e): e is SidebarSection => e.place === "sidebar").filter(seenBy(role));
+}
+
+/** The settings tabs that `role` sees, in display order. */
+export function settingsTabs(role: RestaurantRole): readonly SettingsTabEntry[] {
+  return SCREENS.filter((e): e is SettingsTabEntry => e.place === "settings").filter(seenBy(role));
+}
+
+/** The section the main area shows for `id`: the dashboard for an unknown id or one `role` does not see. */
+export function sectionFor(id: string, role: RestaurantRole): SidebarSection {
+  return sidebarSections(role).find((s) => s.id === id) ?? DASHBOARD;
 }

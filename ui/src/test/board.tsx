@@ -1,7 +1,8 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { BoardProvider, useBoard, useNavigation, type Board, type Navigation } from "../board/BoardProvider";
+import { BoardProvider, useBoard, type Board } from "../board/BoardProvider";
 import { PrintProvider } from "../printing/PrintProvider";
+import { NavigationProvider, useNavigation, type Navigation } from "../shell/NavigationProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
 import { installFakeShell, type Answer } from "./fakeShell";
 import { session, panel } from "./fixtures";
@@ -40,10 +41,12 @@ export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> =
   const view = render(
     <SessionProvider>
       <BoardProvider>
-        <PrintProvider>
-          <Spy />
-          {ui}
-        </PrintProvider>
+        <NavigationProvider>
+          <PrintProvider>
+            <Spy />
+            {ui}
+          </PrintProvider>
+        </NavigationProvider>
       </BoardProvider>
     </SessionProvider>,
   );

@@ -7,7 +7,8 @@ import { vi } from "vitest";
 import type { CommandArgs } from "../ipc/bridge";
 
 type Handler = (payload: unknown) => void;
-export type Answer = unknown | ((args: CommandArgs) => unknown);
+/** A command's answer: a value, or a function of the arguments that gives one. */
+export type Answer = unknown;
 
 export interface FakeShell {
   invoke: ReturnType<typeof vi.fn<(cmd: string, args: CommandArgs) => Promise<unknown>>>;
@@ -69,10 +70,6 @@ export function installFakeShell(answers: Record<string, Answer> = {}): FakeShel
       return invoke.mock.calls.filter(([c]) => c === cmd).map(([, args]) => args);
     },
   };
-}
-
-export function removeFakeShell(): void {
-  Reflect.deleteProperty(window, "__TAVRENA_INTERNALS__");
 }
 
 /** A rejection shaped like the native error record. */

@@ -2,8 +2,12 @@ import { RefreshIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import { commandApi } from "../ipc";
 import { formatTime } from "../lib/format";
+import { useNow } from "../lib/useNow";
 import { isWeatherOld, useWeather } from "./useWeather";
 import { WeatherIcon } from "./WeatherIcon";
+
+/** How often the card looks again at the reading's age. */
+const AGE_CHECK_EVERY_MS = 60_000;
 
 /** Rounded to a whole number, halves upward, never "-0". */
 export function roundWhole(value: number): number {
@@ -28,7 +32,8 @@ export function WeatherFact({ label, value, testId }: { label: string; value: st
 export function WeatherCard() {
   const { weather, failed, loading, refresh } = useWeather();
   const title = translate("weather.title");
-  const old = weather !== null && (failed || isWeatherOld(weather, Date.now()));
+  const now = useNow(AGE_CHECK_EVERY_MS);
+  const old = weather !== null && (failed || isWeatherOld(weather, now));
 
   return (
     <section aria-label={title} data-testid="weather-card" className="card flex min-h-[168px] flex-col gap-2 p-5">

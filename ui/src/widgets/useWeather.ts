@@ -41,7 +41,8 @@ export interface WeatherState {
 export function useWeather(): WeatherState {
   const [weather, setWeather] = useState<CurrentWeather | null>(lastWeather);
   const [failed, setFailed] = useState(false);
-  const [loading, setLoading] = useState(lastWeather === null);
+  // The first load starts at mount, so the card begins loading.
+  const [loading, setLoading] = useState(true);
   const work = useRef({
     inFlight: false,
     failures: 0,
@@ -49,39 +50,41 @@ export function useWeather(): WeatherState {
     mounted: false,
   });
 
-  const load = useCallback(async function run(force = false): Promise<void> {
+  const load = useCallback(function run(force = false): void {
     const w = work.current;
     if (w.inFlight) return;
     w.inFlight = true;
     if (w.timer !== null) clearTimeout(w.timer);
     w.timer = null;
-    setLoading(true);
-    let failures = 0;
-    try {
-      const answer = await commandApi.weatherCurrent(force);
-      if (!Number.isFinite(answer.temperatureC)) throw new Error("no temperature");
-      lastWeather = answer;
-      w.failures = 0;
-      if (w.mounted) {
+    commandApi
+      .weatherCurrent(force)
+      .then((answer) => {
+        if (!Number.isFinite(answer.temperatureC)) throw new Error("no temperature");
+        lastWeather = answer;
+        w.failures = 0;
+        if (!w.mounted) return;
         setWeather(answer);
         setFailed(false);
-      }
-    } catch {
-      failures = ++w.failures;
-      if (w.mounted) setFailed(true);
-    } finally {
-      w.inFlight = false;
-      if (w.mounted) {
+      })
+      .catch(() => {
+        w.failures += 1;
+        if (w.mounted) setFailed(true);
+      })
+      .finally(() => {
+        w.inFlight = false;
+        if (!w.mounted) return;
         setLoading(false);
-        w.timer = setTimeout(() => void run(), weatherPause(failures));
-      }
-    }
+        w.timer = setTimeout(() => {
+          setLoading(true);
+          run();
+        }, weatherPause(w.failures));
+      });
   }, []);
 
   useEffect(() => {
     const w = work.current;
     w.mounted = true;
-    void load();
+    load();
     return () => {
       w.mounted = false;
       if (w.timer !== null) clearTimeout(w.timer);
@@ -89,6 +92,10 @@ export function useWeather(): WeatherState {
     };
   }, [load]);
 
-  const refresh = useCallback(() => void load(true), [load]);
+  const refresh = useCallback(() => {
+    if (work.current.inFlight) return;
+    setLoading(true);
+    load(true);
+  }, [load]);
   return { weather, failed, loading, refresh };
 }

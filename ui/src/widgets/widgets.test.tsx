@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CurrentWeather } from "../ipc";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
@@ -6,6 +6,7 @@ import { isClockImplausible, zoneDate, zoneTime, zoneWeekday } from "./clock";
 import { LiveClock } from "./LiveClock";
 import { isWeatherOld, resetLastWeather, weatherPause } from "./useWeather";
 import { WeatherCard } from "./WeatherCard";
+import { advance, flush, settle, tick } from "../test/act";
 
 const NOW = Date.parse("2026-05-01T10:00:00Z");
 
@@ -61,11 +62,11 @@ describe("LiveClock", () => {
     expect(screen.getByTestId("clock-invalid")).toHaveTextContent(
       "Kompyuter soati noto'g'ri ko'rinadi — Tizim sozlamalarida vaqtni tekshiring.",
     );
-    act(() => vi.advanceTimersByTime(604));
+    tick(604);
     expect(screen.getByTestId("clock-time")).toHaveTextContent("12:00:00");
-    act(() => vi.advanceTimersByTime(1));
+    tick(1);
     expect(screen.getByTestId("clock-time")).toHaveTextContent("12:00:01");
-    act(() => vi.advanceTimersByTime(1_000));
+    tick(1_000);
     expect(screen.getByTestId("clock-tavrena")).toHaveTextContent("12:00:02");
   });
 });
@@ -101,8 +102,6 @@ describe("WeatherCard", () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  const flush = () => act(async () => {});
-  const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
   it("retries after 1, 2 and 4 minutes, then waits 15 minutes after a success", async () => {
     let failing = 3;
@@ -155,7 +154,7 @@ describe("WeatherCard", () => {
     expect(screen.getByText("Ob-havo yuklanmoqda…")).toBeInTheDocument();
     expect(screen.getByTestId("weather-refresh")).toBeDisabled();
     fireEvent.click(screen.getByTestId("weather-refresh"));
-    await act(async () => answer.resolve(reading()));
+    await settle(() => answer.resolve(reading()));
     fireEvent.click(screen.getByTestId("weather-refresh"));
     await flush();
     expect(shell.calls("weather_current")).toEqual([{ force: false }, { force: true }]);

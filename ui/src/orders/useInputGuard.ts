@@ -1,0 +1,17 @@
+import { useEffect, useState } from "react";
+
+/**
+ * Whether what is shown has been on screen for `ms`. It turns false whenever
+ * `shown` changes (to another value or to nothing and back) and true again
+ * `ms` later, so input meant for what was there before lands on nothing.
+ */
+export function useInputGuard(shown: string | null, ms: number): boolean {
+  const [turn, setTurn] = useState<{ shown: string | null; n: number }>({ shown, n: 0 });
+  if (turn.shown !== shown) setTurn({ shown, n: turn.n + 1 });
+  const [settledTurn, setSettledTurn] = useState(-1);
+  useEffect(() => {
+    const timer = setTimeout(() => setSettledTurn(turn.n), ms);
+    return () => clearTimeout(timer);
+  }, [turn.n, ms]);
+  return shown !== null && settledTurn === turn.n;
+}
