@@ -171,12 +171,12 @@ export function PrintSettings() {
           </p>
         )}
 
-        <div className="mt-2 flex flex-wrap gap-2">
+        <div className="mt-2 grid grid-cols-1 gap-2 sm:grid-cols-2">
           {kinds.map((kind) => (
             <button
               key={kind}
               type="button"
-              className="btn btn-ghost"
+              className="btn btn-ghost min-h-10 px-3 text-[14px]"
               disabled={busy}
               onClick={() => void testPrint(() => print(sampleOrder(), kind, { sample: true }))}
               data-testid={`print-test-${kind}`}
@@ -188,7 +188,7 @@ export function PrintSettings() {
             <button
               key={kind}
               type="button"
-              className="btn btn-ghost"
+              className="btn btn-ghost min-h-10 px-3 text-[14px]"
               disabled={busy}
               onClick={() => void testPrint(() => savePdf(sampleOrder(), kind, { sample: true }))}
               data-testid={`pdf-test-${kind}`}
