@@ -1,7 +1,11 @@
 // tavrena-invoke: runs the program's commands without a window, for developers and for
 // driving the commands black-box.
 //
-//   tavrena-invoke <base-url> [--secret-service] [--config <folder>]
+//   tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]
+//
+// Printers and paper come from the print server of the environment (CUPS_SERVER); with no
+// window, a print to a queue that takes jobs answers "sent", and the Save dialog of a PDF
+// chooses the suggested name inside --save-dir (without it, the dialog is cancelled).
 //
 // Reads one line at a time from standard input:
 //   name {json arguments}    runs the command and waits for its answer
@@ -38,7 +42,7 @@ std::string as_message(const std::string& name, std::string_view args_text) {
 int main(int argc, char** argv) {
   using namespace tavrena;
   if (argc < 2) {
-    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>]\n";
+    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]\n";
     return 2;
   }
   HeadlessOptions options;
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
       options.sessions = make_secret_service_store();
     } else if (arg == "--config" && i + 1 < argc) {
       options.config_dir = argv[++i];
+    } else if (arg == "--save-dir" && i + 1 < argc) {
+      options.save_dir = argv[++i];
     } else {
       std::cerr << "unknown option: " << arg << "\n";
       return 2;

@@ -14,6 +14,7 @@
 #include "live/watcher.hpp"
 #include "menu/image_cache.hpp"
 #include "platform/downloads/downloads.hpp"
+#include "platform/printing/print_devices.hpp"
 #include "printing/print_store.hpp"
 #include "ring/ring.hpp"
 #include "settings/settings_store.hpp"
@@ -38,6 +39,7 @@ struct AppState {
   std::shared_ptr<ImageCache> images;
   std::shared_ptr<LiveDesk> desk;
   std::shared_ptr<platform::Downloads> downloads;
+  std::shared_ptr<platform::PrintDevices> print_devices;
 };
 
 // The managed objects, registered once each at set-up in this order and fixed afterwards.

@@ -4,6 +4,7 @@
 
 #include "app/command_table.hpp"
 #include "base/build_config.hpp"
+#include "platform/printing/fake_printing.hpp"
 
 namespace tavrena {
 
@@ -74,6 +75,13 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
   app->core_.downloads = options.downloads;
+  app->core_.print_devices = options.print_devices;
+  if (!app->core_.print_devices) {
+    auto printers = platform::make_cups_printer_source();
+    app->core_.print_devices = std::make_shared<platform::PrintDevices>(
+        platform::PrintDevices{printers, std::make_shared<platform::FakePagePrinter>(printers),
+                               std::make_shared<platform::FakeSaveDialog>(options.save_dir)});
+  }
   app->config_ = build_app_config(base.origin);
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
   if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;
@@ -85,22 +93,26 @@ HeadlessApp::~HeadlessApp() {
   on_window_destroyed(managed_);
 }
 
-nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
+nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, const std::string& name,
+                                    nlohmann::json args) {
   std::promise<nlohmann::ordered_json> promise;
   auto future = promise.get_future();
   platform::Invoke inv;
   inv.command = name;
   inv.args = args.is_object() ? std::move(args) : nlohmann::json::object();
   inv.reply = std::make_shared<PromiseReply>(promise);
-  // The managed objects as they stand now: a test may have swapped one.
-  const commands::Dispatcher dispatcher{&commands::command_table(),
-                                        parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
   if (!commands::invoke_handler(std::move(inv), dispatcher)) {
     nlohmann::ordered_json out;
     out["refusal"] = "unknown command \"" + name + "\"";
     return out;
   }
   return future.get();
+}
+
+nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
+  // The managed objects as they stand now: a test may have swapped one.
+  const commands::Dispatcher dispatcher{&commands::command_table(), parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
+  return call_command(dispatcher, name, std::move(args));
 }
 
 }  // namespace tavrena

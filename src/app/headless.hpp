@@ -18,6 +18,7 @@
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
 #include "platform/process/handover.hpp"
+#include "platform/printing/print_devices.hpp"
 #include "platform/shell.hpp"
 #include "platform/sound/sound_output.hpp"
 
@@ -54,6 +55,11 @@ class HeadlessShell final : public platform::Shell {
   std::function<void(const EmittedEvent&)> observer_;
 };
 
+// Runs one command through `dispatcher` to its answer: {"answer":…}, {"error":…} or
+// {"refusal":"…"}. Blocks the calling thread, which is not the one a window's loop runs on.
+nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, const std::string& name,
+                                    nlohmann::json args = nlohmann::json::object());
+
 struct HeadlessOptions {
   std::string base_url;
   std::shared_ptr<SessionStore> sessions;  // default: a store in memory
@@ -65,6 +71,10 @@ struct HeadlessOptions {
   // The updater's public key instead of the build's (tests sign with keys of their own).
   std::optional<std::string> updater_pubkey = std::nullopt;
   std::shared_ptr<platform::Downloads> downloads = nullptr;  // default: the desktop's Downloads folder
+  // Default: the print server of the environment, a page printer that sends every print to
+  // a queue that takes jobs, and a Save dialog that saves into `save_dir` (cancels without).
+  std::shared_ptr<platform::PrintDevices> print_devices = nullptr;
+  std::optional<std::filesystem::path> save_dir = std::nullopt;
 };
 
 class HeadlessApp {

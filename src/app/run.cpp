@@ -15,8 +15,10 @@
 #include "base/log.hpp"
 #include "package/embedded_assets.hpp"
 #include "app/setup.hpp"
+#include "platform/gtk/gtk_save_dialog.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/process/linux_handover.hpp"
+#include "platform/gtk/webkit_page_printer.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/secrets/session_store.hpp"
 
@@ -149,6 +151,12 @@ void run() {
   options.serve = serve_embedded;
   options.icon_png = assets::icon_png;
   static platform::gtk::GtkShell shell(std::move(options));
+  {
+    auto printers = platform::make_cups_printer_source();
+    core.print_devices = std::make_shared<platform::PrintDevices>(
+        platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
+                               std::make_shared<platform::gtk::GtkSaveDialog>(shell)});
+  }
   static Managed managed;
   static commands::Dispatcher dispatcher;
   // An installed update hands over to the new program: the lock goes first, or the new copy

@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "platform/downloads/gio_downloads.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
+#include "platform/printing/fake_printing.hpp"
 #include "ring/ring_player.hpp"
 
 namespace tavrena {
@@ -56,6 +57,12 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->desk = std::make_shared<LiveDesk>(
       LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
   state->downloads = core.downloads ? core.downloads : platform::make_gio_downloads();
+  state->print_devices = core.print_devices;
+  if (!state->print_devices) {
+    auto printers = std::make_shared<platform::FakePrinterSource>();
+    state->print_devices = std::make_shared<platform::PrintDevices>(platform::PrintDevices{
+        printers, std::make_shared<platform::FakePagePrinter>(printers), std::make_shared<platform::FakeSaveDialog>()});
+  }
   register_session_parts(*state, managed);
   managed.state = state;
 
@@ -123,6 +130,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->images);
     parts->put(s->desk);
     parts->put(s->downloads);
+    parts->put(s->print_devices);
     parts->mark(commands::Obj::State);
   }
   return parts;

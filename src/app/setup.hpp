@@ -27,6 +27,8 @@ struct CoreObjects {
   std::shared_ptr<SessionLife> life;
   // The Downloads folder and file manager; none: the desktop's (chosen at set-up).
   std::shared_ptr<platform::Downloads> downloads;
+  // The printers, the page printer and the Save dialog (none: stand-ins that list no printer).
+  std::shared_ptr<platform::PrintDevices> print_devices;
 };
 
 // Completes the core objects, creates the main window, reads the preference files from

@@ -61,46 +61,60 @@ void ensure_dir(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
 }
 
-std::optional<std::string> write_all(int fd, std::string_view bytes) {
+namespace {
+// Writes all of `bytes`, going on after interruptions; 0 or the errno of the failure.
+int write_all_errno(int fd, std::string_view bytes) {
   std::size_t off = 0;
   while (off < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::string(std::strerror(errno));
+      return errno;
     }
     off += static_cast<std::size_t>(n);
   }
+  return 0;
+}
+}  // namespace
+
+std::optional<std::string> write_all(int fd, std::string_view bytes) {
+  if (const int err = write_all_errno(fd, bytes)) return std::string(std::strerror(err));
   return std::nullopt;
 }
 
-std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
-  const auto dir = path.parent_path();
+std::error_code replace_file(const std::filesystem::path& path, std::string_view content, unsigned mode) {
+  const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   std::random_device rd;
-  const auto tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::string(std::strerror(errno));
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return {errno, std::system_category()};
   auto fail = [&](int err) {
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
-    return std::optional<std::string>(std::strerror(err));
+    return std::error_code(err, std::system_category());
   };
-  if (auto err = write_all(fd, content)) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return err;
-  }
+  if (const int err = write_all_errno(fd, content)) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return std::string(std::strerror(err));
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk too.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return std::string(std::strerror(err));
-  }
+  return {};
+}
+
+std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+  if (auto ec = replace_file(path, content)) return std::string(std::strerror(ec.value()));
   return std::nullopt;
 }
 

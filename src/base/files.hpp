@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tavrena::files {
 
@@ -25,6 +26,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // Writes to a temporary file in the same folder, flushes it and renames it over the old
 // one, so a crash never leaves a torn file. Answers the error text on failure.
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
+// The same, answering the system's error (empty on success). The temporary file has a fresh
+// unpredictable name and is created exclusively, so nothing planted in the folder (a link
+// included) is ever followed or overwritten; the file gets `mode` (less the umask).
+std::error_code replace_file(const std::filesystem::path& path, std::string_view content, unsigned mode = 0600);
 
 // Writes all of `bytes` to the open file `fd`, going on after interruptions; the error text on
 // failure.

@@ -1,7 +1,13 @@
 // The asynchronous runtime: a pool of worker threads for command tasks and blocking work.
 #pragma once
 
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
+
+#include "base/one_shot.hpp"
 
 namespace tavrena::runtime {
 
@@ -10,5 +16,22 @@ namespace tavrena::runtime {
 void spawn(std::function<void()> fn);
 // The blocking pool (printer queries, dialogs, test sounds): the same workers.
 inline void spawn_blocking(std::function<void()> fn) { spawn(std::move(fn)); }
+
+// Runs `fn` on the blocking pool and waits for its value at most `limit`. None when the
+// time runs out first or `fn` throws: the caller goes on, and a value that comes later is
+// dropped. A call into a service that can hang (a print server that stopped answering)
+// therefore never holds its caller longer than the limit.
+template <class Fn, class T = std::invoke_result_t<Fn&>>
+std::optional<T> blocking_within(std::chrono::steady_clock::duration limit, Fn fn) {
+  auto [tx, rx] = OneShot<T>::make();
+  spawn_blocking([tx = std::move(tx), fn = std::move(fn)]() mutable {
+    try {
+      tx.send(fn());
+    } catch (...) {
+      // The channel closes without a value.
+    }
+  });
+  return rx.wait_for(limit);
+}
 
 }  // namespace tavrena::runtime

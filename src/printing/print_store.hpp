@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,6 +43,8 @@ std::optional<PrintPrefs> check_printer_name(PrintPrefs prefs);
 enum class PrintKind : std::uint8_t { Kitchen, Receipt };
 std::string_view kind_text(PrintKind k);
 std::optional<PrintKind> parse_print_kind(std::string_view text);
+// "<order id>:<kind>", the ledger key of one ticket.
+std::string ledger_key(std::string_view order_id, PrintKind kind);
 
 struct LedgerEntry {
   std::uint32_t count = 0;
@@ -51,38 +55,104 @@ using PrintLedger = std::map<std::string, LedgerEntry, std::less<>>;
 
 // Reads the text of "printed.json"; nullopt when it is not a readable ledger.
 std::optional<PrintLedger> read_ledger(std::string_view text);
+nlohmann::ordered_json to_json(const PrintLedger& ledger);
 std::string write_ledger(const PrintLedger& ledger);
 // Drops entries not later than three days before `now` (or unreadable), then keeps the 3000
-// with the greatest `lastAt` texts.
+// printed last (by moment, ties by key).
 void prune_ledger(PrintLedger& ledger, clock::SysTime now);
 inline constexpr std::size_t kLedgerLimit = 3000;
+
+// A job older than this many whole seconds is gone.
+inline constexpr std::int64_t kJobLifeSeconds = 89;
+inline constexpr std::string_view kJobExpired = "Chop etish navbati eskirdi. Qayta urinib ko'ring.";
 
 struct PrintJob {
   std::string key;
   std::chrono::steady_clock::time_point created;
   bool automatic = false;
+  // A print or a PDF save is carrying the job out: nobody else may, and it does not age.
+  bool running = false;
+};
+
+// The answer of opening a job: ready with its id, or skipped with the reason.
+struct BeginOutcome {
+  bool ready = false;
+  std::string job_id;
+  std::uint32_t printed_before = 0;
+  std::string_view skip_reason;  // "inProgress" or "alreadyPrinted"
+};
+nlohmann::ordered_json to_json(const BeginOutcome& b);
+
+// A job taken by the one operation that carries it out.
+struct ClaimedJob {
+  std::string key;
+  bool automatic = false;
+};
+
+// How long each step of a print may take; tests shorten them.
+struct PrintDeadlines {
+  std::chrono::milliseconds listing = std::chrono::seconds(30);  // a question to the print server
+  std::chrono::milliseconds print = std::chrono::seconds(120);
+  std::chrono::milliseconds file_print = std::chrono::seconds(600);  // a printer that asks where to save
+  std::chrono::milliseconds pdf = std::chrono::seconds(60);
+};
+
+// The clocks of job ages and of ledger times; tests turn them by hand.
+struct PrintClocks {
+  std::function<std::chrono::steady_clock::time_point()> steady = [] { return std::chrono::steady_clock::now(); };
+  std::function<clock::SysTime()> system = [] { return clock::now(); };
 };
 
 class PrintStore {
  public:
+  using Clocks = PrintClocks;
+
   // Reads "printing.json" and "printed.json" from `config_dir` (any failure gives the
   // defaults or an empty ledger), then prunes the ledger once. Nothing is written.
-  static std::shared_ptr<PrintStore> load(std::optional<std::filesystem::path> config_dir);
+  static std::shared_ptr<PrintStore> load(std::optional<std::filesystem::path> config_dir, Clocks clocks = {});
 
   const std::optional<std::filesystem::path>& config_dir() const { return config_dir_; }
   PrintPrefs prefs() const;
+  // Replaces the preferences (already checked) and writes "printing.json".
+  void set_prefs(const PrintPrefs& prefs);
   PrintLedger ledger() const;
 
+  // Opens a job for the ticket, or says why not. Sweeps out the aged jobs first.
+  BeginOutcome begin(std::string_view key, bool automatic);
+  // Takes an open job for the one operation that carries it out; none when the job is
+  // unknown, aged, or already being carried out.
+  std::optional<ClaimedJob> claim(std::string_view job_id);
+  // Gives a claimed job back, open as before (it ages again from its opening).
+  void release(std::string_view job_id);
+  // Closes a job; with `counted` the ticket's print is recorded and "printed.json" saved.
+  // An unknown job changes nothing.
+  void finish(std::string_view job_id, bool counted);
+  // Drops a job nobody carries out; one being carried out is closed by its own operation,
+  // which alone knows whether the ticket printed.
+  void cancel(std::string_view job_id);
+
+  const PrintDeadlines& deadlines() const { return deadlines_; }
+  void set_deadlines(PrintDeadlines d) { deadlines_ = d; }
+  void set_clocks(Clocks clocks) { clocks_ = std::move(clocks); }
+
  private:
+  bool aged(const PrintJob& job) const;
+  void save_ledger();
+
   std::optional<std::filesystem::path> config_dir_;
+  Clocks clocks_;
+  PrintDeadlines deadlines_;
   mutable std::mutex prefs_mu_;
   PrintPrefs prefs_;
   mutable std::mutex ledger_mu_;
   PrintLedger ledger_;
+  // Lock order: jobs, then ledger, then counter (only opening a job holds more than one).
   mutable std::mutex jobs_mu_;
   std::unordered_map<std::string, PrintJob> jobs_;
   std::mutex counter_mu_;
   std::uint64_t job_counter_ = 0;
+  // Puts the saves of "printed.json" in order: each writes a copy taken after the one before.
+  std::mutex save_mu_;
 };
 
 }  // namespace tavrena

@@ -14,13 +14,19 @@ folders. Each step leaves a screenshot in DIR
 The walk: first start and login screen; a wrong password; the manager signs in; the menu with its
 photos, a dish switched off and on, a new dish with a photo chosen through the page, its price
 changed, and an add-on group with two options sent for review (screenshots of the menu, the editor
-and the add-ons dialog at 1280x800 and 1024x660); a new order
-arrives on the live-events stream (popup, ring, sidebar badge); accept, mark ready; a second
-order is rejected with a reason; the stream drops and comes back without losing an order; the
-platform answers 401 and the desk returns to the login screen; signing in again, quitting and
-starting again restores the session; signing out removes it from the keyring. Then the manager
-closes and reopens the restaurant (the board follows), changes its phone, reads the journal,
-creates a staff account, and that account signs in as staff without the manager's sections.
+and the add-ons dialog at 1280x800 and 1024x660); the printing tab chooses the kitchen printer and
+switches automatic printing on; a new order arrives on the live-events stream (popup, ring,
+sidebar badge); accept, and its kitchen ticket prints by itself; mark ready, and the ticket is
+printed again by hand; a second order is rejected with a reason; the stream drops and comes back
+without losing an order; the platform answers 401 and the desk returns to the login screen;
+signing in again, quitting and starting again restores the session, and automatic printing does
+not print the ticket again; signing out removes it from the keyring. Then the manager closes and
+reopens the restaurant (the board follows), changes its phone, reads the journal, creates a staff
+account, and that account signs in as staff without the manager's sections.
+
+Printing goes to the private print server of tests/printing/with_cupsd.sh, which the test is run
+through (CUPS_SERVER, TAVRENA_CUPS_OUT): its "Kitchen" queue writes each ticket as a PDF file,
+read back with pdftotext and pictured with pdftoppm beside the screenshots.
 """
 
 import argparse
@@ -66,6 +72,9 @@ WINDOW_SIZES = ((1280, 800), (1024, 660))
 NEW_PHONE = "+998 71 200 77 77"
 NEW_STAFF = {"name": "Sardor Rahimov", "login": "sardor.r", "password": "Kassa2025yangi"}
 SECRET_ATTRIBUTES = ["service", "uz.tavrena.restaurant", "username", "staff-session"]
+PRINTER = "Kitchen"
+CUPS_OUT = os.environ.get("TAVRENA_CUPS_OUT")
+TEXT_SAVED = "Saqlandi"
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 
@@ -326,6 +335,10 @@ class Driver:
     def js(self, script, *args):
         return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
 
+    def js_async(self, script, *args):
+        """Runs a script that ends by calling its last argument with the result."""
+        return self.call("POST", "/execute/async", {"script": script, "args": list(args)})
+
     def find(self, css):
         """The element id of the first match, or None."""
         try:
@@ -516,6 +529,35 @@ class Suite:
     def popup_order(self):
         return self.attr(tid("incoming-popup"), "data-order-id")
 
+    def print_jobs_done(self):
+        """How many jobs the kitchen queue of the print server has finished."""
+        out = subprocess.run(["lpstat", "-W", "completed", "-o", PRINTER], capture_output=True, text=True, timeout=30)
+        return len([line for line in out.stdout.splitlines() if line.strip()])
+
+    def wait_ticket(self, jobs):
+        """Waits for the kitchen queue's `jobs`-th finished job; answers the text of what it wrote."""
+        path = os.path.join(CUPS_OUT, f"{PRINTER}.pdf")
+        wait_until(f"the print server to finish job {jobs} of {PRINTER}",
+                   lambda: self.print_jobs_done() >= jobs and os.path.exists(path), LIVE_TIMEOUT_S,
+                   detail=lambda: f"{self.safe(self.print_jobs_done)} job(s) finished")
+        self.check("exactly one ticket more", self.print_jobs_done() == jobs, f"{self.print_jobs_done()} jobs")
+        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, timeout=30).stdout
+        return " ".join(text.split())
+
+    def picture_ticket(self, name):
+        """The printed ticket as a picture beside the screenshots."""
+        stem = os.path.join(self.out, f"{self.step_no:02d}-{name}")
+        subprocess.run(["pdftoppm", "-png", "-r", "200", "-singlefile", os.path.join(CUPS_OUT, f"{PRINTER}.pdf"), stem],
+                       check=True, capture_output=True, timeout=60)
+        log(f"  printed ticket: {os.path.basename(stem)}.png")
+
+    @staticmethod
+    def order_label(order):
+        number = order.get("orderNumber") or ""
+        if number.startswith("TV-") and number[3:].isdigit() and len(number) >= 9:
+            return number
+        return f"#{number}" if number else f"#{order['id']}"
+
     def order_status(self, order_id):
         order = self.platform("get-order", order_id)["order"]
         return order and order.get("status")
@@ -679,6 +721,22 @@ class Suite:
         self.shots_at_sizes("addons-sent")
         self.driver.click(tid("addons-dialog") + ' button[aria-label="Yopish"]')
         self.wait_absent(tid("addons-dialog"), "the add-ons dialog to close")
+    def printing_settings(self):
+        self.check("the print server of the tests is there", CUPS_OUT is not None,
+                   "run the walk through tests/printing/with_cupsd.sh")
+        self.driver.click(tid("nav-settings"))
+        self.driver.click(tid("settings-tabs-printing"))
+        self.wait_present(tid("print-settings"), "the printing tab")
+        wait_until("the default printer's state", lambda: self.attr(tid("print-printer-status"), "data-state") == "ready")
+        self.driver.click(f'{tid("print-printer")} option[value="{PRINTER}"]')
+        self.wait_text(tid("print-settings-status"), TEXT_SAVED, what="the printer choice to be saved")
+        self.driver.click(tid("print-auto-toggle-on"))
+        wait_until("the automatic kitchen ticket to be on",
+                   lambda: self.driver.js("const e = document.querySelector(arguments[0]); "
+                                          "return !!e && !e.disabled && e.checked;", tid("print-auto-kitchen")))
+        status = self.text(tid("print-printer-status")) or ""
+        self.check("the tab tells the kitchen printer's state", status.startswith(f"{PRINTER}: tayyor"), status)
+        self.check("nothing is printed yet", self.print_jobs_done() == 0)
 
     def new_order_arrives(self):
         self.mark_log()
@@ -709,6 +767,19 @@ class Suite:
         card = tid("order-card", f'[data-order-id="{order_id}"]')
         self.wait_present(card, "the accepted order among the preparing ones")
 
+    def kitchen_ticket_printed(self):
+        order = self.platform("get-order", self.orders["first"])["order"]
+        label = self.order_label(order)
+        self.orders["first-label"] = label
+        text = self.wait_ticket(1)
+        self.check("the ticket is the kitchen's", "OSHXONA" in text, text[:200])
+        self.check(f"the ticket carries the order number {label}", label in text, text[:200])
+        for item in order.get("items", []):
+            name = " ".join(item["name"].split())
+            self.check(f"the ticket lists {name!r}", name in text, text[:400])
+        self.check("an automatic ticket is no reprint", "QAYTA CHOP ETILDI" not in text)
+        self.picture_ticket("kitchen-ticket-printed")
+
     def mark_ready(self):
         order_id = self.orders["first"]
         lines = self.ring_lines()  # since the accept
@@ -722,6 +793,18 @@ class Suite:
         self.wait_text(tid("action-feedback"), "Bajarildi: Tayyor", what="the action's feedback")
         self.driver.click(tid("tab-READY"))
         self.wait_present(tid("order-card", f'[data-order-id="{order_id}"]'), "the order among the ready ones")
+
+    def print_again_by_hand(self):
+        # The detail of the ready order is still open.
+        self.driver.click(tid("print-kitchen"))
+        wait_until("the print bar to tell the result", lambda: self.present(tid("print-result")))
+        result = self.text(tid("print-result")) or ""
+        self.check("the ticket went to the kitchen printer",
+                   result.startswith(f"Oshxona cheki printer navbatiga yuborildi ({PRINTER})."), result)
+        text = self.wait_ticket(2)
+        self.check("the ticket printed by hand is marked a reprint", "QAYTA CHOP ETILDI" in text, text[:200])
+        self.check("it carries the order number", self.orders["first-label"] in text, text[:200])
+        self.picture_ticket("kitchen-ticket-reprinted")
 
     def reject_second(self):
         self.mark_log()
@@ -824,6 +907,18 @@ class Suite:
         self.check("no sign-in was needed", logins == self.logins_before_restart,
                    f"{logins - self.logins_before_restart} login request(s) after the restart")
         self.wait_live()
+
+    def no_second_automatic_print(self):
+        jobs = self.print_jobs_done()
+        answer = self.driver.js_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__TAVRENA_INTERNALS__.invoke('print_begin', {orderId: arguments[0], kind: 'kitchen', automatic: true})"
+            ".then(done, (e) => done({error: e}));", self.orders["first"])
+        self.check("an automatic print of the printed ticket is skipped after the restart",
+                   answer == {"outcome": "skipped", "reason": "alreadyPrinted"}, json.dumps(answer))
+        time.sleep(2)
+        self.check("no ticket was printed since the restart", self.print_jobs_done() == jobs,
+                   f"{self.print_jobs_done() - jobs} more job(s)")
 
     def sign_out(self):
         self.driver.click(tid("logout"))
@@ -955,15 +1050,19 @@ class Suite:
                 ("dish-created-with-photo", self.dish_created_with_photo),
                 ("dish-price-edited", self.price_edited),
                 ("addons-sent-for-review", self.addons_saved_for_review),
+                ("print-settings-kitchen-printer", self.printing_settings),
                 ("new-order-popup-ring-badge", self.new_order_arrives),
                 ("accept-ring-stops-preparing", self.accept),
+                ("kitchen-ticket-printed-by-itself", self.kitchen_ticket_printed),
                 ("mark-ready", self.mark_ready),
+                ("ticket-printed-again-by-hand", self.print_again_by_hand),
                 ("second-order-rejected", self.reject_second),
                 ("stream-drops-and-returns", self.stream_drops),
                 ("platform-401-session-expired", self.session_expires),
                 ("sign-in-again", self.sign_in_again),
                 ("quit", self.quit_program),
                 ("restart-session-restored", self.restart_restores),
+                ("no-second-automatic-print", self.no_second_automatic_print),
                 ("sign-out-keyring-cleared", self.sign_out),
                 ("admin-manager-signs-in", self.admin_signs_in),
                 ("settings-restaurant-tab", self.restaurant_tab),

@@ -53,9 +53,6 @@ const std::vector<std::string> kAllCommands = {
 // Commands whose body is still `not_built`. Each issue that builds a command removes it
 // from this list.
 const std::vector<std::string> kNotBuilt = {
-    "print_prefs",
-    "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run", "print_cancel",
-    "print_pdf_save",
 };
 
 // A valid value for an argument of this type.

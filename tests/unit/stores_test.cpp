@@ -208,17 +208,20 @@ TEST(LedgerPrune, Over3000TiesGoByKey) {
   EXPECT_EQ(ledger.count("zz:kitchen"), 1u);
 }
 
-TEST(LedgerPrune, Over3000OrdersByTextNotByMoment) {
-  // "12:00:00.5Z" sorts before "12:00:00Z" in byte order ('.' < 'Z') although it is later.
+TEST(LedgerPrune, Over3000OrdersByMomentNotByText) {
+  // "11:00:00.5Z" sorts before "11:00:00Z" in byte order ('.' < 'Z') although it is later;
+  // "16:00:00.2+05:00" is earlier than both.
   const auto now = fixed_now();
   PrintLedger ledger;
   ledger["later:kitchen"] = LedgerEntry{1, "2026-03-10T11:00:00.5Z"};
   ledger["earlier:kitchen"] = LedgerEntry{1, "2026-03-10T11:00:00Z"};
+  ledger["offset:kitchen"] = LedgerEntry{1, "2026-03-10T15:59:59.9+05:00"};
   for (int i = 0; i < 2999; ++i) ledger[key_of(i)] = LedgerEntry{1, "2026-03-10T11:59:00Z"};
   prune_ledger(ledger, now);
   EXPECT_EQ(ledger.size(), 3000u);
-  EXPECT_EQ(ledger.count("later:kitchen"), 0u);
-  EXPECT_EQ(ledger.count("earlier:kitchen"), 1u);
+  EXPECT_EQ(ledger.count("offset:kitchen"), 0u);
+  EXPECT_EQ(ledger.count("earlier:kitchen"), 0u);
+  EXPECT_EQ(ledger.count("later:kitchen"), 1u);
 }
 
 TEST(LedgerPrune, Exactly3000Stay) {

@@ -260,6 +260,53 @@ export interface PrintPrefs {
   autoReceipt: boolean;
 }
 
+export type PrinterState = "ready" | "offline" | "paused" | "paperOut" | "paperJam" | "doorOpen" | "error";
+
+/** One printer of `print_printers`. */
+export interface PrinterEntry {
+  name: string;
+  state: PrinterState;
+  /** The printer makes a file (a PDF writer) instead of paper. */
+  filePrinter: boolean;
+}
+
+/** The answer of `print_printers`. */
+export interface PrintersResult {
+  printers: string[];
+  defaultPrinter: string | null;
+  statuses: PrinterEntry[];
+}
+
+/** The answer of `print_paper_support`. */
+export interface PaperSupport {
+  known: boolean;
+  a4: boolean;
+  mm80: boolean;
+  mm58: boolean;
+}
+
+/** The answer of `print_begin`. */
+export type PrintBeginResult =
+  | { outcome: "ready"; jobId: string; reprint: boolean; printedBefore: number }
+  | { outcome: "skipped"; reason: "inProgress" | "alreadyPrinted" };
+
+export type PrintStatus = "sent" | "printerUnavailable" | "failed" | "needsPerson";
+
+/** The answer of `print_run`. */
+export interface PrintRunResult {
+  status: PrintStatus;
+  printer: string | null;
+  printerState: PrinterState | null;
+}
+
+export type SaveFailureReason = "engine" | "dialog" | "noAccess" | "diskFull" | "inUse" | "other";
+
+/** The answer of `print_pdf_save`. */
+export type SaveOutcome =
+  | { outcome: "saved"; path: string; bytes: number }
+  | { outcome: "cancelled" }
+  | { outcome: "failed"; reason: SaveFailureReason };
+
 /** The changes `menuSectionUpdate` sends; a missing entry is sent as null. */
 export interface SectionChanges {
   name?: string | null;

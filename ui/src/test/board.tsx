@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { BoardProvider, useBoard, type Board } from "../board/BoardProvider";
+import { PrintProvider } from "../printing/PrintProvider";
 import { NavigationProvider, useNavigation, type Navigation } from "../shell/NavigationProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
 import { installFakeShell, type Answer } from "./fakeShell";
@@ -15,8 +16,9 @@ export interface Probe {
 
 /**
  * Renders `ui` inside a board whose native side answers from `answers` (a
- * healthy, connected desk with no orders unless told otherwise). The probe
- * always holds the latest board and navigation.
+ * healthy, connected desk with no orders unless told otherwise), with the print
+ * flow around it as the shell has it. The probe always holds the latest board
+ * and navigation.
  */
 export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> = {}) {
   const shell = installFakeShell({
@@ -40,8 +42,10 @@ export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> =
     <SessionProvider>
       <BoardProvider>
         <NavigationProvider>
-          <Spy />
-          {ui}
+          <PrintProvider>
+            <Spy />
+            {ui}
+          </PrintProvider>
         </NavigationProvider>
       </BoardProvider>
     </SessionProvider>,

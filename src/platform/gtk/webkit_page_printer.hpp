@@ -1,0 +1,32 @@
+// Printing the main window's page through WebKitGTK's print operation: on a CUPS queue with
+// no dialog, or through GTK's file printer into PDF bytes.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/printing/page_printer.hpp"
+#include "platform/printing/printer_source.hpp"
+
+namespace tavrena::platform::gtk {
+
+class GtkShell;
+
+class WebKitPagePrinter final : public PagePrinter {
+ public:
+  // `server` confirms each print: WebKitGTK reports a job that the queue refused as
+  // finished, so a print counts as sent only once the queue shows a newer job, within
+  // `confirm_within`.
+  WebKitPagePrinter(GtkShell& shell, std::shared_ptr<PrinterSource> server,
+                    std::chrono::milliseconds confirm_within = std::chrono::seconds(5));
+
+  void print_page(std::string printer, PageSetup page, OneShot<PagePrint>::Sender done) override;
+  void render_pdf(PageSetup page, OneShot<PdfRender>::Sender done) override;
+
+ private:
+  GtkShell& shell_;
+  std::shared_ptr<PrinterSource> server_;
+  std::chrono::milliseconds confirm_within_;
+};
+
+}  // namespace tavrena::platform::gtk

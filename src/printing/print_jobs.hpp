@@ -1,0 +1,44 @@
+// The print conversation: the preferences, opening a job for one ticket, printing the shown
+// page on the chosen printer, and dropping a job.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "auth/session_slot.hpp"
+#include "base/errors.hpp"
+#include "platform/printing/print_devices.hpp"
+#include "printing/print_store.hpp"
+#include "printing/printer_listing.hpp"
+
+namespace tavrena {
+
+enum class PrintStatus : std::uint8_t { Sent, PrinterUnavailable, Failed, NeedsPerson };
+std::string_view json_name(PrintStatus s);
+std::string_view log_name(PrintStatus s);
+
+struct PrintRunResult {
+  PrintStatus status = PrintStatus::Failed;
+  std::optional<std::string> printer;
+  std::optional<PrinterState> printer_state;  // only when the printer's state refused the print
+};
+nlohmann::ordered_json to_json(const PrintRunResult& r);
+
+// The page of a ticket: A4 sheets with 10 mm margins; on a roll as wide as the roll and as
+// tall as the ticket plus 8 mm (40 to 1500 mm), with 2 mm margins.
+platform::PageSetup page_geometry(PaperSize paper, double content_height_mm);
+
+// The commands.
+Result<PrintPrefs> print_prefs(const SessionSlot& session, const PrintStore& store);
+Result<PrintPrefs> print_set_prefs(const SessionSlot& session, PrintStore& store, const PrintPrefs& prefs);
+Result<BeginOutcome> print_begin(const SessionSlot& session, PrintStore& store, std::string_view order_id,
+                                 PrintKind kind, bool automatic);
+void print_cancel(PrintStore& store, std::string_view job_id);
+Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, const platform::PrintDevices& devices,
+                                 std::string_view job_id, double content_height_mm);
+
+}  // namespace tavrena

@@ -1,0 +1,99 @@
+#include "ticket_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <thread>
+#include <variant>
+
+#include "app/command_table.hpp"
+#include "app/headless.hpp"
+#include "app/setup.hpp"
+#include "http/base_url.hpp"
+#include "http/http_client.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/webkit_page_printer.hpp"
+#include "platform/printing/fake_printing.hpp"
+#include "platform/secrets/session_store.hpp"
+
+namespace tavrena::testing {
+
+struct TicketWindow::Parts {
+  platform::gtk::GtkShell* shell = nullptr;
+  CoreObjects core;
+  Managed managed;
+  commands::Dispatcher dispatcher;
+  AppConfig config;
+};
+
+nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::json args) {
+  return call_command(parts_.dispatcher, name, std::move(args));
+}
+
+platform::PrintDevices& TicketWindow::devices() { return *parts_.core.print_devices; }
+
+int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::function<int(TicketWindow&)> driver) {
+  http::global_init();
+  if (!platform::gtk::GtkShell::init()) {
+    std::fprintf(stderr, "no display\n");
+    return 2;
+  }
+  static Parts parts;
+  const auto base = std::get<http::BaseUrl>(http::check_base_url("https://127.0.0.1:1", true));
+  parts.config = build_app_config(base.origin);
+  parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
+
+  platform::gtk::ShellOptions options;
+  options.serve = [html](std::string_view path) -> std::optional<platform::gtk::ServedFile> {
+    if (path != "/index.html" && path != "/") return std::nullopt;
+    return platform::gtk::ServedFile{html, "text/html; charset=utf-8", true, {}};
+  };
+  static platform::gtk::GtkShell shell(std::move(options));
+  parts.shell = &shell;
+  auto printers = platform::make_cups_printer_source();
+  parts.core.print_devices = std::make_shared<platform::PrintDevices>(
+      platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
+                             std::make_shared<platform::FakeSaveDialog>(save_dir)});
+  parts.dispatcher.table = &commands::command_table();
+
+  static int exit_code = 1;
+  static std::thread driving;
+  static bool started = false;
+  shell.set_load_finished_hook([driver](platform::gtk::GtkShell& s) {
+    if (started) return;
+    started = true;
+    driving = std::thread([driver, &s] {
+      TicketWindow window(parts);
+      exit_code = driver(window);
+      s.quit();
+    });
+  });
+  shell.run([] {
+    if (auto err = setup(parts.config, *parts.shell, parts.core, std::nullopt, parts.managed)) {
+      std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
+      std::_Exit(2);
+    }
+    parts.dispatcher.parts = parts_of(parts.managed, AppHandle{&parts.config, parts.shell});
+    SessionUser user;
+    user.id = "u1";
+    user.role = "RESTAURANT_ADMIN";
+    user.restaurant_id = "r1";
+    parts.managed.state->session->set(user);
+  });
+  if (driving.joinable()) driving.join();
+  return exit_code;
+}
+
+std::string ticket_page(double height_mm, const std::vector<std::string>& lines) {
+  std::string body;
+  for (const auto& l : lines) body += "<div>" + l + "</div>";
+  char style[512];
+  std::snprintf(style, sizeof style,
+                "html,body{margin:0;background:#fff}"
+                ".ticket{width:54mm;height:%.2fmm;font:11pt sans-serif;color:#000;overflow:hidden}",
+                height_mm);
+  return "<!doctype html><html><head><meta charset=utf-8><style>" + std::string(style) +
+         "</style></head><body><div class=ticket>" + body + "</div></body></html>";
+}
+
+}  // namespace tavrena::testing
