@@ -82,8 +82,8 @@ PrinterState classify_state(const platform::PrinterFacts& f) {
 
 bool is_file_printer(const platform::PrinterFacts& f) {
   const auto colon = f.device_uri.find(':');
-  if (colon != std::string::npos && text::to_lower(f.device_uri.substr(0, colon)) == "cups-pdf") return true;
-  const std::string driver = text::to_lower(f.driver);
+  if (colon != std::string::npos && text::lower_full(f.device_uri.substr(0, colon)) == "cups-pdf") return true;
+  const std::string driver = text::lower_full(f.driver);
   const std::string name = text::lower_full(f.name);
   return driver.find("pdf") != std::string::npos || name.find("pdf") != std::string::npos ||
          driver.find("xps") != std::string::npos || name.find("onenote") != std::string::npos;

@@ -744,6 +744,7 @@ class Suite:
         self.check("the frame reached an open stream", made["streams"] >= 1, f"open streams: {made['streams']}")
         self.orders["first"] = made["id"]
         self.wait_present(tid("incoming-popup"), "the incoming-order popup")
+        self.stray_click_ignored(made["id"])
         wait_until("the popup to show the new order", lambda: self.popup_order() == made["id"],
                    detail=lambda: f"it shows {self.safe(self.popup_order)!r}")
         self.check("the popup shows the order's items", len(self.texts(tid("incoming-item"))) >= 1)
@@ -751,10 +752,30 @@ class Suite:
         wait_until("the ring to start", lambda: "start" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
         self.wait_text(tid("incoming-waiting"), "Kutayotgan: 1", what="the popup to count one waiting order")
 
+    def stray_click_ignored(self, order_id):
+        # A click already on its way when the popup opens (meant for something under it) lands on
+        # the accept button before anyone has seen the order: it must not accept it.
+        early = self.driver.js(
+            "const p = document.querySelector(arguments[0]); const b = document.querySelector(arguments[1]);"
+            "if (!p || !b || p.dataset.ready !== 'false') return false; b.click(); return true;",
+            tid("incoming-popup"), tid("incoming-accept"))
+        if not early:
+            log("the popup was ready before the stray click could land; that check is skipped this time")
+            return
+        time.sleep(1.0)
+        self.check("a click in the popup's first moment accepts nothing", self.order_status(order_id) == "PENDING",
+                   f"status {self.safe(lambda: self.order_status(order_id))!r}")
+        self.check("the popup stays open after the stray click", self.present(tid("incoming-popup")))
+
+    def accept_in_popup(self):
+        # The popup's buttons take input only once it has been on screen a moment.
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+        self.driver.click(tid("incoming-accept"))
+
     def accept(self):
         order_id = self.orders["first"]
         self.mark_log()
-        self.driver.click(tid("incoming-accept"))
+        self.accept_in_popup()
         wait_until("the order to be accepted at the platform", lambda: self.order_status(order_id) == "PREPARING",
                    detail=lambda: f"status {self.safe(lambda: self.order_status(order_id))!r}")
         wait_until("the ring to stop", lambda: "stop" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
@@ -816,6 +837,7 @@ class Suite:
         wait_until("the ring to start again", lambda: "start" in self.ring_lines(),
                    detail=lambda: str(self.ring_lines()))
         self.mark_log()
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
         self.driver.click(tid("incoming-reject"))
         self.wait_present(tid("reject-dialog"), "the reason dialog")
         reasons = self.texts(tid("reject-reason"))
@@ -862,7 +884,7 @@ class Suite:
                    LIVE_TIMEOUT_S, detail=lambda: f"the popup shows {self.safe(self.popup_order)!r}")
         self.wait_text(tid("nav-orders-badge"), "1", what="the sidebar badge to count it")
         wait_until("the orders screen to show the ring", lambda: self.attr(tid("ring-state"), "data-look") == "ringing")
-        self.driver.click(tid("incoming-accept"))
+        self.accept_in_popup()
         order_id = made["id"]
         wait_until("the third order to be accepted", lambda: self.order_status(order_id) == "PREPARING",
                    detail=lambda: f"status {self.safe(lambda: self.order_status(order_id))!r}")
