@@ -199,6 +199,4 @@ Refusal refuse_argument(const Call& call, std::string_view key) {
   return Refusal{prefix_of(call.spec()) + "argument \"" + std::string(key) + "\" is unreadable"};
 }
 
-Outcome not_built(Call& call) { return Refusal{std::string(call.spec().name) + " is not built yet"}; }
-
 }  // namespace tavrena::commands

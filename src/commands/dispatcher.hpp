@@ -147,7 +147,4 @@ Outcome answer_with(const Result<T>& result) {
   return to_json(*result);
 }
 
-// The body of a command whose area is not built yet.
-Outcome not_built(Call& call);
-
 }  // namespace tavrena::commands

@@ -22,8 +22,11 @@
 
 #include "base/log.hpp"
 #include "platform/shell.hpp"
+#include "log_capture.hpp"
 
 namespace tavrena::alerts_test {
+
+using testing::LogCapture;
 
 using namespace std::chrono_literals;
 
@@ -41,70 +44,6 @@ class RecordingShell final : public tavrena::testing::FakeShell {
   bool wait_for(std::string_view name, std::size_t count = 1, std::chrono::milliseconds timeout = kPatience) const {
     return FakeShell::wait_for(name, count, timeout);
   }
-};
-
-// Collects the records of one module's logger while it lives.
-class LogCapture {
- public:
-  explicit LogCapture(std::string_view module) : logger_(logger(module)), sink_(std::make_shared<Sink>()) {
-    logger_->sinks().push_back(sink_);
-  }
-  ~LogCapture() { std::erase(logger_->sinks(), std::static_pointer_cast<spdlog::sinks::sink>(sink_)); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  // "warn: text" for each record.
-  std::vector<std::string> lines() const { return sink_->lines(); }
-  bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = kPatience) const {
-    return sink_->wait(timeout, [&](const std::vector<std::string>& ls) {
-      for (const auto& l : ls)
-        if (l == line) return true;
-      return false;
-    });
-  }
-  bool wait_for(const std::function<bool(const std::string&)>& match,
-                std::chrono::milliseconds timeout = kPatience) const {
-    return sink_->wait(timeout, [&](const std::vector<std::string>& ls) {
-      for (const auto& l : ls)
-        if (match(l)) return true;
-      return false;
-    });
-  }
-  std::size_t count(const std::string& line) const {
-    std::size_t n = 0;
-    for (const auto& l : lines()) n += l == line ? 1 : 0;
-    return n;
-  }
-
- private:
-  class Sink final : public spdlog::sinks::base_sink<std::mutex> {
-   public:
-    std::vector<std::string> lines() {
-      std::lock_guard lock(mutex_);
-      return lines_;
-    }
-    bool wait(std::chrono::milliseconds timeout, const std::function<bool(const std::vector<std::string>&)>& pred) {
-      std::unique_lock lock(mutex_);
-      return cv_.wait_for(lock, timeout, [&] { return pred(lines_); });
-    }
-
-   protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      const auto name = spdlog::level::to_string_view(msg.level);
-      const std::string level = msg.level == spdlog::level::warn ? "warn" : std::string(name.data(), name.size());
-      lines_.push_back(level + ": " +
-                       std::string(msg.payload.data(), msg.payload.size()));
-      cv_.notify_all();
-    }
-    void flush_() override {}
-
-   private:
-    std::vector<std::string> lines_;
-    std::condition_variable_any cv_;
-  };
-
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<Sink> sink_;
 };
 
 // For tests that change process-wide state read once (GIO's folders, the settings schemas):

@@ -272,7 +272,7 @@ TEST_F(OrderActions, HandOverMovesToDelivered) {
 // --- a lost answer ------------------------------------------------------------------------
 
 TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
-  CapturedLog log("orders");
+  LogCapture log("orders");
   platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
   platform_.script("PATCH", "/api/orders/o1", Fault::apply_then_drop());
   const auto reply = call_on("hand_over_order");
@@ -281,14 +281,14 @@ TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
               ElementsAre(R"(PATCH /api/orders/o1 {"status":"DELIVERED"})", "GET /api/orders/o1"));
   EXPECT_THAT(log.texts(), ElementsAre("PATCH order DELIVERED: answer lost (Network); re-reading before deciding",
                                        "PATCH order DELIVERED: the move had gone through"));
-  for (const auto& line : log.lines()) {
+  for (const auto& line : log.records()) {
     EXPECT_EQ(line.level, spdlog::level::info);
     EXPECT_EQ(line.logger, "tavrena_restaurant_lib::orders");
   }
 }
 
 TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
-  CapturedLog log("orders");
+  LogCapture log("orders");
   platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
   platform_.script("PATCH", "/api/orders/o1", Fault::drop());
   const auto reply = call_on("hand_over_order");
@@ -307,7 +307,7 @@ TEST_F(OrderActions, LostAnswerWithAFailedReadBackIsTheMoveError) {
 }
 
 TEST_F(OrderActions, TimedOutAnswerOfAnAppliedMoveIsReadBack) {
-  CapturedLog log("orders");
+  LogCapture log("orders");
   platform_.script("PATCH", "/api/orders/o1", Fault::raw(408, "{}").applied());
   const auto reply = call("reject_order", {{"orderId", "o1"}, {"reason", "Yopildik"}});
   EXPECT_EQ(answered_status(reply), "REJECTED");

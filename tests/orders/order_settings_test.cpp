@@ -68,17 +68,17 @@ TEST_F(OrderDeskSettings, NoSessionNeededForTheSoundSwitch) {
 }
 
 TEST_F(OrderDeskSettings, DiagnosticWithoutASessionIsNoSession) {
-  CapturedLog log("module_commands");
+  LogCapture log("module_commands");
   EXPECT_EQ(call("diag_order_shown", {{"orderLabel", "TV-1042"}}).dump(),
             R"({"error":{"kind":"noSession","message":null,"status":null,"retryAfterSeconds":null}})");
-  EXPECT_THAT(log.lines(), IsEmpty());
+  EXPECT_THAT(log.records(), IsEmpty());
 }
 
 TEST_F(OrderDeskSettings, DiagnosticLogsAnOrderLabel) {
   sign_in();
-  CapturedLog log("module_commands");
+  LogCapture log("module_commands");
   EXPECT_EQ(call("diag_order_shown", {{"orderLabel", "TV-1042"}}).dump(), R"({"answer":null})");
-  const auto lines = log.lines();
+  const auto lines = log.records();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].logger, "tavrena_restaurant_lib::module_commands");
   EXPECT_EQ(lines[0].level, spdlog::level::info);
@@ -91,9 +91,9 @@ class OrderDiagnosticLabel : public OrderDeskSettings, public ::testing::WithPar
 
 TEST_P(OrderDiagnosticLabel, NotAnIdentifierIsNotLogged) {
   sign_in();
-  CapturedLog log("module_commands");
+  LogCapture log("module_commands");
   EXPECT_EQ(call("diag_order_shown", {{"orderLabel", GetParam()}}).dump(), R"({"answer":null})");
-  EXPECT_THAT(log.lines(), IsEmpty());
+  EXPECT_THAT(log.records(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, OrderDiagnosticLabel,

@@ -12,79 +12,15 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spdlog/sinks/base_sink.h>
 
 #include "app/headless.hpp"
+#include "log_capture.hpp"
+#include "temp_dir.hpp"
 #include "platform/sound/fake_sound_output.hpp"
 #include "base/log.hpp"
 #include "platform_double.hpp"
 
 namespace tavrena::testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrena-orders-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-struct LogLine {
-  std::string logger;
-  spdlog::level::level_enum level;
-  std::string text;
-};
-
-// Collects what one module logs while it lives.
-class CapturedLog {
- public:
-  explicit CapturedLog(std::string_view module) : logger_(logger(module)), sink_(std::make_shared<Sink>()) {
-    logger_->sinks().push_back(sink_);
-  }
-  ~CapturedLog() {
-    auto& sinks = logger_->sinks();
-    std::erase(sinks, sink_);
-  }
-  std::vector<LogLine> lines() const { return sink_->lines(); }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& l : lines()) out.push_back(l.text);
-    return out;
-  }
-
- private:
-  class Sink final : public spdlog::sinks::base_sink<std::mutex> {
-   public:
-    std::vector<LogLine> lines() const {
-      std::lock_guard lock(copy_mu_);
-      return lines_;
-    }
-
-   protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(copy_mu_);
-      lines_.push_back({std::string(msg.logger_name.begin(), msg.logger_name.end()), msg.level,
-                        std::string(msg.payload.begin(), msg.payload.end())});
-    }
-    void flush_() override {}
-
-   private:
-    mutable std::mutex copy_mu_;
-    std::vector<LogLine> lines_;
-  };
-
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<Sink> sink_;
-};
 
 // The real dispatcher and state, talking to the platform double. The desk is not signed in:
 // the double serves it as a member of the restaurant's staff, and applies order moves as asked
@@ -118,7 +54,7 @@ class DeskTest : public ::testing::Test {
   }
 
   PlatformDouble platform_{desk_platform()};
-  TempFolder config_;
+  TempDir config_;
   std::unique_ptr<HeadlessApp> app_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/pulse/pulse_sound_output.hpp"
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
+#include "temp_dir.hpp"
 #include "ring/ring_sound.hpp"
 
 extern char** environ;
@@ -46,12 +47,6 @@ class ServerEnv {
   std::optional<std::string> old_;
 };
 
-std::filesystem::path make_temp_dir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "ring-pulse-XXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr) return {};
-  return templ;
-}
-
 template <class F>
 auto within_patience(F f) {
   auto fut = std::async(std::launch::async, std::move(f));
@@ -60,8 +55,7 @@ auto within_patience(F f) {
 }
 
 TEST(RingPulse, WithoutAServerASoundCannotStart) {
-  const auto dir = make_temp_dir();
-  ASSERT_FALSE(dir.empty());
+  const testing::TempDir dir;
   ServerEnv env("unix:" + (dir / "no-server").string());
   auto out = platform::make_pulse_sound_output();
   const auto wav = tone_wav(100);
@@ -69,24 +63,21 @@ TEST(RingPulse, WithoutAServerASoundCannotStart) {
   EXPECT_FALSE(within_patience([&] { return out->play(wav); }));
   EXPECT_FALSE(within_patience([&] { return out->start(wav); })) << "a second attempt fails the same way";
   out->stop();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
-  const auto dir = make_temp_dir();
-  ASSERT_FALSE(dir.empty());
+  const testing::TempDir dir;
   ServerEnv env("unix:" + (dir / "no-server").string());
   LogCapture log("ring");
   {
     auto sink = std::make_shared<RecordingSink>();
     Ring ring(sink, std::make_shared<RingPlayer>(platform::make_pulse_sound_output()));
     ring.track_pending_order("a", "PENDING");
-    ASSERT_TRUE(log.wait_for_line_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
+    ASSERT_TRUE(log.wait_for_text_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
     EXPECT_TRUE(ring.ringing());
     within_patience([&] { ring.reset_order_alerts(); });
     EXPECT_EQ(threads_named("new-order-ring"), 0U);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RingPulse, SoundsThatCannotBePlayedAreRefused) {
@@ -117,9 +108,9 @@ class PrivatePulseServer {
   }
 
   bool start() {
-    dir_ = make_temp_dir();
-    if (dir_.empty()) return false;
-    socket_ = dir_ / "native";
+    folder_ = std::make_unique<testing::TempDir>();
+    const auto& dir = folder_->path();
+    socket_ = dir / "native";
     const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
     std::vector<std::string> args = {"pulseaudio",           "-n",
                                      "--daemonize=no",       "--use-pid-file=false",
@@ -130,8 +121,8 @@ class PrivatePulseServer {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(),
-                                    "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+    std::vector<std::string> env = {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string(),
+                                    "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                     std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "")};
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -165,16 +156,12 @@ class PrivatePulseServer {
 
   ~PrivatePulseServer() {
     stop();
-    if (!dir_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-    }
   }
 
   std::string address() const { return "unix:" + socket_.string(); }
 
  private:
-  std::filesystem::path dir_;
+  std::unique_ptr<testing::TempDir> folder_;  // the server's home and socket
   std::filesystem::path socket_;
   pid_t pid_ = -1;
 };

@@ -77,7 +77,7 @@ TEST_F(RingTest, TwoWaitingOrdersStartOneThreadAndAThirdKeepsIt) {
   EXPECT_TRUE(first.changed);
   EXPECT_TRUE(first.ringing);
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 2, true)}));
-  EXPECT_EQ(log_.count("ring: started (2 waiting)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: started (2 waiting)"), 1U);
   ASSERT_TRUE(wait_for_starts(1));
   EXPECT_EQ(out_->calls()[0].thread_name, kThread);
   EXPECT_EQ(threads_named(kThread), 1U);
@@ -114,12 +114,12 @@ TEST_F(RingTest, SoundOffWhileOrdersWaitThenOnThenOff) {
 
   ring_->set_ring_enabled(true);
   EXPECT_EQ(sink_->payloads().back(), ring_json(true, 2, true));
-  EXPECT_EQ(log_.count("ring: started (2 waiting)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: started (2 waiting)"), 1U);
   ASSERT_TRUE(wait_for_starts(1));
 
   ring_->set_ring_enabled(false);
   EXPECT_EQ(sink_->payloads().back(), ring_json(false, 2, false));
-  EXPECT_EQ(log_.count("ring: stopped (2 waiting, sound off)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: stopped (2 waiting, sound off)"), 1U);
   EXPECT_EQ(threads_named(kThread), 0U) << "joined before set_ring_enabled returns";
   EXPECT_FALSE(out_->sounding());
   EXPECT_EQ(out_->calls().back().op, Op::Stop);
@@ -138,7 +138,7 @@ TEST_F(RingTest, LastWaitingOrderAnsweredStopsAndJoinsBeforeTheEvent) {
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 1, true),
                                                          ring_json(false, 0, true)}));
   EXPECT_EQ(threads_at_emit.back(), 0U) << "the thread had ended when \"alert:ring\" {false, 0, true} was emitted";
-  EXPECT_EQ(log_.count("ring: stopped (0 waiting, sound on)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: stopped (0 waiting, sound on)"), 1U);
   EXPECT_EQ(threads_named(kThread), 0U);
   EXPECT_FALSE(out_->sounding());
   EXPECT_FALSE(ring_->ringing());
@@ -168,7 +168,7 @@ TEST_F(RingTest, ResetStopsTheRingAndForgetsAnsweredOrders) {
   ASSERT_TRUE(wait_for_starts(1));
   ring_->reset_order_alerts();
   EXPECT_EQ(sink_->payloads().back(), ring_json(false, 0, true));
-  EXPECT_EQ(log_.count("ring: stopped (0 waiting, sound on)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: stopped (0 waiting, sound on)"), 1U);
   EXPECT_EQ(threads_named(kThread), 0U);
   EXPECT_FALSE(out_->sounding());
   // "done" was forgotten: a list that shows it waiting rings again.
@@ -218,7 +218,7 @@ TEST_F(RingTest, StopWhileThePlayerWaitsToRetryReturnsPromptly) {
   out_->set_available(false);
   make_ring({}, std::chrono::hours(2));
   ring_->track_pending_order("a", "PENDING");
-  ASSERT_TRUE(log_.wait_for_line_starting("ring: PulseAudio could not play"));
+  ASSERT_TRUE(log_.wait_for_text_starting("ring: PulseAudio could not play"));
   auto off = std::async(std::launch::async, [&] { ring_->set_ring_enabled(false); });
   finish_within_patience(off, "set_ring_enabled(false) while the player waits to retry");
   off.get();
@@ -228,7 +228,7 @@ TEST_F(RingTest, StopWhileThePlayerWaitsToRetryReturnsPromptly) {
   EXPECT_FALSE(calls[0].result);
   EXPECT_EQ(calls.back().op, Op::Stop);
   EXPECT_EQ(sink_->payloads().back(), ring_json(false, 1, false));
-  EXPECT_EQ(log_.count("ring: stopped (1 waiting, sound off)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: stopped (1 waiting, sound off)"), 1U);
 }
 
 TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
@@ -239,7 +239,7 @@ TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
   const std::string error =
       "ring: PulseAudio could not play zakaz_rington_pauza.wav (no audio device?) — retrying every second, no other "
       "sound is used";
-  EXPECT_EQ(log_.count(error), 1U);
+  EXPECT_EQ(log_.count_text(error), 1U);
   EXPECT_TRUE(ring_->ringing());
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 1, true)}));
   for (const auto& c : out_->calls()) EXPECT_FALSE(c.op == Op::Start && c.result);
@@ -248,8 +248,8 @@ TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
   const std::size_t before = starts(out_->calls());
   ring_->track_pending_order("b", "PENDING");
   ASSERT_TRUE(wait_for_starts(before + 2));
-  ASSERT_TRUE(log_.wait_for_line_starting("ring: PulseAudio could not play", 2));
-  EXPECT_EQ(log_.count(error), 2U) << "once more for the new ringing period";
+  ASSERT_TRUE(log_.wait_for_text_starting("ring: PulseAudio could not play", 2));
+  EXPECT_EQ(log_.count_text(error), 2U) << "once more for the new ringing period";
 }
 
 TEST_F(RingTest, DeviceComingBackIsUsedByTheNextRetry) {
@@ -311,7 +311,7 @@ TEST_F(RingTest, AlertRingPayloadsInOrder) {
     }
   }
   EXPECT_EQ(log_.count_starting("ring: started"), 1U);
-  EXPECT_EQ(log_.count("ring: stopped (0 waiting, sound on)"), 1U);
+  EXPECT_EQ(log_.count_text("ring: stopped (0 waiting, sound on)"), 1U);
 }
 
 struct TrackStep {

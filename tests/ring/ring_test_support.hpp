@@ -22,8 +22,11 @@
 
 #include "events/event_sink.hpp"
 #include "base/log.hpp"
+#include "log_capture.hpp"
 
 namespace tavrena::ring_test {
+
+using testing::LogCapture;
 
 using namespace std::chrono_literals;
 
@@ -91,70 +94,6 @@ inline std::string ring_json(bool ringing, unsigned waiting, bool enabled) {
   return std::string("{\"ringing\":") + (ringing ? "true" : "false") + ",\"waiting\":" + std::to_string(waiting) +
          ",\"enabled\":" + (enabled ? "true" : "false") + "}";
 }
-
-// Records what a module's logger writes while it lives.
-class LogCapture {
- public:
-  explicit LogCapture(std::string_view module) : logger_(logger(module)), sink_(std::make_shared<Sink>()) {
-    logger_->sinks().push_back(sink_);
-  }
-  ~LogCapture() {
-    auto& sinks = logger_->sinks();
-    std::erase(sinks, std::static_pointer_cast<spdlog::sinks::sink>(sink_));
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> lines() const { return sink_->lines(); }
-  std::size_t count(std::string_view text) const {
-    std::size_t n = 0;
-    for (const auto& l : lines())
-      if (l == text) ++n;
-    return n;
-  }
-  std::size_t count_starting(std::string_view prefix) const {
-    std::size_t n = 0;
-    for (const auto& l : lines())
-      if (l.starts_with(prefix)) ++n;
-    return n;
-  }
-  bool wait_for_line_starting(std::string_view prefix, std::size_t times = 1) const {
-    return sink_->wait([&] { return count_starting(prefix) >= times; });
-  }
-
- private:
-  class Sink final : public spdlog::sinks::base_sink<std::mutex> {
-   public:
-    std::vector<std::string> lines() const {
-      std::lock_guard lock(lines_mu_);
-      return lines_;
-    }
-    bool wait(const std::function<bool()>& pred) {
-      std::unique_lock lock(wait_mu_);
-      return cv_.wait_for(lock, kPatience, pred);
-    }
-
-   protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      {
-        std::lock_guard lock(lines_mu_);
-        lines_.emplace_back(msg.payload.data(), msg.payload.size());
-      }
-      { std::lock_guard lock(wait_mu_); }
-      cv_.notify_all();
-    }
-    void flush_() override {}
-
-   private:
-    mutable std::mutex lines_mu_;
-    std::vector<std::string> lines_;
-    std::mutex wait_mu_;
-    std::condition_variable cv_;
-  };
-
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<Sink> sink_;
-};
 
 // The threads of this process that carry `name`.
 inline std::size_t threads_named(std::string_view name) {

@@ -50,11 +50,6 @@ const std::vector<std::string> kAllCommands = {
     "update_check", "update_install",
 };
 
-// Commands whose body is still `not_built`. Each issue that builds a command removes it
-// from this list.
-const std::vector<std::string> kNotBuilt = {
-};
-
 // A valid value for an argument of this type.
 nlohmann::json valid_value(const ArgSpec& a) {
   switch (a.type) {
@@ -438,7 +433,7 @@ TEST_F(DispatcherTest, ConnectionStatusBeforeAnyRequest) {
             R"({"online":true,"sse":"connecting","lastSuccessAt":null,"lastErrorKind":null})");
 }
 
-TEST_F(DispatcherTest, NotBuiltCommands) {
+TEST_F(DispatcherTest, EveryCommandAnswersValidArgumentsOnce) {
   // Every command runs here, so keep built ones away from the user's folders, display,
   // session bus and browser (each test runs as a process of its own under ctest).
   const auto home = dir_ / "home";
@@ -450,21 +445,13 @@ TEST_F(DispatcherTest, NotBuiltCommands) {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER"}) unsetenv(var);
   setenv("BROWSER", "true", 1);
 
-  std::vector<std::string> not_built;
   for (const auto& spec : command_table()) {
     const std::string name(spec.name);
     const auto answer = call(name, valid_args(spec));
     ASSERT_NE(answer.kind, Kind::None) << name << " did not answer";
     EXPECT_EQ(answer.answers, 1) << name;
-    if (answer.kind == Kind::Refusal) {
-      if (answer.text == name + " is not built yet") {
-        not_built.push_back(name);
-      } else {
-        ADD_FAILURE() << name << " refused valid arguments: " << answer.text;
-      }
-    }
+    if (answer.kind == Kind::Refusal) ADD_FAILURE() << name << " refused valid arguments: " << answer.text;
   }
-  EXPECT_THAT(not_built, UnorderedElementsAreArray(kNotBuilt));
 }
 
 // ---- answering ----------------------------------------------------------------------
