@@ -21,7 +21,7 @@ export function OverviewTab({ report, plain = false }: { report: Report; plain?:
   return (
     <div className="flex flex-col gap-4" data-testid="reports-overview">
       {/* The counts are short; the sums get the room, so that none wraps. */}
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-[0.8fr_0.8fr_0.9fr_2fr_1.3fr]">
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-[0.75fr_0.75fr_1.1fr_1.9fr_1.3fr]">
         <StatCard label={t("reports.card.orders")} value={count(totals.orders)} testId="reports-card-orders" />
         <StatCard label={t("reports.card.delivered")} value={count(totals.delivered)} tone={plain ? "neutral" : "success"} testId="reports-card-delivered" />
         <StatCard
