@@ -81,6 +81,7 @@ std::string PlatformDouble::summary_etag() const { return impl_->summary.etag();
 
 MenuPlatform& PlatformDouble::menu() { return impl_->menu; }
 Administration& PlatformDouble::administration() { return impl_->admin; }
+FinanceRoutes& PlatformDouble::finance() { return impl_->finance; }
 
 void PlatformDouble::push_event(const std::string& event, const Json& data) { impl_->events.push_event(event, data); }
 void PlatformDouble::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {

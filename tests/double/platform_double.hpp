@@ -27,6 +27,7 @@ namespace tavrena::testing {
 
 class MenuPlatform;
 class Administration;
+class FinanceRoutes;
 
 // Records keep their keys in the order they were written, as the platform sends them.
 using Json = nlohmann::ordered_json;
@@ -235,6 +236,11 @@ class PlatformDouble {
   // --- Menu -------------------------------------------------------------------------------
   // The dishes, sections, photos and add-ons (menu_routes.hpp).
   MenuPlatform& menu();
+
+  // --- Finance ----------------------------------------------------------------------------
+  // The sample restaurant's money: the finance page, the report and the workbook of any period
+  // (finance_routes.hpp).
+  FinanceRoutes& finance();
 
   // --- Journal ----------------------------------------------------------------------------
   std::vector<RecordedRequest> journal() const;

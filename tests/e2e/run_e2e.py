@@ -20,9 +20,18 @@ sidebar badge); accept, and its kitchen ticket prints by itself; mark ready, and
 printed again by hand; a second order is rejected with a reason; the stream drops and comes back
 without losing an order; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does
-not print the ticket again; signing out removes it from the keyring. Then the manager closes and
-reopens the restaurant (the board follows), changes its phone, reads the journal, creates a staff
-account, and that account signs in as staff without the manager's sections.
+not print the ticket again; signing out removes it from the keyring. The manager signs in again:
+the dashboard's balance card shows the platform's balance, today's share, commission and rate; its
+details button opens the reports screen on the balance tab; the four tabs (overview, payment
+methods, balance and ledger, dishes) show the platform's figures of today, then of the last 7 days
+and of today again; an export while the Downloads folder is missing fails and makes no folder; once
+the folder is there, two exports land in it under the platform's name and its "(2)" form, each with
+exactly the bytes the platform serves for the period (size and SHA-256). The Downloads folder is
+the one the private desktop's user-dirs.dirs names ($HOME/Yuklab olinganlar), as GLib reads it.
+Screenshots of the balance card and of each tab at 1280x800, with the end of each long tab beside
+them. Then the manager closes and reopens the restaurant (the board follows), changes its phone,
+reads the journal, creates a staff account, and that account signs in as staff without the
+manager's sections.
 
 Printing goes to the private print server of tests/printing/with_cupsd.sh, which the test is run
 through (CUPS_SERVER, TAVRENA_CUPS_OUT): its "Kitchen" queue writes each ticket as a PDF file,
@@ -32,6 +41,7 @@ read back with pdftotext and pictured with pdftoppm beside the screenshots.
 import argparse
 import base64
 import ctypes
+import hashlib
 import json
 import os
 import queue
@@ -75,6 +85,13 @@ SECRET_ATTRIBUTES = ["service", "uz.tavrena.restaurant", "username", "staff-sess
 PRINTER = "Kitchen"
 CUPS_OUT = os.environ.get("TAVRENA_CUPS_OUT")
 TEXT_SAVED = "Saqlandi"
+REPORT_TABS = ("overview", "methods", "balance", "dishes")
+REPORT_SIZE = (1280, 800)
+# Where the program saves exports: the Downloads folder the private desktop's user-dirs.dirs
+# names (GLib's user special folder), made by the walk only once it has shown that the program
+# never makes it.
+DOWNLOADS_NAME = "Yuklab olinganlar"
+TEXT_CANNOT_SAVE = "Faylni saqlab bo'lmadi."
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 
@@ -397,6 +414,29 @@ def tid(name, extra=""):
     return f'[data-testid="{name}"]{extra}'
 
 
+def money(amount):
+    """Whole so'm as the interface writes them: "1 234 567 so'm"."""
+    return f"{'-' if amount < 0 else ''}{abs(amount):,} so'm".replace(",", " ")
+
+
+def rate(bps):
+    """Basis points as the interface writes a rate: 1250 → "12,5 %", 1200 → "12 %"."""
+    if bps % 100 == 0:
+        return f"{bps // 100} %"
+    return f"{bps / 100:.2f}".rstrip("0").replace(".", ",") + " %"
+
+
+def report_day(day):
+    """"2024-05-01" as "01.05.2024"."""
+    year, month, date = day.split("-")
+    return f"{date}.{month}.{year}"
+
+
+def sha256_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
 # ---- the walk ------------------------------------------------------------------------------------
 
 class Suite:
@@ -614,10 +654,13 @@ class Suite:
         cards = len(self.texts(tid("food-card")))
         self.check("every dish of the platform's menu has its card", cards >= 20, f"{cards} card(s)")
         self.wait_text(tid("count-total"), f"Jami taomlar{cards}", what="the total counter")
-        wait_until("the photos of the first cards to load",
+        # The photos load as their cards come near the view: those of the cards in view, at least a row.
+        wait_until("the photos of the cards in view to load",
                    lambda: self.driver.js(
-                       "return Array.from(document.querySelectorAll(arguments[0])).filter(i => i.complete && i.naturalWidth > 0).length;",
-                       tid("food-image")) >= 4)
+                       "const shown = Array.from(document.querySelectorAll(arguments[0])).filter((i) => {"
+                       " const r = i.getBoundingClientRect(); return r.bottom > 0 && r.top < window.innerHeight; });"
+                       "return shown.length >= 3 && shown.every((i) => i.complete && i.naturalWidth > 0);",
+                       tid("food-image")))
         self.check("the photos came through the native side",
                    self.platform("count", "GET", "/api/media/med_osh")["count"] == 1)
         pending = self.menu_card("dsh_chuchvara", " " + tid("moderation-badge"))
@@ -891,9 +934,15 @@ class Suite:
         self.wait_absent(tid("incoming-popup"), "the popup to close")
         self.wait_absent(tid("ring-state"), "the orders screen's ring state to go")
         for key, tab in (("first", "READY"), ("second", "CLOSED"), ("third", "PREPARING")):
-            self.driver.click(tid(f"tab-{tab}"))
-            self.wait_present(tid("order-card", f'[data-order-id="{self.orders[key]}"]'),
-                              f"the {key} order on the {tab} tab after the reconnect")
+            card = tid("order-card", f'[data-order-id="{self.orders[key]}"]')
+
+            def on_tab(tab=tab, card=card):
+                # The screen may still bring a selected order's tab along as its list arrives: the
+                # tab is chosen again until it holds.
+                if self.attr(tid(f"tab-{tab}"), "aria-selected") != "true":
+                    self.driver.click(tid(f"tab-{tab}"))
+                return self.present(card)
+            wait_until(f"the {key} order on the {tab} tab after the reconnect", on_tab)
 
     def session_expires(self):
         self.platform("revoke-sessions")
@@ -1039,6 +1088,195 @@ class Suite:
         output = "\n".join(self.program_output())
         self.check("the new password is nowhere in the program's log", NEW_STAFF["password"] not in output)
 
+    # -- finance and reports --
+
+    def downloads(self):
+        return Path(self.desktop.dirs["home"]) / DOWNLOADS_NAME
+
+    def name_downloads_folder(self):
+        """The private desktop's user-dirs.dirs names the Downloads folder; the folder itself is not made."""
+        path = Path(self.desktop.dirs["config"]) / "user-dirs.dirs"
+        path.write_text(f'XDG_DOWNLOAD_DIR="$HOME/{DOWNLOADS_NAME}"\n', encoding="utf-8")
+
+    def settle(self):
+        """Waits a moment for the page's transitions (a tab's colour) to end; never fails."""
+        try:
+            wait_until("the transitions to end", lambda: self.driver.js(
+                "return document.getAnimations().every((a) => a.playState !== 'running'"
+                " || !(typeof CSSTransition === 'function' && a instanceof CSSTransition));"), 3)
+        except StepFailed:
+            pass
+        time.sleep(0.3)
+
+    def shot_at(self, name, size=REPORT_SIZE):
+        """A screenshot of the window at `size`; with `end`, also one scrolled to the end of the main area."""
+        width, height = size
+        self.driver.set_window_size(width, height)
+        wait_until(f"the page to be {width} wide", lambda: self.driver.js("return window.innerWidth;") <= width)
+        self.settle()
+        return self.shot(f"{name}-{width}x{height}")
+
+    def shot_end(self, name, size=REPORT_SIZE):
+        """A screenshot with the main area scrolled to its end, when it is longer than the window."""
+        longer = self.driver.js("const m = document.getElementById('main');"
+                                "if (m.scrollHeight <= m.clientHeight) return false;"
+                                "m.scrollTop = m.scrollHeight; return true;")
+        if not longer:
+            return
+        self.settle()
+        self.shot(f"{name}-{size[0]}x{size[1]}-end")
+        self.driver.js("document.getElementById('main').scrollTop = 0;")
+
+    def shot_of(self, css, name):
+        """A screenshot of one element in view, cut from the window's."""
+        path = os.path.join(self.out, f"{self.step_no:02d}-{name}.png")
+        self.driver.screenshot(path)
+        rect = self.driver.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                              "const k = window.devicePixelRatio || 1;"
+                              "return [r.width * k, r.height * k, r.left * k, r.top * k].map(Math.round);", css)
+        width, height, left, top = rect
+        subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", path],
+                       check=True, capture_output=True, timeout=60)
+
+    def figures(self, *period):
+        """The double's report and finance page of a period ("preset=today", "from=…")."""
+        return self.platform("finance", *period)
+
+    def table_rows(self, table):
+        return self.texts(tid(table, " tbody tr"))
+
+    def report_tab_faults(self, tab, figures):
+        """What the shown tab gets wrong against the double's figures (empty: nothing)."""
+        report, restaurant = figures["report"], figures["finance"]["restaurant"]
+        faults = []
+
+        def expect(what, shown, wanted):
+            if shown != wanted:
+                faults.append(f"{what} reads {shown!r}, not {wanted!r}")
+
+        period = report["period"]
+        line = self.text(tid("reports-period-line")) or ""
+        wanted_line = f"{report_day(period['from'])} — {report_day(period['to'])} · {period['days']} kun"
+        if not line.startswith(wanted_line):
+            faults.append(f"the period line reads {line!r}, not {wanted_line!r}…")
+        if tab == "overview":
+            expect("orders", self.text(tid("reports-card-orders-value")), str(report["totals"]["orders"]))
+            expect("delivered", self.text(tid("reports-card-delivered-value")), str(report["totals"]["delivered"]))
+            expect("takings", self.text(tid("reports-card-takings-value")), money(report["money"]["deliveredTotal"]))
+            expect("average check", self.text(tid("reports-card-average-value")), money(report["money"]["averageCheck"]))
+            days = self.texts(tid("reports-days", " tbody tr"))
+            expect("day rows", len(days), len(report["days"]) if len(report["days"]) > 1 else 0)
+            if days:
+                first = report["days"][0]
+                if not (days[0].startswith(report_day(first["day"])) and money(first["deliveredTotal"]) in days[0]):
+                    faults.append(f"the first day row reads {days[0]!r}")
+        elif tab == "methods":
+            rows = self.table_rows("reports-methods-table")
+            expect("method rows", len(rows), len(restaurant["methods"]))
+            for row, method in zip(rows, restaurant["methods"]):
+                if not (row.startswith(method["label"]) and money(method["takings"]) in row and row.endswith(money(method["net"]))):
+                    faults.append(f"the {method['key']} row reads {row!r}")
+        elif tab == "balance":
+            expect("balance", self.text(tid("reports-balance-value")), money(restaurant["balance"]))
+            shown = " ".join(self.table_rows("reports-balance-figures"))
+            for wanted in (rate(restaurant["currentRateBps"]), money(restaurant["gross"]),
+                           money(restaurant["commission"]), money(restaurant["restaurantShare"])):
+                if wanted not in shown:
+                    faults.append(f"the balance figures lack {wanted!r}: {shown!r}")
+            ledger = figures["finance"]["ledger"]
+            expect("ledger rows", len(self.table_rows("reports-ledger-table")), len(ledger))
+        elif tab == "dishes":
+            rows = self.table_rows("reports-dishes-table")
+            expect("dish rows", len(rows), len(report["dishes"]))
+            if rows:
+                dish = report["dishes"][0]
+                if not (rows[0].startswith(dish["name"]) and rows[0].endswith(money(dish["amount"]))):
+                    faults.append(f"the first dish row reads {rows[0]!r}")
+        return faults
+
+    def wait_report_tab(self, tab, figures, what):
+        self.wait_present(tid(f"reports-{tab}"), f"the {tab} tab")
+        wait_until(what, lambda: not self.report_tab_faults(tab, figures),
+                   detail=lambda: "; ".join(self.safe(lambda: self.report_tab_faults(tab, figures)) or []))
+
+    def balance_card(self):
+        figures = self.figures("preset=today")
+        restaurant = figures["finance"]["restaurant"]
+        self.check("the finance page tells the current balance", restaurant["balance"] == figures["balance"],
+                   f"{restaurant['balance']} against {figures['balance']}")
+        self.wait_present(tid("balance-card"), "the dashboard's balance card")
+        self.wait_text(tid("balance-value"), money(restaurant["balance"]), what="the card's balance")
+        self.wait_text(tid("balance-share"), money(restaurant["restaurantShare"]), what="today's share")
+        self.wait_text(tid("balance-commission"), money(restaurant["commission"]), what="today's commission")
+        self.wait_text(tid("balance-rate"), rate(restaurant["currentRateBps"]), what="the commission rate")
+        self.check("the negative-balance warning as the balance says",
+                   self.present(tid("balance-negative")) == (restaurant["balance"] < 0))
+        updated = self.text(tid("balance-updated")) or ""
+        self.check("the card tells when it was loaded", updated.startswith("Yangilandi: "), repr(updated))
+        self.shot_at("dashboard-balance-card")
+        self.shot_of(tid("balance-card"), "balance-card")
+
+    def reports_from_balance_card(self):
+        self.driver.click(tid("balance-details"))
+        self.wait_present(tid("reports-screen"), "the reports screen")
+        self.wait_report_tab("balance", self.figures("preset=today"), "the balance tab to show the double's figures")
+        self.check("the tab control shows the balance tab",
+                   self.attr(tid("reports-tabs-balance"), "aria-checked") == "true")
+        self.check("on the period of today", self.attr(tid("reports-period-today"), "aria-checked") == "true")
+
+    def reports_tabs(self):
+        today = self.figures("preset=today")
+        for tab in REPORT_TABS:
+            self.driver.click(tid(f"reports-tabs-{tab}"))
+            self.wait_report_tab(tab, today, f"the {tab} tab to show today's figures")
+            self.shot_at(f"reports-{tab}")
+            self.shot_end(f"reports-{tab}")
+
+    def reports_period(self):
+        last7 = self.figures("preset=last7")
+        self.driver.click(tid("reports-period-last7"))
+        self.wait_report_tab("dishes", last7, "the dishes of the last 7 days")
+        self.driver.click(tid("reports-tabs-overview"))
+        self.wait_report_tab("overview", last7, "the overview of the last 7 days, with its days")
+        self.check("a row a day", len(self.table_rows("reports-days")) == 7)
+        self.shot_at("reports-overview-last7")
+        self.shot_end("reports-overview-last7")
+        self.driver.click(tid("reports-period-today"))
+        self.wait_report_tab("overview", self.figures("preset=today"), "today's overview again")
+
+    def export_without_downloads_folder(self):
+        folder = self.downloads()
+        self.check("no Downloads folder yet", not folder.exists())
+        self.driver.click(tid("reports-export"))
+        wait_until("the export's failure notice",
+                   lambda: self.attr(tid("module-toast"), "data-tone") == "danger"
+                   and self.text(tid("module-toast", " > span")) == TEXT_CANNOT_SAVE,
+                   detail=lambda: repr(self.safe(lambda: self.text(tid("module-toast")))))
+        self.check("the program made no Downloads folder", not folder.exists())
+        self.check("no reveal button for a failure", not self.present(tid("reports-reveal")))
+
+    def export_to_downloads(self):
+        folder = self.downloads()
+        folder.mkdir(mode=0o700)
+        served = self.platform("report-workbook", "preset=today")
+        stem = served["name"].removesuffix(".xlsx")
+        for name in (served["name"], f"{stem} (2).xlsx"):
+            self.driver.click(tid("reports-export"))
+            wait_until(f"the notice of {name}",
+                       lambda: self.attr(tid("module-toast"), "data-tone") == "success"
+                       and self.text(tid("module-toast", " > span")) == f"Saqlandi: {name} — «Yuklab olinganlar» papkasida",
+                       detail=lambda: repr(self.safe(lambda: self.text(tid("module-toast")))))
+            self.wait_present(tid("reports-reveal"), "the reveal button")
+            path = folder / name
+            self.check(f"{name} is in the Downloads folder", path.is_file(), repr(sorted(os.listdir(folder))))
+            size, digest = path.stat().st_size, sha256_of(path)
+            self.check(f"{name} holds exactly the bytes the platform served",
+                       size == served["bytes"] and digest == served["sha256"],
+                       f"{size} bytes, sha256 {digest}; served {served['bytes']} bytes, sha256 {served['sha256']}")
+        self.check("the first file was not written over", sha256_of(folder / served["name"]) == served["sha256"])
+        self.check("nothing else in the folder", set(os.listdir(folder)) == {served["name"], f"{stem} (2).xlsx"},
+                   repr(sorted(os.listdir(folder))))
+
     # -- the whole walk --
 
     def run(self):
@@ -1060,6 +1298,7 @@ class Suite:
             except DesktopError as err:
                 raise StepFailed(str(err)) from None
             log(f"desktop: {self.desktop.describe()}")
+            self.name_downloads_folder()
             self.platform = Platform(self.args.platform, port, self.logs)
             self.platform.start(self.desktop.env)
             self.driver = Driver(self.desktop.env, self.logs)
@@ -1087,6 +1326,12 @@ class Suite:
                 ("no-second-automatic-print", self.no_second_automatic_print),
                 ("sign-out-keyring-cleared", self.sign_out),
                 ("admin-manager-signs-in", self.admin_signs_in),
+                ("dashboard-balance-card", self.balance_card),
+                ("reports-open-on-balance-tab", self.reports_from_balance_card),
+                ("reports-four-tabs", self.reports_tabs),
+                ("reports-period-last7-and-back", self.reports_period),
+                ("report-export-without-downloads-folder", self.export_without_downloads_folder),
+                ("report-exported-to-downloads", self.export_to_downloads),
                 ("settings-restaurant-tab", self.restaurant_tab),
                 ("restaurant-closed-and-reopened", self.close_and_reopen),
                 ("restaurant-phone-changed", self.change_phone),

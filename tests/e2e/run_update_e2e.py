@@ -145,7 +145,8 @@ class UpdateSuite(Suite):
         self.wait_for_window()
         logins = self.platform("count", "POST", "/api/auth/login")["count"]
         self.check("no sign-in was asked for", logins == self.logins_before, f"{logins - self.logins_before} logins")
-        self.check("the session is still in the keyring", self.desktop.secret() is not None)
+        self.check("the session is still in the keyring",
+                   self.desktop.secret(*run_e2e.SECRET_ATTRIBUTES) is not None)
 
     def wait_for_window(self):
         # The new window paints its signed-in desk; the whole screen stands in for the driver's view.
@@ -167,7 +168,7 @@ class UpdateSuite(Suite):
     def new_version_answers(self):
         """The new version, started once more under the driver, answers app_info with its version
         and opens signed in."""
-        self.desktop.close_window("Tavrena Restaurant")
+        run_e2e.close_x11_window(self.desktop.display, "Tavrena Restaurant")
         wait_until("the started new version to end after its window closed",
                    lambda: not processes_running(self.app), START_TIMEOUT_S)
         self.new_pid = None
@@ -200,7 +201,7 @@ class UpdateSuite(Suite):
         shutil.rmtree(self.logs, ignore_errors=True)
         os.makedirs(self.logs)
         port = run_e2e.urllib.parse.urlsplit(self.args.api_base_url).port
-        self.desktop = run_e2e.Desktop(self.logs)
+        self.desktop = run_e2e.Desktop(keyring=True, notifications=True, logs=self.logs)
         try:
             self.desktop.start()
             self.platform = run_e2e.Platform(self.args.platform, port, self.logs)

@@ -9,10 +9,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include <sodium.h>
+
 #include "demo_data.hpp"
+#include "finance_routes.hpp"
 #include "menu_routes.hpp"
 
 namespace tavrena::platform_program {
@@ -37,6 +42,36 @@ void answer(Json body) {
 }
 
 void refuse(const std::string& why) { std::cout << Json{{"ok", false}, {"error", why}}.dump() << std::endl; }
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  char hex[sizeof digest * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
+// The period of "preset=NAME" or "from=DAY [to=DAY]" words, as the finance routes resolve it, or
+// the refusal.
+std::variant<testing::finance_demo::Period, std::string> period_of(const std::vector<std::string>& cmd,
+                                                                   const testing::finance_demo::FinanceBook& book) {
+  std::optional<std::string> preset, from, to;
+  for (std::size_t i = 1; i < cmd.size(); ++i) {
+    const auto eq = cmd[i].find('=');
+    const std::string key = cmd[i].substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : cmd[i].substr(eq + 1);
+    if (key == "preset") {
+      preset = value;
+    } else if (key == "from") {
+      from = value;
+    } else if (key == "to") {
+      to = value;
+    } else {
+      return "usage: " + cmd[0] + " preset=NAME | from=DAY [to=DAY]";
+    }
+  }
+  return testing::finance_demo::resolve_period(preset, from, to, book.today());
+}
 
 class Desk {
  public:
@@ -155,6 +190,20 @@ class Desk {
                          {"thumbBytes", media->thumb_bytes.size()}});
     }
     if (name == "addons") return answer(Json{{"editor", platform_.menu().addons(arg(1))}});
+    if (name == "finance" || name == "report-workbook") {
+      auto& book = platform_.finance().book();
+      auto period = period_of(cmd, book);
+      if (auto* refusal = std::get_if<std::string>(&period)) return refuse(*refusal);
+      const auto& p = std::get<testing::finance_demo::Period>(period);
+      if (name == "finance") {
+        return answer(Json{{"report", book.report(p)["report"]}, {"finance", book.finance(p)}, {"balance", book.balance()}});
+      }
+      const std::string workbook = book.workbook(p);
+      if (workbook.empty()) return refuse("the workbook could not be made");
+      return answer(Json{{"name", testing::finance_demo::FinanceBook::workbook_name(p)},
+                         {"bytes", workbook.size()},
+                         {"sha256", sha256_hex(workbook)}});
+    }
     refuse("unknown command '" + name + "'");
   }
 
@@ -175,6 +224,10 @@ void clear_waiting_orders(PlatformDouble& platform) {
 }
 
 void run_steered(PlatformDouble& platform, const StopSignal& stop) {
+  if (sodium_init() < 0) {
+    refuse("libsodium could not start");
+    return;
+  }
   std::cout << Json{{"ok", true},
                     {"ready", platform.origin()},
                     {"manager", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}}},

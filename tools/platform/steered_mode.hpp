@@ -24,6 +24,10 @@
 //   menu-food-named NAME…     → food: the dish of that name (the words joined by spaces), or null
 //   menu-media ID             → bytes, contentType, thumbBytes: the stored photo, or media null
 //   addons FOOD-ID            → editor: the dish's add-on state as the platform answers it
+//   finance PERIOD            → report, finance, balance: the sales report and the finance page of
+//                             PERIOD as the routes answer them, and the current balance
+//   report-workbook PERIOD    → name, bytes, sha256: the workbook the export route serves for PERIOD
+//                             (PERIOD: preset=NAME, or from=YYYY-MM-DD [to=YYYY-MM-DD])
 //   quit
 #pragma once
 

@@ -34,7 +34,7 @@ export interface ReportColumn {
   width?: string;
 }
 
-/** A cell with a tooltip or a colour of its own. */
+/** A cell with a tooltip or a colour of its own (its class stands in place of the table's ink). */
 export interface ReportCell {
   text: ReactNode;
   title?: string;
@@ -85,7 +85,7 @@ export function ReportTable({
                 <td
                   key={i}
                   title={c.title}
-                  className={`truncate px-2 py-2 text-ink ${align(i)} ${c.className ?? ""}`}
+                  className={`truncate px-2 py-2 ${align(i)} ${c.className ?? "text-ink"}`}
                 >
                   {c.text}
                 </td>

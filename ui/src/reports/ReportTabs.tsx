@@ -12,13 +12,16 @@ import { formatMedian, formatRate, formatReportDay, ledgerKindText, methodStatus
 const t = translate;
 const count = (n: number) => String(n);
 const DASH = "—";
+/** A sum that a line break never splits ("1 631 000 so'm" stays whole in running text). */
+const unbroken = (amount: number) => formatMoney(amount).replace(/ /g, "\u00a0");
 
 /** `plain`: every card on white, as paper without background colours shows them. */
 export function OverviewTab({ report, plain = false }: { report: Report; plain?: boolean }) {
   const { totals, money, timing, days, closed } = report;
   return (
     <div className="flex flex-col gap-4" data-testid="reports-overview">
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-[1fr_1fr_1fr_1.8fr_1fr]">
+      {/* The counts are short; the sums get the room, so that none wraps. */}
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-[0.75fr_0.75fr_1.1fr_1.9fr_1.3fr]">
         <StatCard label={t("reports.card.orders")} value={count(totals.orders)} testId="reports-card-orders" />
         <StatCard label={t("reports.card.delivered")} value={count(totals.delivered)} tone={plain ? "neutral" : "success"} testId="reports-card-delivered" />
         <StatCard
@@ -32,9 +35,9 @@ export function OverviewTab({ report, plain = false }: { report: Report; plain?:
           value={formatMoney(money.deliveredTotal)}
           tone={plain ? "neutral" : "brand"}
           hint={t("reports.card.takingsHint", {
-            sub: formatMoney(money.deliveredSubtotal),
-            fee: formatMoney(money.deliveredDeliveryFee),
-            discount: formatMoney(money.deliveredDiscount),
+            sub: unbroken(money.deliveredSubtotal),
+            fee: unbroken(money.deliveredDeliveryFee),
+            discount: unbroken(money.deliveredDiscount),
           })}
           testId="reports-card-takings"
         />
@@ -119,14 +122,14 @@ export function MethodsTab({ report, finance }: { report: Report; finance: Finan
       <ReportSection title={t("reports.methods.title")} hint={t("reports.methods.hint")}>
         <ReportTable
           columns={[
-            { label: t("reports.methods.col.method"), width: "17%" },
-            { label: t("reports.methods.col.status"), width: "16%" },
-            { label: t("reports.methods.col.orders"), align: "right" },
-            { label: t("reports.methods.col.takings"), align: "right", width: "14%" },
-            { label: t("reports.methods.col.cancelled"), align: "right" },
-            { label: t("reports.methods.col.failed"), align: "right" },
-            { label: t("reports.methods.col.refunds"), align: "right", width: "13%" },
-            { label: t("reports.methods.col.net"), align: "right", width: "14%" },
+            { label: t("reports.methods.col.method"), width: "14%" },
+            { label: t("reports.methods.col.status"), width: "15%" },
+            { label: t("reports.methods.col.orders"), align: "right", width: "11%" },
+            { label: t("reports.methods.col.takings"), align: "right" },
+            { label: t("reports.methods.col.cancelled"), align: "right", width: "7%" },
+            { label: t("reports.methods.col.failed"), align: "right", width: "13%" },
+            { label: t("reports.methods.col.refunds"), align: "right" },
+            { label: t("reports.methods.col.net"), align: "right" },
           ]}
           rows={rows.map((m) => {
             const status = methodStatus(m, finance.paymentStatus);

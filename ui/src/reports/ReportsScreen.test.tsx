@@ -230,7 +230,10 @@ describe("ReportsScreen", () => {
       "1 185 250 so'm",
       "—",
     ]);
+    // The cell's own colour is its only one: the table's ink would win over it in the style sheet.
     expect(commission[3]).toHaveClass("text-danger");
+    expect(commission[3]).not.toHaveClass("text-ink");
+    expect(commission[4]).toHaveClass("text-ink");
     const topUp = within(rows[2]!).getAllByRole("cell");
     expect(topUp[2]).toHaveTextContent("—");
     expect(topUp[3]).toHaveClass("text-success-ink");
