@@ -1,7 +1,9 @@
 // The strict reader on a large orders page: a page of the sample restaurant's orders made
 // about 1 MB and 4 MB long, read three ways from the same bytes: the JSON library's plain parse,
 // the strict parse, and the strict parse with the order records read as the desk reads a page.
-// MB/s of the median run of each, measured in turns; no figure is checked here.
+// MB/s of the median run of each, measured in turns; no figure is checked here. The records'
+// figure counts the strict parse, the reading of the records and nothing after (the freeing of
+// the document and the records falls outside every figure).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,30 +60,37 @@ struct Figures {
 bool measure(const std::string& body, int runs, Figures& out) {
   std::vector<double> plain, strict, records;
   std::size_t sink = 0;
+  // Each document is freed as soon as its time is taken, so that every reading starts after
+  // the freeing of a document of the same size (the allocator's clean-up falls on each alike).
   for (int r = -2; r < runs; ++r) {  // two rounds of warm-up, not counted
-    auto start = Clock::now();
-    const auto doc_plain = nlohmann::json::parse(body);
-    const double t_plain = seconds_since(start);
-    sink += doc_plain.size();
-
-    start = Clock::now();
-    const auto doc = tavrena::strict_json::parse(body);
-    const double t_strict = seconds_since(start);
-    if (!doc) {
-      std::fprintf(stderr, "the strict parse refused the page\n");
-      return false;
+    double t_plain = 0, t_strict = 0, t_records = 0;
+    {
+      const auto start = Clock::now();
+      const auto doc = nlohmann::json::parse(body);
+      t_plain = seconds_since(start);
+      sink += doc.size();
     }
-    sink += doc->size();
-
-    start = Clock::now();
-    const auto again = tavrena::strict_json::parse(body);
-    const auto page = again ? tavrena::read_orders_response(*again) : std::nullopt;
-    const double t_records = seconds_since(start);
-    if (!page) {
-      std::fprintf(stderr, "the orders page did not read\n");
-      return false;
+    {
+      const auto start = Clock::now();
+      const auto doc = tavrena::strict_json::parse(body);
+      t_strict = seconds_since(start);
+      if (!doc) {
+        std::fprintf(stderr, "the strict parse refused the page\n");
+        return false;
+      }
+      sink += doc->size();
     }
-    out.orders = page->orders.size();
+    {
+      const auto start = Clock::now();
+      const auto doc = tavrena::strict_json::parse(body);
+      const auto page = doc ? tavrena::read_orders_response(*doc) : std::nullopt;
+      t_records = seconds_since(start);
+      if (!page) {
+        std::fprintf(stderr, "the orders page did not read\n");
+        return false;
+      }
+      out.orders = page->orders.size();
+    }
     if (r >= 0) {
       plain.push_back(t_plain);
       strict.push_back(t_strict);
