@@ -68,7 +68,7 @@ std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json&
   SessionUser u;
   u.id = r.text("id");
   u.role = r.text("role");
-  u.full_name = r.has("fullName") ? r.text("fullName") : std::string();
+  u.full_name = r.text_or("fullName", "");
   u.phone = r.opt_text("phone");
   u.restaurant_id = r.opt_text("restaurantId");
   if (auto role = r.opt_text("restaurantRole")) {

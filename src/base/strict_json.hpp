@@ -70,6 +70,9 @@ class ObjectReader {
   const nlohmann::json* find(std::string_view key) const;
   const nlohmann::json* required(std::string_view key);
   const nlohmann::json* optional_value(std::string_view key);
+  std::string text_of(const nlohmann::json& v);
+  bool boolean_of(const nlohmann::json& v);
+  std::int64_t integer_of(const nlohmann::json& v);
   const nlohmann::json& v_;
   std::span<const std::string_view> fields_;  // the array form's order; empty: objects only
   bool ok_;

@@ -21,13 +21,9 @@ class Fields {
   std::optional<std::string> optional_text(const char* key) { return r_.opt_text(key); }
   std::optional<std::int64_t> optional_integer(const char* key) { return r_.opt_integer(key); }
 
-  std::string text_or(const char* key, std::string fallback) {
-    return r_.has(key) ? r_.text(key) : std::move(fallback);
-  }
-  std::int64_t integer_or(const char* key, std::int64_t fallback) {
-    return r_.has(key) ? r_.integer(key) : fallback;
-  }
-  bool boolean_or(const char* key, bool fallback) { return r_.has(key) ? r_.boolean(key) : fallback; }
+  std::string text_or(const char* key, std::string_view fallback) { return r_.text_or(key, fallback); }
+  std::int64_t integer_or(const char* key, std::int64_t fallback) { return r_.integer_or(key, fallback); }
+  bool boolean_or(const char* key, bool fallback) { return r_.boolean_or(key, fallback); }
 
   template <class T>
   T required_record(const char* key, std::optional<T> (*read)(const Json&)) {
@@ -50,12 +46,9 @@ class Fields {
 
   template <class T>
   std::vector<T> list_or_empty(const char* key, std::optional<T> (*read)(const Json&)) {
-    if (!r_.has(key)) return {};
-    const Json* v = r_.raw(key);
-    if (v == nullptr) {  // null where a default applies
-      r_.fail();
-      return {};
-    }
+    // Absent is none; null or another type where a default applies fails the reader.
+    const Json* v = r_.opt_list(key);
+    if (v == nullptr) return {};
     return list(*v, read);
   }
 

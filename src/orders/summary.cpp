@@ -7,7 +7,7 @@ namespace tavrena {
 
 namespace {
 std::int64_t integer_or_zero(strict_json::ObjectReader& r, const char* key) {
-  return r.has(key) ? r.integer(key) : 0;
+  return r.integer_or(key, 0);
 }
 }  // namespace
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "base/strict_json.hpp"
 
@@ -100,6 +103,79 @@ TEST(StrictParse, RefusesNestingDeeperThanSixtyFour) {
   std::string wide = "[";
   for (int i = 0; i < 1000; ++i) wide += std::string(i ? "," : "") + nested(10);
   EXPECT_TRUE(parse(wide + "]"));
+}
+
+TEST(StrictParse, RefusesADuplicateKeyInALargeObject) {
+  std::string members;
+  for (int i = 0; i < 300; ++i) members += "\"key" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  EXPECT_TRUE(parse("{" + members + "\"last\":0}"));
+  EXPECT_FALSE(parse("{" + members + "\"key0\":0}"));
+  EXPECT_FALSE(parse("{" + members + "\"key299\":0}"));
+  // Keys are compared as read, after their escapes.
+  EXPECT_FALSE(parse(R"({"ab":1,"\u0061b":2})"));
+  EXPECT_FALSE(parse(R"({"a\/b":1,"a/b":2})"));
+  EXPECT_TRUE(parse(R"({"ab":1,"aB":2,"a":3,"ab ":4})"));
+}
+
+TEST(StrictParse, NumbersKeepTheirKinds) {
+  // Whole numbers without a sign are unsigned, with one signed; the record readers rely on it.
+  const auto doc = parse(R"([0, 7, -0, -7, 18446744073709551615, 1.0, -0.0, 1e2, 1e-400])");
+  ASSERT_TRUE(doc);
+  const auto& v = *doc;
+  EXPECT_TRUE(v[0].is_number_unsigned());
+  EXPECT_TRUE(v[1].is_number_unsigned());
+  EXPECT_TRUE(v[2].is_number_integer() && !v[2].is_number_unsigned());
+  EXPECT_TRUE(v[3].is_number_integer() && !v[3].is_number_unsigned());
+  EXPECT_EQ(v[3].get<std::int64_t>(), -7);
+  EXPECT_EQ(v[4].get<std::uint64_t>(), std::numeric_limits<std::uint64_t>::max());
+  for (std::size_t i = 5; i < 9; ++i) EXPECT_TRUE(v[i].is_number_float()) << i;
+  EXPECT_TRUE(std::signbit(v[6].get<double>()));
+  EXPECT_EQ(v[8].get<double>(), 0.0);
+  // Whole numbers past 64 bits are taken as floating point, and nothing past a double's range.
+  const auto big = parse(R"({"a":123456789012345678901234567890,"b":-9223372036854775809})");
+  ASSERT_TRUE(big);
+  EXPECT_TRUE((*big)["a"].is_number_float());
+  EXPECT_TRUE((*big)["b"].is_number_float());
+  EXPECT_FALSE(parse("1e400"));
+  EXPECT_FALSE(parse("[-1e400]"));
+  // Text that only looks like -0 changes nothing.
+  const auto dates = parse(R"({"at":"2026-01-05","note":"a: -0"})");
+  ASSERT_TRUE(dates);
+  EXPECT_EQ((*dates)["at"], "2026-01-05");
+}
+
+TEST(StrictParse, LargeDocumentsOneAfterAnother) {
+  // Documents past the reading buffers kept between calls, good and refused, then small ones.
+  std::string big = "[";
+  for (int i = 0; i < 60000; ++i) big += std::string(i ? "," : "") + R"({"id":"ord_)" + std::to_string(i) + R"(","n":1})";
+  big += "]";
+  ASSERT_GT(big.size(), std::size_t{1} << 20);
+  const auto first = parse(big);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), 60000u);
+  EXPECT_EQ((*first)[59999]["id"], "ord_59999");
+  EXPECT_FALSE(parse(big + ","));
+  EXPECT_FALSE(parse(big.substr(0, big.size() - 1) + R"(,{"a":1,"a":2}])"));
+  EXPECT_TRUE(parse(R"({"a":[1,2]})"));
+  EXPECT_FALSE(parse(R"({"a":1,"a":2})"));
+  EXPECT_EQ(parse(big)->size(), 60000u);
+}
+
+TEST(StrictParse, ReadsOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::array<int, 4> wrong{};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &wrong] {
+      const std::string good = R"({"thread":)" + std::to_string(t) + R"(,"list":[1,2,3]})";
+      for (int i = 0; i < 2000; ++i) {
+        const auto doc = parse(good);
+        if (!doc || (*doc)["thread"] != t) ++wrong[t];
+        if (parse(R"({"k":1,"k":2})")) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, (std::array<int, 4>{}));
 }
 
 TEST(AsInteger, RefusesFractionExponentAndRange) {
