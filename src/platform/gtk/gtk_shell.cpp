@@ -20,8 +20,6 @@ namespace {
 constexpr const char* kScheme = "tavrena";
 constexpr std::string_view kOrigin = "tavrena://localhost";
 constexpr const char* kHandler = "tavrena";
-// Above this the web process starts giving memory back (its thresholds are shares of it).
-constexpr unsigned kWebProcessMemoryLimitMib = 384;
 
 // Injected before any of the page's own scripts, into the main frame only: the page's only
 // way to the native side. It captures the message handler up front, so later page code cannot
@@ -360,15 +358,9 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", config.light_theme ? FALSE : TRUE,
                nullptr);
 
-  // One page that lives all day: nothing is kept on disk, and the web process is asked to give
-  // back what it can (caches, unused code) once it grows past a desk's needs.
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMib);
-  auto* context = WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
-  g_object_unref(data);
+  // One page that lives all day: nothing is kept on disk. The web process keeps WebKit's own
+  // memory limit: a lower one saved nothing measurable and the menu screen idled higher with it.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_spell_checking_enabled(context, FALSE);
   webkit_web_context_register_uri_scheme(context, kScheme, Callbacks::serve, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
