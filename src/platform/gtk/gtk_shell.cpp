@@ -358,7 +358,10 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", config.light_theme ? FALSE : TRUE,
                nullptr);
 
+  // One page that lives all day: nothing is kept on disk. The web process keeps WebKit's own
+  // memory limit: a lower one saved nothing measurable and the menu screen idled higher with it.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_spell_checking_enabled(context, FALSE);
   webkit_web_context_register_uri_scheme(context, kScheme, Callbacks::serve, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -388,6 +391,18 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.developer_tools);
+  // A single page that never navigates away and uses no media, 3D, sound or camera: none of
+  // what those need is started or kept. Printing only needs the page itself.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_mediasource(settings, FALSE);
+  webkit_settings_set_enable_encrypted_media(settings, FALSE);
+  webkit_settings_set_enable_media_capabilities(settings, FALSE);
+  webkit_settings_set_enable_webrtc(settings, FALSE);
+  webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
 
   gpointer created = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                   "settings", settings,

@@ -19,7 +19,11 @@ export function useSecondTick(): Date {
   return now;
 }
 
-/** Uzbekistan's time and the district's, ticking every second. */
+/**
+ * Uzbekistan's time and the district's, ticking every second. The tick's state
+ * lives here alone, and each ticking line is a `tick-box`, so a second redraws
+ * those two lines and nothing else of the screen.
+ */
 export function LiveClock() {
   const now = useSecondTick();
   const label = translate("clock.uzbekistan");
@@ -34,11 +38,11 @@ export function LiveClock() {
         role="timer"
         aria-live="off"
         data-testid="clock-time"
-        className="font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums"
+        className="tick-box h-[44px] font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums"
       >
         {zoneTime(now, uzbekistan)}
       </div>
-      <p className="text-[13.5px] text-ink-soft">
+      <p className="tick-box h-[1lh] text-[13.5px] text-ink-soft">
         {translate("clock.tavrena")}
         {": "}
         <b className="text-ink tabular-nums" data-testid="clock-tavrena">
