@@ -16,7 +16,7 @@ static long long monotonic_ns(void) {
 
 static long long main_ns;
 
-static void on_message(WebKitUserContentManager *manager, gpointer result, gpointer data) {
+static void on_message(WebKitUserContentManager* manager, gpointer result, gpointer data) {
   static gboolean seen = FALSE;
   (void)manager;
   (void)result;
@@ -28,18 +28,18 @@ static void on_message(WebKitUserContentManager *manager, gpointer result, gpoin
   fflush(stdout);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   main_ns = monotonic_ns();
   if (!gtk_init_check(&argc, &argv)) {
     fprintf(stderr, "cannot open display\n");
     return 1;
   }
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  WebKitUserContentManager *content = webkit_user_content_manager_new();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "bench");
-  GtkWidget *view = webkit_web_view_new_with_user_content_manager(content);
+  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),

@@ -130,7 +130,8 @@ struct CurlTimes {
 
 CurlTimes run_curl(const std::string& url, const std::string& cookie, const fs::path& out) {
   const std::string command = "curl -s -o '" + out.string() + "' -H 'Cookie: qorn_staff=" + cookie +
-                              "' -H 'Accept: " + kXlsx + "' -w '%{time_pretransfer} %{time_starttransfer} %{time_total}' '" + url + "'";
+                              "' -H 'Accept: " + kXlsx +
+                              "' -w '%{time_pretransfer} %{time_starttransfer} %{time_total}' '" + url + "'";
   std::FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) fail("curl");
   double sent = 0;
@@ -187,8 +188,8 @@ int main(int argc, char** argv) {
   std::vector<double> prog_body, prog_total, curl_body, curl_total, rise_mib, server_while;
   {
     Invoke app(program, platform.origin(), env);
-    auto login = app.call("login", {{"login", tavrena::testing::demo::kManagerLogin},
-                                    {"password", tavrena::testing::demo::kPassword}});
+    auto login = app.call(
+        "login", {{"login", tavrena::testing::demo::kManagerLogin}, {"password", tavrena::testing::demo::kPassword}});
     if (!login.contains("answer")) fail("sign-in failed: " + login.dump());
     const std::string cookie = platform.issue_session(tavrena::testing::demo::kManagerLogin);
     // The program as it stands signed in, its live desk running: what an export adds is measured
@@ -206,8 +207,8 @@ int main(int argc, char** argv) {
       if (!answer.contains("answer")) fail("export failed: " + answer.dump());
       const long peak = app.status_kib("VmHWM");
       const auto journal = platform.journal();
-      const auto request = std::find_if(journal.begin(), journal.end(),
-                                        [](const auto& r) { return r.path == kExportPath; });
+      const auto request =
+          std::find_if(journal.begin(), journal.end(), [](const auto& r) { return r.path == kExportPath; });
       if (request == journal.end()) fail("the double saw no export request");
       const double total = std::chrono::duration<double>(end - start).count();
       const double from_arrival = std::chrono::duration<double>(end - request->at).count();
@@ -225,11 +226,12 @@ int main(int argc, char** argv) {
       curl_total.push_back(curl.total);
       rise_mib.push_back(static_cast<double>(peak - baseline) / 1024.0);
       server_while.push_back(curl.server_while);
-      std::printf("run %d: program %.3f s from first byte (%.3f s in all), peak memory %.1f MiB above the signed-in "
-                  "program (%.1f MiB in all); curl -o %.3f s from first byte (%.3f s in all); the double readied the "
-                  "answer in %.3f s\n",
-                  run, from_first_byte, total, rise_mib.back(), static_cast<double>(peak) / 1024.0,
-                  curl.first_byte_to_closed, curl.total, curl.server_while);
+      std::printf(
+          "run %d: program %.3f s from first byte (%.3f s in all), peak memory %.1f MiB above the signed-in "
+          "program (%.1f MiB in all); curl -o %.3f s from first byte (%.3f s in all); the double readied the "
+          "answer in %.3f s\n",
+          run, from_first_byte, total, rise_mib.back(), static_cast<double>(peak) / 1024.0, curl.first_byte_to_closed,
+          curl.total, curl.server_while);
     }
   }
   fs::remove_all(tmp);
@@ -246,9 +248,11 @@ int main(int argc, char** argv) {
               median(curl_total));
   std::printf("  ratio    %.2fx curl from first byte, %.2fx in the best runs, %.2fx in all (aim: at most 1.5x)\n",
               ratio, best_ratio, total_ratio);
-  std::printf("  (on a busy machine the double's while to ready the answer varies between the two fetches and\n"
-              "   blurs the first-byte figures; the best runs and the times in all are the steadier ones)\n");
-  std::printf("  memory   peak %.1f MiB above the signed-in program during an export (file %d MiB; cap of a report 25 MiB)\n",
-              median(rise_mib), mib);
+  std::printf(
+      "  (on a busy machine the double's while to ready the answer varies between the two fetches and\n"
+      "   blurs the first-byte figures; the best runs and the times in all are the steadier ones)\n");
+  std::printf(
+      "  memory   peak %.1f MiB above the signed-in program during an export (file %d MiB; cap of a report 25 MiB)\n",
+      median(rise_mib), mib);
   return 0;
 }

@@ -40,28 +40,37 @@ std::string platform_menu(int dishes) {
     f["rejectionReason"] = nullptr;
     f["approvedAt"] = "2026-11-02T09:14:00.000Z";
     if (i % 10 == 0) {
-      f["revision"] = {{"id", "rev_" + id}, {"status", "PENDING"}, {"name", nullptr}, {"description", nullptr},
-                       {"image", nullptr}, {"price", 52000}, {"foodCategoryId", nullptr},
-                       {"submittedAt", "2026-12-12T08:00:00.000Z"}, {"reviewedAt", nullptr},
-                       {"rejectionReason", nullptr}};
+      f["revision"] = {{"id", "rev_" + id},         {"status", "PENDING"},
+                       {"name", nullptr},           {"description", nullptr},
+                       {"image", nullptr},          {"price", 52000},
+                       {"foodCategoryId", nullptr}, {"submittedAt", "2026-12-12T08:00:00.000Z"},
+                       {"reviewedAt", nullptr},     {"rejectionReason", nullptr}};
     } else {
       f["revision"] = nullptr;
     }
     f["createdAt"] = "2026-10-01T10:00:00.000Z";
     f["updatedAt"] = "2026-12-11T17:45:12.345Z";
-    f["modifierSummary"] = {{"groups", 2}, {"options", 7}, {"titles", {"Sous", "Qo'shimchalar"}},
+    f["modifierSummary"] = {{"groups", 2},
+                            {"options", 7},
+                            {"titles", {"Sous", "Qo'shimchalar"}},
                             {"proposalStatus", i % 5 == 0 ? "PENDING_REVIEW" : "NONE"}};
     foods.push_back(std::move(f));
   }
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();
   for (int i = 0; i < 20; ++i) {
-    sections.push_back({{"id", "sec_" + std::to_string(i)}, {"name", "Bo'lim " + std::to_string(i)}, {"sortOrder", i},
-                        {"isActive", true}, {"foodCount", 50}});
+    sections.push_back({{"id", "sec_" + std::to_string(i)},
+                        {"name", "Bo'lim " + std::to_string(i)},
+                        {"sortOrder", i},
+                        {"isActive", true},
+                        {"foodCount", 50}});
   }
   nlohmann::ordered_json categories = nlohmann::ordered_json::array();
   for (int i = 0; i < 12; ++i) {
-    categories.push_back({{"id", "gc_" + std::to_string(i)}, {"name", "Kategoriya " + std::to_string(i)},
-                          {"icon", nullptr}, {"sortOrder", i}, {"isActive", true}});
+    categories.push_back({{"id", "gc_" + std::to_string(i)},
+                          {"name", "Kategoriya " + std::to_string(i)},
+                          {"icon", nullptr},
+                          {"sortOrder", i},
+                          {"isActive", true}});
   }
   return nlohmann::ordered_json{{"foods", foods}, {"categories", sections}, {"foodCategories", categories}}.dump();
 }

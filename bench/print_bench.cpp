@@ -44,7 +44,8 @@ int runs() {
 int main() {
   spdlog::set_level(spdlog::level::warn);
   std::vector<std::string> lines = {"OSHXONA", "#1042 · 14:05", "YETKAZISH"};
-  const char* dishes[] = {"Osh", "Somsa", "Lag'mon", "Manti", "Shashlik", "Choy", "Non", "Salat", "Kompot", "Chuchvara"};
+  const char* dishes[] = {"Osh",  "Somsa", "Lag'mon", "Manti",  "Shashlik",
+                          "Choy", "Non",   "Salat",   "Kompot", "Chuchvara"};
   for (int i = 0; i < 10; ++i) lines.push_back(std::to_string(i % 3 + 1) + " × " + dishes[i]);
   const double height_mm = 150;
   const auto folder = std::filesystem::temp_directory_path() / ("tavrena-bench-" + std::to_string(::getpid()));
@@ -65,7 +66,8 @@ int main() {
     std::vector<double> app, floor;
     for (int i = 0; i < runs(); ++i) {
       const auto start = Clock::now();
-      auto job = w.call("print_begin", {{"orderId", "bench-" + std::to_string(i)}, {"kind", "kitchen"}, {"automatic", true}});
+      auto job =
+          w.call("print_begin", {{"orderId", "bench-" + std::to_string(i)}, {"kind", "kitchen"}, {"automatic", true}});
       auto ran = w.call("print_run", {{"jobId", job["answer"]["jobId"]}, {"contentHeightMm", height_mm}});
       const double took = ms_since(start);
       if (ran["answer"]["status"] != "sent") {

@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
   std::printf("\nStream frame to \"orders:new\", ms (%d orders each)\n", orders);
   std::printf("%-16s%10s%10s%10s%10s\n", "session store", "p50", "p90", "p99", "max");
   for (const auto& row : rows) {
-    std::printf("%-16s%10.1f%10.1f%10.1f%10.1f\n", row.label, pct(row.ms, 0.50), pct(row.ms, 0.90),
-                pct(row.ms, 0.99), row.ms.back());
+    std::printf("%-16s%10.1f%10.1f%10.1f%10.1f\n", row.label, pct(row.ms, 0.50), pct(row.ms, 0.90), pct(row.ms, 0.99),
+                row.ms.back());
   }
   const double worst = pct(rows.front().ms, 0.99);
   std::printf("aim: p99 under %.0f ms; %s p99 %.1f ms\n", kAimP99Ms, rows.front().label, worst);

@@ -48,9 +48,7 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Figures {
   double plain = 0, strict = 0, records = 0;  // seconds, median
@@ -107,9 +105,10 @@ bool measure(const std::string& body, int runs, Figures& out) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  std::printf("strict reader on an orders page, MB/s of the median of %d runs (aim: at least 100 MB/s\n"
-              "and at least 2x the plain parse)\n",
-              runs);
+  std::printf(
+      "strict reader on an orders page, MB/s of the median of %d runs (aim: at least 100 MB/s\n"
+      "and at least 2x the plain parse)\n",
+      runs);
   for (const std::size_t mb : {1u, 4u}) {
     const std::string body = orders_page(mb * 1000 * 1000);
     Figures f;

@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool detached = rest[0] == '&';
-    if (detached) rest.remove_prefix(rest.find_first_not_of("& ") == std::string_view::npos ? rest.size()
-                                                                                          : rest.find_first_not_of("& "));
+    if (detached)
+      rest.remove_prefix(rest.find_first_not_of("& ") == std::string_view::npos ? rest.size()
+                                                                                : rest.find_first_not_of("& "));
     const auto space = rest.find(' ');
     const std::string name(rest.substr(0, space));
     const auto call = platform::read_command_call(

@@ -63,7 +63,8 @@ Result<AddOnOption> check_option(const AddOnOption& given, const std::string& gr
   if (o.price_delta > kPriceDeltaMax) return invalid_input(label + ": narx juda katta.");
   if (o.is_default) {
     if (default_seen) {
-      return invalid_input(in_quotes(group_title) + " guruhida faqat bitta variant oldindan tanlangan bo'lishi mumkin.");
+      return invalid_input(in_quotes(group_title) +
+                           " guruhida faqat bitta variant oldindan tanlangan bo'lishi mumkin.");
     }
     default_seen = true;
   }
@@ -93,7 +94,8 @@ Result<AddOnGroup> check_group(const AddOnGroup& given, std::size_t position, bo
   if (g.options.size() > kOptionsMax) {
     return invalid_input(label + ": ko'pi bilan " + std::to_string(kOptionsMax) + " ta variant.");
   }
-  if (submit && g.options.empty()) return invalid_input(in_quotes(g.title) + " guruhiga kamida bitta variant qo'shing.");
+  if (submit && g.options.empty())
+    return invalid_input(in_quotes(g.title) + " guruhiga kamida bitta variant qo'shing.");
   std::set<std::string> option_titles;
   bool default_seen = false;
   for (std::size_t i = 0; i < g.options.size(); ++i) {

@@ -19,25 +19,36 @@ bool object_or_array(const nlohmann::json& v) { return v.is_object() || v.is_arr
 
 Rows addons_rows() {
   return {
-      {"addons_load", A, {req("foodId", Text)}, {State},
+      {"addons_load",
+       A,
+       {req("foodId", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(addons::load_addons(c.get<ApiClient>(), session(c), c.text("foodId")));
        }},
-      {"addons_save", A,
-       {req("foodId", Text), checked("config", "AddOnConfig", object_or_array), req("baseVersion", Whole), req("submit", Bool)},
+      {"addons_save",
+       A,
+       {req("foodId", Text), checked("config", "AddOnConfig", object_or_array), req("baseVersion", Whole),
+        req("submit", Bool)},
        {State},
        [](Call& c) -> Outcome {
          auto config = addons::read_config(c.raw("config"));
          if (!config) return refuse_argument(c, "config");
          const auto base_version = *strict_json::as_integer(c.raw("baseVersion"));
-         return answer_with(addons::save_addons(c.get<ApiClient>(), session(c), c.text("foodId"), *config,
-                                                base_version, c.boolean("submit")));
+         return answer_with(addons::save_addons(c.get<ApiClient>(), session(c), c.text("foodId"), *config, base_version,
+                                                c.boolean("submit")));
        }},
-      {"addons_withdraw", A, {req("foodId", Text)}, {State},
+      {"addons_withdraw",
+       A,
+       {req("foodId", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(addons::withdraw_addons(c.get<ApiClient>(), session(c), c.text("foodId")));
        }},
-      {"addons_set_option_availability", A, {req("optionId", Text), req("isAvailable", Bool)}, {State},
+      {"addons_set_option_availability",
+       A,
+       {req("optionId", Text), req("isAvailable", Bool)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(addons::set_option_availability(c.get<ApiClient>(), session(c), c.text("optionId"),
                                                             c.boolean("isAvailable")));

@@ -13,18 +13,27 @@ using strict_json::ObjectReader;
 using Out = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 11> kOptionFields = {
-    "id",          "title",          "titleUzCyrl", "titleRu", "description", "descriptionUzCyrl",
-    "descriptionRu", "priceDelta", "image",       "isDefault", "isAvailable"};
-constexpr std::array<std::string_view, 12> kGroupFields = {
-    "id",           "title",         "titleUzCyrl", "titleRu",       "description",   "descriptionUzCyrl",
-    "descriptionRu", "selectionMode", "isRequired",  "minSelections", "maxSelections", "options"};
+    "id",         "title", "titleUzCyrl", "titleRu",    "description", "descriptionUzCyrl", "descriptionRu",
+    "priceDelta", "image", "isDefault",   "isAvailable"};
+constexpr std::array<std::string_view, 12> kGroupFields = {"id",
+                                                           "title",
+                                                           "titleUzCyrl",
+                                                           "titleRu",
+                                                           "description",
+                                                           "descriptionUzCyrl",
+                                                           "descriptionRu",
+                                                           "selectionMode",
+                                                           "isRequired",
+                                                           "minSelections",
+                                                           "maxSelections",
+                                                           "options"};
 constexpr std::array<std::string_view, 1> kConfigFields = {"groups"};
 constexpr std::array<std::string_view, 5> kFoodFields = {"id", "name", "price", "image", "approvalStatus"};
 constexpr std::array<std::string_view, 11> kProposalFields = {
-    "id",          "status",         "config",          "diff",           "baseVersion", "submittedAt",
-    "submittedByName", "reviewedAt", "reviewedByName", "rejectionReason", "updatedAt"};
-constexpr std::array<std::string_view, 6> kEditorFields = {"food",           "version",        "published",
-                                                           "proposal",       "lastApprovedAt", "lastApprovedByName"};
+    "id",         "status",         "config",          "diff",     "baseVersion", "submittedAt", "submittedByName",
+    "reviewedAt", "reviewedByName", "rejectionReason", "updatedAt"};
+constexpr std::array<std::string_view, 6> kEditorFields = {"food",     "version",        "published",
+                                                           "proposal", "lastApprovedAt", "lastApprovedByName"};
 constexpr std::array<std::string_view, 2> kAvailabilityFields = {"id", "isAvailable"};
 constexpr std::array<std::string_view, 1> kOptionAnswerFields = {"option"};
 

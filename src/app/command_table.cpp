@@ -26,7 +26,10 @@ namespace {
 // The program's own row: what the interface shows about this build.
 Rows app_rows() {
   return {
-      {"app_info", Mode::Sync, {}, {Obj::AppHandle, Obj::State},
+      {"app_info",
+       Mode::Sync,
+       {},
+       {Obj::AppHandle, Obj::State},
        [](Call& c) -> Outcome {
          const auto& api = c.get<ApiClient>();
          std::string base = api.base_url().origin;
@@ -43,9 +46,9 @@ Rows app_rows() {
 
 Rows joined() {
   Rows all;
-  for (Rows (*area)() : {auth_rows, restaurant_rows, app_rows, live_rows, orders_rows, settings_rows, ring_rows,
-                         events_rows, weather_rows, printing_rows, menu_rows, addons_rows,
-                         finance_rows, updater_rows}) {
+  for (Rows (*area)() :
+       {auth_rows, restaurant_rows, app_rows, live_rows, orders_rows, settings_rows, ring_rows, events_rows,
+        weather_rows, printing_rows, menu_rows, addons_rows, finance_rows, updater_rows}) {
     for (auto& row : area()) all.push_back(std::move(row));
   }
   return all;
@@ -64,8 +67,8 @@ nlohmann::ordered_json table_json() { return command_table().to_json(); }
 
 std::span<const std::string_view> event_names() {
   static constexpr std::array<std::string_view, 10> kNames = {
-      "orders:page",      "orders:new",      "orders:focus",    "live:refresh",     "live:status",
-      "connection:status", "alert:ring",     "session:expired", "update://progress", "alert:sound",
+      "orders:page",       "orders:new", "orders:focus",    "live:refresh",      "live:status",
+      "connection:status", "alert:ring", "session:expired", "update://progress", "alert:sound",
   };
   return kNames;
 }

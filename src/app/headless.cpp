@@ -49,7 +49,9 @@ namespace {
 class PromiseReply final : public platform::Reply {
  public:
   explicit PromiseReply(std::promise<nlohmann::ordered_json>& p) : p_(p) {}
-  void value(std::string json_text) override { set("answer", nlohmann::ordered_json::parse(json_text, nullptr, false)); }
+  void value(std::string json_text) override {
+    set("answer", nlohmann::ordered_json::parse(json_text, nullptr, false));
+  }
   void error(std::string json_text) override { set("error", nlohmann::ordered_json::parse(json_text, nullptr, false)); }
   void refusal(std::string text) override { set("refusal", text); }
 
@@ -111,7 +113,8 @@ nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, cons
 
 nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
   // The managed objects as they stand now: a test may have swapped one.
-  const commands::Dispatcher dispatcher{&commands::command_table(), parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
+  const commands::Dispatcher dispatcher{&commands::command_table(),
+                                        parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
   return call_command(dispatcher, name, std::move(args));
 }
 

@@ -105,7 +105,9 @@ std::function<void(const std::string&)>& command_observer() {
 }
 
 void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
-void set_command_observer(std::function<void(const std::string&)> observer) { command_observer() = std::move(observer); }
+void set_command_observer(std::function<void(const std::string&)> observer) {
+  command_observer() = std::move(observer);
+}
 
 void run() {
   // libcurl is initialised before any thread exists.
@@ -122,8 +124,7 @@ void run() {
   // Shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
 #if defined(TAVRENA_AUTOMATION)
-  auto built =
-      build_core(base_url, debug, version, make_secret_service_store(), std::make_shared<LoggedSoundOutput>());
+  auto built = build_core(base_url, debug, version, make_secret_service_store(), std::make_shared<LoggedSoundOutput>());
 #else
   auto built = build_core(base_url, debug, version, make_secret_service_store());
 #endif

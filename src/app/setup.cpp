@@ -26,8 +26,8 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 
   // A process killed while it wrote one of these leaves its temporary file behind.
   if (config_dir) {
-    if (auto n = files::remove_stale_temporaries(
-            *config_dir, {"settings.json", "printing.json", "printed.json", "update.json"})) {
+    if (auto n = files::remove_stale_temporaries(*config_dir,
+                                                 {"settings.json", "printing.json", "printed.json", "update.json"})) {
       logger("")->info("removed {} unfinished preference file(s) of an earlier run", n);
     }
   }
@@ -54,8 +54,8 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->session = core.session;
   state->life = core.life;
   state->images = core.images;
-  state->desk = std::make_shared<LiveDesk>(
-      LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
+  state->desk =
+      std::make_shared<LiveDesk>(LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
   state->downloads = core.downloads ? core.downloads : platform::make_gio_downloads();
   state->print_devices = core.print_devices;
   if (!state->print_devices) {
@@ -72,8 +72,7 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 
 void register_session_parts(const AppState& state, const Managed& /*managed*/) {
   SessionLife& life = *state.life;
-  life.on_end([desk = state.desk, ring = state.ring, images = state.images,
-               events = state.events](SessionEnd reason) {
+  life.on_end([desk = state.desk, ring = state.ring, images = state.images, events = state.events](SessionEnd reason) {
     desk->stop_tasks();
     ring->reset_order_alerts();
     desk->forget_orders();

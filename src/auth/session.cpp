@@ -134,8 +134,7 @@ Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& 
   const std::string name = text::trim(login_text);
   const auto name_chars = text::count_chars(name);
   const auto password_chars = text::count_chars(password);
-  if (name.empty() || password.empty() || !name_chars || *name_chars > 64 || !password_chars ||
-      *password_chars > 128) {
+  if (name.empty() || password.empty() || !name_chars || *name_chars > 64 || !password_chars || *password_chars > 128) {
     return invalid_input(kLoginRequired);
   }
 

@@ -59,8 +59,8 @@ void configure(const std::optional<std::filesystem::path>& folder, std::string_v
     }
   }
   for (auto& s : sinks) {
-    s->set_formatter(std::make_unique<spdlog::pattern_formatter>("%Y-%m-%dT%H:%M:%S.%fZ %l %n: %v",
-                                                                 spdlog::pattern_time_type::utc));
+    s->set_formatter(
+        std::make_unique<spdlog::pattern_formatter>("%Y-%m-%dT%H:%M:%S.%fZ %l %n: %v", spdlog::pattern_time_type::utc));
   }
   std::lock_guard lock(g_mu);
   g_sinks = sinks;
@@ -87,9 +87,7 @@ void glib_handler(const gchar* domain, GLogLevelFlags level, const gchar* messag
 }
 }  // namespace
 
-void route_glib_messages() {
-  g_log_set_default_handler(glib_handler, nullptr);
-}
+void route_glib_messages() { g_log_set_default_handler(glib_handler, nullptr); }
 
 }  // namespace log
 }  // namespace tavrena

@@ -36,16 +36,13 @@ std::optional<nlohmann::json> parse_with_library(std::string_view text) {
         --open;
         if (!open_objects.empty()) open_objects.pop_back();
         break;
-      case E::array_end:
-        --open;
-        break;
+      case E::array_end: --open; break;
       case E::key:
         if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
           throw Refused{};
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return true;
   };

@@ -28,7 +28,7 @@ enum class ArgType {
   Whole,  // a signed 64-bit integer, written without fraction or exponent
   TextList,
   ByteList,
-  Record,  // a record of its own area, checked as an object here and read by the command
+  Record,   // a record of its own area, checked as an object here and read by the command
   Checked,  // a value its area checks itself (`check`), named by `record` in refusals
 };
 
@@ -36,13 +36,15 @@ struct ArgSpec {
   std::string_view key;
   ArgType type;
   bool optional = false;
-  std::string_view record = {};  // the type's name, for Record and Checked arguments
+  std::string_view record = {};                    // the type's name, for Record and Checked arguments
   bool (*check)(const nlohmann::json&) = nullptr;  // for Checked arguments
 };
 
 inline ArgSpec req(std::string_view key, ArgType t) { return {key, t, false, {}, nullptr}; }
 inline ArgSpec opt(std::string_view key, ArgType t) { return {key, t, true, {}, nullptr}; }
-inline ArgSpec rec(std::string_view key, std::string_view record) { return {key, ArgType::Record, false, record, nullptr}; }
+inline ArgSpec rec(std::string_view key, std::string_view record) {
+  return {key, ArgType::Record, false, record, nullptr};
+}
 inline ArgSpec checked(std::string_view key, std::string_view type_name, bool (*check)(const nlohmann::json&)) {
   return {key, ArgType::Checked, false, type_name, check};
 }

@@ -15,7 +15,7 @@ struct AppConfig;
 namespace platform {
 class Shell;
 class ProcessHandover;
-}
+}  // namespace platform
 
 // What a command may ask of the running application besides its managed objects.
 struct AppHandle {

@@ -14,11 +14,17 @@ constexpr auto A = Mode::Async;
 
 Rows events_rows() {
   return {
-      {"notifications_status", S, {}, {State, Toaster},
+      {"notifications_status",
+       S,
+       {},
+       {State, Toaster},
        [](Call& c) -> Outcome {
          return answer_with(notifications_status(c.get<SessionSlot>(), c.get<tavrena::Toaster>()));
        }},
-      {"notifications_test", A, {}, {AppHandle, State, Toaster},
+      {"notifications_test",
+       A,
+       {},
+       {AppHandle, State, Toaster},
        [](Call& c) -> Outcome {
          return answer_with(notifications_test(c.app().shell, c.get<SessionSlot>(), c.get<tavrena::Toaster>()));
        }},

@@ -56,7 +56,9 @@ void focus_orders(platform::Shell& shell, const std::optional<std::string>& orde
   if (auto text = strict_json::write(payload)) shell.emit("orders:focus", std::move(*text));
 }
 
-void on_toast_activated(platform::Shell& shell, std::string_view launch) { focus_orders(shell, launch_order_id(launch)); }
+void on_toast_activated(platform::Shell& shell, std::string_view launch) {
+  focus_orders(shell, launch_order_id(launch));
+}
 
 void AppEventSink::set_app(platform::Shell* shell) {
   std::lock_guard lock(app_mu_);

@@ -19,11 +19,9 @@ bool switched_off(platform::NotificationSetting s) {
     case platform::NotificationSetting::DisabledForApplication:
     case platform::NotificationSetting::DisabledForUser:
     case platform::NotificationSetting::DisabledByGroupPolicy:
-    case platform::NotificationSetting::DisabledByManifest:
-      return true;
+    case platform::NotificationSetting::DisabledByManifest: return true;
     case platform::NotificationSetting::Enabled:
-    case platform::NotificationSetting::Unavailable:
-      return false;
+    case platform::NotificationSetting::Unavailable: return false;
   }
   return false;
 }

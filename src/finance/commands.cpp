@@ -19,22 +19,33 @@ finance::ReportQuery query_of(const Call& c) { return *finance::read_report_quer
 Rows finance_rows() {
   const auto query = checked("query", "ReportQuery", finance::is_report_query);
   return {
-      {"report_load", A, {query}, {State},
+      {"report_load",
+       A,
+       {query},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(finance::report_load(c.get<ApiClient>(), c.get<SessionSlot>(), query_of(c)));
        }},
-      {"finance_load", A, {query}, {State},
+      {"finance_load",
+       A,
+       {query},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(finance::finance_load(c.get<ApiClient>(), c.get<SessionSlot>(), query_of(c)));
        }},
-      {"report_export", A, {query}, {State},
+      {"report_export",
+       A,
+       {query},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(finance::report_export(c.get<ApiClient>(), c.get<SessionSlot>(),
-                                                   c.get<platform::Downloads>(), finance::last_export(),
-                                                   query_of(c)));
+                                                   c.get<platform::Downloads>(), finance::last_export(), query_of(c)));
        }},
       // Takes no managed object: whoever reaches it may show the last exported file.
-      {"report_reveal_export", Mode::Sync, {}, {},
+      {"report_reveal_export",
+       Mode::Sync,
+       {},
+       {},
        [](Call& c) -> Outcome {
          auto shown = finance::report_reveal_export(finance::last_export(), c.shared<platform::Downloads>().get());
          if (!shown) return shown.error();

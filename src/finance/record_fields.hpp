@@ -35,7 +35,9 @@ constexpr Field<R, T> field(std::string_view key, T R::*member) {
 }
 
 template <class R>
-concept Record = requires { R::fields(); };
+concept Record = requires {
+  R::fields();
+};
 
 namespace fields_detail {
 

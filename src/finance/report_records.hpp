@@ -21,8 +21,8 @@ struct Totals {
   std::int64_t active = 0;
   static constexpr auto fields() {
     using R = Totals;
-    return std::tuple{field("orders", &R::orders),       field("delivered", &R::delivered),
-                      field("cancelled", &R::cancelled), field("rejected", &R::rejected),
+    return std::tuple{field("orders", &R::orders),        field("delivered", &R::delivered),
+                      field("cancelled", &R::cancelled),  field("rejected", &R::rejected),
                       field("noCourier", &R::no_courier), field("active", &R::active)};
   }
 };
@@ -56,7 +56,7 @@ struct ProviderRow {
   std::int64_t net = 0;
   static constexpr auto fields() {
     using R = ProviderRow;
-    return std::tuple{field("provider", &R::provider), field("label", &R::label), field("orders", &R::orders),
+    return std::tuple{field("provider", &R::provider), field("label", &R::label),       field("orders", &R::orders),
                       field("paid", &R::paid),         field("refunded", &R::refunded), field("net", &R::net)};
   }
 };
@@ -102,7 +102,9 @@ struct Money {
 struct Timing {
   std::optional<double> median;
   std::int64_t count = 0;
-  static constexpr auto fields() { return std::tuple{field("median", &Timing::median), field("count", &Timing::count)}; }
+  static constexpr auto fields() {
+    return std::tuple{field("median", &Timing::median), field("count", &Timing::count)};
+  }
 };
 
 struct Timings {

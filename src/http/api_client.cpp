@@ -178,9 +178,9 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
   auto outcome = client_->perform(req);
 
   if (auto* resp = std::get_if<http::Response>(&outcome)) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(head_at.value_or(std::chrono::steady_clock::now()) - start)
-            .count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        head_at.value_or(std::chrono::steady_clock::now()) - start)
+                        .count();
     http_log()->debug("{} {} → {} in {} ms", method, path, resp->status, ms);
     process_set_cookies(*resp, epoch);
     return ApiResponse{std::move(*resp), epoch};
@@ -214,7 +214,8 @@ std::optional<SessionCookie> parse_session_cookie(std::string_view value) {
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const auto& part = parts[i];
     const auto peq = part.find('=');
-    const std::string name = peq == std::string::npos ? lower_ascii(part) : lower_ascii(trim_ascii(part.substr(0, peq)));
+    const std::string name =
+        peq == std::string::npos ? lower_ascii(part) : lower_ascii(trim_ascii(part.substr(0, peq)));
     const std::string val = peq == std::string::npos ? std::string() : trim_ascii(part.substr(peq + 1));
     if (name == "max-age") {
       out.max_age.reset();

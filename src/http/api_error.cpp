@@ -13,8 +13,7 @@ ApiError error_from_status(std::uint16_t status, std::optional<std::string_view>
     case 404: kind = ApiErrorKind::NotFound; break;
     case 408: kind = ApiErrorKind::Timeout; break;
     case 429: kind = ApiErrorKind::RateLimited; break;
-    default:
-      kind = (status >= 400 && status <= 499) ? ApiErrorKind::Invalid : ApiErrorKind::Server;
+    default: kind = (status >= 400 && status <= 499) ? ApiErrorKind::Invalid : ApiErrorKind::Server;
   }
   ApiError error = with_message(ApiError(kind), message);
   error.status = status;

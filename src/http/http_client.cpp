@@ -20,7 +20,8 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::string trim_ascii(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -142,10 +143,8 @@ bool is_connect_error(CURLcode c) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CIPHER:
-      return true;
-    default:
-      return false;
+    case CURLE_SSL_CIPHER: return true;
+    default: return false;
   }
 }
 
@@ -207,12 +206,14 @@ std::unique_ptr<Client> Client::build(ClientConfig config) {
   auto* sh = curl_share_init();
   if (sh == nullptr) return nullptr;
   client->shared_->share = sh;
-  curl_share_setopt(sh, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
-    static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).lock();
-  });
-  curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
-    static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).unlock();
-  });
+  curl_share_setopt(
+      sh, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
+        static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).lock();
+      });
+  curl_share_setopt(
+      sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
+        static_cast<Shared*>(u)->locks.at(static_cast<std::size_t>(d)).unlock();
+      });
   curl_share_setopt(sh, CURLSHOPT_USERDATA, client->shared_.get());
   curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);

@@ -61,7 +61,7 @@ struct Request {
 
 struct Response {
   std::uint16_t status = 0;
-  Headers headers;  // the final answer's headers, in order, names as sent
+  Headers headers;           // the final answer's headers, in order, names as sent
   std::string http_version;  // "HTTP/1.1", "HTTP/2.0", ...
   std::string body;
   // Set when the body could not be read in full (cut off, over its cap, time-out).

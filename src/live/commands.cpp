@@ -29,13 +29,25 @@ Outcome connection_status(Call& c) {
 Rows live_rows() {
   return {
       {"get_connection_status", S, {}, {State}, connection_status},
-      {"list_orders", A, {}, {State},
+      {"list_orders",
+       A,
+       {},
+       {State},
        [](Call& c) -> Outcome { return answer_with(refresh_orders(c.get<LiveFeed>(), "ui")); }},
-      {"list_older_orders", A, {req("before", Text)}, {State},
+      {"list_older_orders",
+       A,
+       {req("before", Text)},
+       {State},
        [](Call& c) -> Outcome { return answer_with(list_older_orders(c.get<ApiClient>(), c.text("before"))); }},
-      {"start_live_events", A, {}, {State},
+      {"start_live_events",
+       A,
+       {},
+       {State},
        [](Call& c) -> Outcome { return nlohmann::ordered_json(c.get<LiveDesk>().start_tasks()); }},
-      {"stop_live_events", A, {}, {State},
+      {"stop_live_events",
+       A,
+       {},
+       {State},
        [](Call& c) -> Outcome {
          c.get<LiveDesk>().stop_tasks();
          return nlohmann::ordered_json(nullptr);

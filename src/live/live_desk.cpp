@@ -17,8 +17,7 @@ void LiveEventSink::emit_event(std::string_view name, const nlohmann::ordered_js
       return;
     }
     const auto at = payload.is_object() && payload.contains("at") ? payload["at"] : nullptr;
-    feed_->set_last_nudge(LastNudge{at.is_string() ? at.get<std::string>() : "-",
-                                    clock::format_rfc3339(clock::now())});
+    feed_->set_last_nudge(LastNudge{at.is_string() ? at.get<std::string>() : "-", clock::format_rfc3339(clock::now())});
     inner_->emit_event(name, payload);
     watcher_->wake().notify();
     return;
@@ -29,12 +28,10 @@ void LiveEventSink::emit_event(std::string_view name, const nlohmann::ordered_js
 
 bool LiveDesk::start_tasks() const {
   auto sink = std::make_shared<LiveEventSink>(events, feed, watcher);
-  const bool stream =
-      live->sse_task().start_if_idle("live-events", [sink, api = api, live = live](CancelToken token) {
-        sse_task(*sink, *api, *live, token);
-      });
-  const bool watching = watcher->task().start_if_idle(
-      "order-watcher", [feed = feed, live = live, watcher = watcher](CancelToken token) {
+  const bool stream = live->sse_task().start_if_idle(
+      "live-events", [sink, api = api, live = live](CancelToken token) { sse_task(*sink, *api, *live, token); });
+  const bool watching =
+      watcher->task().start_if_idle("order-watcher", [feed = feed, live = live, watcher = watcher](CancelToken token) {
         order_watcher(*feed, *live, watcher->wake(), token);
       });
   return stream || watching;

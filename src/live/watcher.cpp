@@ -10,7 +10,8 @@ namespace tavrena {
 
 std::chrono::milliseconds next_watch_delay(SseState state, std::uint32_t failures,
                                            std::optional<std::chrono::steady_clock::time_point>& down_since,
-                                           std::chrono::steady_clock::time_point now, std::chrono::milliseconds jitter) {
+                                           std::chrono::steady_clock::time_point now,
+                                           std::chrono::milliseconds jitter) {
   using namespace std::chrono;
   auto backoff = [&] {
     const std::uint32_t exp = std::min<std::uint32_t>(failures, 5);

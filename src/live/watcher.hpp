@@ -35,8 +35,7 @@ class SeenPending {
   void reset();
   // Records the waiting orders of a page (ids of orders in PENDING, in page order) and
   // answers the ones not seen before; the first page after a reset only records.
-  std::vector<std::string> detect(const std::vector<std::string>& pending_ids,
-                                  const std::set<std::string>& page_ids);
+  std::vector<std::string> detect(const std::vector<std::string>& pending_ids, const std::set<std::string>& page_ids);
 
  private:
   std::mutex mu_;

@@ -28,8 +28,7 @@ inline constexpr std::string_view kNoChangeMessage = "O'zgarish yo'q.";
 
 // The text trimmed of Unicode white space must not be empty when required, and must have at
 // most `max` characters: "{label} kiritilishi shart." or "{label} {max} belgidan oshmasin.".
-std::optional<ApiError> check_text_field(std::string_view text, std::size_t max, bool required,
-                                         std::string_view label);
+std::optional<ApiError> check_text_field(std::string_view text, std::size_t max, bool required, std::string_view label);
 std::optional<ApiError> check_price(std::int64_t price);
 std::optional<ApiError> check_preparation_time(std::int64_t minutes);
 

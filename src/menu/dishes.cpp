@@ -30,8 +30,8 @@ std::optional<ApiError> check_description(const std::string& description) {
 }  // namespace
 
 bool FoodPatch::empty() const {
-  return !name && !description && !price && !preparation_time_minutes && !food_category_id && !category_id &&
-         !image && !is_active && !is_available;
+  return !name && !description && !price && !preparation_time_minutes && !food_category_id && !category_id && !image &&
+         !is_active && !is_available;
 }
 
 std::optional<FoodInput> read_food_input(const nlohmann::json& value) {
@@ -124,8 +124,7 @@ Result<MenuFood> create_food(ApiClient& api, const SessionSlot& session, const F
   return exchange<MenuFood>(api, "POST", *path, RequestBody::json(body), read_food_response);
 }
 
-Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::string_view food_id,
-                             const FoodPatch& p) {
+Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::string_view food_id, const FoodPatch& p) {
   auto restaurant = session_restaurant_id(session);
   if (!restaurant) return restaurant.error();
   if (p.empty()) return invalid_input(kNoChangeMessage);

@@ -51,8 +51,8 @@ std::string upload_boundary(std::chrono::system_clock::time_point now) {
 
 std::string boundary_outside(std::string boundary, std::string_view first, std::string_view second) {
   const std::string base = boundary;
-  for (unsigned n = 1; first.find(boundary) != std::string_view::npos || second.find(boundary) != std::string_view::npos;
-       ++n) {
+  for (unsigned n = 1;
+       first.find(boundary) != std::string_view::npos || second.find(boundary) != std::string_view::npos; ++n) {
     boundary = base + "-" + std::to_string(n);
   }
   return boundary;

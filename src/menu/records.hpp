@@ -97,10 +97,10 @@ struct UploadedImage {
 std::optional<MenuFood> read_menu_food(const nlohmann::json& value);
 std::optional<MenuSection> read_menu_section(const nlohmann::json& value);
 std::optional<GlobalCategory> read_global_category(const nlohmann::json& value);
-std::optional<MenuLoad> read_menu_response(const nlohmann::json& value);         // {foods, categories?, foodCategories?}
-std::optional<MenuFood> read_food_response(const nlohmann::json& value);         // {food}
+std::optional<MenuLoad> read_menu_response(const nlohmann::json& value);  // {foods, categories?, foodCategories?}
+std::optional<MenuFood> read_food_response(const nlohmann::json& value);  // {food}
 std::optional<std::vector<MenuFood>> read_foods_response(const nlohmann::json& value);  // {foods}
-std::optional<MenuSection> read_section_response(const nlohmann::json& value);   // {category} or [category]
+std::optional<MenuSection> read_section_response(const nlohmann::json& value);          // {category} or [category]
 std::optional<std::vector<MenuSection>> read_sections_response(const nlohmann::json& value);  // {categories}
 std::optional<DeleteResult> read_delete_result(const nlohmann::json& value);     // {mode, message} or [mode, message]
 std::optional<UploadedImage> read_upload_response(const nlohmann::json& value);  // {image}

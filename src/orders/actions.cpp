@@ -206,8 +206,7 @@ Result<Order> hand_over_order(ApiClient& api, Ring& ring, std::string_view order
 Result<DispatchResult> retry_courier_search(ApiClient& api, std::string_view order_id) {
   auto path = order_path(order_id);
   if (!path) return path.error();
-  return send_for_record<DispatchResult>(api, "POST", *path + "/dispatch", RequestBody::none(),
-                                         read_dispatch_result);
+  return send_for_record<DispatchResult>(api, "POST", *path + "/dispatch", RequestBody::none(), read_dispatch_result);
 }
 
 }  // namespace tavrena

@@ -29,7 +29,10 @@ Rows orders_rows() {
   const auto id = req("orderId", Text);
   const auto reason = req("reason", Text);
   return {
-      {"get_restaurant_summary", A, {}, {State},
+      {"get_restaurant_summary",
+       A,
+       {},
+       {State},
        [](Call& c) -> Outcome { return answer_with(get_restaurant_summary(c.get<ApiClient>())); }},
       {"get_order", A, {id}, {State}, order_action<get_order>},
       {"accept_order", A, {id}, {State}, order_action<accept_order>},
@@ -37,7 +40,10 @@ Rows orders_rows() {
       {"mark_order_ready", A, {id}, {State}, order_action<mark_order_ready>},
       {"cancel_order", A, {id, reason}, {State}, order_action_with_reason<cancel_order>},
       {"hand_over_order", A, {id}, {State}, order_action<hand_over_order>},
-      {"retry_courier_search", A, {id}, {State},
+      {"retry_courier_search",
+       A,
+       {id},
+       {State},
        [](Call& c) -> Outcome { return answer_with(retry_courier_search(c.get<ApiClient>(), c.text("orderId"))); }},
   };
 }

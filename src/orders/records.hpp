@@ -151,7 +151,7 @@ struct DispatchResult {
 struct OrdersPage {
   std::vector<Order> orders;
   std::optional<std::string> next_cursor;
-  bool from_cache = false;  // the orders are a kept copy
+  bool from_cache = false;                 // the orders are a kept copy
   std::vector<std::string> new_order_ids;  // orders that newly wait, in page order
   bool operator==(const OrdersPage&) const = default;
 };

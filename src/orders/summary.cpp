@@ -6,9 +6,7 @@
 namespace tavrena {
 
 namespace {
-std::int64_t integer_or_zero(strict_json::ObjectReader& r, const char* key) {
-  return r.integer_or(key, 0);
-}
+std::int64_t integer_or_zero(strict_json::ObjectReader& r, const char* key) { return r.integer_or(key, 0); }
 }  // namespace
 
 std::optional<Summary> read_summary(const nlohmann::json& value) {

@@ -48,21 +48,15 @@ AppConfig build_app_config(std::string_view api_origin) {
   // The page loads nothing from the network: its assets come from the program itself and
   // its only channel to the native side is the command bridge, which needs no connection.
   c.csp_directives = {
-      "default-src 'self'",
-      "script-src 'self'",
-      "style-src 'self' 'unsafe-inline'",
-      "img-src 'self' data:",
-      "font-src 'self' data:",
-      "connect-src ipc:",
-      "object-src 'none'",
-      "base-uri 'self'",
-      "form-action 'none'",
+      "default-src 'self'",     "script-src 'self'",     "style-src 'self' 'unsafe-inline'",
+      "img-src 'self' data:",   "font-src 'self' data:", "connect-src ipc:",
+      "object-src 'none'",      "base-uri 'self'",       "form-action 'none'",
       "frame-ancestors 'none'",
   };
   std::string origin(api_origin);
   while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  c.updater.endpoint = origin +
-                       "/api/desktop/update?channel=stable&target={{target}}&arch={{arch}}&current={{current_version}}";
+  c.updater.endpoint =
+      origin + "/api/desktop/update?channel=stable&target={{target}}&arch={{arch}}&current={{current_version}}";
   c.updater.pubkey = std::string(build::updater_pubkey());
   return c;
 }

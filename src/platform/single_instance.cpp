@@ -69,9 +69,8 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::optional<std:
   sockaddr_un addr{};
   if (!fill_address(addr, self->socket_path_)) return self;
   self->listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (self->listen_fd_ >= 0 &&
-      (::bind(self->listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-       ::listen(self->listen_fd_, 4) != 0)) {
+  if (self->listen_fd_ >= 0 && (::bind(self->listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+                                ::listen(self->listen_fd_, 4) != 0)) {
     ::close(self->listen_fd_);
     self->listen_fd_ = -1;
   }

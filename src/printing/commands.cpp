@@ -28,39 +28,63 @@ Rows printing_rows() {
   const auto kind = checked("kind", "\"kitchen\" or \"receipt\"", is_print_kind);
   const auto height = req("contentHeightMm", Number);
   return {
-      {"print_prefs", S, {}, {State, PrintStore},
+      {"print_prefs",
+       S,
+       {},
+       {State, PrintStore},
        [](Call& c) -> Outcome { return answer_with(print_prefs(c.get<SessionSlot>(), c.get<tavrena::PrintStore>())); }},
-      {"print_set_prefs", S, {checked("prefs", "a PrintPrefs record", is_print_prefs)}, {State, PrintStore},
+      {"print_set_prefs",
+       S,
+       {checked("prefs", "a PrintPrefs record", is_print_prefs)},
+       {State, PrintStore},
        [](Call& c) -> Outcome {
          return answer_with(
              print_set_prefs(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(), *read_print_prefs(c.raw("prefs"))));
        }},
-      {"print_printers", A, {}, {State},
+      {"print_printers",
+       A,
+       {},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(
              print_printers(c.get<SessionSlot>(), c.get<platform::PrintDevices>().printers, kServerLimit));
        }},
-      {"print_paper_support", A, {opt("printer", Text)}, {State},
+      {"print_paper_support",
+       A,
+       {opt("printer", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(print_paper_support(c.get<SessionSlot>(), c.get<platform::PrintDevices>().printers,
                                                 c.opt_text("printer"), kServerLimit));
        }},
-      {"print_begin", S, {req("orderId", Text), kind, req("automatic", Bool)}, {State, PrintStore},
+      {"print_begin",
+       S,
+       {req("orderId", Text), kind, req("automatic", Bool)},
+       {State, PrintStore},
        [](Call& c) -> Outcome {
          return answer_with(print_begin(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(), c.text("orderId"),
                                         kind_of(c), c.boolean("automatic")));
        }},
-      {"print_run", A, {job, height}, {WebView, State, PrintStore},
+      {"print_run",
+       A,
+       {job, height},
+       {WebView, State, PrintStore},
        [](Call& c) -> Outcome {
          return answer_with(print_run(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(),
                                       c.get<platform::PrintDevices>(), c.text("jobId"), c.number("contentHeightMm")));
        }},
-      {"print_cancel", S, {job}, {PrintStore},
+      {"print_cancel",
+       S,
+       {job},
+       {PrintStore},
        [](Call& c) -> Outcome {
          print_cancel(c.get<tavrena::PrintStore>(), c.text("jobId"));
          return nlohmann::ordered_json(nullptr);
        }},
-      {"print_pdf_save", A, {job, height, kind, req("orderLabel", Text)}, {WebView, State, PrintStore},
+      {"print_pdf_save",
+       A,
+       {job, height, kind, req("orderLabel", Text)},
+       {WebView, State, PrintStore},
        [](Call& c) -> Outcome {
          return answer_with(print_pdf_save(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(),
                                            c.get<platform::PrintDevices>(), c.text("jobId"),

@@ -45,7 +45,8 @@ nlohmann::ordered_json to_json(const SaveOutcome& o) {
 std::string suggested_pdf_name(std::string_view order_label, PrintKind kind, clock::SysTime now) {
   std::string label;
   for (char c : order_label) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (keep && label.size() < 40) label += c;
   }
   if (label.empty()) label = "Buyurtma";

@@ -72,7 +72,7 @@ auto commands_log() { return logger("module_commands"); }
 PrintRunResult refuse(PrintStore& store, std::string_view job_id, PrintRunResult r) {
   store.finish(job_id, false);
   commands_log()->info("print: refused before the spooler: {} ({})", log_name(r.status),
-              r.printer_state ? "Some(" + std::string(log_name(*r.printer_state)) + ")" : std::string("None"));
+                       r.printer_state ? "Some(" + std::string(log_name(*r.printer_state)) + ")" : std::string("None"));
   return r;
 }
 

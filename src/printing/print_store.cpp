@@ -163,7 +163,8 @@ void save_file(const std::filesystem::path& dir, std::string_view name, const nl
     printing_log()->warn("{} not serialisable: {}", name, err);
     return;
   }
-  if (auto werr = files::write_file_atomic(dir / std::string(name), *text)) printing_log()->warn("{} not saved: {}", name, *werr);
+  if (auto werr = files::write_file_atomic(dir / std::string(name), *text))
+    printing_log()->warn("{} not saved: {}", name, *werr);
 }
 
 // The file's text; none when it is missing (silently) or cannot be read (with a warning).
@@ -191,7 +192,8 @@ std::shared_ptr<PrintStore> PrintStore::load(std::optional<std::filesystem::path
         store->prefs_ = *checked;
       } else {
         // All five fall back, automatic printing included: say so, or it stops unnoticed.
-        printing_log()->warn("printing.json names an invalid printer: the printing preferences start from their defaults");
+        printing_log()->warn(
+            "printing.json names an invalid printer: the printing preferences start from their defaults");
       }
     }
     if (auto text = read_local(*store->config_dir_ / "printed.json")) {

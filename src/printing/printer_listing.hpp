@@ -65,7 +65,7 @@ nlohmann::ordered_json to_json(const PaperSupport& p);
 
 // The listing, asked of the print server under `limit`: none when it does not answer in time.
 std::optional<PrinterListing> list_printers(std::shared_ptr<platform::PrinterSource> source,
-                                           std::chrono::milliseconds limit);
+                                            std::chrono::milliseconds limit);
 
 // The commands.
 Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_ptr<platform::PrinterSource> source,

@@ -35,25 +35,38 @@ Rows restaurant_rows() {
   return {
       {"get_restaurant_state", A, {}, {State}, restaurant_state},
       {"settings_profile", A, {}, {State}, with_session<settings_profile>},
-      {"settings_set_phone", A, {req("phone", Text)}, {State},
+      {"settings_set_phone",
+       A,
+       {req("phone", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(settings_set_phone(c.get<ApiClient>(), c.get<SessionSlot>(), c.text("phone")));
        }},
-      {"settings_set_open_state", A, {req("openState", Text)}, {State},
+      {"settings_set_open_state",
+       A,
+       {req("openState", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(settings_set_open_state(c.get<ApiClient>(), c.get<SessionSlot>(), c.text("openState")));
        }},
       {"settings_tariff", A, {}, {State}, with_session<settings_tariff>},
-      {"settings_audit", A, {opt("before", Text)}, {State},
+      {"settings_audit",
+       A,
+       {opt("before", Text)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(settings_audit(c.get<ApiClient>(), c.get<SessionSlot>(), c.opt_text("before")));
        }},
       {"staff_list", A, {}, {State}, with_session<staff_list>},
-      {"staff_create", A, {checked("input", "NewStaff", is_new_staff)}, {State},
+      {"staff_create",
+       A,
+       {checked("input", "NewStaff", is_new_staff)},
+       {State},
        [](Call& c) -> Outcome {
          return answer_with(staff_create(c.get<ApiClient>(), c.get<SessionSlot>(), read_new_staff(c.raw("input"))));
        }},
-      {"staff_update", A,
+      {"staff_update",
+       A,
        {req("staffId", Text), checked("patch", "StaffPatch", is_staff_patch), opt("login", Text)},
        {State},
        [](Call& c) -> Outcome {

@@ -15,9 +15,7 @@
 namespace tavrena::reading {
 
 // A text that may be absent (empty text) but never null or of another type.
-inline std::string text_or_empty(strict_json::ObjectReader& r, std::string_view key) {
-  return r.text_or(key, "");
-}
+inline std::string text_or_empty(strict_json::ObjectReader& r, std::string_view key) { return r.text_or(key, ""); }
 
 // A JSON array of records, each read by `read`; nullopt when it is not an array or an
 // element does not read.

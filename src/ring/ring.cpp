@@ -146,14 +146,16 @@ RingState Ring::state() const {
   std::lock_guard lock(mu_);
   RingState s;
   s.ringing = ring_thread_.has_value();
-  s.waiting = static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
+  s.waiting =
+      static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
   s.enabled = enabled_;
   return s;
 }
 
 void Ring::set_ring_state() {
   RingState s;
-  s.waiting = static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
+  s.waiting =
+      static_cast<std::uint32_t>(std::min<std::size_t>(pending_.size(), std::numeric_limits<std::uint32_t>::max()));
   s.enabled = enabled_;
   s.ringing = enabled_ && s.waiting > 0;
   if (s.ringing) {

@@ -14,12 +14,22 @@ constexpr auto S = Mode::Sync;
 
 Rows settings_rows() {
   return {
-      {"get_settings", S, {}, {State}, [](Call& c) -> Outcome { return to_json(get_settings(c.get<SettingsStore>())); }},
-      {"set_sound_enabled", S, {req("enabled", Bool)}, {State},
+      {"get_settings",
+       S,
+       {},
+       {State},
+       [](Call& c) -> Outcome { return to_json(get_settings(c.get<SettingsStore>())); }},
+      {"set_sound_enabled",
+       S,
+       {req("enabled", Bool)},
+       {State},
        [](Call& c) -> Outcome {
          return to_json(set_sound_enabled(c.get<SettingsStore>(), c.get<Ring>(), c.boolean("enabled")));
        }},
-      {"diag_order_shown", S, {req("orderLabel", Text)}, {State},
+      {"diag_order_shown",
+       S,
+       {req("orderLabel", Text)},
+       {State},
        [](Call& c) -> Outcome {
          auto shown = diag_order_shown(c.get<SessionSlot>(), c.text("orderLabel"));
          if (!shown) return shown.error();

@@ -15,8 +15,7 @@ namespace {
 constexpr std::string_view kPath = "/api/events";
 }
 
-void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
-              const SseTimings& timings) {
+void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token, const SseTimings& timings) {
   using Clock = std::chrono::steady_clock;
   auto log = logger("sse");
   auto http_log = logger("http");
@@ -130,8 +129,8 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
       }
       if (err.retry_after_seconds) {
         live.set_sse_state(SseState::Reconnecting, sink, token);
-        auto wait = std::chrono::seconds(std::clamp<std::uint64_t>(*err.retry_after_seconds, 1,
-                                                                   static_cast<std::uint64_t>(timings.max_retry_after.count())));
+        auto wait = std::chrono::seconds(std::clamp<std::uint64_t>(
+            *err.retry_after_seconds, 1, static_cast<std::uint64_t>(timings.max_retry_after.count())));
         if (!token.sleep_for(wait)) break;
         continue;
       }

@@ -65,7 +65,8 @@ Outcome update_install(Call& c) {
                            live.stop_sse_client();
                            ring.reset_order_alerts();
                          }};
-  auto installed = install_update(c.get<tavrena::UpdateStore>(), settings_of(c), desk, c.get<EventSink>(), c.app().handover);
+  auto installed =
+      install_update(c.get<tavrena::UpdateStore>(), settings_of(c), desk, c.get<EventSink>(), c.app().handover);
   if (!installed) return installed.error();
   return nlohmann::ordered_json(nullptr);
 }
@@ -74,7 +75,10 @@ Outcome update_install(Call& c) {
 Rows updater_rows() {
   return {
       {"update_status", S, {}, {AppHandle, UpdateStore}, update_status},
-      {"update_set_channel", S, {checked("channel", "\"stable\" or \"pilot\"", is_channel)}, {State, UpdateStore},
+      {"update_set_channel",
+       S,
+       {checked("channel", "\"stable\" or \"pilot\"", is_channel)},
+       {State, UpdateStore},
        update_set_channel},
       {"update_check", A, {}, {AppHandle, State, UpdateStore}, update_check},
       {"update_install", A, {}, {AppHandle, State, UpdateStore}, update_install},

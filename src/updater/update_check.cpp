@@ -78,13 +78,15 @@ Result<std::optional<FoundUpdate>, UpdateFailure> ask_endpoint(UpdateChannel cha
   request.error_body_cap = 64u << 10;
   const auto outcome = client->perform(request);
   const auto* response = std::get_if<http::Response>(&outcome);
-  if (response == nullptr) return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint could not be reached"};
+  if (response == nullptr)
+    return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint could not be reached"};
   if (response->status == 204) return std::optional<FoundUpdate>();
   if (response->status < 200 || response->status > 299) {
     return other("the update endpoint answered " + std::to_string(response->status));
   }
   if (response->body_too_large) return other("the update endpoint's answer is larger than its limit");
-  if (response->body_error) return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint's answer broke off"};
+  if (response->body_error)
+    return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint's answer broke off"};
   return read_release(response->body, s.current_version);
 }
 
@@ -106,10 +108,8 @@ ApiError update_failed(const UpdateFailure& failure) {
     case UpdateFailureKind::Connection:
     case UpdateFailureKind::DownloadStatus:
       return with_message(ApiError(ApiErrorKind::Network), kUpdateServerUnreachable);
-    case UpdateFailureKind::Signature:
-      return with_message(ApiError(ApiErrorKind::Invalid), kUpdateSignatureFailed);
-    case UpdateFailureKind::Other:
-      break;
+    case UpdateFailureKind::Signature: return with_message(ApiError(ApiErrorKind::Invalid), kUpdateSignatureFailed);
+    case UpdateFailureKind::Other: break;
   }
   return with_message(ApiError(ApiErrorKind::Invalid), kUpdateFailed);
 }
@@ -165,7 +165,7 @@ std::optional<std::string> release_date_text(std::string_view s) {
 }
 
 Result<std::optional<FoundUpdate>, UpdateFailure> read_release(std::string_view body,
-                                                                const std::string& current_version) {
+                                                               const std::string& current_version) {
   const auto doc = strict_json::parse(body);
   if (!doc || !doc->is_object()) return other("the update endpoint's answer is not a JSON object");
   strict_json::ObjectReader r(*doc);

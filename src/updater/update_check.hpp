@@ -65,7 +65,7 @@ std::optional<std::string> release_date_text(std::string_view pub_date);
 // Reads a 2xx answer of the endpoint. None when the offered version is not higher than the
 // running one.
 Result<std::optional<FoundUpdate>, UpdateFailure> read_release(std::string_view body,
-                                                                const std::string& current_version);
+                                                               const std::string& current_version);
 
 // {"version","currentVersion","notes","date"}
 nlohmann::ordered_json offer_json(const FoundUpdate& update);

@@ -157,7 +157,8 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
       continue;
     }
     if (status < 200 || status > 299) {
-      return UpdateFailure{UpdateFailureKind::DownloadStatus, "the package download answered " + std::to_string(status)};
+      return UpdateFailure{UpdateFailureKind::DownloadStatus,
+                           "the package download answered " + std::to_string(status)};
     }
     if (over_cap) return other("the package is larger than " + std::to_string(s.package_cap) + " bytes");
     if (write_error) return other("the package could not be written: " + *write_error);
@@ -190,7 +191,8 @@ Status<UpdateFailure> verify_signature(const FoundUpdate& update, const UpdaterS
 }
 
 Status<UpdateFailure> check_package(const FoundUpdate& update, const UpdaterSettings& s, const Arrival& arrival) {
-  if (auto not_a_program = arrival.elf.verdict()) return other("the package is not a program for this machine: " + *not_a_program);
+  if (auto not_a_program = arrival.elf.verdict())
+    return other("the package is not a program for this machine: " + *not_a_program);
   const auto& versions = arrival.markers.versions();
   if (versions.size() != 1) {
     return other("the package carries " + std::to_string(versions.size()) + " version marks instead of one");
@@ -223,8 +225,8 @@ nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optio
   return out;
 }
 
-Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk,
-                        EventSink& events, platform::ProcessHandover* handover) {
+Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,
+                        platform::ProcessHandover* handover) {
   if (desk.waiting_orders() > 0) return invalid_input(kAnswerOrdersFirst);
   auto update = store.take_found();
   if (!update) return invalid_input(kCheckFirst);
@@ -244,7 +246,8 @@ Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, con
   if (auto got = download(update->url, settings, *file, arrival, events); !got) return fail(got.error());
   if (auto verified = verify_signature(*update, settings, *file, arrival); !verified) return fail(verified.error());
   if (auto fits = check_package(*update, settings, arrival); !fits) return fail(fits.error());
-  if (auto err = file->seal(program_stat.st_mode & 07777)) return fail(other("the package could not be saved: " + *err));
+  if (auto err = file->seal(program_stat.st_mode & 07777))
+    return fail(other("the package could not be saved: " + *err));
 
   logger("module_commands")->info("update {} downloaded and verified; installing", update->version_text);
   desk.silence();

@@ -26,14 +26,14 @@ inline constexpr std::string_view kCheckFirst = "Avval yangilanishni tekshiring.
 // What installing touches of the live desk.
 struct DeskControl {
   std::function<std::uint32_t()> waiting_orders;  // new orders that wait for an answer
-  std::function<void()> silence;  // stops the live-events stream and resets the order alerts
+  std::function<void()> silence;                  // stops the live-events stream and resets the order alerts
 };
 
 // The progress event's payload {"downloaded","total"}.
 nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total);
 
 // Answers only when `handover` did not end the process (a fake), or with the failure.
-Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk,
-                        EventSink& events, platform::ProcessHandover* handover);
+Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,
+                        platform::ProcessHandover* handover);
 
 }  // namespace tavrena

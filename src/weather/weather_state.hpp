@@ -38,8 +38,8 @@ nlohmann::ordered_json to_json(const CurrentWeather& weather);
 using MonotonicTime = std::chrono::steady_clock::time_point;
 
 struct WeatherCache {
-  std::optional<CurrentWeather> reading;  // the last reading converted without failure
-  MonotonicTime fetched_instant{};        // when `reading` was stored
+  std::optional<CurrentWeather> reading;    // the last reading converted without failure
+  MonotonicTime fetched_instant{};          // when `reading` was stored
   std::optional<MonotonicTime> not_before;  // the service is left alone until then (after a 429)
 };
 

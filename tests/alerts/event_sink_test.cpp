@@ -75,8 +75,8 @@ TEST(MoneyText, GroupsOfThreeWithSign) {
 }
 
 TEST(NotificationText, OneNotificationPerOrderUpToThree) {
-  const auto toasts = new_order_notification_text({note("a1", "#12", 1250000, 3), note("a2", "#13", -500, 1)},
-                                                  std::nullopt);
+  const auto toasts =
+      new_order_notification_text({note("a1", "#12", 1250000, 3), note("a2", "#13", -500, 1)}, std::nullopt);
   ASSERT_EQ(toasts.size(), 2u);
   EXPECT_EQ(toasts[0], (OrderToast{"TAVRENA — YANGI BUYURTMA!", "Buyurtma: #12", "Jami: 1,250,000 so'm · Taomlar: 3 ta",
                                    std::string("a1")}));
@@ -125,14 +125,9 @@ TEST(LaunchText, OrderIdOfOneTo64Bytes) {
   const std::string id64(64, 'a');
   const std::string id65(65, 'a');
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"order:o1", std::string("o1")},
-      {"order:" + id64, id64},
-      {"order:" + id65, std::nullopt},
-      {"order:", std::nullopt},
-      {"orders", std::nullopt},
-      {"", std::nullopt},
-      {"Order:o1", std::nullopt},
-      {"order:a:b", std::string("a:b")},
+      {"order:o1", std::string("o1")}, {"order:" + id64, id64},           {"order:" + id65, std::nullopt},
+      {"order:", std::nullopt},        {"orders", std::nullopt},          {"", std::nullopt},
+      {"Order:o1", std::nullopt},      {"order:a:b", std::string("a:b")},
   };
   for (const auto& [launch, id] : cases) EXPECT_EQ(launch_order_id(launch), id) << launch;
   EXPECT_EQ(toast_launch(OrderToast{"t", "1", "2", std::string("o9")}), "order:o9");

@@ -28,9 +28,12 @@ constexpr const char* kMessage =
     "yoqing.";
 
 const std::vector<NotificationSetting> kAllSettings = {
-    NotificationSetting::Enabled,           NotificationSetting::DisabledForApplication,
-    NotificationSetting::DisabledForUser,   NotificationSetting::DisabledByGroupPolicy,
-    NotificationSetting::DisabledByManifest, NotificationSetting::Unavailable,
+    NotificationSetting::Enabled,
+    NotificationSetting::DisabledForApplication,
+    NotificationSetting::DisabledForUser,
+    NotificationSetting::DisabledByGroupPolicy,
+    NotificationSetting::DisabledByManifest,
+    NotificationSetting::Unavailable,
 };
 
 struct CommandsTest : ::testing::Test {
@@ -135,11 +138,10 @@ TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
     notifier->set_setting(s);
     const auto out = app->call("notifications_test");
     ASSERT_TRUE(out.contains("error")) << out.dump();
-    EXPECT_EQ(out["error"].dump(), nlohmann::ordered_json({{"kind", "invalid"},
-                                                           {"message", kMessage},
-                                                           {"status", nullptr},
-                                                           {"retryAfterSeconds", nullptr}})
-                                       .dump());
+    EXPECT_EQ(out["error"].dump(),
+              nlohmann::ordered_json(
+                  {{"kind", "invalid"}, {"message", kMessage}, {"status", nullptr}, {"retryAfterSeconds", nullptr}})
+                  .dump());
     EXPECT_TRUE(log.wait_for_line("warn: test notification not shown: switched off in the desktop's settings (" +
                                   std::string(platform::log_name(s)) + ")"));
   }

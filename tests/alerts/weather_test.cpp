@@ -134,12 +134,12 @@ TEST(ConvertCurrent, OptionalValuesOutsideTheirRangesBecomeNull) {
     nlohmann::ordered_json expected;
   };
   const std::vector<Case> cases = {
-      {"humidity", 130, "humidityPct", nullptr},  {"humidity", 100, "humidityPct", 100.0},
-      {"humidity", 0, "humidityPct", 0.0},        {"humidity", -0.1, "humidityPct", nullptr},
-      {"windspeed", -1, "windKmh", nullptr},      {"windspeed", 0, "windKmh", 0.0},
-      {"windspeed", 399.9, "windKmh", 399.9},     {"windspeed", 400, "windKmh", nullptr},
-      {"feelslike", -90, "feelsLikeC", -90.0},    {"feelslike", -90.5, "feelsLikeC", nullptr},
-      {"feelslike", 80, "feelsLikeC", 80.0},      {"feelslike", 80.1, "feelsLikeC", nullptr},
+      {"humidity", 130, "humidityPct", nullptr},     {"humidity", 100, "humidityPct", 100.0},
+      {"humidity", 0, "humidityPct", 0.0},           {"humidity", -0.1, "humidityPct", nullptr},
+      {"windspeed", -1, "windKmh", nullptr},         {"windspeed", 0, "windKmh", 0.0},
+      {"windspeed", 399.9, "windKmh", 399.9},        {"windspeed", 400, "windKmh", nullptr},
+      {"feelslike", -90, "feelsLikeC", -90.0},       {"feelslike", -90.5, "feelsLikeC", nullptr},
+      {"feelslike", 80, "feelsLikeC", 80.0},         {"feelslike", 80.1, "feelsLikeC", nullptr},
       {"feelslike", nullptr, "feelsLikeC", nullptr},
   };
   for (const auto& c : cases) {
@@ -377,8 +377,15 @@ TEST_F(WeatherServiceTest, StatusErrors) {
 
 TEST_F(WeatherServiceTest, RetryAfterAsTheServiceWritesIt) {
   const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cases = {
-      {"120", 120}, {"+30", 30}, {" 45 ", 45}, {"0", 0}, {"30s", std::nullopt}, {"+", std::nullopt},
-      {"1e3", std::nullopt}, {"-5", std::nullopt}, {"99999999999999999999999", std::nullopt},
+      {"120", 120},
+      {"+30", 30},
+      {" 45 ", 45},
+      {"0", 0},
+      {"30s", std::nullopt},
+      {"+", std::nullopt},
+      {"1e3", std::nullopt},
+      {"-5", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
       {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt},
   };
   for (const auto& [header, seconds] : cases) {
@@ -503,10 +510,8 @@ TEST_F(WeatherServiceTest, TheBodyCapCountsDecodedBytes) {
     bool readable;
   };
   const std::vector<Case> cases = {
-      {"65,536 bytes", 65536, false, true},
-      {"65,537 bytes", 65537, false, false},
-      {"65,536 bytes compressed", 65536, true, true},
-      {"65,537 bytes compressed", 65537, true, false},
+      {"65,536 bytes", 65536, false, true},           {"65,537 bytes", 65537, false, false},
+      {"65,536 bytes compressed", 65536, true, true}, {"65,537 bytes compressed", 65537, true, false},
       {"4 MiB compressed", 4u << 20, true, false},
   };
   for (const auto& c : cases) {
@@ -586,8 +591,8 @@ TEST(WeatherCommands, ThroughTheDispatcher) {
   ASSERT_TRUE(out.contains("answer")) << out.dump();
   std::vector<std::string> keys;
   for (const auto& [k, v] : out["answer"].items()) keys.push_back(k);
-  EXPECT_THAT(keys, ::testing::ElementsAre("temperatureC", "feelsLikeC", "windKmh", "humidityPct", "condition",
-                                           "isDay", "observedAt", "fetchedAt", "provider", "stale"));
+  EXPECT_THAT(keys, ::testing::ElementsAre("temperatureC", "feelsLikeC", "windKmh", "humidityPct", "condition", "isDay",
+                                           "observedAt", "fetchedAt", "provider", "stale"));
   EXPECT_EQ(out["answer"]["condition"], "partlyCloudy");
   out = app->call("weather_current", {{"force", true}});  // younger than a minute: the cache
   ASSERT_TRUE(out.contains("answer"));

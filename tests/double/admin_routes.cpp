@@ -213,10 +213,10 @@ void Administration::state_changed(const Account& user, const std::string& open_
   std::lock_guard lock(mu_);
   if (profile_.is_object() && profile_.contains("openState")) profile_["openState"] = open_state;
   add_entry_locked({{"actor", user.full_name},
-             {"actorRole", role_of(user)},
-             {"action", "OPEN_STATE_CHANGED"},
-             {"targetType", "RESTAURANT"},
-             {"summary", "Restoran holati: " + (name == kNames.end() ? open_state : name->second)}});
+                    {"actorRole", role_of(user)},
+                    {"action", "OPEN_STATE_CHANGED"},
+                    {"targetType", "RESTAURANT"},
+                    {"summary", "Restoran holati: " + (name == kNames.end() ? open_state : name->second)}});
 }
 
 void Administration::set_profile(Json profile) {

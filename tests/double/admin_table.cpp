@@ -6,15 +6,15 @@
 
 namespace tavrena::testing {
 
-Administration::Administration(RouteTable& routes, Sessions& sessions, Restaurant& restaurant)
-    : sessions_(sessions) {
-  restaurant.on_open_state([this](const Account& user, const std::string& open_state) { state_changed(user, open_state); });
+Administration::Administration(RouteTable& routes, Sessions& sessions, Restaurant& restaurant) : sessions_(sessions) {
+  restaurant.on_open_state(
+      [this](const Account& user, const std::string& open_state) { state_changed(user, open_state); });
 
   using Body = std::function<AdminReply(const AdminRequest&, const std::vector<std::string>&)>;
   auto on = [&](const char* method, const char* pattern, bool manager_only, Body body) {
     routes.add(method, pattern, Access::Staff, [&restaurant, manager_only, body](const Call& call) {
-      AdminRequest request{call.method, call.path, call.param("limit"), call.param("before"), call.body,
-                           *call.user, restaurant.id()};
+      AdminRequest request{call.method, call.path,  call.param("limit"), call.param("before"),
+                           call.body,   *call.user, restaurant.id()};
       if (manager_only && call.user->restaurant_role.value_or("MANAGER") != "MANAGER") {
         return error_answer(403, "Bu amal uchun ruxsat yo'q.");
       }

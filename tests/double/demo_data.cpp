@@ -85,12 +85,10 @@ struct Place {
 };
 
 constexpr std::array<Place, 4> kPlaces = {{
-    {"Novza", "Bunyodkor shoh ko'chasi", "14", "27", "2", "4",
-     "Domofon ishlamaydi, qo'ng'iroq qiling."},
+    {"Novza", "Bunyodkor shoh ko'chasi", "14", "27", "2", "4", "Domofon ishlamaydi, qo'ng'iroq qiling."},
     {"Qatortol", "Qatortol ko'chasi", "60", "12", "1", "3", nullptr},
     {"Chilonzor-9", "Muqimiy ko'chasi", "7A", "45", "3", "8", "Lift yonidagi eshik."},
-    {"Beshqayrag'och", "Lutfiy ko'chasi", "23", nullptr, nullptr, nullptr,
-     "Hovli uyi, darvoza yashil."},
+    {"Beshqayrag'och", "Lutfiy ko'chasi", "23", nullptr, nullptr, nullptr, "Hovli uyi, darvoza yashil."},
 }};
 
 struct Line {
@@ -119,8 +117,7 @@ Json text_or_null(const char* text) { return text ? Json(text) : Json(nullptr); 
 std::string order_id(int number) {
   char suffix[8];
   std::snprintf(suffix, sizeof suffix, "%06x",
-                static_cast<unsigned>((static_cast<unsigned long long>(number) * 2654435761ull) &
-                                      0xffffffu));
+                static_cast<unsigned>((static_cast<unsigned long long>(number) * 2654435761ull) & 0xffffffu));
   return "ord_" + std::to_string(number) + suffix;
 }
 
@@ -174,8 +171,7 @@ Json build_order(const OrderPlan& plan, Clock::time_point now) {
     long unit = dish.price;
     for (auto e : line.extras) {
       const auto& extra = kExtras[e % kExtras.size()];
-      modifiers.push_back(
-          {{"group", extra.group}, {"name", extra.name}, {"priceDelta", extra.delta}});
+      modifiers.push_back({{"group", extra.group}, {"name", extra.name}, {"priceDelta", extra.delta}});
       unit += extra.delta;
     }
     items.push_back({{"id", "itm_" + std::to_string(plan.number) + "_" + std::to_string(++line_no)},
@@ -192,12 +188,9 @@ Json build_order(const OrderPlan& plan, Clock::time_point now) {
 
   Json payment;
   if (plan.payment == "cash") {
-    payment = {{"method", "cash"},
-               {"status", finished ? "PAID" : "PENDING"},
-               {"label", "Naqd pul"},
-               {"collectOnDelivery", finished || refused ? 0 : total},
-               {"refundedAmount", 0},
-               {"providerLabel", nullptr}};
+    payment = {{"method", "cash"},    {"status", finished ? "PAID" : "PENDING"},
+               {"label", "Naqd pul"}, {"collectOnDelivery", finished || refused ? 0 : total},
+               {"refundedAmount", 0}, {"providerLabel", nullptr}};
   } else {
     const bool card = plan.payment == "card";
     payment = {{"method", plan.payment},
@@ -241,8 +234,7 @@ Json build_order(const OrderPlan& plan, Clock::time_point now) {
   };
   if (!plan.pickup) {
     const auto& place = kPlaces[plan.place % kPlaces.size()];
-    std::string line = std::string("Toshkent, Chilonzor tumani, ") + place.street + ", " +
-                       place.house + "-uy";
+    std::string line = std::string("Toshkent, Chilonzor tumani, ") + place.street + ", " + place.house + "-uy";
     if (place.apartment) line += ", " + std::string(place.apartment) + "-xonadon";
     order["address"] = {{"line", line},
                         {"mahalla", place.mahalla},
@@ -276,9 +268,8 @@ Json build_order(const OrderPlan& plan, Clock::time_point now) {
     } else if (step == "COURIER_SEARCHING" || step == "NO_COURIER") {
       event["actorKind"] = "SYSTEM";
       event["actorName"] = nullptr;
-    } else if (step == "COURIER_ASSIGNED" || step == "COURIER_GOING_TO_RESTAURANT" ||
-               step == "PICKED_UP" || step == "COURIER_GOING_TO_CUSTOMER" ||
-               (step == "DELIVERED" && !plan.pickup)) {
+    } else if (step == "COURIER_ASSIGNED" || step == "COURIER_GOING_TO_RESTAURANT" || step == "PICKED_UP" ||
+               step == "COURIER_GOING_TO_CUSTOMER" || (step == "DELIVERED" && !plan.pickup)) {
       event["actorKind"] = "COURIER";
       event["actorName"] = courier.name;
     }
@@ -290,9 +281,7 @@ Json build_order(const OrderPlan& plan, Clock::time_point now) {
       order["estimatedReadyAt"] = rfc3339(at + minutes(20));
     } else if (step == "COURIER_ASSIGNED") {
       order["courierId"] = courier.id;
-      order["courier"] = {{"fullName", courier.name},
-                          {"phone", courier.phone},
-                          {"transportType", courier.transport}};
+      order["courier"] = {{"fullName", courier.name}, {"phone", courier.phone}, {"transportType", courier.transport}};
     } else if (step == "READY_FOR_PICKUP") {
       order["readyAt"] = when;
       if (!plan.pickup) order["courierArrivedAt"] = when;
@@ -360,8 +349,8 @@ std::vector<Account> accounts() {
 }
 
 std::vector<Json> orders(Clock::time_point now) {
-  auto make = [](int number, const char* status, std::size_t customer, std::vector<Line> lines,
-                 const char* payment, int minutes_ago) {
+  auto make = [](int number, const char* status, std::size_t customer, std::vector<Line> lines, const char* payment,
+                 int minutes_ago) {
     OrderPlan made;
     made.number = number;
     made.status = status;
@@ -387,8 +376,7 @@ std::vector<Json> orders(Clock::time_point now) {
   plans.back().staff = "Jasur Aliyev";
   plans.push_back(make(1034, "NO_COURIER", 6, {{0, 1, {2}}}, "card", 30));
   plans.back().place = 1;
-  plans.push_back(make(1033, "COURIER_GOING_TO_CUSTOMER", 7,
-                       {{1, 1, {}}, {2, 1, {0}}, {8, 2, {}}}, "cash", 38));
+  plans.push_back(make(1033, "COURIER_GOING_TO_CUSTOMER", 7, {{1, 1, {}}, {2, 1, {0}}, {8, 2, {}}}, "cash", 38));
   plans.back().courier = 1;
   plans.back().place = 2;
   plans.push_back(make(1032, "DELIVERED", 0, {{4, 2, {}}}, "online", 55));
@@ -410,8 +398,7 @@ std::vector<Json> orders(Clock::time_point now) {
     plan.status = i % 9 == 4 ? "CANCELLED" : "DELIVERED";
     plan.pickup = i % 4 == 1;
     plan.customer = static_cast<std::size_t>(i * 3);
-    plan.lines = {{static_cast<std::size_t>(i), 1 + i % 3, {}},
-                  {static_cast<std::size_t>(6 + i % 4), 1, {}}};
+    plan.lines = {{static_cast<std::size_t>(i), 1 + i % 3, {}}, {static_cast<std::size_t>(6 + i % 4), 1, {}}};
     plan.payment = i % 3 == 0 ? "cash" : (i % 3 == 1 ? "card" : "online");
     plan.minutes_ago = 14 * 60 + i * 40;
     plan.courier = static_cast<std::size_t>(i);
@@ -425,8 +412,7 @@ std::vector<Json> orders(Clock::time_point now) {
   return list;
 }
 
-OrderFactory::OrderFactory(int first_number, std::uint32_t seed)
-    : number_(first_number), random_(seed) {}
+OrderFactory::OrderFactory(int first_number, std::uint32_t seed) : number_(first_number), random_(seed) {}
 
 Json OrderFactory::pending_order(Clock::time_point now) {
   auto pick = [&](std::size_t n) {
@@ -480,16 +466,26 @@ Json delivery_tariff(Clock::time_point now) {
         {"minFee", 9000},
         {"maxFee", 30000},
         {"maxDistanceMeters", 8000}}},
-      {"proposals",
-       Json::array({
-           {{"id", "trf_3"}, {"status", "PENDING"}, {"note", "Kechki soatlarda arzonroq"}, {"decisionNote", nullptr},
-            {"createdAt", rfc3339(now - hours(20))}, {"decidedAt", nullptr}},
-           {{"id", "trf_2"}, {"status", "REJECTED"}, {"note", "Bepul 3 km"},
-            {"decisionNote", "Hudud tarifidan past bo'lmasin"}, {"createdAt", rfc3339(now - hours(24 * 9))},
-            {"decidedAt", rfc3339(now - hours(24 * 8))}},
-           {{"id", "trf_1"}, {"status", "APPROVED"}, {"note", nullptr}, {"decisionNote", "Tasdiqlandi"},
-            {"createdAt", rfc3339(now - hours(24 * 40))}, {"decidedAt", rfc3339(now - hours(24 * 39))}},
-       })},
+      {"proposals", Json::array({
+                        {{"id", "trf_3"},
+                         {"status", "PENDING"},
+                         {"note", "Kechki soatlarda arzonroq"},
+                         {"decisionNote", nullptr},
+                         {"createdAt", rfc3339(now - hours(20))},
+                         {"decidedAt", nullptr}},
+                        {{"id", "trf_2"},
+                         {"status", "REJECTED"},
+                         {"note", "Bepul 3 km"},
+                         {"decisionNote", "Hudud tarifidan past bo'lmasin"},
+                         {"createdAt", rfc3339(now - hours(24 * 9))},
+                         {"decidedAt", rfc3339(now - hours(24 * 8))}},
+                        {{"id", "trf_1"},
+                         {"status", "APPROVED"},
+                         {"note", nullptr},
+                         {"decisionNote", "Tasdiqlandi"},
+                         {"createdAt", rfc3339(now - hours(24 * 40))},
+                         {"decidedAt", rfc3339(now - hours(24 * 39))}},
+                    })},
       {"zoneActive", true},
   };
 }
@@ -504,12 +500,16 @@ std::vector<Json> journal(Clock::time_point now) {
     const char* reason;
   };
   static constexpr std::array<Event, 8> kEvents = {{
-      {"Dilnoza Karimova", "MANAGER", "MENU_ITEM_UPDATED", "MENU_ITEM", "Menyu: «Tandir lavash» narxi o'zgartirildi", nullptr},
+      {"Dilnoza Karimova", "MANAGER", "MENU_ITEM_UPDATED", "MENU_ITEM", "Menyu: «Tandir lavash» narxi o'zgartirildi",
+       nullptr},
       {"Jasur Aliyev", "STAFF", "MENU_AVAILABILITY", "MENU_ITEM", "Menyu: «Qovurma lag'mon» vaqtincha tugadi", nullptr},
-      {"Dilnoza Karimova", "MANAGER", "OPEN_STATE_CHANGED", "RESTAURANT", "Restoran holati: Tanaffus", "Tushlik tanaffusi"},
+      {"Dilnoza Karimova", "MANAGER", "OPEN_STATE_CHANGED", "RESTAURANT", "Restoran holati: Tanaffus",
+       "Tushlik tanaffusi"},
       {"Dilnoza Karimova", "MANAGER", "OPEN_STATE_CHANGED", "RESTAURANT", "Restoran holati: Ishlayapti", nullptr},
-      {"Markaziy Admin", "ADMIN", "MENU_ITEM_APPROVED", "MENU_ITEM", "Markaziy Admin yangi taomni tasdiqladi: «Shaurma XL»", nullptr},
-      {"Markaziy Admin", "ADMIN", "MENU_ITEM_REJECTED", "MENU_ITEM", "Markaziy Admin rasmni rad etdi: «Somsa»", "Rasm sifati past"},
+      {"Markaziy Admin", "ADMIN", "MENU_ITEM_APPROVED", "MENU_ITEM",
+       "Markaziy Admin yangi taomni tasdiqladi: «Shaurma XL»", nullptr},
+      {"Markaziy Admin", "ADMIN", "MENU_ITEM_REJECTED", "MENU_ITEM", "Markaziy Admin rasmni rad etdi: «Somsa»",
+       "Rasm sifati past"},
       {"Dilnoza Karimova", "MANAGER", "STAFF_UPDATED", "STAFF", "Xodim Jasur Aliyev: telefon", nullptr},
       {"Jasur Aliyev", "STAFF", "MENU_AVAILABILITY", "MENU_ITEM", "Menyu: «Qovurma lag'mon» yana sotuvda", nullptr},
   }};

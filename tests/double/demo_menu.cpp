@@ -29,9 +29,9 @@ struct Category {
 };
 
 const Category kCategories[] = {
-    {"gc_fastfood", "Fast-fud", true},    {"gc_milliy", "Milliy taomlar", true}, {"gc_shorva", "Sho'rvalar", true},
-    {"gc_salat", "Salatlar", true},       {"gc_pishiriq", "Pishiriqlar", true},  {"gc_ichimlik", "Ichimliklar", true},
-    {"gc_desert", "Desertlar", true},     {"gc_pitsa", "Pitsa", false},
+    {"gc_fastfood", "Fast-fud", true}, {"gc_milliy", "Milliy taomlar", true}, {"gc_shorva", "Sho'rvalar", true},
+    {"gc_salat", "Salatlar", true},    {"gc_pishiriq", "Pishiriqlar", true},  {"gc_ichimlik", "Ichimliklar", true},
+    {"gc_desert", "Desertlar", true},  {"gc_pitsa", "Pitsa", false},
 };
 
 enum class Review { Approved, Pending, Rejected };
@@ -42,9 +42,9 @@ struct Dish {
   const char* description;
   std::int64_t price;
   std::int64_t minutes;
-  const char* section;   // nullptr: in no section
+  const char* section;  // nullptr: in no section
   const char* category;
-  const char* photo;     // media id; nullptr: no photo
+  const char* photo;  // media id; nullptr: no photo
   Review review = Review::Approved;
   bool available = true;
   bool active = true;
@@ -103,47 +103,43 @@ Json dish_record(const Dish& d, Clock::time_point now) {
     if (std::string(c.id) == d.category) category = &c;
   }
   const char* status = d.review == Review::Approved ? "APPROVED" : d.review == Review::Pending ? "PENDING" : "REJECTED";
-  return {{"id", d.id},
-          {"categoryId", d.section ? Json(d.section) : Json()},
-          {"foodCategoryId", d.category},
-          {"foodCategoryName", category ? Json(category->name) : Json()},
-          {"name", d.name},
-          {"description", d.description},
-          {"image", d.photo ? Json(std::string("/api/media/") + d.photo) : Json()},
-          {"price", d.price},
-          {"preparationTimeMinutes", d.minutes},
-          {"isActive", d.active},
-          {"isAvailable", d.available},
-          {"approvalStatus", status},
-          {"rejectionReason", d.review == Review::Rejected ? Json("Tavsifda taomning tarkibi ko'rsatilmagan.") : Json()},
-          {"approvedAt", d.review == Review::Approved ? Json(at(now, hours(24 * 40))) : Json()},
-          {"revision", nullptr},
-          {"createdAt", at(now, hours(24 * 60))},
-          {"updatedAt", at(now, hours(30))}};
+  return {
+      {"id", d.id},
+      {"categoryId", d.section ? Json(d.section) : Json()},
+      {"foodCategoryId", d.category},
+      {"foodCategoryName", category ? Json(category->name) : Json()},
+      {"name", d.name},
+      {"description", d.description},
+      {"image", d.photo ? Json(std::string("/api/media/") + d.photo) : Json()},
+      {"price", d.price},
+      {"preparationTimeMinutes", d.minutes},
+      {"isActive", d.active},
+      {"isAvailable", d.available},
+      {"approvalStatus", status},
+      {"rejectionReason", d.review == Review::Rejected ? Json("Tavsifda taomning tarkibi ko'rsatilmagan.") : Json()},
+      {"approvedAt", d.review == Review::Approved ? Json(at(now, hours(24 * 40))) : Json()},
+      {"revision", nullptr},
+      {"createdAt", at(now, hours(24 * 60))},
+      {"updatedAt", at(now, hours(30))}};
 }
 
 Json option(const char* id, const char* title, std::int64_t price, bool is_default = false,
             std::optional<bool> available = true) {
-  Json o = {{"id", id ? Json(id) : Json()}, {"title", title},          {"titleUzCyrl", nullptr}, {"titleRu", nullptr},
-            {"description", nullptr}, {"descriptionUzCyrl", nullptr}, {"descriptionRu", nullptr},
-            {"priceDelta", price}, {"image", nullptr},       {"isDefault", is_default}};
+  Json o = {{"id", id ? Json(id) : Json()}, {"title", title},         {"titleUzCyrl", nullptr},
+            {"titleRu", nullptr},           {"description", nullptr}, {"descriptionUzCyrl", nullptr},
+            {"descriptionRu", nullptr},     {"priceDelta", price},    {"image", nullptr},
+            {"isDefault", is_default}};
   if (available) o["isAvailable"] = *available;
   return o;
 }
 
 Json group(const char* id, const char* title, bool required, Json options, const char* title_ru = nullptr) {
-  return {{"id", id ? Json(id) : Json()},
-          {"title", title},
-          {"titleUzCyrl", nullptr},
-          {"titleRu", title_ru ? Json(title_ru) : Json()},
-          {"description", nullptr},
-          {"descriptionUzCyrl", nullptr},
-          {"descriptionRu", nullptr},
-          {"selectionMode", "SINGLE"},
-          {"isRequired", required},
-          {"minSelections", required ? 1 : 0},
-          {"maxSelections", 1},
-          {"options", std::move(options)}};
+  return {{"id", id ? Json(id) : Json()}, {"title", title},
+          {"titleUzCyrl", nullptr},       {"titleRu", title_ru ? Json(title_ru) : Json()},
+          {"description", nullptr},       {"descriptionUzCyrl", nullptr},
+          {"descriptionRu", nullptr},     {"selectionMode", "SINGLE"},
+          {"isRequired", required},       {"minSelections", required ? 1 : 0},
+          {"maxSelections", 1},           {"options", std::move(options)}};
 }
 
 Json lavash_groups() {
@@ -220,7 +216,8 @@ void seed_menu(MenuPlatform& menu, Clock::time_point now, const std::filesystem:
   }
   order = 0;
   for (const auto& c : kCategories) {
-    menu.put_category({{"id", c.id}, {"name", c.name}, {"icon", nullptr}, {"sortOrder", order++}, {"isActive", c.active}});
+    menu.put_category(
+        {{"id", c.id}, {"name", c.name}, {"icon", nullptr}, {"sortOrder", order++}, {"isActive", c.active}});
   }
   for (const auto& d : kDishes) {
     Json record = dish_record(d, now);
@@ -240,16 +237,22 @@ void seed_menu(MenuPlatform& menu, Clock::time_point now, const std::filesystem:
 
   // A price change of a live dish waiting for review, and a photo change that was turned down.
   if (auto mol = menu.food("dsh_lavash_mol")) {
-    (*mol)["revision"] = {{"id", "rev_mol_narx"}, {"status", "PENDING"}, {"name", nullptr},
-                          {"description", nullptr}, {"image", nullptr}, {"price", 38000},
+    (*mol)["revision"] = {{"id", "rev_mol_narx"},      {"status", "PENDING"},
+                          {"name", nullptr},           {"description", nullptr},
+                          {"image", nullptr},          {"price", 38000},
                           {"foodCategoryId", nullptr}, {"submittedAt", at(now, hours(5))},
-                          {"reviewedAt", nullptr}, {"rejectionReason", nullptr}};
+                          {"reviewedAt", nullptr},     {"rejectionReason", nullptr}};
     menu.put_food(std::move(*mol));
   }
   if (auto shorva = menu.food("dsh_shorva")) {
-    (*shorva)["revision"] = {{"id", "rev_shorva_rasm"}, {"status", "REJECTED"}, {"name", "Qo'y sho'rva (katta)"},
-                             {"description", nullptr}, {"image", nullptr}, {"price", 36000},
-                             {"foodCategoryId", nullptr}, {"submittedAt", at(now, hours(50))},
+    (*shorva)["revision"] = {{"id", "rev_shorva_rasm"},
+                             {"status", "REJECTED"},
+                             {"name", "Qo'y sho'rva (katta)"},
+                             {"description", nullptr},
+                             {"image", nullptr},
+                             {"price", 36000},
+                             {"foodCategoryId", nullptr},
+                             {"submittedAt", at(now, hours(50))},
                              {"reviewedAt", at(now, hours(26))},
                              {"rejectionReason", "Narx oshishi uchun porsiya hajmini tavsifda ko'rsating."}};
     menu.put_food(std::move(*shorva));
@@ -257,22 +260,23 @@ void seed_menu(MenuPlatform& menu, Clock::time_point now, const std::filesystem:
 
   menu.put_addons("dsh_lavash_tovuq", addons_state(3, lavash_groups(), nullptr, now));
   Json spicy = lavash_groups();
-  spicy.push_back(group(nullptr, "Achchiqlik darajasi", true,
-                        {option(nullptr, "Yumshoq", 0, true, std::nullopt), option(nullptr, "O'rtacha", 0, false, std::nullopt),
-                         option(nullptr, "Juda achchiq", 0, false, std::nullopt)}));
+  spicy.push_back(
+      group(nullptr, "Achchiqlik darajasi", true,
+            {option(nullptr, "Yumshoq", 0, true, std::nullopt), option(nullptr, "O'rtacha", 0, false, std::nullopt),
+             option(nullptr, "Juda achchiq", 0, false, std::nullopt)}));
   for (auto& g : spicy) {
     for (auto& o : g["options"]) o.erase("isAvailable");
   }
-  menu.put_addons("dsh_lavash_mol",
-                  addons_state(2, lavash_groups(),
-                               proposal("prp_mol_achchiq", "PENDING_REVIEW", spicy, 2,
-                                        {{"create", 4}, {"update", 0}, {"delete", 0}}, now),
-                               now));
+  menu.put_addons("dsh_lavash_mol", addons_state(2, lavash_groups(),
+                                                 proposal("prp_mol_achchiq", "PENDING_REVIEW", spicy, 2,
+                                                          {{"create", 4}, {"update", 0}, {"delete", 0}}, now),
+                                                 now));
   Json shaurma_groups = Json::array(
       {group("grp_shaurma_sous", "Sous", true,
              {option("opt_sh_sarimsoq", "Sarimsoqli sous", 0, true), option("opt_sh_achchiq", "Achchiq sous", 0)})});
   Json shaurma_extra = shaurma_groups;
-  shaurma_extra.push_back(group(nullptr, "Qo'shimcha go'sht", false, {option(nullptr, "Ikki hissa go'sht", 25000, false, std::nullopt)}));
+  shaurma_extra.push_back(
+      group(nullptr, "Qo'shimcha go'sht", false, {option(nullptr, "Ikki hissa go'sht", 25000, false, std::nullopt)}));
   for (auto& g : shaurma_extra) {
     for (auto& o : g["options"]) o.erase("isAvailable");
   }
@@ -309,11 +313,12 @@ void seed_menu(MenuPlatform& menu, Clock::time_point now, const std::filesystem:
                                                    option("opt_shashlik_non", "Tandir non", 3000),
                                                    option("opt_shashlik_fri", "Fri kartoshkasi", 9000)})}),
                                nullptr, now));
-  menu.put_addons("dsh_choy", addons_state(2,
-                                           Json::array({group("grp_choy", "Choy bilan", false,
-                                                              {option("opt_novvot", "Novvot", 2000),
-                                                               option("opt_limon", "Limon", 2000)})}),
-                                           nullptr, now));
+  menu.put_addons(
+      "dsh_choy",
+      addons_state(2,
+                   Json::array({group("grp_choy", "Choy bilan", false,
+                                      {option("opt_novvot", "Novvot", 2000), option("opt_limon", "Limon", 2000)})}),
+                   nullptr, now));
 }
 
 }  // namespace tavrena::testing::demo

@@ -21,15 +21,11 @@ Answer error_answer(int status, std::string_view message, std::string_view code)
 
 Answer not_found() { return error_answer(404, "Topilmadi."); }
 
-Answer unauthorized() {
-  return error_answer(401, "Sessiya tugagan. Qaytadan kiring.", "UNAUTHORIZED");
-}
+Answer unauthorized() { return error_answer(401, "Sessiya tugagan. Qaytadan kiring.", "UNAUTHORIZED"); }
 
 Answer forbidden() { return error_answer(403, "Bu amal uchun ruxsat yo'q.", "FORBIDDEN"); }
 
-Answer bad_request(std::string_view message) {
-  return error_answer(400, message, "VALIDATION_ERROR");
-}
+Answer bad_request(std::string_view message) { return error_answer(400, message, "VALIDATION_ERROR"); }
 
 Answer method_not_allowed(std::string_view allow) {
   auto answer = error_answer(405, "Bu so'rov usuli qo'llanilmaydi.", "METHOD_NOT_ALLOWED");
@@ -95,8 +91,7 @@ Answer RouteTable::answer(Call call) const {
   }
 
   Answer answer = found->handler(call);
-  if (call.method == "GET" && answer.status == 200 && !answer.stream &&
-      answer.content_type == "application/json") {
+  if (call.method == "GET" && answer.status == 200 && !answer.stream && answer.content_type == "application/json") {
     const auto etag = etag_of(answer.body);
     answer.headers.emplace_back("ETag", etag);
     const auto held = call.header("If-None-Match");
@@ -155,13 +150,10 @@ bool StreamHub::wait_for(std::size_t count, std::chrono::milliseconds timeout) c
 
 void StreamHub::wake() { cv_.notify_all(); }
 
-StreamHub::Step StreamHub::next(const std::shared_ptr<Stream>& stream,
-                                std::chrono::milliseconds wait,
+StreamHub::Step StreamHub::next(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds wait,
                                 const std::atomic<bool>& stopping) {
   std::unique_lock lock(mu_);
-  cv_.wait_for(lock, wait, [&] {
-    return stopping.load() || stream->abort || stream->end || !stream->chunks.empty();
-  });
+  cv_.wait_for(lock, wait, [&] { return stopping.load() || stream->abort || stream->end || !stream->chunks.empty(); });
   // A stream that ends leaves the list before its last bytes go out, so a client that has seen
   // the end also sees it gone.
   auto retire = [&](Step::Kind kind) {

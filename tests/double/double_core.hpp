@@ -27,9 +27,9 @@ namespace tavrena::testing {
 // A held-open answer: what is queued is sent chunk by chunk until the stream ends.
 struct Stream {
   std::deque<std::string> chunks;
-  bool end = false;        // finish cleanly once the chunks are out
-  bool abort = false;      // break the connection
-  std::string heartbeat;   // sent when the stream has been idle a while; empty: nothing
+  bool end = false;       // finish cleanly once the chunks are out
+  bool abort = false;     // break the connection
+  std::string heartbeat;  // sent when the stream has been idle a while; empty: nothing
 };
 
 struct Answer {
@@ -64,7 +64,7 @@ struct Call {
   HeaderList headers;
   std::string body;
   std::vector<std::pair<std::string, std::string>> params;  // the query
-  std::optional<Account> user;   // the admitted account; none for routes open to anyone
+  std::optional<Account> user;                              // the admitted account; none for routes open to anyone
 
   std::optional<std::string> param(std::string_view name) const;
   std::optional<std::string> header(std::string_view name) const;
@@ -93,8 +93,7 @@ class RouteTable {
     Access access;
     Handler handler;
   };
-  static bool matches(const Route& route, const std::vector<std::string_view>& parts,
-                      std::vector<std::string>& ids);
+  static bool matches(const Route& route, const std::vector<std::string_view>& parts, std::vector<std::string>& ids);
 
   std::vector<Route> routes_;
   Gate gate_;
@@ -123,8 +122,7 @@ class StreamHub {
   // The next step of one stream, waiting up to `wait` for one: a chunk to send; Abort when the
   // stream is broken off or the server stops; Finish when it ends cleanly; Idle when nothing
   // happened. A stream that aborts or finishes has left the hub when this answers.
-  Step next(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds wait,
-            const std::atomic<bool>& stopping);
+  Step next(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds wait, const std::atomic<bool>& stopping);
 
  private:
   mutable std::mutex mu_;

@@ -29,8 +29,7 @@ using namespace std::chrono_literals;
 
 // Headers the server library adds to a request for its own use; never sent by a client.
 bool is_library_header(std::string_view name) {
-  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-         name == "LOCAL_PORT";
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
 HeaderList request_headers(const httplib::Request& req) {
@@ -45,9 +44,8 @@ HeaderList request_headers(const httplib::Request& req) {
 HeaderList merge_headers(const HeaderList& real, const HeaderList& fault) {
   HeaderList merged;
   for (const auto& header : real) {
-    const bool replaced = std::any_of(fault.begin(), fault.end(), [&](const auto& f) {
-      return iequals(f.first, header.first);
-    });
+    const bool replaced =
+        std::any_of(fault.begin(), fault.end(), [&](const auto& f) { return iequals(f.first, header.first); });
     if (!replaced) merged.push_back(header);
   }
   merged.insert(merged.end(), fault.begin(), fault.end());
@@ -55,10 +53,8 @@ HeaderList merge_headers(const HeaderList& real, const HeaderList& fault) {
 }
 
 int port_of(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET)
-    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  if (address.ss_family == AF_INET6)
-    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
   return -1;
 }
 
@@ -87,18 +83,14 @@ bool shut_connection(int local_port, int remote_port) {
 
 // --- the journal's records ----------------------------------------------------------------------
 
-std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-  return header_in(headers, name);
-}
+std::optional<std::string> RecordedRequest::header(std::string_view name) const { return header_in(headers, name); }
 
 std::size_t RecordedRequest::header_count(std::string_view name) const {
-  return static_cast<std::size_t>(std::count_if(
-      headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); }));
+  return static_cast<std::size_t>(
+      std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); }));
 }
 
-std::optional<std::string> RecordedRequest::cookie(std::string_view name) const {
-  return cookie_from(headers, name);
-}
+std::optional<std::string> RecordedRequest::cookie(std::string_view name) const { return cookie_from(headers, name); }
 
 // --- the server ---------------------------------------------------------------------------------
 
@@ -134,8 +126,7 @@ struct DoubleServer::Impl {
   std::mutex wait_mu;
   std::condition_variable wait_cv;
 
-  std::optional<Fault> take_fault(const std::string& method, const std::string& target,
-                                  const std::string& body) {
+  std::optional<Fault> take_fault(const std::string& method, const std::string& target, const std::string& body) {
     std::lock_guard lock(script_mu);
     for (auto it = scripts.begin(); it != scripts.end(); ++it) {
       const bool method_ok = it->method.empty() || it->method == "*" || iequals(it->method, method);
@@ -190,10 +181,9 @@ struct DoubleServer::Impl {
   }
 
   void drop(const httplib::Request& req) {
-    if (!shut_connection(req.local_port > 0 ? req.local_port : bound_port.load(),
-                         req.remote_port)) {
-      std::fprintf(stderr, "platform double: the connection of %s %s was not found to drop\n",
-                   req.method.c_str(), req.target.c_str());
+    if (!shut_connection(req.local_port > 0 ? req.local_port : bound_port.load(), req.remote_port)) {
+      std::fprintf(stderr, "platform double: the connection of %s %s was not found to drop\n", req.method.c_str(),
+                   req.target.c_str());
     }
   }
 
@@ -202,8 +192,7 @@ struct DoubleServer::Impl {
   void write_truncated(httplib::Response& res, Answer answer);
 };
 
-void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& res,
-                               const std::string& body) {
+void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const std::string& body) {
   auto fault = take_fault(req.method, req.target, body);
   record(req, body, fault ? fault->describe() : std::string());
 
@@ -273,16 +262,12 @@ void DoubleServer::Impl::write(httplib::Response& res, Answer answer) {
         [this, stream, opened, last = opened](std::size_t, httplib::DataSink& sink) mutable {
           auto step = streams.next(stream, 50ms, stopping);
           switch (step.kind) {
-            case StreamHub::Step::Kind::Abort:
-              return false;
-            case StreamHub::Step::Kind::Finish:
-              sink.done();
-              return true;
+            case StreamHub::Step::Kind::Abort: return false;
+            case StreamHub::Step::Kind::Finish: sink.done(); return true;
             case StreamHub::Step::Kind::Chunk:
               last = std::chrono::steady_clock::now();
               return step.chunk.empty() || sink.write(step.chunk.data(), step.chunk.size());
-            case StreamHub::Step::Kind::Idle:
-              break;
+            case StreamHub::Step::Kind::Idle: break;
           }
           const auto now = std::chrono::steady_clock::now();
           if (now - opened >= options.stream_max_duration) {
@@ -299,8 +284,7 @@ void DoubleServer::Impl::write(httplib::Response& res, Answer answer) {
         [this, stream](bool) { streams.close(stream); });
     return;
   }
-  if (answer.status == 304 || answer.status == 204 || (answer.body.empty() && answer.status >= 300))
-    return;
+  if (answer.status == 304 || answer.status == 204 || (answer.body.empty() && answer.status >= 300)) return;
   res.set_content(answer.body, answer.content_type);
 }
 
@@ -323,15 +307,11 @@ void DoubleServer::Impl::write_truncated(httplib::Response& res, Answer answer) 
 
 // --- DoubleServer -------------------------------------------------------------------------------
 
-DoubleServer::DoubleServer(const PlatformDoubleOptions& options)
-    : impl_(std::make_unique<Impl>(options)) {
+DoubleServer::DoubleServer(const PlatformDoubleOptions& options) : impl_(std::make_unique<Impl>(options)) {
   auto& server = impl_->server;
   Impl* impl = impl_.get();
-  auto plain = [impl](const httplib::Request& req, httplib::Response& res) {
-    impl->serve(req, res, req.body);
-  };
-  auto reading = [impl](const httplib::Request& req, httplib::Response& res,
-                        const httplib::ContentReader& reader) {
+  auto plain = [impl](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res, req.body); };
+  auto reading = [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     // The server library would take a multipart form apart while reading it; the journal and
     // the routes want its bytes as sent, so the form is read under another type for a moment.
@@ -401,9 +381,7 @@ int DoubleServer::start() {
 
 void DoubleServer::stop() {
   if (!impl_->started.load() || impl_->stopping.exchange(true)) return;
-  {
-    std::lock_guard lock(impl_->wait_mu);
-  }
+  { std::lock_guard lock(impl_->wait_mu); }
   impl_->wait_cv.notify_all();
   impl_->streams.wake();
   impl_->server.stop();
@@ -416,15 +394,12 @@ bool DoubleServer::running() const {
 
 int DoubleServer::port() const { return impl_->bound_port.load(); }
 
-std::string DoubleServer::origin() const {
-  return "http://" + impl_->options.host + ":" + std::to_string(port());
-}
+std::string DoubleServer::origin() const { return "http://" + impl_->options.host + ":" + std::to_string(port()); }
 
 void DoubleServer::script(std::string method, std::string path_prefix, Fault fault, int count) {
   if (count == 0) return;
   std::lock_guard lock(impl_->script_mu);
-  impl_->scripts.push_back(
-      Impl::Script{std::move(method), std::move(path_prefix), std::move(fault), count});
+  impl_->scripts.push_back(Impl::Script{std::move(method), std::move(path_prefix), std::move(fault), count});
 }
 
 void DoubleServer::clear_script() {
@@ -448,8 +423,7 @@ void DoubleServer::clear_journal() {
 }
 
 std::optional<RecordedRequest> DoubleServer::wait_for_request(
-    const std::function<bool(const RecordedRequest&)>& predicate,
-    std::chrono::milliseconds timeout) const {
+    const std::function<bool(const RecordedRequest&)>& predicate, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->journal_mu);
   std::optional<RecordedRequest> found;
   impl_->journal_cv.wait_for(lock, timeout, [&] {

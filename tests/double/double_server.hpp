@@ -37,9 +37,8 @@ class DoubleServer {
 
   std::vector<RecordedRequest> journal() const;
   void clear_journal();
-  std::optional<RecordedRequest> wait_for_request(
-      const std::function<bool(const RecordedRequest&)>& predicate,
-      std::chrono::milliseconds timeout) const;
+  std::optional<RecordedRequest> wait_for_request(const std::function<bool(const RecordedRequest&)>& predicate,
+                                                  std::chrono::milliseconds timeout) const;
   void on_request(std::function<void(const RecordedRequest&)> hook);
 
  private:

@@ -19,9 +19,8 @@ Answer EventStreams::stream(const Call&) {
 }
 
 void EventStreams::push_event(const std::string& event, const Json& data) {
-  hub_.broadcast([&] {
-    return "event: " + event + "\nid: " + std::to_string(++seq_) + "\ndata: " + data.dump() + "\n\n";
-  });
+  hub_.broadcast(
+      [&] { return "event: " + event + "\nid: " + std::to_string(++seq_) + "\ndata: " + data.dump() + "\n\n"; });
 }
 
 void EventStreams::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {

@@ -18,8 +18,7 @@ class EventStreams {
   // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
   void push_event(const std::string& event, const Json& data);
   // A "refresh" frame {"type":"refresh","reason":reason,"offer":offer,"at":now}.
-  void push_refresh(const std::string& reason = "order",
-                    const std::optional<std::string>& offer = std::nullopt);
+  void push_refresh(const std::string& reason = "order", const std::optional<std::string>& offer = std::nullopt);
   void push_raw(std::string bytes);
   // The "refresh" frame of a change the platform made itself, unless the options keep them
   // back (a test then sends every frame itself).

@@ -32,11 +32,8 @@ struct Method {
   int weight;  // share of orders, per cent
 };
 constexpr Method kMethods[] = {
-    {"cash", "Naqd pul", true, 50},
-    {"card", "Karta (terminal)", true, 18},
-    {"payme", "Payme", true, 22},
-    {"click", "Click", true, 10},
-    {"uzum", "Uzum Bank", false, 0},
+    {"cash", "Naqd pul", true, 50}, {"card", "Karta (terminal)", true, 18}, {"payme", "Payme", true, 22},
+    {"click", "Click", true, 10},   {"uzum", "Uzum Bank", false, 0},
 };
 
 struct Promo {
@@ -124,7 +121,8 @@ std::vector<FinanceBook::Order> simulate_day(Day day, int& number) {
       o.lines.emplace_back(std::uniform_int_distribution<std::size_t>(0, 4)(r),
                            std::uniform_int_distribution<int>(0, 99)(r) < 75 ? 1 : 2);
     }
-    if (std::uniform_int_distribution<int>(0, 99)(r) < 55) o.lines.emplace_back(std::uniform_int_distribution<std::size_t>(5, 7)(r), 1);
+    if (std::uniform_int_distribution<int>(0, 99)(r) < 55)
+      o.lines.emplace_back(std::uniform_int_distribution<std::size_t>(5, 7)(r), 1);
     if (std::uniform_int_distribution<int>(0, 99)(r) < 60) {
       o.lines.emplace_back(std::uniform_int_distribution<std::size_t>(8, menu.size() - 1)(r),
                            std::uniform_int_distribution<int>(1, 2)(r));
@@ -134,8 +132,8 @@ std::vector<FinanceBook::Order> simulate_day(Day day, int& number) {
     if (std::uniform_int_distribution<int>(0, 99)(r) < 7) {
       const auto& promo = kPromos[std::uniform_int_distribution<int>(0, 1)(r)];
       o.promo = promo.code;
-      o.discount = promo.percent == 0 ? promo.amount
-                                      : std::min(promo.amount, o.subtotal * promo.percent / 100 / 1000 * 1000);
+      o.discount =
+          promo.percent == 0 ? promo.amount : std::min(promo.amount, o.subtotal * promo.percent / 100 / 1000 * 1000);
     }
     o.accept = half_minutes(r, 1, 4);
     o.kitchen = half_minutes(r, 11, 24);
@@ -201,7 +199,8 @@ std::optional<Day> parse_day(std::string_view text) {
       parts[p] = parts[p] * 10 + (text[i] - '0');
     }
   }
-  const year_month_day d{year(parts[0]), month(static_cast<unsigned>(parts[1])), std::chrono::day(static_cast<unsigned>(parts[2]))};
+  const year_month_day d{year(parts[0]), month(static_cast<unsigned>(parts[1])),
+                         std::chrono::day(static_cast<unsigned>(parts[2]))};
   if (!d.ok()) return std::nullopt;
   return sys_days(d);
 }
@@ -445,8 +444,8 @@ Json FinanceBook::report(const Period& period) const {
   online["refundsPending"] = {{"count", pending_count}, {"amount", pending_amount}};
   online["byProvider"] = Json::array();
   for (const auto& [provider, p] : by_provider) {
-    const auto* method = std::find_if(std::begin(kMethods), std::end(kMethods),
-                                      [&](const Method& m) { return provider == m.key; });
+    const auto* method =
+        std::find_if(std::begin(kMethods), std::end(kMethods), [&](const Method& m) { return provider == m.key; });
     online["byProvider"].push_back({{"provider", provider},
                                     {"label", method->label},
                                     {"orders", p[0]},
@@ -463,7 +462,8 @@ Json FinanceBook::report(const Period& period) const {
         {{"actor", actor}, {"label", actor_label(actor)}, {"cancelled", counts.first}, {"rejected", counts.second}});
   }
   std::vector<std::pair<std::string, std::int64_t>> reason_rows(reasons.begin(), reasons.end());
-  std::stable_sort(reason_rows.begin(), reason_rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(reason_rows.begin(), reason_rows.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   closed["reasons"] = Json::array();
   for (const auto& [reason, n] : reason_rows) closed["reasons"].push_back({{"reason", reason}, {"count", n}});
 
@@ -479,24 +479,26 @@ Json FinanceBook::report(const Period& period) const {
                         {"onlineNet", row[6]}});
   }
   std::vector<std::pair<std::size_t, std::array<std::int64_t, 3>>> dish_rows(dishes.begin(), dishes.end());
-  std::stable_sort(dish_rows.begin(), dish_rows.end(), [](const auto& a, const auto& b) { return a.second[1] > b.second[1]; });
+  std::stable_sort(dish_rows.begin(), dish_rows.end(),
+                   [](const auto& a, const auto& b) { return a.second[1] > b.second[1]; });
   Json dish_list = Json::array();
   for (const auto& [dish, d] : dish_rows) {
     dish_list.push_back(
         {{"foodId", menu[dish].id}, {"name", menu[dish].name}, {"quantity", d[0]}, {"amount", d[1]}, {"orders", d[2]}});
   }
   Json promo_list = Json::array();
-  for (const auto& [code, p] : promos) promo_list.push_back({{"code", code}, {"orders", p.first}, {"discount", p.second}});
+  for (const auto& [code, p] : promos)
+    promo_list.push_back({{"code", code}, {"orders", p.first}, {"discount", p.second}});
 
   Json report;
-  report["period"] = {{"from", day_text(period.from)}, {"to", day_text(period.to)},
-                      {"days", (period.to - period.from).count() + 1}};
+  report["period"] = {
+      {"from", day_text(period.from)}, {"to", day_text(period.to)}, {"days", (period.to - period.from).count() + 1}};
   report["generatedAt"] = rfc3339(now_);
-  report["totals"] = {{"orders", count},       {"delivered", delivered},  {"cancelled", cancelled},
+  report["totals"] = {{"orders", count},      {"delivered", delivered},  {"cancelled", cancelled},
                       {"rejected", rejected}, {"noCourier", no_courier}, {"active", active}};
   report["money"] = std::move(money);
-  report["timing"] = {{"accept", timing(accept)}, {"kitchen", timing(kitchen)}, {"deliveryLeg", timing(leg)},
-                      {"total", timing(total)}};
+  report["timing"] = {
+      {"accept", timing(accept)}, {"kitchen", timing(kitchen)}, {"deliveryLeg", timing(leg)}, {"total", timing(total)}};
   report["closed"] = std::move(closed);
   report["days"] = std::move(day_list);
   report["dishes"] = std::move(dish_list);
@@ -506,7 +508,8 @@ Json FinanceBook::report(const Period& period) const {
 
 Json FinanceBook::finance(const Period& period) const {
   const auto orders = orders_in(period);
-  std::int64_t delivered = 0, cancelled = 0, gross = 0, settled = 0, base = 0, commission = 0, unsettled = 0, refunds = 0;
+  std::int64_t delivered = 0, cancelled = 0, gross = 0, settled = 0, base = 0, commission = 0, unsettled = 0,
+               refunds = 0;
   std::map<std::string, std::array<std::int64_t, 6>> rows;  // delivered, takings, cancelled, failed, refunds, net
   for (const Order* o : orders) {
     auto& row = rows[o->method];
@@ -585,12 +588,12 @@ Json FinanceBook::finance(const Period& period) const {
   restaurant["refunds"] = refunds;
   restaurant["methods"] = std::move(methods);
   restaurant["balance"] = balance();
-  restaurant["ledger"] = {{"topUps", top_ups}, {"commissions", commissions}, {"reversals", reversals},
-                          {"adjustments", adjustments}};
+  restaurant["ledger"] = {
+      {"topUps", top_ups}, {"commissions", commissions}, {"reversals", reversals}, {"adjustments", adjustments}};
 
   Json page;
-  page["period"] = {{"from", day_text(period.from)}, {"to", day_text(period.to)},
-                    {"days", (period.to - period.from).count() + 1}};
+  page["period"] = {
+      {"from", day_text(period.from)}, {"to", day_text(period.to)}, {"days", (period.to - period.from).count() + 1}};
   page["rules"] = Json::array();
   for (const char* rule : kRules) page["rules"].push_back(rule);
   page["restaurant"] = std::move(restaurant);
@@ -646,7 +649,8 @@ std::string FinanceBook::workbook(const Period& period) const {
   worksheet_set_column(summary, 1, 1, 18, nullptr);
   worksheet_write_string(summary, 0, 0, "Tavrena — restoran hisoboti", title);
   worksheet_write_string(summary, 1, 0, demo::kRestaurantName, nullptr);
-  worksheet_write_string(summary, 2, 0, ("Davr: " + day_text(period.from) + " — " + day_text(period.to)).c_str(), nullptr);
+  worksheet_write_string(summary, 2, 0, ("Davr: " + day_text(period.from) + " — " + day_text(period.to)).c_str(),
+                         nullptr);
   const std::pair<const char*, Json> lines[] = {
       {"Buyurtmalar", report["totals"]["orders"]},
       {"Yetkazilgan", report["totals"]["delivered"]},

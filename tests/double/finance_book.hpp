@@ -62,7 +62,7 @@ class FinanceBook {
     std::string id;
     std::string number;
     bool pickup = false;
-    std::string method;  // "cash", "card", "payme", "click"
+    std::string method;                              // "cash", "card", "payme", "click"
     std::vector<std::pair<std::size_t, int>> lines;  // dish, quantity
     std::int64_t subtotal = 0;
     std::int64_t fee = 0;
@@ -103,7 +103,7 @@ class FinanceBook {
   Clock::time_point now_;
   Day today_;
   Day first_;
-  std::vector<Order> orders_;  // in time order
+  std::vector<Order> orders_;       // in time order
   std::vector<LedgerLine> ledger_;  // in time order
 };
 

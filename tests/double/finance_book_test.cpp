@@ -33,14 +33,10 @@ TEST(FinancePeriods, PresetsAndDatesResolveInTashkentTime) {
     const char* last;
   };
   const Case cases[] = {
-      {"today", {}, {}, "2024-05-15", "2024-05-15"},
-      {"yesterday", {}, {}, "2024-05-14", "2024-05-14"},
-      {"last7", {}, {}, "2024-05-09", "2024-05-15"},
-      {"last30", {}, {}, "2024-04-16", "2024-05-15"},
-      {"thisMonth", {}, {}, "2024-05-01", "2024-05-15"},
-      {"lastMonth", {}, {}, "2024-04-01", "2024-04-30"},
-      {{}, "2024-05-10", {}, "2024-05-10", "2024-05-15"},
-      {{}, "2024-02-01", "2024-02-29", "2024-02-01", "2024-02-29"},
+      {"today", {}, {}, "2024-05-15", "2024-05-15"},      {"yesterday", {}, {}, "2024-05-14", "2024-05-14"},
+      {"last7", {}, {}, "2024-05-09", "2024-05-15"},      {"last30", {}, {}, "2024-04-16", "2024-05-15"},
+      {"thisMonth", {}, {}, "2024-05-01", "2024-05-15"},  {"lastMonth", {}, {}, "2024-04-01", "2024-04-30"},
+      {{}, "2024-05-10", {}, "2024-05-10", "2024-05-15"}, {{}, "2024-02-01", "2024-02-29", "2024-02-01", "2024-02-29"},
   };
   for (const auto& c : cases) {
     const auto p = resolve_period(c.preset, c.from, c.to, today);
@@ -70,9 +66,9 @@ TEST_F(SampleBook, TheReportAddsUp) {
   EXPECT_EQ(sum(r["days"], "orders"), t["orders"]);
   EXPECT_EQ(sum(r["days"], "delivered"), t["delivered"]);
   const auto& m = r["money"];
-  EXPECT_EQ(m["deliveredTotal"].get<std::int64_t>(),
-            m["deliveredSubtotal"].get<std::int64_t>() + m["deliveredDeliveryFee"].get<std::int64_t>() -
-                m["deliveredDiscount"].get<std::int64_t>());
+  EXPECT_EQ(m["deliveredTotal"].get<std::int64_t>(), m["deliveredSubtotal"].get<std::int64_t>() +
+                                                         m["deliveredDeliveryFee"].get<std::int64_t>() -
+                                                         m["deliveredDiscount"].get<std::int64_t>());
   EXPECT_EQ(sum(r["days"], "deliveredTotal"), m["deliveredTotal"]);
   EXPECT_EQ(sum(m["byMethod"], "total"), m["deliveredTotal"]);
   EXPECT_EQ(sum(m["byMethod"], "orders"), t["delivered"]);

@@ -18,8 +18,8 @@ FinanceRoutes::FinanceRoutes(RouteTable& routes) {
       Answer answer;
       answer.body = book.workbook(period);
       answer.content_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-      answer.headers.emplace_back("Content-Disposition", "attachment; filename=\"" +
-                                                             finance_demo::FinanceBook::workbook_name(period) + "\"");
+      answer.headers.emplace_back("Content-Disposition",
+                                  "attachment; filename=\"" + finance_demo::FinanceBook::workbook_name(period) + "\"");
       return answer;
     });
   });
@@ -34,7 +34,8 @@ finance_demo::FinanceBook& FinanceRoutes::book(std::optional<Clock::time_point> 
 template <typename Build>
 Answer FinanceRoutes::for_period(const Call& call, Build build) {
   auto& history = book();
-  auto period = finance_demo::resolve_period(call.param("preset"), call.param("from"), call.param("to"), history.today());
+  auto period =
+      finance_demo::resolve_period(call.param("preset"), call.param("from"), call.param("to"), history.today());
   if (auto* refusal = std::get_if<std::string>(&period)) return bad_request(*refusal);
   return build(history, std::get<finance_demo::Period>(period));
 }

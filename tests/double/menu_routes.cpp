@@ -38,7 +38,8 @@ unsigned byte_at(std::string_view b, std::size_t at) { return static_cast<unsign
 
 // Width and height from a PNG, JPEG or WebP header, as the platform reports them.
 std::optional<std::pair<std::int64_t, std::int64_t>> picture_size(std::string_view b) {
-  if (b.size() >= 24 && b.substr(0, 4) == "\x89PNG" && b.substr(12, 4) == "IHDR") return std::pair<std::int64_t, std::int64_t>(be32(b, 16), be32(b, 20));
+  if (b.size() >= 24 && b.substr(0, 4) == "\x89PNG" && b.substr(12, 4) == "IHDR")
+    return std::pair<std::int64_t, std::int64_t>(be32(b, 16), be32(b, 20));
   if (b.size() >= 4 && byte_at(b, 0) == 0xFF && byte_at(b, 1) == 0xD8) {
     std::size_t at = 2;
     while (at + 9 < b.size()) {
@@ -257,7 +258,10 @@ Json MenuPlatform::editor_locked(const std::string& food_id) const {
   Json food = Json::object();
   for (const auto& f : foods_) {
     if (f.value("id", "") == food_id) {
-      food = {{"id", f["id"]}, {"name", f["name"]}, {"price", f["price"]}, {"image", f.value("image", Json())},
+      food = {{"id", f["id"]},
+              {"name", f["name"]},
+              {"price", f["price"]},
+              {"image", f.value("image", Json())},
               {"approvalStatus", f["approvalStatus"]}};
     }
   }
@@ -352,8 +356,8 @@ MenuReply MenuPlatform::menu_create(const MenuRequest& r) {
                                [&](const Json& c) { return c.value("id", "") == category_id; });
   if (category == categories_.end()) return bad_request("Kategoriya topilmadi.");
   const Json section = b.value("categoryId", Json());
-  if (section.is_string() && std::none_of(sections_.begin(), sections_.end(),
-                                          [&](const Json& s) { return s["id"] == section; })) {
+  if (section.is_string() &&
+      std::none_of(sections_.begin(), sections_.end(), [&](const Json& s) { return s["id"] == section; })) {
     return bad_request("Bo'lim topilmadi.");
   }
   const std::string at = now_text();
@@ -406,9 +410,10 @@ MenuReply MenuPlatform::food_patch(const std::string& id, const MenuRequest& r) 
     // A live dish keeps selling its approved values; the change waits for review.
     Json& rev = (*f)["revision"];
     if (!rev.is_object() || rev["status"] != "PENDING") {
-      rev = {{"id", next_id("rev_")}, {"status", "PENDING"}, {"name", nullptr}, {"description", nullptr},
-             {"image", nullptr}, {"price", nullptr}, {"foodCategoryId", nullptr}, {"submittedAt", at},
-             {"reviewedAt", nullptr}, {"rejectionReason", nullptr}};
+      rev = {{"id", next_id("rev_")},     {"status", "PENDING"}, {"name", nullptr},
+             {"description", nullptr},    {"image", nullptr},    {"price", nullptr},
+             {"foodCategoryId", nullptr}, {"submittedAt", at},   {"reviewedAt", nullptr},
+             {"rejectionReason", nullptr}};
     }
     rev[key] = b[key] == (*f)[key] ? Json() : b[key];
     rev["submittedAt"] = at;
@@ -440,15 +445,16 @@ MenuReply MenuPlatform::food_delete(const std::string& id) {
   foods_.erase(it);
   addons_.erase(id);
   if (archived_on_delete_.count(id)) {
-    return json_reply(200, {{"mode", "ARCHIVED"},
-                            {"message", "Taom buyurtmalarda qatnashgan, shuning uchun arxivga o'tkazildi."}});
+    return json_reply(
+        200, {{"mode", "ARCHIVED"}, {"message", "Taom buyurtmalarda qatnashgan, shuning uchun arxivga o'tkazildi."}});
   }
   return json_reply(200, {{"mode", "DELETED"}, {"message", nullptr}});
 }
 
 MenuReply MenuPlatform::availability(const MenuRequest& r) {
   auto in = parse_object(r.body);
-  if (!in || !(*in)["foodIds"].is_array() || !(*in)["isAvailable"].is_boolean()) return bad_request("So'rov noto'g'ri.");
+  if (!in || !(*in)["foodIds"].is_array() || !(*in)["isAvailable"].is_boolean())
+    return bad_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);
   std::vector<std::string> ids;
   for (const auto& id : (*in)["foodIds"]) {

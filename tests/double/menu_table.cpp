@@ -63,9 +63,8 @@ MenuPlatform::MenuPlatform(RouteTable& routes) {
   routes.add("PATCH", "/api/restaurant/menu", Access::Staff,
              [this](const Call& call) { return answer_of(availability(request_of(call))); });
   // Photos are open to anyone, as the platform's media are.
-  routes.add("GET", "/api/media/{id}", Access::Anyone, [this](const Call& call) {
-    return answer_of(media_get(call.ids[0], call.param("v") == "thumb"));
-  });
+  routes.add("GET", "/api/media/{id}", Access::Anyone,
+             [this](const Call& call) { return answer_of(media_get(call.ids[0], call.param("v") == "thumb")); });
 }
 
 }  // namespace tavrena::testing

@@ -13,14 +13,13 @@ namespace {
 bool move_allowed(const std::string& from, const std::string& to, const std::string& delivery) {
   if (from == to) return true;  // repeating a move answers the order as it stands
   if (to == "CANCELLED") {
-    return from != "DELIVERED" && from != "REJECTED" && from != "CANCELLED" &&
-           from != "PICKED_UP" && from != "COURIER_GOING_TO_CUSTOMER" && from != "PENDING" &&
-           from != "AWAITING_PAYMENT";
+    return from != "DELIVERED" && from != "REJECTED" && from != "CANCELLED" && from != "PICKED_UP" &&
+           from != "COURIER_GOING_TO_CUSTOMER" && from != "PENDING" && from != "AWAITING_PAYMENT";
   }
   if (from == "PENDING") return to == "CONFIRMED" || to == "REJECTED";
   if (from == "CONFIRMED") return to == "PREPARING";
-  if (from == "PREPARING" || from == "COURIER_SEARCHING" || from == "NO_COURIER" ||
-      from == "COURIER_ASSIGNED" || from == "COURIER_GOING_TO_RESTAURANT")
+  if (from == "PREPARING" || from == "COURIER_SEARCHING" || from == "NO_COURIER" || from == "COURIER_ASSIGNED" ||
+      from == "COURIER_GOING_TO_RESTAURANT")
     return to == "READY_FOR_PICKUP" || (from == "NO_COURIER" && to == "COURIER_SEARCHING");
   if (from == "READY_FOR_PICKUP") return to == "DELIVERED" && delivery == "PICKUP";
   return false;
@@ -54,14 +53,11 @@ auto* find_in(auto& orders, const std::string& id) {
 }  // namespace
 
 OrderBook::OrderBook(RouteTable& routes, EventStreams& events, const PlatformDoubleOptions& options)
-    : events_(events),
-      page_size_(std::max<std::size_t>(1, options.orders_page_size)),
-      rules_(options.order_rules) {
+    : events_(events), page_size_(std::max<std::size_t>(1, options.orders_page_size)), rules_(options.order_rules) {
   routes.add("GET", "/api/orders", Access::Staff, [this](const Call& c) { return list(c); });
   routes.add("GET", "/api/orders/{id}", Access::Staff, [this](const Call& c) { return read(c); });
   routes.add("PATCH", "/api/orders/{id}", Access::Staff, [this](const Call& c) { return move(c); });
-  routes.add("POST", "/api/orders/{id}/dispatch", Access::Staff,
-             [this](const Call& c) { return dispatch(c); });
+  routes.add("POST", "/api/orders/{id}/dispatch", Access::Staff, [this](const Call& c) { return dispatch(c); });
 }
 
 void OrderBook::add(Json order) {
@@ -137,17 +133,15 @@ OrderBook::Stored* OrderBook::find_locked(const std::string& id) { return find_i
 
 const OrderBook::Stored* OrderBook::find_locked(const std::string& id) const { return find_in(orders_, id); }
 
-void OrderBook::add_to_timeline_locked(Json& order, const std::string& status,
-                                       const std::string& actor, const std::string& note,
-                                       const std::string& at) {
+void OrderBook::add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
+                                       const std::string& note, const std::string& at) {
   if (!order.contains("timeline") || !order["timeline"].is_array()) order["timeline"] = Json::array();
-  order["timeline"].push_back(
-      Json{{"id", "tl_" + text_of(order, "id") + "_" + std::to_string(++timeline_seq_)},
-           {"status", status},
-           {"actorKind", "RESTAURANT"},
-           {"actorName", actor},
-           {"note", note.empty() ? Json(nullptr) : Json(note)},
-           {"at", at}});
+  order["timeline"].push_back(Json{{"id", "tl_" + text_of(order, "id") + "_" + std::to_string(++timeline_seq_)},
+                                   {"status", status},
+                                   {"actorKind", "RESTAURANT"},
+                                   {"actorName", actor},
+                                   {"note", note.empty() ? Json(nullptr) : Json(note)},
+                                   {"at", at}});
 }
 
 Answer OrderBook::list(const Call& call) const {
@@ -175,8 +169,7 @@ Answer OrderBook::list(const Call& call) const {
   for (const auto& order : orders_) {
     if (before) {
       const auto id = text_of(order.record, "id");
-      const bool older = order.created_ms < before->first ||
-                         (order.created_ms == before->first && id < before->second);
+      const bool older = order.created_ms < before->first || (order.created_ms == before->first && id < before->second);
       if (!older) continue;
     }
     if (list.size() == limit) {
@@ -205,21 +198,18 @@ Answer OrderBook::read(const Call& call) const {
 
 Answer OrderBook::move(const Call& call) {
   auto request = Json::parse(call.body, nullptr, false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("status") ||
-      !request["status"].is_string() ||
+  if (request.is_discarded() || !request.is_object() || !request.contains("status") || !request["status"].is_string() ||
       (request.contains("reason") && !request["reason"].is_string())) {
     return bad_request();
   }
-  static const std::vector<std::string> kTargets = {"CONFIRMED", "REJECTED", "PREPARING",
-                                                    "COURIER_SEARCHING", "READY_FOR_PICKUP",
-                                                    "CANCELLED", "DELIVERED"};
+  static const std::vector<std::string> kTargets = {"CONFIRMED",        "REJECTED",  "PREPARING", "COURIER_SEARCHING",
+                                                    "READY_FOR_PICKUP", "CANCELLED", "DELIVERED"};
   const auto target = request["status"].get<std::string>();
   if (std::find(kTargets.begin(), kTargets.end(), target) == kTargets.end()) {
     return bad_request("Noma'lum holat.");
   }
-  const auto reason = request.contains("reason")
-                          ? std::string(trim(request["reason"].get<std::string>()))
-                          : std::string();
+  const auto reason =
+      request.contains("reason") ? std::string(trim(request["reason"].get<std::string>())) : std::string();
   if ((target == "REJECTED" || target == "CANCELLED") && reason.empty()) {
     return error_answer(400, "Sababni ko'rsating.", "REASON_REQUIRED");
   }
@@ -241,8 +231,7 @@ Answer OrderBook::move(const Call& call) {
       o["confirmedAt"] = at;
       if (!o.contains("preparationTimeMinutes") || !o["preparationTimeMinutes"].is_number_integer())
         o["preparationTimeMinutes"] = 20;
-      o["estimatedReadyAt"] =
-          rfc3339(now + std::chrono::minutes(o["preparationTimeMinutes"].get<int>()));
+      o["estimatedReadyAt"] = rfc3339(now + std::chrono::minutes(o["preparationTimeMinutes"].get<int>()));
     } else if (target == "READY_FOR_PICKUP") {
       o["readyAt"] = at;
     } else if (target == "DELIVERED") {
@@ -254,8 +243,7 @@ Answer OrderBook::move(const Call& call) {
       }
     } else if (target == "REJECTED" || target == "CANCELLED") {
       o["statusReason"] = reason;
-      if (o.contains("payment") && o["payment"].is_object() &&
-          text_of(o["payment"], "status") == "PAID") {
+      if (o.contains("payment") && o["payment"].is_object() && text_of(o["payment"], "status") == "PAID") {
         o["payment"]["status"] = "REFUNDED";
         o["payment"]["refundedAmount"] = o.value("total", 0);
       }
@@ -274,13 +262,10 @@ Answer OrderBook::dispatch(const Call& call) {
     }
     const auto status = text_of(o, "status");
     if (status == "COURIER_SEARCHING") {
-      return json_answer(200, Json{{"outcome", "ALREADY_SEARCHING"},
-                                   {"reason", "Kuryer qidirilmoqda."},
-                                   {"order", o}});
+      return json_answer(200, Json{{"outcome", "ALREADY_SEARCHING"}, {"reason", "Kuryer qidirilmoqda."}, {"order", o}});
     }
     if (status != "NO_COURIER") {
-      return error_answer(409, "Kuryer qidiruvini hozir qayta boshlab bo'lmaydi.",
-                          "INVALID_TRANSITION");
+      return error_answer(409, "Kuryer qidiruvini hozir qayta boshlab bo'lmaydi.", "INVALID_TRANSITION");
     }
     at = rfc3339(Clock::now());
     o["status"] = "COURIER_SEARCHING";

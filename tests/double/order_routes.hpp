@@ -49,8 +49,8 @@ class OrderBook {
   void insert_locked(Json record);
   Stored* find_locked(const std::string& id);
   const Stored* find_locked(const std::string& id) const;
-  void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
-                              const std::string& note, const std::string& at);
+  void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor, const std::string& note,
+                              const std::string& at);
 
   EventStreams& events_;
   const std::size_t page_size_;

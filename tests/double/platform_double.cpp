@@ -40,8 +40,7 @@ struct PlatformDouble::Impl {
   FinanceRoutes finance{server.routes()};
 };
 
-PlatformDouble::PlatformDouble(PlatformDoubleOptions options)
-    : impl_(std::make_unique<Impl>(std::move(options))) {}
+PlatformDouble::PlatformDouble(PlatformDoubleOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 #include "menu_routes.hpp"
 
 PlatformDouble::~PlatformDouble() { stop(); }

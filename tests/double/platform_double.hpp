@@ -57,14 +57,14 @@ struct Account {
 
 // A request as the server received it.
 struct RecordedRequest {
-  std::uint64_t seq = 0;       // 1 for the first request since start
+  std::uint64_t seq = 0;  // 1 for the first request since start
   std::string method;
-  std::string target;          // path with query, as sent
-  std::string path;            // the decoded path, without the query
-  HeaderList headers;          // every header, names in the case they were sent in
+  std::string target;  // path with query, as sent
+  std::string path;    // the decoded path, without the query
+  HeaderList headers;  // every header, names in the case they were sent in
   std::string body;
-  Clock::time_point at;        // arrival, after the body was read
-  std::string fault;           // the scripted failure that answered it (describe()); empty: none
+  Clock::time_point at;  // arrival, after the body was read
+  std::string fault;     // the scripted failure that answered it (describe()); empty: none
 
   // The first header of that name (name compared case-insensitively).
   std::optional<std::string> header(std::string_view name) const;
@@ -90,7 +90,7 @@ struct Fault {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
-  HeaderList headers;  // added to the answer (Retry-After, Set-Cookie, ETag, ...)
+  HeaderList headers;                  // added to the answer (Retry-After, Set-Cookie, ETag, ...)
   std::chrono::milliseconds delay{0};  // waited before anything else happens
   // Only a request whose body holds this text takes the fault; empty: any request.
   std::string body_has;
@@ -111,8 +111,7 @@ struct Fault {
   // The normal answer (the request is carried out), cut after half of its body.
   static Fault truncated();
   // The given answer, cut after half of its body; nothing is carried out.
-  static Fault truncated(int status, std::string body,
-                         std::string content_type = "application/json");
+  static Fault truncated(int status, std::string body, std::string content_type = "application/json");
 
   Fault& after(std::chrono::milliseconds wait);
   Fault& applied(bool on = true);
@@ -214,8 +213,7 @@ class PlatformDouble {
   // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
   void push_event(const std::string& event, const Json& data);
   // A "refresh" frame {"type":"refresh","reason":reason,"offer":offer,"at":now}.
-  void push_refresh(const std::string& reason = "order",
-                    const std::optional<std::string>& offer = std::nullopt);
+  void push_refresh(const std::string& reason = "order", const std::optional<std::string>& offer = std::nullopt);
   // Bytes exactly as given to every open stream (partial lines, CR LF, split characters, ...).
   void push_raw(std::string bytes);
   // What each new stream is sent first, chunk by chunk (default: one comment line).
@@ -251,9 +249,8 @@ class PlatformDouble {
   void on_request(std::function<void(const RecordedRequest&)> hook);
   // The first recorded request (already there or arriving later) that fulfils the predicate, or
   // none when the time runs out.
-  std::optional<RecordedRequest> wait_for_request(
-      const std::function<bool(const RecordedRequest&)>& predicate,
-      std::chrono::milliseconds timeout) const;
+  std::optional<RecordedRequest> wait_for_request(const std::function<bool(const RecordedRequest&)>& predicate,
+                                                  std::chrono::milliseconds timeout) const;
 
  private:
   struct Impl;

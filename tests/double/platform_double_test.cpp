@@ -58,8 +58,7 @@ RawReply raw_exchange(int port, const std::string& request) {
     ADD_FAILURE() << "connect failed";
     return reply;
   }
-  EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(request.size()));
+  EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
   std::string all;
   char buffer[4096];
   while (true) {
@@ -129,8 +128,7 @@ TEST_F(PlatformDoubleTest, LoginAnswersTheUserAndSetsTheSessionCookie) {
   EXPECT_GT(set_cookie.find(';'), std::string("qorn_staff=").size() + 16);  // a long token
 
   const auto body = Json::parse(res->body);
-  EXPECT_EQ(body["user"],
-            Json::parse(R"({"id":"usr_dilnoza_k","role":"RESTAURANT_ADMIN",
+  EXPECT_EQ(body["user"], Json::parse(R"({"id":"usr_dilnoza_k","role":"RESTAURANT_ADMIN",
                 "fullName":"Dilnoza Karimova","phone":"+998 90 123 45 67",
                 "restaurantId":"rst_lavash_chilonzor","restaurantRole":"MANAGER"})"));
   EXPECT_EQ(platform_->session_count(), 1u);
@@ -144,8 +142,7 @@ TEST_F(PlatformDoubleTest, EachLoginIssuesItsOwnSession) {
 }
 
 TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
-  auto res = client_->Post("/api/auth/login", R"({"login":"menejer","password":"demo12345"})",
-                           "application/json");
+  auto res = client_->Post("/api/auth/login", R"({"login":"menejer","password":"demo12345"})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 401);
   EXPECT_EQ(Json::parse(res->body),
@@ -155,8 +152,7 @@ TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
 }
 
 TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
-  auto res = client_->Post("/api/auth/login", R"({"login":"kassir","password":"demo1234"})",
-                           "application/json");
+  auto res = client_->Post("/api/auth/login", R"({"login":"kassir","password":"demo1234"})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(Json::parse(res->body)["user"]["restaurantRole"], "STAFF");
 
@@ -277,8 +273,7 @@ TEST_F(PlatformDoubleTest, StateNeedsARestaurantAccount) {
   auto res = client_->Get("/api/restaurant/state");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 401);
-  res = client_->Post("/api/auth/login", R"({"login":"kuryer","password":"demo1234"})",
-                      "application/json");
+  res = client_->Post("/api/auth/login", R"({"login":"kuryer","password":"demo1234"})", "application/json");
   ASSERT_TRUE(res);
   const auto set_cookie = res->get_header_value("Set-Cookie");
   const auto cookie = set_cookie.substr(0, set_cookie.find(';'));
@@ -289,15 +284,14 @@ TEST_F(PlatformDoubleTest, StateNeedsARestaurantAccount) {
 
 TEST_F(PlatformDoubleTest, OpenStateChangesThroughPatch) {
   const auto cookie = sign_in();
-  auto res = client_->Patch("/api/restaurant/state", with_cookie(cookie),
-                            R"({"openState":"CLOSED"})", "application/json");
+  auto res =
+      client_->Patch("/api/restaurant/state", with_cookie(cookie), R"({"openState":"CLOSED"})", "application/json");
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200);
   const auto state = Json::parse(res->body)["state"];
   EXPECT_EQ(state["openState"], "CLOSED");
   EXPECT_EQ(state["acceptingOrders"], false);
-  res = client_->Patch("/api/restaurant/state", with_cookie(cookie), R"({"openState":"open"})",
-                       "application/json");
+  res = client_->Patch("/api/restaurant/state", with_cookie(cookie), R"({"openState":"open"})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400);
 }
@@ -306,8 +300,7 @@ TEST_F(PlatformDoubleTest, OpenStateChangesThroughPatch) {
 
 TEST_F(PlatformDoubleTest, ScriptedStatusWithHeadersIsOneShotByDefault) {
   platform_->script("POST", "/api/auth/login",
-                    Fault::respond(429, {{"error", "Juda ko'p urinish."}},
-                                   {{"Retry-After", "30"}}));
+                    Fault::respond(429, {{"error", "Juda ko'p urinish."}}, {{"Retry-After", "30"}}));
   auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 429);
@@ -324,8 +317,7 @@ TEST_F(PlatformDoubleTest, ScriptedStatusWithHeadersIsOneShotByDefault) {
 TEST_F(PlatformDoubleTest, ScriptsAreUsedInOrderAndByCount) {
   platform_->script("GET", "/api/auth/me", Fault::respond(503, nullptr), 2);
   platform_->script("", "/api/auth/", Fault::respond(500, {{"error", "x"}}));
-  platform_->script("*", "/api/", Fault::raw(418, "teapot", "text/plain"),
-                    PlatformDouble::kUntilCleared);
+  platform_->script("*", "/api/", Fault::raw(418, "teapot", "text/plain"), PlatformDouble::kUntilCleared);
   std::vector<int> statuses;
   for (int i = 0; i < 5; ++i) {
     auto res = client_->Get("/api/auth/me");
@@ -357,8 +349,7 @@ TEST_F(PlatformDoubleTest, AppliedFaultKeepsTheRealHeadersBeneathItsOwn) {
 TEST_F(PlatformDoubleTest, ScriptedSetCookieReplacesTheRealOne) {
   platform_->script("GET", "/api/auth/me",
                     Fault::respond(401, {{"error", "x"}},
-                                   {{"Set-Cookie", "qorn_staff=; Path=/; Max-Age=0"},
-                                    {"Set-Cookie", "other=1"}}));
+                                   {{"Set-Cookie", "qorn_staff=; Path=/; Max-Age=0"}, {"Set-Cookie", "other=1"}}));
   auto res = client_->Get("/api/auth/me");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value_count("Set-Cookie"), 2u);
@@ -409,8 +400,7 @@ TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
   const auto id = platform_->orders().front()["id"].get<std::string>();
   ASSERT_EQ(platform_->order(id).value()["status"], "PENDING");
   platform_->script("PATCH", "/api/orders/", Fault::apply_then_drop());
-  res = client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})",
-                       "application/json");
+  res = client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})", "application/json");
   EXPECT_FALSE(res);
   EXPECT_EQ(platform_->order(id).value()["status"], "CONFIRMED");
 
@@ -447,8 +437,7 @@ TEST_F(PlatformDoubleTest, MalformedAndRawBodiesAreSentAsGiven) {
   EXPECT_EQ(res->body, R"({"user": )");
   EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
 
-  platform_->script("GET", "/api/restaurant/state",
-                    Fault::raw(502, "<html>Bad Gateway</html>", "text/html"));
+  platform_->script("GET", "/api/restaurant/state", Fault::raw(502, "<html>Bad Gateway</html>", "text/html"));
   res = client_->Get("/api/restaurant/state");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 502);
@@ -460,8 +449,7 @@ TEST_F(PlatformDoubleTest, MalformedAndRawBodiesAreSentAsGiven) {
 
 TEST_F(PlatformDoubleTest, JournalRecordsWhatWasSent) {
   const auto before = Clock::now();
-  auto res = client_->Post("/api/auth/login?x=1",
-                           {{"X-Qorn-Client", "linux/0.2.7"}, {"accept", "application/json"}},
+  auto res = client_->Post("/api/auth/login?x=1", {{"X-Qorn-Client", "linux/0.2.7"}, {"accept", "application/json"}},
                            kLoginBody, "application/json");
   ASSERT_TRUE(res);
   const auto journal = platform_->journal();
@@ -507,8 +495,7 @@ TEST_F(PlatformDoubleTest, WaitForRequestSeesRequestsFromOtherThreads) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->method, "GET");
   later.get();
-  EXPECT_FALSE(platform_->wait_for_request(
-      [](const RecordedRequest& r) { return r.method == "PUT"; }, 50ms));
+  EXPECT_FALSE(platform_->wait_for_request([](const RecordedRequest& r) { return r.method == "PUT"; }, 50ms));
 }
 
 // --- orders and the live-events stream -------------------------------------------------------
@@ -535,8 +522,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
   for (const auto& order : page["orders"]) ids.insert(order["id"].get<std::string>());
   std::size_t pages = 1;
   while (page["nextCursor"].is_string()) {
-    res = client_->Get("/api/orders?timeline=0&before=" + page["nextCursor"].get<std::string>(),
-                       with_cookie(cookie));
+    res = client_->Get("/api/orders?timeline=0&before=" + page["nextCursor"].get<std::string>(), with_cookie(cookie));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     page = Json::parse(res->body);
@@ -630,8 +616,7 @@ TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
   std::lock_guard lock(mu);
   EXPECT_EQ(received.rfind(": live events\n\n", 0), 0u) << received;
   EXPECT_NE(received.find("event: refresh\nid: "), std::string::npos);
-  EXPECT_NE(received.find(R"(data: {"type":"refresh","reason":"order","offer":null,"at":")"),
-            std::string::npos);
+  EXPECT_NE(received.find(R"(data: {"type":"refresh","reason":"order","offer":null,"at":")"), std::string::npos);
   EXPECT_NE(received.find("data: {\"type\":\"refresh\"\r\n\r\n"), std::string::npos);
   EXPECT_EQ(platform_->open_streams(), 0u);
 }
@@ -645,11 +630,10 @@ TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
   const auto cookie = sign_in();
   std::string received;
   httplib::Client stream(platform_->origin());
-  auto result = stream.Get("/api/events", {{"Cookie", cookie}},
-                           [&](const char* data, std::size_t n) {
-                             received.append(data, n);
-                             return true;
-                           });
+  auto result = stream.Get("/api/events", {{"Cookie", cookie}}, [&](const char* data, std::size_t n) {
+    received.append(data, n);
+    return true;
+  });
   ASSERT_TRUE(result);
   EXPECT_EQ(received.rfind("retry: 1000\n\n: ping\n\n", 0), 0u) << received;
   EXPECT_EQ(platform_->open_streams(), 0u);
@@ -659,8 +643,7 @@ TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
   const auto cookie = sign_in();
   auto reader = std::async(std::launch::async, [&] {
     httplib::Client stream(platform_->origin());
-    return stream.Get("/api/events", {{"Cookie", cookie}},
-                      [](const char*, std::size_t) { return true; });
+    return stream.Get("/api/events", {{"Cookie", cookie}}, [](const char*, std::size_t) { return true; });
   });
   ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
   platform_->end_streams(false);
@@ -687,8 +670,7 @@ TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {
   auto reader = std::async(std::launch::async, [&] {
     httplib::Client stream(platform_->origin());
     stream.set_read_timeout(30, 0);
-    return stream.Get("/api/events", {{"Cookie", cookie}},
-                      [](const char*, std::size_t) { return true; });
+    return stream.Get("/api/events", {{"Cookie", cookie}}, [](const char*, std::size_t) { return true; });
   });
   platform_->script("GET", "/api/auth/me", Fault::delayed(30s));
   auto slow = std::async(std::launch::async, [&] {
@@ -697,8 +679,7 @@ TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {
     return other.Get("/api/auth/me");
   });
   ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
-  ASSERT_TRUE(platform_->wait_for_request(
-      [](const RecordedRequest& r) { return r.path == "/api/auth/me"; }, 5s));
+  ASSERT_TRUE(platform_->wait_for_request([](const RecordedRequest& r) { return r.path == "/api/auth/me"; }, 5s));
   const auto begin = std::chrono::steady_clock::now();
   platform_->stop();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);

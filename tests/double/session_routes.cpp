@@ -64,9 +64,9 @@ void Sessions::revoke_all() {
 std::size_t Sessions::count() const {
   std::lock_guard lock(mu_);
   const auto now = Clock::now();
-  return static_cast<std::size_t>(std::count_if(
-      sessions_.begin(), sessions_.end(),
-      [&](const auto& entry) { return !entry.second.expires || *entry.second.expires > now; }));
+  return static_cast<std::size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
+    return !entry.second.expires || *entry.second.expires > now;
+  }));
 }
 
 std::size_t Sessions::sessions_of(const std::string& login) const {
@@ -123,9 +123,8 @@ std::string Sessions::set_cookie(const std::string& token) const {
 
 Answer Sessions::login(const Call& call) {
   auto request = Json::parse(call.body, nullptr, false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("login") ||
-      !request.contains("password") || !request["login"].is_string() ||
-      !request["password"].is_string()) {
+  if (request.is_discarded() || !request.is_object() || !request.contains("login") || !request.contains("password") ||
+      !request["login"].is_string() || !request["password"].is_string()) {
     return bad_request("Login va parolni kiriting.");
   }
   const auto login = request["login"].get<std::string>();
@@ -145,8 +144,7 @@ Answer Sessions::me(const Call& call) { return json_answer(200, Json{{"user", ca
 Answer Sessions::logout(const Call& call) {
   if (auto token = cookie_from(call.headers, kSessionCookie)) revoke(*token);
   auto answer = json_answer(200, Json{{"ok", true}});
-  answer.headers.emplace_back("Set-Cookie",
-                              std::string(kSessionCookie) + "=; Path=/; HttpOnly; Max-Age=0");
+  answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; Max-Age=0");
   return answer;
 }
 

@@ -25,7 +25,7 @@ class Sessions {
   std::string issue(const std::string& login);
   void revoke(const std::string& token);
   void revoke_all();
-  std::size_t count() const;  // sessions that are still valid
+  std::size_t count() const;                                // sessions that are still valid
   std::size_t sessions_of(const std::string& login) const;  // valid sessions of one account
   void end_sessions_of(const std::string& login);
   void set_max_age(std::optional<std::chrono::seconds> max_age);

@@ -31,8 +31,8 @@ std::string Summary::etag() const { return etag_of(body()); }
 Json Summary::counted() const {
   const auto local = Clock::now() + std::chrono::hours(5);
   const std::string day = rfc3339(local).substr(0, 10);
-  std::int64_t today_orders = 0, revenue = 0, fresh = 0, preparing = 0, ready = 0, awaiting = 0,
-               total_revenue = 0, total_orders = 0;
+  std::int64_t today_orders = 0, revenue = 0, fresh = 0, preparing = 0, ready = 0, awaiting = 0, total_revenue = 0,
+               total_orders = 0;
   orders_.for_each([&](const Json& o) {
     const std::string status = text_of(o, "status");
     const auto created = parse_rfc3339(text_of(o, "createdAt"));

@@ -29,8 +29,8 @@ namespace tavrena::finance {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 using ::testing::ElementsAre;
+using testing::TempDir;
 using ::testing::UnorderedElementsAreArray;
 
 const std::string kBody = std::string(kZipSignature) + "spreadsheet bytes";

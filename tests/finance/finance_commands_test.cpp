@@ -34,8 +34,8 @@ using FinanceCommands = FinanceDeskTest;
 TEST_F(FinanceCommands, StaffIsRefusedWhateverThePeriodAndNothingIsSent) {
   sign_in("STAFF");
   for (const char* command : {"report_load", "finance_load", "report_export"}) {
-    for (const auto& query : {nlohmann::json{{"preset", "today"}}, nlohmann::json{{"preset", "never"}},
-                              nlohmann::json::object()}) {
+    for (const auto& query :
+         {nlohmann::json{{"preset", "today"}}, nlohmann::json{{"preset", "never"}}, nlohmann::json::object()}) {
       EXPECT_EQ(error_of(call(command, with_query(query))),
                 error_record("forbidden", "Bu bo'lim faqat restoran rahbari uchun."))
           << command << " " << query.dump();
@@ -64,9 +64,9 @@ TEST_F(FinanceCommands, ARefusedPeriodIsAnsweredWithItsSentenceAndNothingIsSent)
 
 TEST_F(FinanceCommands, AMistypedQueryIsRefusedByTheShellBeforeTheCommandRuns) {
   sign_in("STAFF");  // the refusal comes before the role check
-  for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"query", nullptr}}, nlohmann::json{{"query", "today"}},
-                           nlohmann::json{{"query", 5}}, nlohmann::json{{"query", {{"preset", 1}}}},
-                           nlohmann::json{{"query", {{"from", false}}}}}) {
+  for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"query", nullptr}},
+                           nlohmann::json{{"query", "today"}}, nlohmann::json{{"query", 5}},
+                           nlohmann::json{{"query", {{"preset", 1}}}}, nlohmann::json{{"query", {{"from", false}}}}}) {
     const auto answer = call("finance_load", args);
     EXPECT_TRUE(answer.contains("refusal")) << args.dump() << " → " << answer.dump();
   }
@@ -84,8 +84,8 @@ TEST_F(FinanceCommands, FinanceAsksThePageThenTheSwitchesAndAnswersBoth) {
                  Fault::respond(200, Json{{"methods", {{{"id", "cash"}, {"available", true}}}}}));
   const auto answer = call("finance_load", with_query({{"from", "2024-05-01"}, {"to", "2024-05-31"}}));
   ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-  EXPECT_THAT(requests(), ElementsAre("GET /api/restaurant/finance?from=2024-05-01&to=2024-05-31",
-                                      "GET /api/payments/methods"));
+  EXPECT_THAT(requests(),
+              ElementsAre("GET /api/restaurant/finance?from=2024-05-01&to=2024-05-31", "GET /api/payments/methods"));
   const auto& f = answer["answer"];
   EXPECT_EQ(f["period"].dump(), R"({"from":"2024-05-01","to":"2024-05-31","days":31})");
   EXPECT_EQ(f["restaurant"]["balance"], -1500);
@@ -112,7 +112,8 @@ TEST_F(FinanceCommands, AnUnreadablePageIsMalformedAndTheSwitchesAreNotAsked) {
 }
 
 TEST_F(FinanceCommands, APlatformRefusalOfThePageIsAnsweredByItsStatus) {
-  double_.script("GET", "/api/restaurant/finance", Fault::respond(429, Json{{"error", "Sekinroq."}}, {{"Retry-After", "30"}}));
+  double_.script("GET", "/api/restaurant/finance",
+                 Fault::respond(429, Json{{"error", "Sekinroq."}}, {{"Retry-After", "30"}}));
   auto e = error_of(call("finance_load", with_query({{"preset", "today"}})));
   EXPECT_EQ(e["kind"], "rateLimited");
   EXPECT_EQ(e["message"], "Sekinroq.");
@@ -151,8 +152,8 @@ TEST_F(FinanceCommands, TheReportIsAnsweredUnwrappedAndAnUnchangedOneComesFromTh
 }
 
 TEST_F(FinanceCommands, AnUnreadableReportIsMalformedAndNotKept) {
-  double_.script("GET", "/api/restaurant/report", Fault::raw(200, R"({"report":{"dishes":null}})", "application/json",
-                                                              {{"ETag", "\"bad\""}}));
+  double_.script("GET", "/api/restaurant/report",
+                 Fault::raw(200, R"({"report":{"dishes":null}})", "application/json", {{"ETag", "\"bad\""}}));
   EXPECT_EQ(error_of(call("report_load", with_query({{"preset", "today"}}))), error_record("malformed"));
   EXPECT_EQ(app_->state().api->cached_paths(), 0u);
 }
@@ -181,8 +182,9 @@ TEST_F(FinanceCommands, AnExportIsSavedInDownloadsWithTheServedBytesAndCanBeReve
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].target, "/api/restaurant/report/export?preset=lastMonth");
   EXPECT_EQ(journal[0].header("Accept"), kXlsx);
-  EXPECT_THAT(log->last_formatted(), ::testing::Contains(::testing::HasSubstr(
-                                         "report exported (" + std::to_string(kSheet.size()) + " bytes)")));
+  EXPECT_THAT(
+      log->last_formatted(),
+      ::testing::Contains(::testing::HasSubstr("report exported (" + std::to_string(kSheet.size()) + " bytes)")));
 
   EXPECT_EQ(call("report_reveal_export"), nlohmann::ordered_json({{"answer", nullptr}}));
   EXPECT_THAT(downloads_->revealed(), ElementsAre(downloads_dir_ / "Hisobot2024-05 (2).XLSX"));
@@ -195,8 +197,10 @@ TEST_F(FinanceCommands, WithoutAServerNameTheDefaultNameIsNumbered) {
 }
 
 TEST_F(FinanceCommands, TwoExportsAtOnceGiveTwoFilesUnderTwoNames) {
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet + "A").after(std::chrono::milliseconds(200)));
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet + "B").after(std::chrono::milliseconds(200)));
+  double_.script("GET", "/api/restaurant/report/export",
+                 spreadsheet(kSheet + "A").after(std::chrono::milliseconds(200)));
+  double_.script("GET", "/api/restaurant/report/export",
+                 spreadsheet(kSheet + "B").after(std::chrono::milliseconds(200)));
   nlohmann::ordered_json a, b;
   std::thread t1([&] { a = call("report_export", with_query({{"preset", "today"}})); });
   std::thread t2([&] { b = call("report_export", with_query({{"preset", "today"}})); });
@@ -207,7 +211,8 @@ TEST_F(FinanceCommands, TwoExportsAtOnceGiveTwoFilesUnderTwoNames) {
   const std::string a_bytes = *downloads_dir_.read(a["answer"]["fileName"].get<std::string>());
   const std::string b_bytes = *downloads_dir_.read(b["answer"]["fileName"].get<std::string>());
   EXPECT_NE(a_bytes, b_bytes);
-  EXPECT_THAT((std::vector<std::string>{a_bytes, b_bytes}), ::testing::UnorderedElementsAre(kSheet + "A", kSheet + "B"));
+  EXPECT_THAT((std::vector<std::string>{a_bytes, b_bytes}),
+              ::testing::UnorderedElementsAre(kSheet + "A", kSheet + "B"));
 }
 
 TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {

@@ -18,7 +18,9 @@ struct PeriodCase {
   bool refused;
 };
 
-PeriodCase ok(const char* name, ReportQuery q, std::string text) { return {name, std::move(q), std::move(text), false}; }
+PeriodCase ok(const char* name, ReportQuery q, std::string text) {
+  return {name, std::move(q), std::move(text), false};
+}
 PeriodCase no(const char* name, ReportQuery q, std::string_view message) {
   return {name, std::move(q), std::string(message), true};
 }
@@ -52,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Presets pass by name, byte for byte.
         ok("today", {S("today"), none, none}, "preset=today"),
         ok("yesterday", {S("yesterday"), none, none}, "preset=yesterday"),
-        ok("last7", {S("last7"), none, none}, "preset=last7"),
-        ok("last30", {S("last30"), none, none}, "preset=last30"),
+        ok("last7", {S("last7"), none, none}, "preset=last7"), ok("last30", {S("last30"), none, none}, "preset=last30"),
         ok("thisMonth", {S("thisMonth"), none, none}, "preset=thisMonth"),
         ok("lastMonth", {S("lastMonth"), none, none}, "preset=lastMonth"),
         no("capitalised_preset", {S("Today"), none, none}, text::kBadPreset),
@@ -64,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         no("preset_and_to", {S("today"), none, S("2024-01-05")}, text::kPresetAndDates),
         no("unknown_preset_and_bad_from", {S("nope"), S("x"), none}, text::kPresetAndDates),
         // Dates.
-        no("nothing", {none, none, none}, text::kNoFrom),
-        no("only_to", {none, none, S("2024-01-05")}, text::kNoFrom),
+        no("nothing", {none, none, none}, text::kNoFrom), no("only_to", {none, none, S("2024-01-05")}, text::kNoFrom),
         ok("from_alone", {none, S("2024-01-05"), none}, "from=2024-01-05"),
         ok("one_day", {none, S("2024-01-05"), S("2024-01-05")}, "from=2024-01-05&to=2024-01-05"),
         no("to_before_from", {none, S("2024-01-05"), S("2024-01-04")}, text::kToBeforeFrom),
@@ -110,9 +110,9 @@ TEST(ReportQueryArgument, TakesTextOrNullAndIgnoresOtherKeys) {
 }
 
 TEST(ReportQueryArgument, RefusesOtherTypesAndNonObjects) {
-  for (const auto& bad : {nlohmann::json{{"preset", 1}}, nlohmann::json{{"from", true}},
-                          nlohmann::json{{"to", nlohmann::json::array()}}, nlohmann::json{{"from", {{"a", 1}}}},
-                          nlohmann::json(nullptr), nlohmann::json("today"), nlohmann::json(5)}) {
+  for (const auto& bad :
+       {nlohmann::json{{"preset", 1}}, nlohmann::json{{"from", true}}, nlohmann::json{{"to", nlohmann::json::array()}},
+        nlohmann::json{{"from", {{"a", 1}}}}, nlohmann::json(nullptr), nlohmann::json("today"), nlohmann::json(5)}) {
     EXPECT_FALSE(is_report_query(bad)) << bad.dump();
   }
 }

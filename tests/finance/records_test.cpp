@@ -140,13 +140,13 @@ TEST(ReportRecord, BreakdownsPassThroughInThePlatformsOrderDuplicatesIncluded) {
   ASSERT_TRUE(r);
   const auto j = write_record(*r);
   EXPECT_EQ(j["promos"].dump(), R"([{"code":"B","orders":0,"discount":-5},{"code":"A","orders":0,"discount":0}])");
-  EXPECT_EQ(j["dishes"].dump(),
-            R"([{"foodId":null,"name":"Osh","quantity":3,"amount":90000,"orders":2},)"
-            R"({"foodId":null,"name":"Osh","quantity":0,"amount":0,"orders":0},)"
-            R"({"foodId":"f-1","name":"Somsa","quantity":0,"amount":0,"orders":0}])");
-  EXPECT_EQ(j["days"].dump(),
-            R"([{"day":"2024-05-02","orders":-1,"delivered":0,"cancelled":0,"rejected":0,"deliveredTotal":0,"cash":0,"onlineNet":0},)"
-            R"({"day":"","orders":0,"delivered":0,"cancelled":0,"rejected":0,"deliveredTotal":0,"cash":0,"onlineNet":0}])");
+  EXPECT_EQ(j["dishes"].dump(), R"([{"foodId":null,"name":"Osh","quantity":3,"amount":90000,"orders":2},)"
+                                R"({"foodId":null,"name":"Osh","quantity":0,"amount":0,"orders":0},)"
+                                R"({"foodId":"f-1","name":"Somsa","quantity":0,"amount":0,"orders":0}])");
+  EXPECT_EQ(
+      j["days"].dump(),
+      R"([{"day":"2024-05-02","orders":-1,"delivered":0,"cancelled":0,"rejected":0,"deliveredTotal":0,"cash":0,"onlineNet":0},)"
+      R"({"day":"","orders":0,"delivered":0,"cancelled":0,"rejected":0,"deliveredTotal":0,"cash":0,"onlineNet":0}])");
   EXPECT_EQ(j["closed"].dump(), R"({"byActor":[],"reasons":[]})");
   EXPECT_EQ(j["timing"]["accept"].dump(), R"({"median":12.0,"count":0})");
   EXPECT_EQ(j["timing"]["kitchen"].dump(), R"({"median":7.5,"count":4})");

@@ -95,20 +95,20 @@ class Desktop : public ::testing::Test {
   void start_file_manager() {
     // Debian's interpreter carries the dbusmock module; another python3 may come first on PATH.
     const char* python = g_file_test("/usr/bin/python3", G_FILE_TEST_IS_EXECUTABLE) ? "/usr/bin/python3" : "python3";
-    gchar* argv[] = {const_cast<gchar*>(python), const_cast<gchar*>("-m"), const_cast<gchar*>("dbusmock"),
-                     const_cast<gchar*>("--session"), const_cast<gchar*>(kName), const_cast<gchar*>(kPath),
-                     const_cast<gchar*>(kName), nullptr};
+    gchar* argv[] = {const_cast<gchar*>(python),     const_cast<gchar*>("-m"),
+                     const_cast<gchar*>("dbusmock"), const_cast<gchar*>("--session"),
+                     const_cast<gchar*>(kName),      const_cast<gchar*>(kPath),
+                     const_cast<gchar*>(kName),      nullptr};
     GError* err = nullptr;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
-                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                                       G_SPAWN_STDOUT_TO_DEV_NULL),
-                              nullptr, nullptr, &mock_pid_, &err))
+    ASSERT_TRUE(g_spawn_async(
+        nullptr, argv, nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+        nullptr, &mock_pid_, &err))
         << (err != nullptr ? err->message : "");
     ASSERT_TRUE(iterate_until([this] { return name_owned(); }, 30s)) << "the mock file manager did not start";
-    GVariant* r = g_dbus_connection_call_sync(
-        bus_, kName, kPath, "org.freedesktop.DBus.Mock", "AddMethod",
-        g_variant_new("(sssss)", kName, "ShowItems", "ass", "", ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        &err);
+    GVariant* r = g_dbus_connection_call_sync(bus_, kName, kPath, "org.freedesktop.DBus.Mock", "AddMethod",
+                                              g_variant_new("(sssss)", kName, "ShowItems", "ass", "", ""), nullptr,
+                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
     ASSERT_NE(r, nullptr) << (err != nullptr ? err->message : "");
     g_variant_unref(r);
   }

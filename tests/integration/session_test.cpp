@@ -290,8 +290,9 @@ TEST_F(SessionRoad, SetCookieVariants) {
   for (const auto& c : cases) {
     StoredSession keep{cookie, std::nullopt, "2026-01-01T00:00:00Z", "127.0.0.1"};
     store_->save_stored_session(keep);
-    platform_.script("GET", "/api/restaurant/state",
-                     Fault::respond(200, {{"state", platform_.restaurant_state()}}).with_header("Set-Cookie", c.header));
+    platform_.script(
+        "GET", "/api/restaurant/state",
+        Fault::respond(200, {{"state", platform_.restaurant_state()}}).with_header("Set-Cookie", c.header));
     app_->call("get_restaurant_state");
     auto s = stored();
     EXPECT_EQ(s.has_value(), c.kept) << c.header;
@@ -361,15 +362,16 @@ TEST_F(SessionRoad, ErrorMessagesAndRetryAfter) {
       {Fault::respond(429, {{"error", "Sekin"}}).with_header("Retry-After", " +7 "), "rateLimited", "Sekin", 7},
       {Fault::respond(429, nullptr).with_header("Retry-After", "-1"), "rateLimited", nullptr, nullptr},
       {Fault::respond(429, nullptr).with_header("Retry-After", "1.5"), "rateLimited", nullptr, nullptr},
-      {Fault::respond(429, nullptr).with_header("Retry-After", "Wed, 21 Oct 2099 07:28:00 GMT"), "rateLimited",
-       nullptr, nullptr},
+      {Fault::respond(429, nullptr).with_header("Retry-After", "Wed, 21 Oct 2099 07:28:00 GMT"), "rateLimited", nullptr,
+       nullptr},
       {Fault::respond(408, nullptr), "timeout", nullptr, nullptr},
       {Fault::respond(503, {{"error", "Texnik ishlar"}, {"code", "MAINTENANCE"}}), "server", "Texnik ishlar", nullptr},
       {Fault::raw(200, R"({"state": {"restaurantId":"r","restaurantId":"r","status":"ACTIVE","openState":"OPEN"}})"),
        "malformed", nullptr, nullptr},
       {Fault::raw(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN"}} x)"), "malformed",
        nullptr, nullptr},
-      {Fault::raw(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN","acceptingOrders":null}})"),
+      {Fault::raw(200,
+                  R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN","acceptingOrders":null}})"),
        "malformed", nullptr, nullptr},
       {Fault::truncated(200, R"({"state": {"restaurantId":"r","status":"ACTIVE","openState":"OPEN"}})"), "malformed",
        nullptr, nullptr},

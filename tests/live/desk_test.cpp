@@ -62,7 +62,8 @@ class LiveDesk : public ::testing::Test {
     platform_->start();
     demo::seed(*platform_);
     sound_ = std::make_shared<RecordingSound>();
-    auto created = HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, sound_});
+    auto created =
+        HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, sound_});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }
@@ -184,7 +185,8 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   platform_->clear_journal();
   platform_->script("GET", "/api/orders", Fault::delayed(800ms));
   auto pending = std::async(std::launch::async, [&] { return app_->call("list_orders"); });
-  ASSERT_TRUE(platform_->wait_for_request([](const testing::RecordedRequest& r) { return r.path == "/api/orders"; }, 5s));
+  ASSERT_TRUE(
+      platform_->wait_for_request([](const testing::RecordedRequest& r) { return r.path == "/api/orders"; }, 5s));
   app_->call("logout");
   const std::size_t mark = app_->shell().events().size();
   const int starts = sound_->starts();

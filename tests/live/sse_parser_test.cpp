@@ -11,7 +11,8 @@ std::vector<Frame> parse(const std::vector<std::string>& chunks, bool* ok = null
   FrameParser parser;
   std::vector<Frame> frames;
   bool all_ok = true;
-  for (const auto& c : chunks) all_ok = parser.feed(decoder.feed(c), [&](const Frame& f) { frames.push_back(f); }) && all_ok;
+  for (const auto& c : chunks)
+    all_ok = parser.feed(decoder.feed(c), [&](const Frame& f) { frames.push_back(f); }) && all_ok;
   if (ok) *ok = all_ok;
   return frames;
 }
@@ -51,9 +52,13 @@ TEST(SseParser, CharacterSplitBetweenChunksArrivesWhole) {
 }
 
 TEST(SseParser, InvalidBytesBecomeReplacementCharacters) {
-  const auto frames = parse({"data: a\xFF" "b\xC3(\n\n"});
+  const auto frames =
+      parse({"data: a\xFF"
+             "b\xC3(\n\n"});
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].data, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD(");
+  EXPECT_EQ(frames[0].data,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD(");
 }
 
 TEST(SseParser, OversizedLinesAndFramesAreRefused) {

@@ -66,8 +66,8 @@ TEST(AddOnEditorRecord, TheProposalWithItsDiffAsItCame) {
             R"("submittedAt":null,"submittedByName":null,"reviewedAt":null,"reviewedByName":null,)"
             R"("rejectionReason":null,"updatedAt":null})");
   for (const char* diff : {R"(,"diff":[1,2])", R"(,"diff":7)", R"(,"diff":"text")"}) {
-    auto with = read(editor("[]", R"(,"proposal":{"id":"p","status":"DRAFT","config":{"groups":[]})" +
-                                      std::string(diff) + "}"));
+    auto with = read(
+        editor("[]", R"(,"proposal":{"id":"p","status":"DRAFT","config":{"groups":[]})" + std::string(diff) + "}"));
     ASSERT_TRUE(with) << diff;
     EXPECT_EQ(with->proposal->diff, nlohmann::json::parse(std::string(diff).substr(8))) << diff;
   }
@@ -76,10 +76,9 @@ TEST(AddOnEditorRecord, TheProposalWithItsDiffAsItCame) {
 
 TEST(AddOnEditorRecord, EveryRecordMayComeAsAnArrayOfItsValues) {
   // editor [food, version, published, proposal]; food [id, name]; group […12]; option […].
-  const std::string text =
-      R"([["f1","Lavash",32000],3,[[null,"Sous",null,null,null,null,null,"SINGLE",true,1,1,)"
-      R"([["o1","Achchiq",null,null,null,null,null,0,null,true]]]],)"
-      R"(["p1","DRAFT",[[]],null,2]])";
+  const std::string text = R"([["f1","Lavash",32000],3,[[null,"Sous",null,null,null,null,null,"SINGLE",true,1,1,)"
+                           R"([["o1","Achchiq",null,null,null,null,null,0,null,true]]]],)"
+                           R"(["p1","DRAFT",[[]],null,2]])";
   auto e = read(text);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->food.price, 32000);
@@ -105,16 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"group without isRequired", editor(R"([{"title":"G","options":[]}])")},
         Unreadable{"group without options", editor(R"([{"title":"G","isRequired":true}])")},
         Unreadable{"group without title", editor(R"([{"isRequired":true,"options":[]}])")},
-        Unreadable{"option without priceDelta", editor(R"([{"title":"G","isRequired":true,"options":[{"title":"o"}]}])")},
+        Unreadable{"option without priceDelta",
+                   editor(R"([{"title":"G","isRequired":true,"options":[{"title":"o"}]}])")},
         Unreadable{"priceDelta with an exponent",
                    editor(R"([{"title":"G","isRequired":true,"options":[{"title":"o","priceDelta":1e3}]}])")},
-        Unreadable{"food price with a fraction", R"({"food":{"id":"f","name":"n","price":12.0},"version":1,"published":[]})"},
-        Unreadable{"selectionMode null", editor(R"([{"title":"G","isRequired":true,"options":[],"selectionMode":null}])")},
-        Unreadable{"isDefault null",
-                   editor(R"([{"title":"G","isRequired":true,"options":[{"title":"o","priceDelta":1,"isDefault":null}]}])")},
+        Unreadable{"food price with a fraction",
+                   R"({"food":{"id":"f","name":"n","price":12.0},"version":1,"published":[]})"},
+        Unreadable{"selectionMode null",
+                   editor(R"([{"title":"G","isRequired":true,"options":[],"selectionMode":null}])")},
+        Unreadable{
+            "isDefault null",
+            editor(R"([{"title":"G","isRequired":true,"options":[{"title":"o","priceDelta":1,"isDefault":null}]}])")},
         Unreadable{"no food", R"({"version":1,"published":[]})"},
         Unreadable{"no version", R"({"food":{"id":"f","name":"n"},"published":[]})"},
-        Unreadable{"version past 64 bits", R"({"food":{"id":"f","name":"n"},"version":9223372036854775808,"published":[]})"},
+        Unreadable{"version past 64 bits",
+                   R"({"food":{"id":"f","name":"n"},"version":9223372036854775808,"published":[]})"},
         Unreadable{"no published", R"({"food":{"id":"f","name":"n"},"version":1})"},
         Unreadable{"proposal without status", editor("[]", R"(,"proposal":{"id":"p","config":{"groups":[]}})")},
         Unreadable{"proposal without config", editor("[]", R"(,"proposal":{"id":"p","status":"DRAFT"})")},

@@ -18,7 +18,8 @@ TEST_F(MenuDesk, SignedOutEveryCommandAnswersNoSessionBeforeAnyOtherCheck) {
   platform_.clear_journal();
   const std::vector<std::pair<std::string, nlohmann::json>> calls = {
       {"menu_load", {}},
-      {"menu_create", {{"input", {{"name", " "}, {"price", 0}, {"preparationTimeMinutes", 0}, {"foodCategoryId", ""}}}}},
+      {"menu_create",
+       {{"input", {{"name", " "}, {"price", 0}, {"preparationTimeMinutes", 0}, {"foodCategoryId", ""}}}}},
       {"menu_update", {{"foodId", "a/b"}, {"patch", nlohmann::json::object()}}},
       {"menu_delete", {{"foodId", ""}}},
       {"menu_set_availability", {{"foodIds", nlohmann::json::array()}, {"isAvailable", true}}},
@@ -30,7 +31,8 @@ TEST_F(MenuDesk, SignedOutEveryCommandAnswersNoSessionBeforeAnyOtherCheck) {
       {"menu_section_delete", {{"sectionId", ""}}},
       {"menu_sections_order", {{"ids", {"a b"}}}},
       {"addons_load", {{"foodId", ""}}},
-      {"addons_save", {{"foodId", ""}, {"config", {{"groups", nlohmann::json::array()}}}, {"baseVersion", 1}, {"submit", true}}},
+      {"addons_save",
+       {{"foodId", ""}, {"config", {{"groups", nlohmann::json::array()}}}, {"baseVersion", 1}, {"submit", true}}},
       {"addons_withdraw", {{"foodId", ""}}},
       {"addons_set_option_availability", {{"optionId", ""}, {"isAvailable", false}}},
   };
@@ -51,7 +53,9 @@ TEST_F(MenuDesk, MenuLoadAnswersDishesSectionsAndCategoriesInThePlatformsOrder) 
   EXPECT_EQ(menu["foods"].size(), platform_.menu().foods().size());
   EXPECT_EQ(menu["foods"][0]["id"], "dsh_osh");
   EXPECT_EQ(menu["foods"][0].size(), 17u);
-  EXPECT_EQ(menu["sections"][0], Out::parse(R"({"id":"sec_lavash","name":"Lavash va shaurma","sortOrder":0,"isActive":true,"foodCount":6})"));
+  EXPECT_EQ(
+      menu["sections"][0],
+      Out::parse(R"({"id":"sec_lavash","name":"Lavash va shaurma","sortOrder":0,"isActive":true,"foodCount":6})"));
   EXPECT_EQ(menu["globalCategories"].back()["isActive"], false);
 }
 
@@ -121,38 +125,89 @@ TEST_P(UnreadableAnswer, IsMalformedWithNothingPartial) {
   EXPECT_TRUE(call(p.command, p.args).contains("answer")) << p.command;
 }
 
-nlohmann::json upload_args() {
-  return {{"image", {0xFF, 0xD8, 0xFF, 1}}, {"thumb", {0xFF, 0xD8, 0xFF, 2}}};
-}
+nlohmann::json upload_args() { return {{"image", {0xFF, 0xD8, 0xFF, 1}}, {"thumb", {0xFF, 0xD8, 0xFF, 2}}}; }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryAnswer, UnreadableAnswer,
     ::testing::Values(
         Spoiled{"menu", "GET", kR + "/menu", "menu_load", {}, R"({"foods":[)" + kDish + "]}", kPrice},
-        Spoiled{"created dish", "POST", kR + "/menu", "menu_create",
-                {{"input", {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "gc_milliy"}}}},
-                R"({"food":)" + kDish + "}", kPrice},
-        Spoiled{"changed dish", "PATCH", kR + "/menu/dsh_osh", "menu_update",
-                {{"foodId", "dsh_osh"}, {"patch", {{"price", 45000}}}}, R"({"food":)" + kDish + "}", kPrice},
-        Spoiled{"switched dishes", "PATCH", "/api/restaurant/menu", "menu_set_availability",
-                {{"foodIds", {"dsh_osh"}}, {"isAvailable", true}}, R"({"foods":[)" + kDish + "]}", kPrice},
-        Spoiled{"deleted dish", "DELETE", kR + "/menu/dsh_osh", "menu_delete", {{"foodId", "dsh_osh"}},
-                R"({"mode":"DELETED","message":null})", R"("mode":"DELETED")"},
+        Spoiled{
+            "created dish",
+            "POST",
+            kR + "/menu",
+            "menu_create",
+            {{"input",
+              {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "gc_milliy"}}}},
+            R"({"food":)" + kDish + "}",
+            kPrice},
+        Spoiled{"changed dish",
+                "PATCH",
+                kR + "/menu/dsh_osh",
+                "menu_update",
+                {{"foodId", "dsh_osh"}, {"patch", {{"price", 45000}}}},
+                R"({"food":)" + kDish + "}",
+                kPrice},
+        Spoiled{"switched dishes",
+                "PATCH",
+                "/api/restaurant/menu",
+                "menu_set_availability",
+                {{"foodIds", {"dsh_osh"}}, {"isAvailable", true}},
+                R"({"foods":[)" + kDish + "]}",
+                kPrice},
+        Spoiled{"deleted dish",
+                "DELETE",
+                kR + "/menu/dsh_osh",
+                "menu_delete",
+                {{"foodId", "dsh_osh"}},
+                R"({"mode":"DELETED","message":null})",
+                R"("mode":"DELETED")"},
         Spoiled{"uploaded photo", "POST", kR + "/media", "menu_upload_image", upload_args(),
                 R"({"image":{"id":"m1","url":"/api/media/m1","width":45000}})", R"("width":45000)"},
-        Spoiled{"sections", "GET", kR + "/categories", "menu_sections", {},
-                R"({"categories":[{"id":"s1","name":"A","sortOrder":45000}]})", R"("sortOrder":45000)"},
-        Spoiled{"created section", "POST", kR + "/categories", "menu_section_create", {{"name", "A"}},
-                R"({"category":{"id":"s1","name":"A","foodCount":45000}})", R"("foodCount":45000)"},
-        Spoiled{"add-on editor", "GET", kR + "/menu/dsh_osh/modifiers", "addons_load", {{"foodId", "dsh_osh"}}, kEditor, kPrice},
-        Spoiled{"saved add-ons", "PUT", kR + "/menu/dsh_osh/modifiers", "addons_save",
-                {{"foodId", "dsh_osh"}, {"config", {{"groups", nlohmann::json::array()}}}, {"baseVersion", 4}, {"submit", false}},
-                kEditor, kPrice},
-        Spoiled{"withdrawn add-ons", "DELETE", kR + "/menu/dsh_osh/modifiers", "addons_withdraw", {{"foodId", "dsh_osh"}},
-                kEditor, kPrice},
-        Spoiled{"switched option", "PATCH", kR + "/modifier-options/opt_qazi", "addons_set_option_availability",
+        Spoiled{"sections",
+                "GET",
+                kR + "/categories",
+                "menu_sections",
+                {},
+                R"({"categories":[{"id":"s1","name":"A","sortOrder":45000}]})",
+                R"("sortOrder":45000)"},
+        Spoiled{"created section",
+                "POST",
+                kR + "/categories",
+                "menu_section_create",
+                {{"name", "A"}},
+                R"({"category":{"id":"s1","name":"A","foodCount":45000}})",
+                R"("foodCount":45000)"},
+        Spoiled{"add-on editor",
+                "GET",
+                kR + "/menu/dsh_osh/modifiers",
+                "addons_load",
+                {{"foodId", "dsh_osh"}},
+                kEditor,
+                kPrice},
+        Spoiled{"saved add-ons",
+                "PUT",
+                kR + "/menu/dsh_osh/modifiers",
+                "addons_save",
+                {{"foodId", "dsh_osh"},
+                 {"config", {{"groups", nlohmann::json::array()}}},
+                 {"baseVersion", 4},
+                 {"submit", false}},
+                kEditor,
+                kPrice},
+        Spoiled{"withdrawn add-ons",
+                "DELETE",
+                kR + "/menu/dsh_osh/modifiers",
+                "addons_withdraw",
+                {{"foodId", "dsh_osh"}},
+                kEditor,
+                kPrice},
+        Spoiled{"switched option",
+                "PATCH",
+                kR + "/modifier-options/opt_qazi",
+                "addons_set_option_availability",
                 {{"optionId", "opt_qazi"}, {"isAvailable", false}},
-                R"({"option":{"id":"opt_qazi","isAvailable":false}})", R"("isAvailable":false)"}),
+                R"({"option":{"id":"opt_qazi","isAvailable":false}})",
+                R"("isAvailable":false)"}),
     [](const ::testing::TestParamInfo<Spoiled>& param) { return std::string(param.param.command); });
 
 // --- menu_create ---------------------------------------------------------------------------
@@ -171,10 +226,11 @@ TEST_F(MenuDesk, CreateSendsAllNineMembersTrimmedAndAnswersTheNewDish) {
   EXPECT_EQ(request.method + " " + request.target, "POST " + kR + "/menu");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
   EXPECT_EQ(request.header("Accept"), "application/json");
-  EXPECT_EQ(body_of(request), nlohmann::json::parse(
-                                  R"({"name":"Norin","description":"Qo'y go'shti va xamir.","price":34000,)"
-                                  R"("preparationTimeMinutes":15,"foodCategoryId":"gc_milliy","categoryId":"sec_milliy",)"
-                                  R"("image":"/api/media/med_norin?v=thumb","isActive":null,"isAvailable":null})"));
+  EXPECT_EQ(
+      body_of(request),
+      nlohmann::json::parse(R"({"name":"Norin","description":"Qo'y go'shti va xamir.","price":34000,)"
+                            R"("preparationTimeMinutes":15,"foodCategoryId":"gc_milliy","categoryId":"sec_milliy",)"
+                            R"("image":"/api/media/med_norin?v=thumb","isActive":null,"isAvailable":null})"));
   EXPECT_EQ(reply["answer"]["approvalStatus"], "PENDING");
   EXPECT_EQ(reply["answer"]["foodCategoryName"], "Milliy taomlar");
   EXPECT_EQ(reply["answer"]["name"], "Norin");
@@ -185,7 +241,8 @@ TEST_F(MenuDesk, ACreateThatFailsItsCheckSendsNothingAndLeavesTheHealthAlone) {
   const auto before = health();
   platform_.clear_journal();
   auto input = [](nlohmann::json changes) {
-    nlohmann::json in = {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "gc_milliy"}};
+    nlohmann::json in = {
+        {"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "gc_milliy"}};
     for (const auto& [k, v] : changes.items()) in[k] = v;
     return nlohmann::json{{"input", in}};
   };
@@ -201,15 +258,21 @@ TEST_F(MenuDesk, ACreateThatFailsItsCheckSendsNothingAndLeavesTheHealthAlone) {
       {{{"image", "https://cdn.example/a.jpg"}}, "Rasm manzili noto'g'ri."},
       {{{"image", "/api/media/"}}, "Noto'g'ri identifikator."},
   };
-  for (const auto& [changes, message] : cases) EXPECT_EQ(call("menu_create", input(changes)), invalid(message)) << changes;
+  for (const auto& [changes, message] : cases)
+    EXPECT_EQ(call("menu_create", input(changes)), invalid(message)) << changes;
   EXPECT_THAT(sent(), IsEmpty());
   EXPECT_EQ(health(), before);
 }
 
 TEST_F(MenuDesk, AnUnreadableInputIsRefusedByTheCommandFramework) {
-  for (const auto& input : {nlohmann::json{{"name", "a"}, {"price", 1500.0}, {"preparationTimeMinutes", 1}, {"foodCategoryId", "g"}},
-                            nlohmann::json{{"name", "a"}, {"price", 1}, {"preparationTimeMinutes", 1}},
-                            nlohmann::json{{"name", "a"}, {"description", nullptr}, {"price", 1}, {"preparationTimeMinutes", 1}, {"foodCategoryId", "g"}}}) {
+  for (const auto& input :
+       {nlohmann::json{{"name", "a"}, {"price", 1500.0}, {"preparationTimeMinutes", 1}, {"foodCategoryId", "g"}},
+        nlohmann::json{{"name", "a"}, {"price", 1}, {"preparationTimeMinutes", 1}},
+        nlohmann::json{{"name", "a"},
+                       {"description", nullptr},
+                       {"price", 1},
+                       {"preparationTimeMinutes", 1},
+                       {"foodCategoryId", "g"}}}) {
     EXPECT_EQ(call("menu_create", {{"input", input}}),
               (Out{{"refusal", "command menu_create: argument \"input\" must be FoodInput"}}));
   }
@@ -250,7 +313,8 @@ TEST_F(MenuDesk, APriceChangeOfALiveDishComesBackAsItsRevision) {
 TEST_F(MenuDesk, UpdateChecksRunInTheirOrderAndTheDishPathIsBuiltLast) {
   const std::vector<std::pair<nlohmann::json, std::string>> cases = {
       {{{"foodId", "bad/id"}, {"patch", nlohmann::json::object()}}, "O'zgarish yo'q."},
-      {{{"foodId", "dsh_osh"}, {"patch", {{"name", nullptr}, {"price", nullptr}, {"image", nullptr}}}}, "O'zgarish yo'q."},
+      {{{"foodId", "dsh_osh"}, {"patch", {{"name", nullptr}, {"price", nullptr}, {"image", nullptr}}}},
+       "O'zgarish yo'q."},
       {{{"foodId", "bad/id"}, {"patch", {{"name", std::string(121, 'x')}}}}, "Taom nomi 120 belgidan oshmasin."},
       {{{"foodId", "dsh_osh"}, {"patch", {{"name", " "}}}}, "Taom nomi kiritilishi shart."},
       {{{"foodId", "dsh_osh"}, {"patch", {{"foodCategoryId", ""}}}}, "Noto'g'ri identifikator."},
@@ -265,10 +329,12 @@ TEST_F(MenuDesk, UpdateChecksRunInTheirOrderAndTheDishPathIsBuiltLast) {
 // --- menu_delete ---------------------------------------------------------------------------
 
 TEST_F(MenuDesk, DeleteAnswersThePlatformsModeAndMessage) {
-  EXPECT_EQ(call("menu_delete", {{"foodId", "dsh_lavash_tovuq"}}),
-            (Out{{"answer",
-                  {{"mode", "ARCHIVED"}, {"message", "Taom buyurtmalarda qatnashgan, shuning uchun arxivga o'tkazildi."}}}}));
-  EXPECT_EQ(call("menu_delete", {{"foodId", "dsh_dimlama"}}), (Out{{"answer", {{"mode", "DELETED"}, {"message", nullptr}}}}));
+  EXPECT_EQ(
+      call("menu_delete", {{"foodId", "dsh_lavash_tovuq"}}),
+      (Out{{"answer",
+            {{"mode", "ARCHIVED"}, {"message", "Taom buyurtmalarda qatnashgan, shuning uchun arxivga o'tkazildi."}}}}));
+  EXPECT_EQ(call("menu_delete", {{"foodId", "dsh_dimlama"}}),
+            (Out{{"answer", {{"mode", "DELETED"}, {"message", nullptr}}}}));
   EXPECT_THAT(sent(), ElementsAre("DELETE " + kR + "/menu/dsh_lavash_tovuq", "DELETE " + kR + "/menu/dsh_dimlama"));
   EXPECT_EQ(platform_.journal()[0].body, "");
   EXPECT_FALSE(menu().food("dsh_dimlama"));
@@ -292,7 +358,8 @@ TEST_F(MenuDesk, APlatformRefusalKeepsItsMessageAndStatus) {
 // --- menu_set_availability ------------------------------------------------------------------
 
 TEST_F(MenuDesk, AvailabilitySendsTheIdsAsGivenAndAnswersTheChangedDishes) {
-  const auto reply = call("menu_set_availability", {{"foodIds", {"dsh_shaurma", "dsh_osh", "dsh_shaurma"}}, {"isAvailable", true}});
+  const auto reply =
+      call("menu_set_availability", {{"foodIds", {"dsh_shaurma", "dsh_osh", "dsh_shaurma"}}, {"isAvailable", true}});
   ASSERT_TRUE(reply.contains("answer")) << reply.dump();
   const auto request = only_request();
   EXPECT_EQ(request.method + " " + request.target, "PATCH /api/restaurant/menu");
@@ -343,7 +410,8 @@ TEST_F(MenuDesk, SectionUpdateSendsOnlyWhatIsGivenAndAnswersNull) {
   EXPECT_EQ(only_request().body, R"({"isActive":true})");
   EXPECT_EQ(only_request().method + " " + only_request().target, "PATCH " + kR + "/categories/sec_shirin");
   platform_.clear_journal();
-  EXPECT_EQ(call("menu_section_update", {{"sectionId", "sec_shirin"}, {"name", " Desertlar "}}), (Out{{"answer", nullptr}}));
+  EXPECT_EQ(call("menu_section_update", {{"sectionId", "sec_shirin"}, {"name", " Desertlar "}}),
+            (Out{{"answer", nullptr}}));
   EXPECT_EQ(only_request().body, R"({"name":"Desertlar"})");
   platform_.clear_journal();
   EXPECT_EQ(call("menu_section_update", {{"sectionId", "sec_shirin"}}), invalid("O'zgarish yo'q."));
@@ -366,7 +434,8 @@ TEST_F(MenuDesk, SectionDeleteAnswered204IsDone) {
 }
 
 TEST_F(MenuDesk, SectionOrderSendsTheIdsUnchanged) {
-  const std::vector<std::string> ids = {"sec_ichimlik", "sec_lavash", "sec_milliy", "sec_shorva", "sec_gazak", "sec_shirin"};
+  const std::vector<std::string> ids = {"sec_ichimlik", "sec_lavash", "sec_milliy",
+                                        "sec_shorva",   "sec_gazak",  "sec_shirin"};
   EXPECT_EQ(call("menu_sections_order", {{"ids", ids}}), (Out{{"answer", nullptr}}));
   EXPECT_EQ(only_request().method + " " + only_request().target, "PUT " + kR + "/categories/order");
   EXPECT_EQ(body_of(only_request()), (nlohmann::json{{"ids", ids}}));
@@ -376,7 +445,8 @@ TEST_F(MenuDesk, SectionOrderSendsTheIdsUnchanged) {
   EXPECT_EQ(call("menu_sections_order", {{"ids", nlohmann::json::array()}}), (Out{{"answer", nullptr}}));
   EXPECT_EQ(only_request().body, R"({"ids":[]})");
   platform_.clear_journal();
-  EXPECT_EQ(call("menu_sections_order", {{"ids", {"sec_lavash", "bad id", "sec_milliy"}}}), invalid("Noto'g'ri identifikator."));
+  EXPECT_EQ(call("menu_sections_order", {{"ids", {"sec_lavash", "bad id", "sec_milliy"}}}),
+            invalid("Noto'g'ri identifikator."));
   EXPECT_THAT(sent(), IsEmpty());
 }
 

@@ -83,11 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableDish,
     ::testing::Values(
         Unreadable{"null description", dish(R"(,"description":null)")},
-        Unreadable{"price with a fraction", R"({"id":"f1","name":"Osh","price":12.5,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
-        Unreadable{"price as text", R"({"id":"f1","name":"Osh","price":"1","isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
-        Unreadable{"price with an exponent", R"({"id":"f1","name":"Osh","price":1e3,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
-        Unreadable{"price past 64 bits", R"({"id":"f1","name":"Osh","price":9223372036854775808,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
-        Unreadable{"null isActive", R"({"id":"f1","name":"Osh","price":1,"isActive":null,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{"price with a fraction",
+                   R"({"id":"f1","name":"Osh","price":12.5,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{"price as text",
+                   R"({"id":"f1","name":"Osh","price":"1","isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{"price with an exponent",
+                   R"({"id":"f1","name":"Osh","price":1e3,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{
+            "price past 64 bits",
+            R"({"id":"f1","name":"Osh","price":9223372036854775808,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{"null isActive",
+                   R"({"id":"f1","name":"Osh","price":1,"isActive":null,"isAvailable":true,"approvalStatus":"A"})"},
         Unreadable{"no isAvailable", R"({"id":"f1","name":"Osh","price":1,"isActive":true,"approvalStatus":"A"})"},
         Unreadable{"no approvalStatus", R"({"id":"f1","name":"Osh","price":1,"isActive":true,"isAvailable":true})"},
         Unreadable{"no id", R"({"name":"Osh","price":1,"isActive":true,"isAvailable":true,"approvalStatus":"A"})"},
@@ -95,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"revision without status", dish(R"(,"revision":{"id":"r"})")},
         Unreadable{"revision price as text", dish(R"(,"revision":{"id":"r","status":"P","price":"5"})")},
         Unreadable{"minutes with a fraction", dish(R"(,"preparationTimeMinutes":20.0)")},
-        Unreadable{"a flag as a number", R"({"id":"f1","name":"Osh","price":1,"isActive":1,"isAvailable":true,"approvalStatus":"A"})"},
+        Unreadable{"a flag as a number",
+                   R"({"id":"f1","name":"Osh","price":1,"isActive":1,"isAvailable":true,"approvalStatus":"A"})"},
         Unreadable{"an array in place of the dish", R"(["f1","Osh"])"}));
 
 TEST(MenuAnswer, FoodsAloneGiveEmptySectionsAndCategories) {
@@ -119,17 +126,17 @@ TEST(MenuAnswer, SectionsAndCategoriesTakeTheirDefaultsAndKeepThePlatformsOrder)
 
 TEST(MenuAnswer, UnreadableAnswers) {
   for (const char* text : {
-           R"({"categories":[],"foodCategories":[]})",          // no foods
-           R"({"foods":null})",                                 // null in place of a list
-           R"({"foods":[],"categories":null})",                 // the same for sections
+           R"({"categories":[],"foodCategories":[]})",  // no foods
+           R"({"foods":null})",                         // null in place of a list
+           R"({"foods":[],"categories":null})",         // the same for sections
            R"({"foods":[],"foodCategories":null})",
-           R"({"foods":{}})",                                   // an object in place of a list
-           R"({"foods":[],"categories":[{"id":"s1"}]})",        // a section without a name
+           R"({"foods":{}})",                             // an object in place of a list
+           R"({"foods":[],"categories":[{"id":"s1"}]})",  // a section without a name
            R"({"foods":[],"categories":[{"id":"s1","name":"A","sortOrder":null}]})",
            R"({"foods":[],"categories":[{"id":"s1","name":"A","isActive":null}]})",
            R"({"foods":[],"foodCategories":[{"id":"g","name":"A","isActive":null}]})",
-           R"({"foods":[],"foods":[]})",                        // a key twice
-           R"({"foods":[]} x)",                                 // text after the value
+           R"({"foods":[],"foods":[]})",  // a key twice
+           R"({"foods":[]} x)",           // text after the value
            R"([])",
        }) {
     EXPECT_FALSE(read_menu(text)) << text;

@@ -52,7 +52,8 @@ TEST(TextField, CountsCharactersOfTheTrimmedText) {
     EXPECT_EQ(message_of(check_text_field(c.text, c.max, c.required, "Taom nomi")), c.expected) << c.text;
   }
   EXPECT_EQ(message_of(check_text_field(repeat("x", 1001), 1000, false, "Tavsif")), "Tavsif 1000 belgidan oshmasin.");
-  EXPECT_EQ(message_of(check_text_field(repeat("ё", 61), 60, true, "Bo'lim nomi")), "Bo'lim nomi 60 belgidan oshmasin.");
+  EXPECT_EQ(message_of(check_text_field(repeat("ё", 61), 60, true, "Bo'lim nomi")),
+            "Bo'lim nomi 60 belgidan oshmasin.");
 }
 
 TEST(PriceAndTime, BothEndsAreIncluded) {
@@ -113,18 +114,23 @@ TEST(DataUrl, StandardBase64WithPadding) {
   EXPECT_EQ(data_url("image/webp", "foo"), "data:image/webp;base64,Zm9v");
   EXPECT_EQ(data_url("image/png", std::string("\xFF\xFE\xFD", 3)), "data:image/png;base64,//79");
   // The largest photo: 1 MiB gives 1,398,104 Base64 characters behind the prefix.
-  EXPECT_EQ(data_url("image/webp", std::string(1'048'576, 'x')).size(), std::string("data:image/webp;base64,").size() + 1'398'104);
+  EXPECT_EQ(data_url("image/webp", std::string(1'048'576, 'x')).size(),
+            std::string("data:image/webp;base64,").size() + 1'398'104);
 }
 
 TEST(UploadForm, TwoPartsByteForByte) {
   const std::string png = std::string("\x89PNG", 4) + "body\r\n--";
   const std::string webp = "RIFF1234WEBPdata";
-  const std::string body = multipart_body("B", {"image", *sniff_image_type(png), png}, {"thumb", *sniff_image_type(webp), webp});
+  const std::string body =
+      multipart_body("B", {"image", *sniff_image_type(png), png}, {"thumb", *sniff_image_type(webp), webp});
   EXPECT_EQ(body,
             "--B\r\nContent-Disposition: form-data; name=\"image\"; filename=\"image.png\"\r\n"
-            "Content-Type: image/png\r\n\r\n" + png + "\r\n"
-            "--B\r\nContent-Disposition: form-data; name=\"thumb\"; filename=\"thumb.webp\"\r\n"
-            "Content-Type: image/webp\r\n\r\n" + webp + "\r\n--B--\r\n");
+            "Content-Type: image/png\r\n\r\n" +
+                png +
+                "\r\n"
+                "--B\r\nContent-Disposition: form-data; name=\"thumb\"; filename=\"thumb.webp\"\r\n"
+                "Content-Type: image/webp\r\n\r\n" +
+                webp + "\r\n--B--\r\n");
 }
 
 TEST(UploadForm, BoundaryFromTheClockInStepsOf100Nanoseconds) {
@@ -148,7 +154,7 @@ TEST(EditorRecords, ANewDishAndItsBody) {
             R"({"categoryId":null,"description":"","foodCategoryId":"g1","image":null,"isActive":null,)"
             R"("isAvailable":null,"name":"Osh","preparationTimeMinutes":30,"price":45000})");
   for (const char* bad : {
-           R"({"price":1,"preparationTimeMinutes":1,"foodCategoryId":"g"})",                      // no name
+           R"({"price":1,"preparationTimeMinutes":1,"foodCategoryId":"g"})",  // no name
            R"({"name":"a","description":null,"price":1,"preparationTimeMinutes":1,"foodCategoryId":"g"})",
            R"({"name":"a","price":1500.0,"preparationTimeMinutes":1,"foodCategoryId":"g"})",
            R"({"name":"a","price":1,"preparationTimeMinutes":1})",

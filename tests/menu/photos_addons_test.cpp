@@ -141,11 +141,13 @@ TEST_F(Photos, UploadSendsTheTwoPartsAsOneForm) {
   ASSERT_THAT(type, StartsWith("multipart/form-data; boundary=----TavrenaDesktop"));
   const std::string boundary = type.substr(type.find('=') + 1);
   EXPECT_EQ(boundary.substr(boundary.size() - 2), "00");
-  EXPECT_EQ(request.body,
-            "--" + boundary + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"image.png\"\r\n"
-            "Content-Type: image/png\r\n\r\n" + image_bytes + "\r\n--" + boundary +
-            "\r\nContent-Disposition: form-data; name=\"thumb\"; filename=\"thumb.webp\"\r\n"
-            "Content-Type: image/webp\r\n\r\n" + thumb_bytes + "\r\n--" + boundary + "--\r\n");
+  EXPECT_EQ(request.body, "--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"image.png\"\r\n"
+                              "Content-Type: image/png\r\n\r\n" +
+                              image_bytes + "\r\n--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"thumb\"; filename=\"thumb.webp\"\r\n"
+                              "Content-Type: image/webp\r\n\r\n" +
+                              thumb_bytes + "\r\n--" + boundary + "--\r\n");
   // The platform keeps what was sent.
   const auto id = reply["answer"]["id"].get<std::string>();
   EXPECT_EQ(menu().media(id)->bytes, image_bytes);
@@ -211,9 +213,16 @@ TEST_F(MenuDesk, AddOnsLoadAnswersTheEditorAndRevalidatesWithItsETag) {
 TEST_F(MenuDesk, AddOnsSaveSendsTheNormalisedConfigurationWithSortedMembers) {
   const nlohmann::json config = {
       {"groups",
-       {{{"title", "  Porsiya "}, {"isRequired", true}, {"minSelections", 0}, {"id", "grp_osh_porsiya"},
+       {{{"title", "  Porsiya "},
+         {"isRequired", true},
+         {"minSelections", 0},
+         {"id", "grp_osh_porsiya"},
          {"options",
-          {{{"title", "Oddiy"}, {"priceDelta", 0}, {"isDefault", true}, {"isAvailable", false}, {"id", "opt_osh_oddiy"}},
+          {{{"title", "Oddiy"},
+            {"priceDelta", 0},
+            {"isDefault", true},
+            {"isAvailable", false},
+            {"id", "opt_osh_oddiy"}},
            {{"title", "Katta\u00a0 porsiya"}, {"priceDelta", 15000}, {"image", "https://x/y.png"}}}}}}}};
   const auto reply =
       call("addons_save", {{"foodId", "dsh_osh"}, {"config", config}, {"baseVersion", 4}, {"submit", true}});
@@ -233,20 +242,25 @@ TEST_F(MenuDesk, AddOnsSaveSendsTheNormalisedConfigurationWithSortedMembers) {
 }
 
 TEST_F(MenuDesk, ABrokenConfigurationSendsNothingEvenWithABadDish) {
-  const nlohmann::json config = {{"groups", {{{"title", "Sous"}, {"isRequired", false}, {"options", nlohmann::json::array()}}}}};
+  const nlohmann::json config = {
+      {"groups", {{{"title", "Sous"}, {"isRequired", false}, {"options", nlohmann::json::array()}}}}};
   EXPECT_EQ(call("addons_save", {{"foodId", "bad/id"}, {"config", config}, {"baseVersion", 1}, {"submit", true}}),
             invalid("\"Sous\" guruhiga kamida bitta variant qo'shing."));
   EXPECT_EQ(call("addons_save", {{"foodId", "bad/id"}, {"config", config}, {"baseVersion", 1}, {"submit", false}}),
             invalid("Noto'g'ri identifikator."));
-  EXPECT_EQ(call("addons_save", {{"foodId", "dsh_osh"}, {"config", {{"groups", {{{"title", "x"}}}}}}, {"baseVersion", 1},
-                                 {"submit", false}}),
-            (Out{{"refusal", "command addons_save: argument \"config\" must be AddOnConfig"}}));
+  EXPECT_EQ(
+      call(
+          "addons_save",
+          {{"foodId", "dsh_osh"}, {"config", {{"groups", {{{"title", "x"}}}}}}, {"baseVersion", 1}, {"submit", false}}),
+      (Out{{"refusal", "command addons_save: argument \"config\" must be AddOnConfig"}}));
   EXPECT_THAT(sent(), IsEmpty());
 }
 
 TEST_F(MenuDesk, AStaleBaseVersionIsThePlatformsRefusal) {
-  EXPECT_EQ(call("addons_save", {{"foodId", "dsh_osh"}, {"config", {{"groups", nlohmann::json::array()}}},
-                                 {"baseVersion", 3}, {"submit", false}}),
+  EXPECT_EQ(call("addons_save", {{"foodId", "dsh_osh"},
+                                 {"config", {{"groups", nlohmann::json::array()}}},
+                                 {"baseVersion", 3},
+                                 {"submit", false}}),
             error_of("invalid", "Qo'shimchalar boshqa joyda o'zgartirilgan. Qayta oching.", 409));
 }
 
@@ -269,7 +283,8 @@ TEST_F(MenuDesk, AnOptionSwitchAnswersThePlatformsState) {
   platform_.clear_journal();
   platform_.script("PATCH", kR + "/modifier-options/opt_qazi",
                    Fault::respond(200, {{"option", {{"id", "opt_qazi"}, {"isAvailable", true}}}}));
-  EXPECT_EQ(call("addons_set_option_availability", {{"optionId", "opt_qazi"}, {"isAvailable", false}})["answer"]["isAvailable"],
+  EXPECT_EQ(call("addons_set_option_availability",
+                 {{"optionId", "opt_qazi"}, {"isAvailable", false}})["answer"]["isAvailable"],
             true);
   platform_.script("PATCH", kR + "/modifier-options/opt_qazi", Fault::respond(200, {{"option", nullptr}}));
   EXPECT_EQ(call("addons_set_option_availability", {{"optionId", "opt_qazi"}, {"isAvailable", false}}), malformed());

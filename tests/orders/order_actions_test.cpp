@@ -122,9 +122,9 @@ TEST_F(OrderActions, AcceptEndsWithUnauthorizedWhenPreparingIsAnswered401) {
 }
 
 TEST_F(OrderActions, AcceptStopsWhenConfirmingFails) {
-  platform_.script("PATCH", "/api/orders/o1",
-                   Fault::raw(409, R"({"error":"Buyurtma allaqachon qabul qilingan.","code":"X"})")
-                       .if_body_has("CONFIRMED"));
+  platform_.script(
+      "PATCH", "/api/orders/o1",
+      Fault::raw(409, R"({"error":"Buyurtma allaqachon qabul qilingan.","code":"X"})").if_body_has("CONFIRMED"));
   const auto reply = call_on("accept_order");
   ASSERT_EQ(error_kind(reply), "invalid");
   EXPECT_EQ(reply["error"]["message"], "Buyurtma allaqachon qabul qilingan.");
@@ -161,12 +161,12 @@ std::string repeated(const std::string& unit, std::size_t n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderReasonRefused,
-    ::testing::Values(ReasonCase{"empty", "", "Sababni tanlang."},
-                      ReasonCase{"spaces", "     ", "Sababni tanlang."},
+    ::testing::Values(ReasonCase{"empty", "", "Sababni tanlang."}, ReasonCase{"spaces", "     ", "Sababni tanlang."},
                       ReasonCase{"tabs_and_breaks", "\t\r\n \t", "Sababni tanlang."},
                       ReasonCase{"wide_spaces", "\u3000\u00a0\u2003\u2028", "Sababni tanlang."},
                       ReasonCase{"over_limit_ascii", repeated("a", 301), "Sabab 300 belgidan oshmasligi kerak."},
-                      ReasonCase{"over_limit_cyrillic", repeated("\u0436", 301), "Sabab 300 belgidan oshmasligi kerak."},
+                      ReasonCase{"over_limit_cyrillic", repeated("\u0436", 301),
+                                 "Sabab 300 belgidan oshmasligi kerak."},
                       ReasonCase{"over_limit_with_single_spaces",
                                  "  " + repeated("ab ", 100) + "x\t",  // 301 characters once normalised
                                  "Sabab 300 belgidan oshmasligi kerak."}),
@@ -292,8 +292,9 @@ TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
   platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
   platform_.script("PATCH", "/api/orders/o1", Fault::drop());
   const auto reply = call_on("hand_over_order");
-  EXPECT_EQ(reply, Out({{"error", {{"kind", "network"}, {"message", nullptr}, {"status", nullptr},
-                                   {"retryAfterSeconds", nullptr}}}}));
+  EXPECT_EQ(reply,
+            Out({{"error",
+                  {{"kind", "network"}, {"message", nullptr}, {"status", nullptr}, {"retryAfterSeconds", nullptr}}}}));
   EXPECT_THAT(platform_.journal_lines(),
               ElementsAre(R"(PATCH /api/orders/o1 {"status":"DELIVERED"})", "GET /api/orders/o1"));
   EXPECT_THAT(log.texts(), ElementsAre("PATCH order DELIVERED: answer lost (Network); re-reading before deciding"));
@@ -325,10 +326,13 @@ TEST_F(OrderActions, ServerErrorIsAnsweredAtOnce) {
 }
 
 TEST_F(OrderActions, UnreadableMoveAnswerIsMalformedWithoutReadBack) {
-  platform_.script("PATCH", "/api/orders/o1", Fault::raw(200, R"({"order":{"id":"o1","status":"DELIVERED","total":1.0}})"));
+  platform_.script("PATCH", "/api/orders/o1",
+                   Fault::raw(200, R"({"order":{"id":"o1","status":"DELIVERED","total":1.0}})"));
   const auto reply = call_on("hand_over_order");
-  EXPECT_EQ(reply, Out({{"error", {{"kind", "malformed"}, {"message", nullptr}, {"status", nullptr},
-                                   {"retryAfterSeconds", nullptr}}}}));
+  EXPECT_EQ(
+      reply,
+      Out({{"error",
+            {{"kind", "malformed"}, {"message", nullptr}, {"status", nullptr}, {"retryAfterSeconds", nullptr}}}}));
   EXPECT_EQ(platform_.journal().size(), 1u);
 }
 
@@ -473,10 +477,9 @@ TEST_P(OrderIdRefused, EveryCommandSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, OrderIdRefused,
                          ::testing::Values(IdCase{"empty", ""}, IdCase{"too_long", std::string(65, 'a')},
                                            IdCase{"slash", "o1/dispatch"}, IdCase{"dot_dot", ".."},
-                                           IdCase{"dot", "o.1"}, IdCase{"space", "o 1"},
-                                           IdCase{"query", "o1?x=1"}, IdCase{"percent", "%2e%2e"},
-                                           IdCase{"non_ascii_letter", "o\u02bb1"}, IdCase{"cyrillic", "\u0437"},
-                                           IdCase{"line_break", "o1\n"}),
+                                           IdCase{"dot", "o.1"}, IdCase{"space", "o 1"}, IdCase{"query", "o1?x=1"},
+                                           IdCase{"percent", "%2e%2e"}, IdCase{"non_ascii_letter", "o\u02bb1"},
+                                           IdCase{"cyrillic", "\u0437"}, IdCase{"line_break", "o1\n"}),
                          [](const ::testing::TestParamInfo<IdCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OrderActions, LongestIdIsSent) {

@@ -46,12 +46,10 @@ std::string order_with(const std::string& fields) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderRecordReading,
     ::testing::Values(
-        ReadCase{"minimal", order_with(""), true},
-        ReadCase{"empty_envelope", "{}", true},
+        ReadCase{"minimal", order_with(""), true}, ReadCase{"empty_envelope", "{}", true},
         ReadCase{"empty_list", R"({"orders":[],"nextCursor":null})", true},
         ReadCase{"cursor_text", R"({"orders":[],"nextCursor":"1700000000000:o9"})", true},
-        ReadCase{"orders_null", R"({"orders":null})", false},
-        ReadCase{"orders_object", R"({"orders":{}})", false},
+        ReadCase{"orders_null", R"({"orders":null})", false}, ReadCase{"orders_object", R"({"orders":{}})", false},
         ReadCase{"cursor_number", R"({"orders":[],"nextCursor":5})", false},
         ReadCase{"envelope_not_object", R"([])", false},
         ReadCase{"missing_id", R"({"orders":[{"status":"PENDING"}]})", false},
@@ -108,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unknown_key_case", order_with(R"("Total":1.5)"), true},
         ReadCase{"trailing_content", R"({"orders":[]} [])", false},
         ReadCase{"trailing_white_space", "{\"orders\":[]} \n\t", true},
-        ReadCase{"byte_order_mark", "\xEF\xBB\xBF{\"orders\":[]}", false},
-        ReadCase{"not_json", "orders", false}),
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF{\"orders\":[]}", false}, ReadCase{"not_json", "orders", false}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
 TEST(OrderRecords, AbsentFieldsTakeTheirDefaults) {
@@ -131,23 +128,22 @@ TEST(OrderRecords, AbsentFieldsTakeTheirDefaults) {
 }
 
 TEST(OrderRecords, PartRecordsTakeTheirDefaults) {
-  auto o = read_one(
-      R"({"id":"o1","status":"PENDING","customer":{},"address":{},"items":[{"modifiers":[{}]}],)"
-      R"("payment":{},"courier":{},"reassignment":{},"timeline":[{"status":"PENDING","at":"t"}]})");
+  auto o = read_one(R"({"id":"o1","status":"PENDING","customer":{},"address":{},"items":[{"modifiers":[{}]}],)"
+                    R"("payment":{},"courier":{},"reassignment":{},"timeline":[{"status":"PENDING","at":"t"}]})");
   ASSERT_TRUE(o);
   const auto j = to_json(*o);
   EXPECT_EQ(j["customer"].dump(), R"({"fullName":"","phone":""})");
   EXPECT_EQ(j["address"].dump(),
             R"({"line":null,"mahalla":null,"city":null,"district":null,"street":null,"house":null,)"
             R"("apartment":null,"entrance":null,"floor":null,"comment":null})");
-  EXPECT_EQ(j["items"].dump(),
-            R"([{"id":null,"name":"","quantity":0,"unitPrice":0,"basePrice":null,)"
-            R"("modifiers":[{"group":"","name":"","priceDelta":0}]}])");
+  EXPECT_EQ(j["items"].dump(), R"([{"id":null,"name":"","quantity":0,"unitPrice":0,"basePrice":null,)"
+                               R"("modifiers":[{"group":"","name":"","priceDelta":0}]}])");
   EXPECT_EQ(j["payment"].dump(),
             R"({"method":"","status":"","label":"","collectOnDelivery":0,"refundedAmount":0,"providerLabel":null})");
   EXPECT_EQ(j["courier"].dump(), R"({"fullName":"","phone":"","transportType":null})");
   EXPECT_EQ(j["reassignment"].dump(), R"({"state":"","count":0,"afterPickup":false})");
-  EXPECT_EQ(j["timeline"].dump(), R"([{"id":null,"status":"PENDING","actorKind":"","actorName":null,"note":null,"at":"t"}])");
+  EXPECT_EQ(j["timeline"].dump(),
+            R"([{"id":null,"status":"PENDING","actorKind":"","actorName":null,"note":null,"at":"t"}])");
 }
 
 TEST(OrderRecords, TimelineKeyOnlyWhenSent) {
@@ -175,9 +171,8 @@ TEST(OrderRecords, UnknownKeysAreNotPassedOn) {
 }
 
 TEST(OrderRecords, TextsArePassedThroughUnchanged) {
-  auto o = read_one(
-      R"({"id":"o1","status":"WEIRD_NEW_STATUS","deliveryType":"DRONE","paymentMethod":"crypto",)"
-      R"("createdAt":"not a time","timeline":[{"status":"x","actorKind":"ROBOT","at":"yesterday"}]})");
+  auto o = read_one(R"({"id":"o1","status":"WEIRD_NEW_STATUS","deliveryType":"DRONE","paymentMethod":"crypto",)"
+                    R"("createdAt":"not a time","timeline":[{"status":"x","actorKind":"ROBOT","at":"yesterday"}]})");
   ASSERT_TRUE(o);
   EXPECT_EQ(o->status, "WEIRD_NEW_STATUS");
   EXPECT_EQ(o->delivery_type, "DRONE");
@@ -266,15 +261,14 @@ TEST_P(OrderResponseReading, ReadsOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderResponseReading,
-    ::testing::Values(EnvelopeCase{"order", R"({"order":{"id":"o1","status":"PENDING"}})", true},
-                      EnvelopeCase{"order_and_other_key", R"({"order":{"id":"o1","status":"PENDING"},"meta":{}})", true},
-                      EnvelopeCase{"order_null", R"({"order":null})", false},
-                      EnvelopeCase{"order_missing", R"({})", false},
-                      EnvelopeCase{"order_list", R"({"order":[]})", false},
-                      EnvelopeCase{"bare_order", R"({"id":"o1","status":"PENDING"})", false},
-                      EnvelopeCase{"order_twice",
-                                   R"({"order":{"id":"o1","status":"PENDING"},"order":{"id":"o1","status":"PENDING"}})",
-                                   false}),
+    ::testing::Values(
+        EnvelopeCase{"order", R"({"order":{"id":"o1","status":"PENDING"}})", true},
+        EnvelopeCase{"order_and_other_key", R"({"order":{"id":"o1","status":"PENDING"},"meta":{}})", true},
+        EnvelopeCase{"order_null", R"({"order":null})", false}, EnvelopeCase{"order_missing", R"({})", false},
+        EnvelopeCase{"order_list", R"({"order":[]})", false},
+        EnvelopeCase{"bare_order", R"({"id":"o1","status":"PENDING"})", false},
+        EnvelopeCase{"order_twice",
+                     R"({"order":{"id":"o1","status":"PENDING"},"order":{"id":"o1","status":"PENDING"}})", false}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& p) { return std::string(p.param.name); });
 
 TEST(OrderRecords, DispatchResultDefaultsAndOrder) {
@@ -295,7 +289,8 @@ TEST(OrderRecords, DispatchResultDefaultsAndOrder) {
 }
 
 TEST(OrderRecords, OrdersPageWriter) {
-  auto list = read_list(R"({"orders":[{"id":"o1","status":"PENDING"},{"id":"o2","status":"READY"}],"nextCursor":"17:o2"})");
+  auto list =
+      read_list(R"({"orders":[{"id":"o1","status":"PENDING"},{"id":"o2","status":"READY"}],"nextCursor":"17:o2"})");
   ASSERT_TRUE(list);
   OrdersPage page{list->orders, list->next_cursor, true, {"o1"}};
   const auto j = to_json(page);

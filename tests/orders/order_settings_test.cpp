@@ -52,9 +52,7 @@ TEST_F(OrderDeskSettings, SwitchingTheSoundWritesTheFileAndReachesTheRing) {
 
 TEST_F(OrderDeskSettings, TheSameValueIsWrittenAgain) {
   std::filesystem::create_directories(config_.path());
-  {
-    std::ofstream(settings_file()) << R"({"soundEnabled": true, "volume": 3})";
-  }
+  { std::ofstream(settings_file()) << R"({"soundEnabled": true, "volume": 3})"; }
   EXPECT_EQ(call("set_sound_enabled", {{"enabled", true}}).dump(), R"({"answer":{"soundEnabled":true}})");
   // Rewritten in full; the unknown key is gone.
   EXPECT_EQ(read_text(settings_file()), "{\n  \"soundEnabled\": true\n}");
@@ -82,8 +80,7 @@ TEST_F(OrderDeskSettings, DiagnosticLogsAnOrderLabel) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].logger, "tavrena_restaurant_lib::module_commands");
   EXPECT_EQ(lines[0].level, spdlog::level::info);
-  static const std::regex kLine(
-      R"(latency: order=TV-1042 popup_shown=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d*[1-9])?Z)");
+  static const std::regex kLine(R"(latency: order=TV-1042 popup_shown=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d*[1-9])?Z)");
   EXPECT_TRUE(std::regex_match(lines[0].text, kLine)) << lines[0].text;
 }
 
@@ -98,7 +95,8 @@ TEST_P(OrderDiagnosticLabel, NotAnIdentifierIsNotLogged) {
 
 INSTANTIATE_TEST_SUITE_P(Labels, OrderDiagnosticLabel,
                          ::testing::Values("#TV-1042", "", "TV 1042", std::string(65, '7'), "TV-1\nforged line",
-                                           "\u2116" "12"));
+                                           "\u2116"
+                                           "12"));
 
 }  // namespace
 }  // namespace tavrena::testing

@@ -15,8 +15,8 @@ using ::testing::ElementsAre;
 
 struct SummaryCase {
   const char* name;
-  std::string body;      // the platform's answer
-  std::string written;   // the summary written to the interface; empty: the read fails
+  std::string body;     // the platform's answer
+  std::string written;  // the summary written to the interface; empty: the read fails
   friend void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -35,8 +35,7 @@ TEST_P(OrderSummaryReading, ReadsAndWrites) {
   EXPECT_EQ(*strict_json::write(to_json(*s)), c.written);
 }
 
-const std::string kDefaults =
-    R"({"day":"","todayOrders":0,"newOrders":0,"preparing":0,"ready":0,"awaitingCourier":0})";
+const std::string kDefaults = R"({"day":"","todayOrders":0,"newOrders":0,"preparing":0,"ready":0,"awaitingCourier":0})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderSummaryReading,
@@ -46,15 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("todayRevenue":1250000,"todayOrders":17,"day":"2026-03-01","totalOrders":4200,"extra":[1]}})",
                     R"({"day":"2026-03-01","todayOrders":17,"todayRevenue":1250000,"newOrders":4,"preparing":3,)"
                     R"("ready":2,"awaitingCourier":1,"totalOrders":4200,"totalRevenue":99000000})"},
-        SummaryCase{"without_revenue", R"({"summary":{"day":"2026-03-01","todayOrders":5,"newOrders":1}})",
-                    R"({"day":"2026-03-01","todayOrders":5,"newOrders":1,"preparing":0,"ready":0,"awaitingCourier":0})"},
-        SummaryCase{"revenue_zero", R"({"summary":{"todayRevenue":0}})",
-                    R"({"day":"","todayOrders":0,"todayRevenue":0,"newOrders":0,"preparing":0,"ready":0,"awaitingCourier":0})"},
+        SummaryCase{
+            "without_revenue", R"({"summary":{"day":"2026-03-01","todayOrders":5,"newOrders":1}})",
+            R"({"day":"2026-03-01","todayOrders":5,"newOrders":1,"preparing":0,"ready":0,"awaitingCourier":0})"},
+        SummaryCase{
+            "revenue_zero", R"({"summary":{"todayRevenue":0}})",
+            R"({"day":"","todayOrders":0,"todayRevenue":0,"newOrders":0,"preparing":0,"ready":0,"awaitingCourier":0})"},
         SummaryCase{"revenue_null", R"({"summary":{"todayRevenue":null,"totalOrders":null}})", kDefaults},
         SummaryCase{"empty_summary", R"({"summary":{}})", kDefaults},
         SummaryCase{"other_key_beside", R"({"summary":{},"generatedAt":"x"})", kDefaults},
-        SummaryCase{"empty_body", R"({})", ""},
-        SummaryCase{"summary_null", R"({"summary":null})", ""},
+        SummaryCase{"empty_body", R"({})", ""}, SummaryCase{"summary_null", R"({"summary":null})", ""},
         SummaryCase{"summary_list", R"({"summary":[]})", ""},
         SummaryCase{"counter_fraction", R"({"summary":{"ready":3.0}})", ""},
         SummaryCase{"counter_exponent", R"({"summary":{"todayRevenue":1e6}})", ""},
@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
 class OrderSummaryCommand : public DeskTest {};
 
 TEST_F(OrderSummaryCommand, AnswersTheCountersWithoutASession) {
-  platform_.set_summary_body(R"({"summary":{"day":"2026-03-01","todayOrders":17,"todayRevenue":1250000,"newOrders":4}})");
+  platform_.set_summary_body(
+      R"({"summary":{"day":"2026-03-01","todayOrders":17,"todayRevenue":1250000,"newOrders":4}})");
   const auto reply = call("get_restaurant_summary");
   ASSERT_TRUE(reply.contains("answer")) << reply.dump();
   EXPECT_EQ(reply["answer"].dump(),
@@ -95,8 +96,7 @@ TEST_F(OrderSummaryCommand, KeptBodyAnswersA304) {
 TEST_F(OrderSummaryCommand, UnreadableBodyIsMalformedAndNotKept) {
   platform_.set_summary_body(R"({"summary":{"ready":3.0}})");
   const auto reply = call("get_restaurant_summary");
-  EXPECT_EQ(reply.dump(),
-            R"({"error":{"kind":"malformed","message":null,"status":null,"retryAfterSeconds":null}})");
+  EXPECT_EQ(reply.dump(), R"({"error":{"kind":"malformed","message":null,"status":null,"retryAfterSeconds":null}})");
   // Not kept: the next request carries no validator.
   (void)call("get_restaurant_summary");
   const auto journal = platform_.journal();

@@ -44,13 +44,12 @@ TEST_F(Cups, TheQueuesAreListedSortedWithTheirStatesAndTheDefault) {
   EXPECT_EQ(listing.printers,
             (std::vector<std::string>{"aux", "Bar58", "Kitchen", "Office-PDF", "Paused", "Rejecting"}));
   EXPECT_EQ(listing.default_printer, "Kitchen");
-  EXPECT_THAT(listing.statuses,
-              ::testing::ElementsAre(PrinterEntry{"aux", PrinterState::Ready, false},
-                                     PrinterEntry{"Bar58", PrinterState::Ready, false},
-                                     PrinterEntry{"Kitchen", PrinterState::Ready, false},
-                                     PrinterEntry{"Office-PDF", PrinterState::Ready, true},
-                                     PrinterEntry{"Paused", PrinterState::Paused, false},
-                                     PrinterEntry{"Rejecting", PrinterState::Offline, false}));
+  EXPECT_THAT(listing.statuses, ::testing::ElementsAre(PrinterEntry{"aux", PrinterState::Ready, false},
+                                                       PrinterEntry{"Bar58", PrinterState::Ready, false},
+                                                       PrinterEntry{"Kitchen", PrinterState::Ready, false},
+                                                       PrinterEntry{"Office-PDF", PrinterState::Ready, true},
+                                                       PrinterEntry{"Paused", PrinterState::Paused, false},
+                                                       PrinterEntry{"Rejecting", PrinterState::Offline, false}));
 }
 
 TEST_F(Cups, EachQueueOffersItsPaper) {
@@ -140,7 +139,8 @@ TEST_F(Cups, TheHeadlessToolListsPrintsAndSavesWithoutAWindow) {
   const auto printers = tool.call("print_printers {}")["answer"];
   EXPECT_EQ(printers["printers"].size(), 6u);
   EXPECT_EQ(printers["defaultPrinter"], "Kitchen");
-  EXPECT_EQ(printers["statuses"][3], nlohmann::json::parse(R"({"name":"Office-PDF","state":"ready","filePrinter":true})"));
+  EXPECT_EQ(printers["statuses"][3],
+            nlohmann::json::parse(R"({"name":"Office-PDF","state":"ready","filePrinter":true})"));
   EXPECT_EQ(tool.call(R"(print_paper_support {"printer":null})")["answer"],
             nlohmann::json::parse(R"({"known":true,"a4":true,"mm80":true,"mm58":false})"));
 

@@ -29,8 +29,8 @@ class PdfSaveTest : public PrintingTest {
 };
 
 TEST_F(PdfSaveTest, TheRenderedBytesAreSavedExactlyUnderTheSuggestedName) {
-  const std::string bytes = platform::minimal_pdf(226.77, 362.83, "Kitchen ticket") + std::string(3000, '\n') +
-                            "%%EOF\n";
+  const std::string bytes =
+      platform::minimal_pdf(226.77, 362.83, "Kitchen ticket") + std::string(3000, '\n') + "%%EOF\n";
   pages_->script_render(bytes);
   const auto answer = save_pdf(begin("o1", "receipt"))["answer"];
   const std::string name = suggested_pdf_name("TV-123456", PrintKind::Receipt, clock::now());
@@ -64,8 +64,8 @@ TEST_F(PdfSaveTest, APageThatDoesNotRenderIsAnEngineFailureAndNoDialogOpens) {
   EXPECT_EQ(save_pdf(begin("o1"))["answer"], Json::parse(R"({"outcome":"failed","reason":"engine"})"));
   pages_ = std::make_shared<platform::FakePagePrinter>(printers_);
   app_->state().print_devices->pages = pages_;
-  for (const std::string& bytes : {std::string("%PDF"), std::string("<html>%%EOF"),
-                                  "%PDF-1.4\n%%EOF" + std::string(1100, ' ')}) {
+  for (const std::string& bytes :
+       {std::string("%PDF"), std::string("<html>%%EOF"), "%PDF-1.4\n%%EOF" + std::string(1100, ' ')}) {
     pages_->script_render(bytes);
     EXPECT_EQ(save_pdf(begin("o1"))["answer"]["reason"], "engine") << bytes.size();
   }

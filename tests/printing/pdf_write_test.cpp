@@ -104,7 +104,8 @@ TEST(PdfWrite, LinksPlantedInTheFolderAreNeverFollowed) {
   EXPECT_EQ(read_file(victim), "precious");
   EXPECT_FALSE(fs::is_symlink(target));
   EXPECT_EQ(read_file(target), kPdf);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".a.pdf.tmp", ".a.pdf.tmp0", "a.pdf", "a.pdf.tavrena-tmp"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{".a.pdf.tmp", ".a.pdf.tmp0", "a.pdf", "a.pdf.tavrena-tmp"}));
 }
 
 TEST(PdfWrite, AFolderThatMayNotBeWrittenIsNoAccessAndKeepsNothing) {

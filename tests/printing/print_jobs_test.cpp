@@ -30,7 +30,8 @@ TEST_F(PrintingTest, EveryCommandButCancelNeedsASignedInUser) {
   EXPECT_EQ(call("print_paper_support", {{"printer", nullptr}})["error"], no_session);
   EXPECT_EQ(call("print_begin", {{"orderId", "o2"}, {"kind", "kitchen"}, {"automatic", false}})["error"], no_session);
   EXPECT_EQ(run(job)["error"], no_session);
-  EXPECT_EQ(call("print_pdf_save", {{"jobId", job}, {"contentHeightMm", 50}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
+  EXPECT_EQ(call("print_pdf_save",
+                 {{"jobId", job}, {"contentHeightMm", 50}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
             no_session);
   // The job is still there for cancelling, which needs nobody.
   EXPECT_EQ(call("print_cancel", {{"jobId", job}})["answer"], nullptr);
@@ -41,11 +42,13 @@ TEST_F(PrintingTest, EveryCommandButCancelNeedsASignedInUser) {
 // ---- preferences -----------------------------------------------------------------------
 
 TEST_F(PrintingTest, SetPrefsChecksStoresAndWritesThePrettyFile) {
-  EXPECT_EQ(call("print_prefs")["answer"],
-            Json::parse(R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})"));
+  EXPECT_EQ(
+      call("print_prefs")["answer"],
+      Json::parse(R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})"));
   auto out = call("print_set_prefs", {{"prefs", {{"printerName", "  XP-80  "}, {"paper", "58"}, {"autoPrint", true}}}});
-  EXPECT_EQ(out["answer"],
-            Json::parse(R"({"printerName":"XP-80","paper":"58","autoPrint":true,"autoKitchen":true,"autoReceipt":false})"));
+  EXPECT_EQ(
+      out["answer"],
+      Json::parse(R"({"printerName":"XP-80","paper":"58","autoPrint":true,"autoKitchen":true,"autoReceipt":false})"));
   EXPECT_EQ(read_file(config_ / "printing.json"),
             "{\n  \"printerName\": \"XP-80\",\n  \"paper\": \"58\",\n  \"autoPrint\": true,\n  \"autoKitchen\": true,\n"
             "  \"autoReceipt\": false\n}");
@@ -79,8 +82,9 @@ TEST_F(PrintingTest, PreferencesSurviveARestartAndABadNameResetsAllOfThem) {
   EXPECT_EQ(call("print_prefs")["answer"]["paper"], "A4");
   config_.write("printing.json", R"({"printerName":"Bar\n58","paper":"A4","autoPrint":true})");
   start();
-  EXPECT_EQ(call("print_prefs")["answer"],
-            Json::parse(R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})"));
+  EXPECT_EQ(
+      call("print_prefs")["answer"],
+      Json::parse(R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})"));
 }
 
 // ---- opening and closing jobs ----------------------------------------------------------
@@ -123,7 +127,8 @@ TEST_F(PrintingTest, AJobLives89SecondsAndIsSweptByTheNextBegin) {
   EXPECT_EQ(run(kept)["answer"]["status"], "sent");
   clocks_.advance(1ms);
   EXPECT_EQ(run(aged)["error"], expired_error());
-  EXPECT_EQ(call("print_pdf_save", {{"jobId", aged}, {"contentHeightMm", 50}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
+  EXPECT_EQ(call("print_pdf_save",
+                 {{"jobId", aged}, {"contentHeightMm", 50}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
             expired_error());
   // The aged job still blocks its ticket until a begin sweeps it.
   EXPECT_FALSE(begin("o2").empty());
@@ -190,8 +195,9 @@ TEST_F(PrintingTest, APrinterThatCannotPrintNowIsRefusedBeforeTheServer) {
   };
   PrinterFacts pdf = queue("Office");
   pdf.driver = "Generic PDF Printer";
-  printers_->set_printers({queue("Kitchen", true), facts("Paused", 5, {"paused"}), facts("Empty", 3, {"media-empty-error"}),
-                           facts("Jammed", 4, {"media-jam-error"}), facts("Refusing", 3, {}, false), pdf});
+  printers_->set_printers({queue("Kitchen", true), facts("Paused", 5, {"paused"}),
+                           facts("Empty", 3, {"media-empty-error"}), facts("Jammed", 4, {"media-jam-error"}),
+                           facts("Refusing", 3, {}, false), pdf});
   struct Case {
     Json printer;
     bool automatic;
@@ -220,14 +226,16 @@ TEST_F(PrintingTest, APrinterThatCannotPrintNowIsRefusedBeforeTheServer) {
 
 TEST_F(PrintingTest, WithNoPrinterChosenAndNoDefaultNothingPrints) {
   printers_->set_printers({queue("Kitchen")});
-  EXPECT_EQ(run(begin("o1"))["answer"], Json::parse(R"({"status":"printerUnavailable","printer":null,"printerState":null})"));
+  EXPECT_EQ(run(begin("o1"))["answer"],
+            Json::parse(R"({"status":"printerUnavailable","printer":null,"printerState":null})"));
   printers_->set_printers({});
   EXPECT_EQ(run(begin("o1"))["answer"]["status"], "printerUnavailable");
 }
 
 TEST_F(PrintingTest, WhatThePagePrinterReportsIsWhatTheInterfaceHears) {
   pages_->script_prints({PagePrint::PrinterUnavailable, PagePrint::Failed, std::nullopt, PagePrint::Sent});
-  EXPECT_EQ(run(begin("o1"))["answer"], Json::parse(R"({"status":"printerUnavailable","printer":"Kitchen","printerState":null})"));
+  EXPECT_EQ(run(begin("o1"))["answer"],
+            Json::parse(R"({"status":"printerUnavailable","printer":"Kitchen","printerState":null})"));
   EXPECT_EQ(run(begin("o1"))["answer"]["status"], "failed");
   EXPECT_EQ(run(begin("o1"))["answer"]["status"], "failed");  // no outcome at all
   EXPECT_EQ(count("o1:kitchen"), 0u);
@@ -281,13 +289,15 @@ TEST_F(PrintingTest, APrintAndAPdfSaveOfOneJobNeverBothRun) {
   const std::string job = begin("o1");
   auto printing = call_async("print_run", {{"jobId", job}, {"contentHeightMm", 90}});
   ASSERT_TRUE(pages_->wait_held(1, 10s));
-  EXPECT_EQ(call("print_pdf_save", {{"jobId", job}, {"contentHeightMm", 90}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
+  EXPECT_EQ(call("print_pdf_save",
+                 {{"jobId", job}, {"contentHeightMm", 90}, {"kind", "kitchen"}, {"orderLabel", "x"}})["error"],
             expired_error());
   pages_->release();
   EXPECT_EQ(printing.get()["answer"]["status"], "sent");
 
   const std::string second = begin("o2");
-  auto saving = call_async("print_pdf_save", {{"jobId", second}, {"contentHeightMm", 90}, {"kind", "kitchen"}, {"orderLabel", "x"}});
+  auto saving = call_async("print_pdf_save",
+                           {{"jobId", second}, {"contentHeightMm", 90}, {"kind", "kitchen"}, {"orderLabel", "x"}});
   ASSERT_TRUE(pages_->wait_held(1, 10s));
   EXPECT_EQ(run(second)["error"], expired_error());
   pages_->release();
@@ -313,8 +323,9 @@ TEST_F(PrintingTest, ABeginWhileAPrintRunsPast89SecondsDoesNotOpenTheTicketAgain
   ASSERT_TRUE(pages_->wait_held(1, 10s));
   clocks_.advance(300s);
   for (bool automatic : {true, false}) {
-    EXPECT_EQ(call("print_begin", {{"orderId", "o1"}, {"kind", "kitchen"}, {"automatic", automatic}})["answer"]["reason"],
-              "inProgress");
+    EXPECT_EQ(
+        call("print_begin", {{"orderId", "o1"}, {"kind", "kitchen"}, {"automatic", automatic}})["answer"]["reason"],
+        "inProgress");
   }
   pages_->release();
   EXPECT_EQ(printing.get()["answer"]["status"], "sent");

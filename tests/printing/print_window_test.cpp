@@ -118,7 +118,8 @@ int drive(TicketWindow& w, const fs::path& out, const fs::path& saves) {
                                          {"kind", "kitchen"},
                                          {"orderLabel", "TV-1042"}});
   const std::string path = saved["answer"].value("path", "");
-  check(saved["answer"]["outcome"] == "saved" && fs::path(path).parent_path() == saves, "the PDF is saved", saved.dump());
+  check(saved["answer"]["outcome"] == "saved" && fs::path(path).parent_path() == saves, "the PDF is saved",
+        saved.dump());
   if (!path.empty()) {
     const auto bytes = files::read_file(path).value_or("");
     check(is_complete_pdf(bytes) && saved["answer"]["bytes"] == bytes.size(), "the file is the whole PDF");

@@ -75,7 +75,8 @@ class PrintingTest : public ::testing::Test {
     HeadlessOptions options;
     options.base_url = "https://127.0.0.1:1";
     options.config_dir = config_.path();
-    options.print_devices = std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
+    options.print_devices =
+        std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
     auto made = HeadlessApp::create(options);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
@@ -116,9 +117,7 @@ class PrintingTest : public ::testing::Test {
   }
 
   PrintStore& store() { return *app_->managed().print_store; }
-  void set_deadlines(std::chrono::milliseconds each) {
-    store().set_deadlines(PrintDeadlines{each, each, each, each});
-  }
+  void set_deadlines(std::chrono::milliseconds each) { store().set_deadlines(PrintDeadlines{each, each, each, each}); }
 
   TempDir config_;
   TempDir saves_;
@@ -131,8 +130,8 @@ class PrintingTest : public ::testing::Test {
 
 // The error record of an `invalid` answer carrying the expired-job message.
 inline Json expired_error() {
-  return Json{{"kind", "invalid"}, {"message", std::string(kJobExpired)}, {"status", nullptr},
-              {"retryAfterSeconds", nullptr}};
+  return Json{
+      {"kind", "invalid"}, {"message", std::string(kJobExpired)}, {"status", nullptr}, {"retryAfterSeconds", nullptr}};
 }
 
 }  // namespace tavrena::testing

@@ -34,12 +34,8 @@ std::string invalid(std::string_view message) {
 }
 
 Json platform_profile() {
-  return {{"id", demo::kRestaurantId},
-          {"name", demo::kRestaurantName},
-          {"phone", "+998 71 200 00 00"},
-          {"address", "Toshkent, Chilonzor 9"},
-          {"telegramChatId", "-1002003004"},
-          {"deliveryFee", 9000}};
+  return {{"id", demo::kRestaurantId},          {"name", demo::kRestaurantName},   {"phone", "+998 71 200 00 00"},
+          {"address", "Toshkent, Chilonzor 9"}, {"telegramChatId", "-1002003004"}, {"deliveryFee", 9000}};
 }
 
 Json platform_account(const std::string& id, const std::string& login, const std::string& role) {
@@ -71,7 +67,8 @@ std::vector<AdminCall> admin_calls() {
        {{"input", {{"fullName", "Sardor"}, {"login", "sardor"}, {"password", "yangi1parol"}, {"phone", nullptr}}}},
        "/api/restaurant/staff",
        true},
-      {"staff_update", {{"staffId", "usr_1"}, {"patch", {{"status", "INACTIVE"}}}, {"login", "sardor"}},
+      {"staff_update",
+       {{"staffId", "usr_1"}, {"patch", {{"status", "INACTIVE"}}}, {"login", "sardor"}},
        "/api/restaurant/staff",
        true},
   };
@@ -83,8 +80,8 @@ class AdminCommands : public ::testing::Test {
     platform_ = std::make_unique<PlatformDouble>();
     platform_->start();
     demo::seed(*platform_);
-    auto created = HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt,
-                                        nullptr});
+    auto created =
+        HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, nullptr});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }
@@ -219,7 +216,8 @@ TEST_F(AdminCommands, TariffIsReadFromItsPath) {
   sign_in(demo::kManagerLogin);
   answer_next("GET", "/api/restaurant/delivery-tariff",
               {{"source", "ZONE"}, {"current", {{"mode", "FIXED"}, {"fixedFee", 15000}}}, {"zoneActive", true}});
-  EXPECT_THAT(call("settings_tariff"), ::testing::HasSubstr(R"("source":"ZONE","current":{"mode":"FIXED","fixedFee":15000,)"));
+  EXPECT_THAT(call("settings_tariff"),
+              ::testing::HasSubstr(R"("source":"ZONE","current":{"mode":"FIXED","fixedFee":15000,)"));
   EXPECT_EQ(only_request(), "GET /api/restaurant/delivery-tariff");
 }
 
@@ -285,8 +283,9 @@ TEST_F(AdminCommands, StaffListCreateAndUpdateSendTheirExactRequests) {
                                       {"password", " yangi1Parol "},
                                       {"phone", "   "}}}}),
               ::testing::StartsWith(R"({"answer":{"id":"usr_2",)"));
-  EXPECT_EQ(only_request(),
-            R"(POST /api/restaurant/staff {"fullName":"Sardor Rahimov","login":"sardor.r","password":" yangi1Parol ","phone":null})");
+  EXPECT_EQ(
+      only_request(),
+      R"(POST /api/restaurant/staff {"fullName":"Sardor Rahimov","login":"sardor.r","password":" yangi1Parol ","phone":null})");
 
   platform_->clear_journal();
   answer_next("PATCH", "/api/restaurant/staff/usr_2", {{"account", platform_account("usr_2", "sardor.r", "STAFF")}});
@@ -317,7 +316,8 @@ TEST_F(AdminCommands, StaffRulesAnswerTheFirstBrokenRuleAndSendNothing) {
   EXPECT_EQ(update("a/b", {{"status", "x"}}),
             R"({"error":{"kind":"notFound","message":null,"status":null,"retryAfterSeconds":null}})");
   EXPECT_EQ(update("s1", nlohmann::json::object()), invalid("O'zgartirish uchun hech narsa yuborilmadi."));
-  EXPECT_EQ(update("s1", {{"fullName", nullptr}, {"phone", nullptr}}), invalid("O'zgartirish uchun hech narsa yuborilmadi."));
+  EXPECT_EQ(update("s1", {{"fullName", nullptr}, {"phone", nullptr}}),
+            invalid("O'zgartirish uchun hech narsa yuborilmadi."));
   EXPECT_EQ(update("s1", {{"fullName", "  "}, {"status", "x"}}), invalid("Ism 1–120 belgi bo'lsin."));
   EXPECT_EQ(update("s1", {{"phone", std::string(41, '7')}}), invalid("Telefon 40 belgidan oshmasin."));
   EXPECT_EQ(update("s1", {{"status", "active"}}), invalid("Noma'lum holat."));
@@ -334,11 +334,10 @@ TEST_F(AdminCommands, StaffRulesAnswerTheFirstBrokenRuleAndSendNothing) {
 TEST_F(AdminCommands, AnswersThatDoNotReadAreMalformedForEveryCommand) {
   sign_in(demo::kManagerLogin);
   for (const auto& c : admin_calls()) {
-    const std::string method = c.name == "staff_create"                 ? "POST"
-                               : c.name == "settings_set_phone" || c.name == "settings_set_open_state" ||
-                                       c.name == "staff_update"
-                                   ? "PATCH"
-                                   : "GET";
+    const std::string method =
+        c.name == "staff_create"                                                                            ? "POST"
+        : c.name == "settings_set_phone" || c.name == "settings_set_open_state" || c.name == "staff_update" ? "PATCH"
+                                                                                                            : "GET";
     for (const std::string body : {R"({"a":1,"a":1})", R"({"x":{"id":null}} trailing)", ""}) {
       platform_->script(method, c.path_prefix, Fault::raw(200, body));
       EXPECT_EQ(call(c.name, c.args), kMalformedError) << c.name << " with " << body;
@@ -348,8 +347,7 @@ TEST_F(AdminCommands, AnswersThatDoNotReadAreMalformedForEveryCommand) {
 
 TEST_F(AdminCommands, PlatformRefusalsKeepTheirMessageButNeverThePassword) {
   sign_in(demo::kManagerLogin);
-  platform_->script("POST", "/api/restaurant/staff",
-                    Fault::respond(409, Json{{"error", "Bu login band."}}));
+  platform_->script("POST", "/api/restaurant/staff", Fault::respond(409, Json{{"error", "Bu login band."}}));
   EXPECT_EQ(call("staff_create", {{"input", {{"fullName", "A"}, {"login", "kassir"}, {"password", "yangi1parol"}}}}),
             R"({"error":{"kind":"invalid","message":"Bu login band.","status":409,"retryAfterSeconds":null}})");
   platform_->script("PATCH", "/api/restaurant/staff/s1",
@@ -369,19 +367,28 @@ TEST(AdminLog, NoPasswordReachesTheLogFileOrAnyAnswer) {
   PlatformDouble platform;
   platform.start();
   demo::seed(platform);
-  auto created = HeadlessApp::create({platform.origin(), std::make_shared<MemorySessionStore>(), std::nullopt, nullptr});
+  auto created =
+      HeadlessApp::create({platform.origin(), std::make_shared<MemorySessionStore>(), std::nullopt, nullptr});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
   auto& app = *std::get<std::unique_ptr<HeadlessApp>>(created);
   ASSERT_TRUE(app.call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}}).contains("answer"));
 
   const std::vector<std::string> passwords = {"Maxfiy1parolA", "Maxfiy2parolB", "Maxfiy3parolC", "Maxfiy4parolD"};
   std::vector<std::string> answers;
-  platform.script("POST", "/api/restaurant/staff", Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
-  answers.push_back(app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[0]}}}}).dump());
-  platform.script("PATCH", "/api/restaurant/staff/s9", Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
-  answers.push_back(app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[1]}}}, {"login", "yangi"}}).dump());
+  platform.script("POST", "/api/restaurant/staff",
+                  Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
+  answers.push_back(
+      app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[0]}}}})
+          .dump());
+  platform.script("PATCH", "/api/restaurant/staff/s9",
+                  Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
+  answers.push_back(
+      app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[1]}}}, {"login", "yangi"}})
+          .dump());
   platform.script("POST", "/api/restaurant/staff", Fault::respond(400, Json{{"error", "Yaroqsiz: " + passwords[2]}}));
-  answers.push_back(app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[2]}}}}).dump());
+  answers.push_back(
+      app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[2]}}}})
+          .dump());
   platform.script("PATCH", "/api/restaurant/staff/s9", Fault::drop());
   answers.push_back(app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[3]}}}}).dump());
   answers.push_back(app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", "short1"}}}}).dump());
@@ -410,9 +417,10 @@ class AdminRoad : public AdminCommands {};
 
 TEST_F(AdminRoad, AManagerCreatesAStaffAccountThatSignsInAsStaffAndSeesNoManagerCommand) {
   sign_in(demo::kManagerLogin);
-  auto created = nlohmann::json::parse(call(
-      "staff_create",
-      {{"input", {{"fullName", "Sardor Rahimov"}, {"login", " Sardor.R "}, {"password", "Yangi1parol"}, {"phone", ""}}}}));
+  auto created = nlohmann::json::parse(
+      call("staff_create",
+           {{"input",
+             {{"fullName", "Sardor Rahimov"}, {"login", " Sardor.R "}, {"password", "Yangi1parol"}, {"phone", ""}}}}));
   ASSERT_TRUE(created.contains("answer")) << created.dump();
   EXPECT_EQ(created["answer"]["login"], "sardor.r");
   EXPECT_EQ(created["answer"]["restaurantRole"], "STAFF");
@@ -438,8 +446,9 @@ TEST_F(AdminRoad, ASwitchedOffAccountCannotSignInUntilSwitchedOnAgain) {
   for (const auto& a : staff)
     if (a["login"] == demo::kStaffLogin) id = a["id"];
   ASSERT_FALSE(id.empty());
-  EXPECT_THAT(call("staff_update", {{"staffId", id}, {"patch", {{"status", "INACTIVE"}}}, {"login", demo::kStaffLogin}}),
-              ::testing::HasSubstr(R"("status":"INACTIVE")"));
+  EXPECT_THAT(
+      call("staff_update", {{"staffId", id}, {"patch", {{"status", "INACTIVE"}}}, {"login", demo::kStaffLogin}}),
+      ::testing::HasSubstr(R"("status":"INACTIVE")"));
   app_->call("logout");
   EXPECT_THAT(app_->call("login", {{"login", demo::kStaffLogin}, {"password", demo::kPassword}}).dump(),
               ::testing::HasSubstr(R"("kind":"unauthorized")"));
@@ -465,7 +474,7 @@ TEST_F(AdminRoad, TheJournalPagesThroughEveryEntryAndRecordsTheChanges) {
     ASSERT_TRUE(page.contains("answer")) << page.dump();
     for (const auto& e : page["answer"]["entries"]) summaries.push_back(e["summary"]);
     cursor = page["answer"]["nextCursor"].is_null() ? std::nullopt
-                                                     : std::optional<std::string>(page["answer"]["nextCursor"]);
+                                                    : std::optional<std::string>(page["answer"]["nextCursor"]);
     ASSERT_LT(++pages, 10);
   } while (cursor);
   EXPECT_EQ(pages, 2);

@@ -112,11 +112,16 @@ class PrivatePulseServer {
     const auto& dir = folder_->path();
     socket_ = dir / "native";
     const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
-    std::vector<std::string> args = {"pulseaudio",           "-n",
-                                     "--daemonize=no",       "--use-pid-file=false",
-                                     "--system=false",       "--exit-idle-time=30",
-                                     "--disallow-exit=false", "--log-target=stderr",
-                                     "--log-level=error",    "--load=module-null-sink",
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "--daemonize=no",
+                                     "--use-pid-file=false",
+                                     "--system=false",
+                                     "--exit-idle-time=30",
+                                     "--disallow-exit=false",
+                                     "--log-target=stderr",
+                                     "--log-level=error",
+                                     "--load=module-null-sink",
                                      native};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -154,9 +159,7 @@ class PrivatePulseServer {
     }
   }
 
-  ~PrivatePulseServer() {
-    stop();
-  }
+  ~PrivatePulseServer() { stop(); }
 
   std::string address() const { return "unix:" + socket_.string(); }
 

@@ -98,7 +98,8 @@ TEST(RingWav, LengthFromTheChunks) {
   const std::vector<std::uint8_t> fmt16 = fmt_body(1, 2, 44100, 16);
   const std::vector<LengthCase> cases = {
       {"the ring sound's layout", header_only_wav(659420), 3738},
-      {"mono 8-bit 8 kHz, one second", riff({{"fmt ", fmt_body(1, 1, 8000, 8)}, {"data", std::vector<std::uint8_t>(8000)}}), 1000},
+      {"mono 8-bit 8 kHz, one second",
+       riff({{"fmt ", fmt_body(1, 1, 8000, 8)}, {"data", std::vector<std::uint8_t>(8000)}}), 1000},
       {"rounds down", riff({{"fmt ", fmt16}, {"data", std::vector<std::uint8_t>(4)}}), 0},
       {"just under a second", header_only_wav(176399), 999},
       {"no fmt chunk", riff({{"data", std::vector<std::uint8_t>(400)}}), 3738},
@@ -114,7 +115,8 @@ TEST(RingWav, LengthFromTheChunks) {
       {"zero channels", riff({{"fmt ", fmt_body(1, 0, 44100, 16)}, {"data", {}, 176400}}), 3738},
       {"zero rate", riff({{"fmt ", fmt_body(1, 2, 0, 16)}, {"data", {}, 176400}}), 3738},
       {"largest data size", header_only_wav(0xFFFFFFFFU), 24347887},
-      {"too short for a chunk", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't'}, 3738},
+      {"too short for a chunk",
+       std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't'}, 3738},
       {"empty", {}, 3738},
   };
   for (const auto& c : cases) {

@@ -129,14 +129,16 @@ TEST_F(RingTest, SoundOffWhileOrdersWaitThenOnThenOff) {
 
 TEST_F(RingTest, LastWaitingOrderAnsweredStopsAndJoinsBeforeTheEvent) {
   std::vector<std::size_t> threads_at_emit;
-  sink_->on_emit = [&](std::string_view, const nlohmann::ordered_json&) { threads_at_emit.push_back(threads_named(kThread)); };
+  sink_->on_emit = [&](std::string_view, const nlohmann::ordered_json&) {
+    threads_at_emit.push_back(threads_named(kThread));
+  };
   ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});
   ASSERT_TRUE(wait_for_starts(1));
   ring_->track_pending_order("a", "CONFIRMED");
   EXPECT_TRUE(ring_->ringing());
   ring_->track_pending_order("b", "REJECTED");
-  EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 1, true),
-                                                         ring_json(false, 0, true)}));
+  EXPECT_EQ(sink_->payloads(),
+            (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 1, true), ring_json(false, 0, true)}));
   EXPECT_EQ(threads_at_emit.back(), 0U) << "the thread had ended when \"alert:ring\" {false, 0, true} was emitted";
   EXPECT_EQ(log_.count_text("ring: stopped (0 waiting, sound on)"), 1U);
   EXPECT_EQ(threads_named(kThread), 0U);
@@ -285,15 +287,15 @@ TEST_F(RingTest, DestructionStopsTheThreadSilently) {
 // The order of "alert:ring" payloads over a whole shift.
 TEST_F(RingTest, AlertRingPayloadsInOrder) {
   ring_->set_ring_enabled(false);                                   // off
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});     // two wait, silent
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});     // same set: nothing
+  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});    // two wait, silent
+  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});    // same set: nothing
   ring_->set_ring_enabled(true);                                    // rings
-  ring_->track_pending_order("c", "PENDING");                        // a third
-  ring_->track_pending_order("a", "CONFIRMED");                      // answered
-  ring_->apply_order_list({{"b", "PENDING"}, {"c", "CANCELLED"}});   // c gone, a dropped off the list
-  ring_->track_pending_order("b", "REJECTED");                       // the last one
-  ring_->track_pending_order("b", "REJECTED");                       // again: nothing
-  ring_->reset_order_alerts();                                       // sign-out
+  ring_->track_pending_order("c", "PENDING");                       // a third
+  ring_->track_pending_order("a", "CONFIRMED");                     // answered
+  ring_->apply_order_list({{"b", "PENDING"}, {"c", "CANCELLED"}});  // c gone, a dropped off the list
+  ring_->track_pending_order("b", "REJECTED");                      // the last one
+  ring_->track_pending_order("b", "REJECTED");                      // again: nothing
+  ring_->reset_order_alerts();                                      // sign-out
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{
                                    ring_json(false, 0, false),
                                    ring_json(false, 2, false),
@@ -364,7 +366,10 @@ TEST_F(RingTest, OrderListRebuildsTheWaitingSet) {
       {"empty list, nothing waits", {}, {}, false},
       {"two wait, duplicates count once", {{"b", "PENDING"}, {"a", "PENDING"}, {"b", "PENDING"}}, {"a", "b"}, true},
       {"the same set in another order", {{"a", "PENDING"}, {"b", "PENDING"}}, {"a", "b"}, false},
-      {"an id listed answered and waiting is answered", {{"a", "PENDING"}, {"b", "PENDING"}, {"a", "CONFIRMED"}}, {"b"}, true},
+      {"an id listed answered and waiting is answered",
+       {{"a", "PENDING"}, {"b", "PENDING"}, {"a", "CONFIRMED"}},
+       {"b"},
+       true},
       {"a stays answered while the list shows it waiting", {{"a", "PENDING"}, {"b", "PENDING"}}, {"b"}, false},
       {"an order that left the list stops waiting", {{"c", "DELIVERED"}}, {}, true},
       {"c was answered", {{"c", "PENDING"}, {"d", "PENDING"}}, {"d"}, true},
@@ -422,8 +427,8 @@ TEST(RingHandled, IsWaitingOrder) {
     bool waiting;
   };
   const std::vector<Case> cases = {
-      {"a", "PENDING", true},     {"done", "PENDING", false}, {"a", "pending", false}, {"a", "PENDING ", false},
-      {"a", "CONFIRMED", false},  {"a", "", false},           {"", "PENDING", true},
+      {"a", "PENDING", true},    {"done", "PENDING", false}, {"a", "pending", false}, {"a", "PENDING ", false},
+      {"a", "CONFIRMED", false}, {"a", "", false},           {"", "PENDING", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_waiting_order(c.id, c.status, h), c.waiting) << c.id << "/" << c.status;
 }
@@ -465,9 +470,8 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 1, true)})) << "alert:ring stays as it was";
 
   out_->set_available(true);
-  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
-    return !events.empty() && events.back().payload == kAudible;
-  }));
+  ASSERT_TRUE(sink_->wait_until(
+      [](const std::vector<Emitted>& events) { return !events.empty() && events.back().payload == kAudible; }));
   ring_.reset();
   const auto all = sink_->payloads("alert:sound");
   EXPECT_EQ(std::count(all.begin(), all.end(), kAudible), 1) << "an audible ring is told once, on the change";

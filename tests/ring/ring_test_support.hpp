@@ -109,10 +109,10 @@ inline std::size_t threads_named(std::string_view name) {
 
 // A RIFF/WAVE file made of the given chunks.
 struct Chunk {
-  std::string id;                   // four characters
-  std::vector<std::uint8_t> body;   // the bytes present
+  std::string id;                                    // four characters
+  std::vector<std::uint8_t> body;                    // the bytes present
   std::optional<std::uint32_t> size = std::nullopt;  // the declared size (default: the body's)
-  bool pad = true;                  // add the pad byte after an odd body
+  bool pad = true;                                   // add the pad byte after an odd body
 };
 
 inline void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
@@ -164,7 +164,8 @@ inline std::vector<std::uint8_t> tone_wav(unsigned ms) {
   const std::size_t frames = 44100ULL * ms / 1000;
   std::vector<std::uint8_t> data;
   for (std::size_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<std::int16_t>(3000.0 * std::sin(2.0 * 3.141592653589793 * 880.0 * static_cast<double>(i) / 44100.0));
+    const auto v = static_cast<std::int16_t>(
+        3000.0 * std::sin(2.0 * 3.141592653589793 * 880.0 * static_cast<double>(i) / 44100.0));
     put16(data, static_cast<std::uint16_t>(v));
     put16(data, static_cast<std::uint16_t>(v));
   }

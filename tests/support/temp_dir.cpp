@@ -24,14 +24,17 @@ TempDir::~TempDir() {
   // Folders made read-only by a test must not keep their content from being removed.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                                           std::filesystem::perm_options::add, ec);
+    if (it->is_directory(ec))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
   }
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::write(std::string_view name, std::string_view content) const { write_file(path_ / std::string(name), content); }
+void TempDir::write(std::string_view name, std::string_view content) const {
+  write_file(path_ / std::string(name), content);
+}
 
 std::optional<std::string> TempDir::read(std::string_view name) const { return read_file(path_ / std::string(name)); }
 

@@ -158,8 +158,8 @@ class IdRefused : public ::testing::TestWithParam<std::string> {};
 TEST_P(IdRefused, IsNotValid) { EXPECT_FALSE(is_valid_id(GetParam())) << '"' << GetParam() << '"'; }
 INSTANTIATE_TEST_SUITE_P(Table, IdRefused,
                          ::testing::Values(std::string(), std::string(65, 'a'), "ab cd", "ab/cd", "ab.cd", "ab%20",
-                                           "o\xCA\xBBzbek", "\xD0\xB6", std::string("a\0b", 3), "a\tb", "a+b",
-                                           "..", "a:b", "a?b", "a#b"));
+                                           "o\xCA\xBBzbek", "\xD0\xB6", std::string("a\0b", 3), "a\tb", "a+b", "..",
+                                           "a:b", "a?b", "a#b"));
 
 class IdAccepted : public ::testing::TestWithParam<std::string> {};
 TEST_P(IdAccepted, IsValid) { EXPECT_TRUE(is_valid_id(GetParam())) << '"' << GetParam() << '"'; }

@@ -40,8 +40,7 @@ TEST_P(BaseUrlCheck, DebugAndRelease) {
           << build << ": \"" << c.url << '"';
     } else {
       EXPECT_TRUE(std::holds_alternative<BaseUrl>(got))
-          << build << ": \"" << c.url << "\" failed with "
-          << base_url_error_text(std::get<BaseUrlError>(got));
+          << build << ": \"" << c.url << "\" failed with " << base_url_error_text(std::get<BaseUrlError>(got));
     }
   }
 }
@@ -56,14 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UrlCase{"Plain", "https://api.tavrena.uz", kPass, kPass},
         UrlCase{"TrailingSlash", "https://api.tavrena.uz/", kPass, kPass},
-        UrlCase{"WithPort", "https://api.tavrena.uz:8443", kPass, kPass},
-        UrlCase{"Path", "https://x.uz/api", kPq, kPq},
-        UrlCase{"PathWithSlash", "https://x.uz/api/", kPq, kPq},
-        UrlCase{"Query", "https://x.uz?x=1", kPq, kPq},
-        UrlCase{"QueryAfterSlash", "https://x.uz/?x=1", kPq, kPq},
-        UrlCase{"BareQuery", "https://x.uz?", kPq, kPq},
-        UrlCase{"BareQueryAfterSlash", "https://x.uz/?", kPq, kPq},
-        UrlCase{"Fragment", "https://x.uz#top", kPq, kPq},
+        UrlCase{"WithPort", "https://api.tavrena.uz:8443", kPass, kPass}, UrlCase{"Path", "https://x.uz/api", kPq, kPq},
+        UrlCase{"PathWithSlash", "https://x.uz/api/", kPq, kPq}, UrlCase{"Query", "https://x.uz?x=1", kPq, kPq},
+        UrlCase{"QueryAfterSlash", "https://x.uz/?x=1", kPq, kPq}, UrlCase{"BareQuery", "https://x.uz?", kPq, kPq},
+        UrlCase{"BareQueryAfterSlash", "https://x.uz/?", kPq, kPq}, UrlCase{"Fragment", "https://x.uz#top", kPq, kPq},
         UrlCase{"BareFragment", "https://x.uz#", kPq, kPq},
         UrlCase{"BareFragmentAfterSlash", "https://x.uz/#", kPq, kPq},
         UrlCase{"HttpRemote", "http://example.com", kHttps, kHttps},
@@ -73,14 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"HttpLoopbackV4", "http://127.0.0.1:3000", kPass, kHttps},
         UrlCase{"HttpLoopbackV6", "http://[::1]:3000", kPass, kHttps},
         UrlCase{"HttpsLocalhost", "https://localhost", kPass, kPass},
-        UrlCase{"OtherScheme", "ftp://x.uz", kHttps, kHttps},
-        UrlCase{"WebSocketScheme", "wss://x.uz", kHttps, kHttps},
-        UrlCase{"NotAUrl", "not a url", kValid, kValid},
-        UrlCase{"Empty", "", kValid, kValid},
-        UrlCase{"OnlySpaces", "   ", kValid, kValid},
-        UrlCase{"NoHost", "https://", kValid, kValid},
-        UrlCase{"HostOnly", "x.uz", kValid, kValid},
-        UrlCase{"PathAndHttp", "http://example.com/api", kPq, kPq},
+        UrlCase{"OtherScheme", "ftp://x.uz", kHttps, kHttps}, UrlCase{"WebSocketScheme", "wss://x.uz", kHttps, kHttps},
+        UrlCase{"NotAUrl", "not a url", kValid, kValid}, UrlCase{"Empty", "", kValid, kValid},
+        UrlCase{"OnlySpaces", "   ", kValid, kValid}, UrlCase{"NoHost", "https://", kValid, kValid},
+        UrlCase{"HostOnly", "x.uz", kValid, kValid}, UrlCase{"PathAndHttp", "http://example.com/api", kPq, kPq},
         UrlCase{"QueryAndHttp", "http://example.com?", kPq, kPq},
         UrlCase{"PathAndHttpLocalhost", "http://localhost/api", kPq, kPq},
         UrlCase{"SurroundingWhitespace", "  https://api.tavrena.uz \n", kPass, kPass},

@@ -22,32 +22,86 @@
 namespace tavrena::commands {
 namespace {
 
+using tavrena::testing::RecordingReply;
 using ::testing::ElementsAreArray;
 using ::testing::UnorderedElementsAreArray;
-using tavrena::testing::RecordingReply;
 using Kind = RecordingReply::Kind;
 
 const std::vector<std::string> kSyncCommands = {
-    "app_info",        "get_connection_status", "get_settings",         "set_sound_enabled",
-    "print_prefs",     "print_set_prefs",       "print_begin",          "print_cancel",
-    "update_status",   "update_set_channel",    "report_reveal_export", "weather_open_source",
+    "app_info",         "get_connection_status", "get_settings",         "set_sound_enabled",
+    "print_prefs",      "print_set_prefs",       "print_begin",          "print_cancel",
+    "update_status",    "update_set_channel",    "report_reveal_export", "weather_open_source",
     "diag_order_shown", "notifications_status",
 };
 
 const std::vector<std::string> kAllCommands = {
-    "login", "restore_session", "get_current_user", "logout", "get_restaurant_state", "app_info",
-    "get_connection_status", "get_restaurant_summary", "list_orders", "list_older_orders", "get_order",
-    "accept_order", "reject_order", "mark_order_ready", "cancel_order", "hand_over_order", "retry_courier_search",
-    "start_live_events", "stop_live_events", "get_settings", "set_sound_enabled", "play_test_sound",
-    "notifications_status", "notifications_test", "weather_current", "weather_open_source", "diag_order_shown",
-    "print_prefs", "print_set_prefs", "print_printers", "print_paper_support", "print_begin", "print_run",
-    "print_cancel", "print_pdf_save", "menu_load", "menu_create", "menu_update", "menu_delete",
-    "menu_set_availability", "menu_upload_image", "menu_image", "menu_sections", "menu_section_create",
-    "menu_section_update", "menu_section_delete", "menu_sections_order", "addons_load", "addons_save",
-    "addons_withdraw", "addons_set_option_availability", "settings_profile", "settings_set_phone",
-    "settings_set_open_state", "settings_tariff", "settings_audit", "staff_list", "staff_create", "staff_update",
-    "report_load", "finance_load", "report_export", "report_reveal_export", "update_status", "update_set_channel",
-    "update_check", "update_install",
+    "login",
+    "restore_session",
+    "get_current_user",
+    "logout",
+    "get_restaurant_state",
+    "app_info",
+    "get_connection_status",
+    "get_restaurant_summary",
+    "list_orders",
+    "list_older_orders",
+    "get_order",
+    "accept_order",
+    "reject_order",
+    "mark_order_ready",
+    "cancel_order",
+    "hand_over_order",
+    "retry_courier_search",
+    "start_live_events",
+    "stop_live_events",
+    "get_settings",
+    "set_sound_enabled",
+    "play_test_sound",
+    "notifications_status",
+    "notifications_test",
+    "weather_current",
+    "weather_open_source",
+    "diag_order_shown",
+    "print_prefs",
+    "print_set_prefs",
+    "print_printers",
+    "print_paper_support",
+    "print_begin",
+    "print_run",
+    "print_cancel",
+    "print_pdf_save",
+    "menu_load",
+    "menu_create",
+    "menu_update",
+    "menu_delete",
+    "menu_set_availability",
+    "menu_upload_image",
+    "menu_image",
+    "menu_sections",
+    "menu_section_create",
+    "menu_section_update",
+    "menu_section_delete",
+    "menu_sections_order",
+    "addons_load",
+    "addons_save",
+    "addons_withdraw",
+    "addons_set_option_availability",
+    "settings_profile",
+    "settings_set_phone",
+    "settings_set_open_state",
+    "settings_tariff",
+    "settings_audit",
+    "staff_list",
+    "staff_create",
+    "staff_update",
+    "report_load",
+    "finance_load",
+    "report_export",
+    "report_reveal_export",
+    "update_status",
+    "update_set_channel",
+    "update_check",
+    "update_install",
 };
 
 // A valid value for an argument of this type.
@@ -181,9 +235,8 @@ TEST(CommandTable, JsonForm) {
   const auto table = table_json();
   ASSERT_TRUE(table.is_array());
   ASSERT_EQ(table.size(), 67u);
-  EXPECT_EQ(table[0].dump(),
-            R"({"name":"login","mode":"async","args":[{"key":"login","type":"text","optional":false},)"
-            R"({"key":"password","type":"text","optional":false}]})");
+  EXPECT_EQ(table[0].dump(), R"({"name":"login","mode":"async","args":[{"key":"login","type":"text","optional":false},)"
+                             R"({"key":"password","type":"text","optional":false}]})");
   std::size_t i = 0;
   for (const auto& spec : command_table()) {
     const auto& row = table[i++];
@@ -198,7 +251,8 @@ TEST(CommandTable, JsonForm) {
   const auto* audit = find_command("settings_audit");
   ASSERT_NE(audit, nullptr);
   const auto row = table[static_cast<std::size_t>(audit - command_table().data())];
-  EXPECT_EQ(row.dump(), R"({"name":"settings_audit","mode":"async","args":[{"key":"before","type":"text","optional":true}]})");
+  EXPECT_EQ(row.dump(),
+            R"({"name":"settings_audit","mode":"async","args":[{"key":"before","type":"text","optional":true}]})");
 }
 
 // ---- the argument step ------------------------------------------------------------------
@@ -234,7 +288,10 @@ TEST(CheckCall, WrongTypes) {
       {"addons_save", {{"foodId", "f"}, {"config", nlohmann::json::object()}, {"baseVersion", 1.5}, {"submit", true}}},
       {"addons_save", {{"foodId", "f"}, {"config", "x"}, {"baseVersion", 1}, {"submit", true}}},
       {"addons_save",
-       {{"foodId", "f"}, {"config", nlohmann::json::object()}, {"baseVersion", 9223372036854775808ull}, {"submit", true}}},
+       {{"foodId", "f"},
+        {"config", nlohmann::json::object()},
+        {"baseVersion", 9223372036854775808ull},
+        {"submit", true}}},
       {"menu_set_availability", {{"foodIds", {"a", 1}}, {"isAvailable", true}}},
       {"menu_set_availability", {{"foodIds", "a"}, {"isAvailable", true}}},
       {"menu_upload_image", {{"image", {0, 256}}, {"thumb", nlohmann::json::array()}}},
@@ -377,8 +434,8 @@ TEST_F(DispatcherTest, SyncCommandAnswersOnTheCallingThreadBeforeReturning) {
 
 TEST_F(DispatcherTest, AsyncCommandAnswersFromAnotherThread) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(
-      platform::Invoke{"login", nlohmann::json{{"login", "a"}, {"password", "b"}}, reply}, dispatcher()));
+  ASSERT_TRUE(invoke_handler(platform::Invoke{"login", nlohmann::json{{"login", "a"}, {"password", "b"}}, reply},
+                             dispatcher()));
   const auto answer = reply->wait();
   ASSERT_NE(answer.kind, Kind::None) << "no answer";
   EXPECT_NE(answer.thread, std::this_thread::get_id());

@@ -136,7 +136,7 @@ TEST(HeaderValues, ClientAndUserAgent) {
 
 TEST(HeaderValues, FallbacksOnControlCharacters) {
   for (const std::string& bad : {std::string("0.2.7\n"), std::string("0.2\r.7"), std::string("0.2.7\x7f"),
-                                std::string("0.2.7\0", 6), std::string("\x1b[0m")}) {
+                                 std::string("0.2.7\0", 6), std::string("\x1b[0m")}) {
     EXPECT_EQ(client_header_value(bad), "linux");
     EXPECT_EQ(user_agent(bad), "TavrenaRestaurant");
   }
@@ -264,7 +264,8 @@ TEST(HttpClient, AnswerHeadersAndBody) {
 TEST(HttpClient, RedirectIsHandedBackAsItIs) {
   TestServer server;
   server.routes().Get("/from", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/to", 302); });
-  server.routes().Get("/to", [](const httplib::Request&, httplib::Response& res) { res.set_content("no", "text/plain"); });
+  server.routes().Get("/to",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("no", "text/plain"); });
   server.start();
   auto client = platform_client();
   const auto outcome = client->perform(get(server.url("/from")));
@@ -311,7 +312,8 @@ std::optional<std::string> non_loopback_ipv4() {
 
 TEST(HttpClient, HttpToANonLoopbackHostFailsBeforeSending) {
   TestServer server("0.0.0.0");
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  server.routes().Get("/x",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.start();
   auto client = platform_client(/*allow_loopback_http=*/true);
   // The server listens on every address, so a request that were sent would reach it.
@@ -333,7 +335,8 @@ TEST(HttpClient, HttpToANonLoopbackHostFailsBeforeSending) {
 
 TEST(HttpClient, OtherSchemesFailBeforeSending) {
   TestServer server;
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  server.routes().Get("/x",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.start();
   auto client = platform_client(true);
   const std::string port = std::to_string(server.port());
@@ -348,7 +351,8 @@ TEST(HttpClient, OtherSchemesFailBeforeSending) {
 
 TEST(HttpClient, HttpLoopbackNeedsTheSwitch) {
   TestServer server;
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  server.routes().Get("/x",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.start();
   auto strict = platform_client(/*allow_loopback_http=*/false);
   for (const char* host : {"127.0.0.1", "localhost"}) {
@@ -371,7 +375,8 @@ TEST(HttpClient, HttpToTheIpv6Loopback) {
     if (!ok) GTEST_SKIP() << "no IPv6 loopback here";
   }
   TestServer server("::1");
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("v6", "text/plain"); });
+  server.routes().Get("/x",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("v6", "text/plain"); });
   server.start();
   auto client = platform_client(true);
   const auto outcome = client->perform(get(server.url("/x", "[::1]")));
@@ -543,7 +548,8 @@ TEST(HttpClient, ACancelWakesAStalledTransferAtOnce) {
 
 TEST(HttpClient, AlreadyCancelledTokenSendsNothingUseful) {
   TestServer server;
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  server.routes().Get("/x",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.start();
   auto client = platform_client();
   Request r = get(server.url("/x"));

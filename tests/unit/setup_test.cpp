@@ -226,8 +226,9 @@ TEST(Setup, GoodFilesAreRead) {
   TempDir dir;
   const std::string fresh = clock::format_rfc3339(clock::now() - 1h);
   const std::string stale = clock::format_rfc3339(clock::now() - 73h);
-  dir.write("printing.json",
-            R"({"printerName": "  XP-80  ", "paper": "58", "autoPrint": true, "autoKitchen": false, "autoReceipt": true})");
+  dir.write(
+      "printing.json",
+      R"({"printerName": "  XP-80  ", "paper": "58", "autoPrint": true, "autoKitchen": false, "autoReceipt": true})");
   dir.write("printed.json", R"({"o1:kitchen": {"count": 2, "lastAt": ")" + fresh +
                                 R"("}, "o0:receipt": {"count": 1, "lastAt": ")" + stale + R"("}})");
   dir.write("update.json", R"({"channel": "pilot", "future": true})");
@@ -271,8 +272,9 @@ TEST(Setup, RemovesTheUnfinishedWritesOfAKilledRunAndNothingElse) {
 
 TEST(Setup, PrinterNameWithControlCharacterGivesAllDefaults) {
   TempDir dir;
-  dir.write("printing.json",
-            R"({"printerName": "XP\n80", "paper": "A4", "autoPrint": true, "autoKitchen": false, "autoReceipt": true})");
+  dir.write(
+      "printing.json",
+      R"({"printerName": "XP\n80", "paper": "A4", "autoPrint": true, "autoKitchen": false, "autoReceipt": true})");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
   expect_default_print_prefs(app->managed.print_store->prefs());
@@ -334,7 +336,8 @@ TEST(Setup, WritesNothing) {
   dir.write("settings.json", "{broken");
   // Make any write visible in the modification times.
   const auto past = std::filesystem::file_time_type::clock::now() - 1h;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::last_write_time(e.path(), past);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    std::filesystem::last_write_time(e.path(), past);
   std::filesystem::last_write_time(dir.path(), past);
   const auto before = testing::snapshot(dir.path());
   ASSERT_EQ(before.size(), 5u);

@@ -57,10 +57,10 @@ TEST(PrintPrefsRead, AllKeys) {
 }
 
 TEST(PrintPrefsRead, RefusesBadRecords) {
-  for (const char* text : {R"({"paper":"a4"})", R"({"paper":80})", R"({"paper":"100"})", R"({"paper":null})",
-                           R"({"autoPrint":null})", R"({"autoKitchen":null})", R"({"autoReceipt":null})",
-                           R"({"autoPrint":"yes"})", R"({"autoKitchen":1})", R"({"printerName":5})",
-                           R"({"paper":"80","paper":"58"})", "[]", "null", "\"80\""}) {
+  for (const char* text :
+       {R"({"paper":"a4"})", R"({"paper":80})", R"({"paper":"100"})", R"({"paper":null})", R"({"autoPrint":null})",
+        R"({"autoKitchen":null})", R"({"autoReceipt":null})", R"({"autoPrint":"yes"})", R"({"autoKitchen":1})",
+        R"({"printerName":5})", R"({"paper":"80","paper":"58"})", "[]", "null", "\"80\""}) {
     EXPECT_FALSE(read_prefs_text(text)) << text;
   }
 }
@@ -88,7 +88,9 @@ TEST(PrinterName, TrimsAndChecks) {
   EXPECT_FALSE(check_printer_name(p));
   p.printer_name = "a\u0085b";
   EXPECT_FALSE(check_printer_name(p));
-  p.printer_name = "a\x7f" "b";
+  p.printer_name =
+      "a\x7f"
+      "b";
   EXPECT_FALSE(check_printer_name(p));
   p.printer_name = "a\u00a0b";
   EXPECT_TRUE(check_printer_name(p));
@@ -227,7 +229,8 @@ TEST(LedgerPrune, Over3000OrdersByMomentNotByText) {
 TEST(LedgerPrune, Exactly3000Stay) {
   const auto now = fixed_now();
   PrintLedger ledger;
-  for (int i = 0; i < 3000; ++i) ledger[key_of(i)] = LedgerEntry{1, clock::format_rfc3339(now - std::chrono::seconds(i))};
+  for (int i = 0; i < 3000; ++i)
+    ledger[key_of(i)] = LedgerEntry{1, clock::format_rfc3339(now - std::chrono::seconds(i))};
   prune_ledger(ledger, now);
   EXPECT_EQ(ledger.size(), 3000u);
 }
@@ -235,8 +238,8 @@ TEST(LedgerPrune, Exactly3000Stay) {
 // ---- clock -----------------------------------------------------------------------------
 
 TEST(Rfc3339, FormatsWithoutTrailingZeros) {
-  const auto t = clock::SysTime(std::chrono::sys_days(std::chrono::year(2026) / 12 / 13).time_since_epoch() + 7h +
-                                24min + 17s);
+  const auto t =
+      clock::SysTime(std::chrono::sys_days(std::chrono::year(2026) / 12 / 13).time_since_epoch() + 7h + 24min + 17s);
   EXPECT_EQ(clock::format_rfc3339(t), "2026-12-13T07:24:17Z");
   EXPECT_EQ(clock::format_rfc3339(t + 500ms), "2026-12-13T07:24:17.5Z");
   EXPECT_EQ(clock::format_rfc3339(t + 1ns), "2026-12-13T07:24:17.000000001Z");

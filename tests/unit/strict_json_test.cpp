@@ -44,7 +44,9 @@ TEST(StrictParse, SameKeyInDifferentObjectsIsFine) {
 
 TEST(StrictParse, RefusesByteOrderMark) {
   EXPECT_FALSE(parse("\xEF\xBB\xBF{}"));
-  EXPECT_FALSE(parse("\xEF\xBB\xBF" "true"));
+  EXPECT_FALSE(
+      parse("\xEF\xBB\xBF"
+            "true"));
 }
 
 TEST(StrictParse, RefusesTrailingText) {
@@ -56,14 +58,14 @@ TEST(StrictParse, RefusesTrailingText) {
 }
 
 TEST(StrictParse, RefusesInvalidUtf8) {
-  EXPECT_FALSE(parse("\"\xC3\x28\""));            // bad continuation byte
-  EXPECT_FALSE(parse("\"\xC0\xAF\""));            // overlong form
-  EXPECT_FALSE(parse("\"\xED\xA0\x80\""));        // encoded surrogate
-  EXPECT_FALSE(parse("\"\xF4\x90\x80\x80\""));    // past U+10FFFF
-  EXPECT_FALSE(parse("{\"\xFF\":1}"));            // in a key
-  EXPECT_FALSE(parse("\"abc\xE2\x82\""));         // cut off
-  EXPECT_FALSE(parse(R"("\ud800")"));              // lone surrogate escape
-  EXPECT_TRUE(parse(R"("\ud83d\ude00")"));         // a proper pair
+  EXPECT_FALSE(parse("\"\xC3\x28\""));          // bad continuation byte
+  EXPECT_FALSE(parse("\"\xC0\xAF\""));          // overlong form
+  EXPECT_FALSE(parse("\"\xED\xA0\x80\""));      // encoded surrogate
+  EXPECT_FALSE(parse("\"\xF4\x90\x80\x80\""));  // past U+10FFFF
+  EXPECT_FALSE(parse("{\"\xFF\":1}"));          // in a key
+  EXPECT_FALSE(parse("\"abc\xE2\x82\""));       // cut off
+  EXPECT_FALSE(parse(R"("\ud800")"));           // lone surrogate escape
+  EXPECT_TRUE(parse(R"("\ud83d\ude00")"));      // a proper pair
 }
 
 TEST(StrictParse, RefusesOtherBrokenText) {
@@ -147,7 +149,8 @@ TEST(StrictParse, NumbersKeepTheirKinds) {
 TEST(StrictParse, LargeDocumentsOneAfterAnother) {
   // Documents past the reading buffers kept between calls, good and refused, then small ones.
   std::string big = "[";
-  for (int i = 0; i < 60000; ++i) big += std::string(i ? "," : "") + R"({"id":"ord_)" + std::to_string(i) + R"(","n":1})";
+  for (int i = 0; i < 60000; ++i)
+    big += std::string(i ? "," : "") + R"({"id":"ord_)" + std::to_string(i) + R"(","n":1})";
   big += "]";
   ASSERT_GT(big.size(), std::size_t{1} << 20);
   const auto first = parse(big);
@@ -196,8 +199,8 @@ TEST(AsInteger, RefusesFractionExponentAndRange) {
 }
 
 TEST(ObjectReader, IntegerReadersRefuseInexactNumbers) {
-  for (const char* text : {R"({"n":1.0})", R"({"n":1e2})", R"({"n":9223372036854775808})", R"({"n":-1.5})",
-                           R"({"n":"3"})"}) {
+  for (const char* text :
+       {R"({"n":1.0})", R"({"n":1e2})", R"({"n":9223372036854775808})", R"({"n":-1.5})", R"({"n":"3"})"}) {
     auto doc = parse(text);
     ASSERT_TRUE(doc) << text;
     ObjectReader r(*doc);

@@ -49,7 +49,9 @@ bool verifies(const SigningKey& key, std::string_view sig_text, std::string_view
 class Verification : public ::testing::TestWithParam<Algorithm> {
  protected:
   SigningKey key_ = signing::make_key();
-  std::string file_ = "\x7f" "ELF a program of some length, with bytes \x01\x02\x03 in it";
+  std::string file_ =
+      "\x7f"
+      "ELF a program of some length, with bytes \x01\x02\x03 in it";
   std::string sig_ = signing::signature_text(key_, bytes_of(file_), GetParam(), "timestamp:1700000000\tfile:pkg");
 };
 
@@ -101,7 +103,9 @@ TEST_P(Verification, CrLfLinesAndTrailingEmptyLinesRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, Verification, ::testing::Values(Algorithm::Prehashed, Algorithm::Legacy),
-                         [](const ::testing::TestParamInfo<Algorithm>& p) { return p.param == Algorithm::Prehashed ? "Prehashed" : "Legacy"; });
+                         [](const ::testing::TestParamInfo<Algorithm>& p) {
+                           return p.param == Algorithm::Prehashed ? "Prehashed" : "Legacy";
+                         });
 
 TEST(Verification, PrehashedDigestNeedsThePrehashedForm) {
   const auto key = signing::make_key();
@@ -133,14 +137,14 @@ TEST(MalformedTexts, PublicKeysThatDoNotRead) {
   const std::string line = good.substr(good.find('\n') + 1, 56);
   const std::string cases[] = {
       "",
-      line,                                                   // the key line alone
-      "untrusted comment: x\n",                               // no key line
-      "comment: x\n" + line + "\n",                           // a wrong first line
-      "untrusted comment: x\n" + line.substr(0, 52) + "\n",   // too short
-      "untrusted comment: x\n" + line + "AAAA\n",             // too long
-      "untrusted comment: x\n" + line + "\nextra\n",          // a third line
-      "untrusted comment: x\n" + line.substr(0, 55) + "*\n",  // not base64
-      "untrusted comment: x\n " + line + "\n",                // white space inside the line
+      line,                                                                              // the key line alone
+      "untrusted comment: x\n",                                                          // no key line
+      "comment: x\n" + line + "\n",                                                      // a wrong first line
+      "untrusted comment: x\n" + line.substr(0, 52) + "\n",                              // too short
+      "untrusted comment: x\n" + line + "AAAA\n",                                        // too long
+      "untrusted comment: x\n" + line + "\nextra\n",                                     // a third line
+      "untrusted comment: x\n" + line.substr(0, 55) + "*\n",                             // not base64
+      "untrusted comment: x\n " + line + "\n",                                           // white space inside the line
       replace_line(good, 1, signing::base64(std::string("Xx") + std::string(40, 'k'))),  // another algorithm
   };
   for (const auto& text : cases) EXPECT_FALSE(minisign::parse_public_key(text)) << text;
@@ -161,11 +165,11 @@ TEST(MalformedTexts, SignaturesThatDoNotRead) {
       "",
       replace_line(good, 0, "comment: x"),
       replace_line(good, 2, "comment: c"),
-      replace_line(good, 1, signing::base64(raw_sig)),                  // an unknown algorithm
-      replace_line(good, 1, signing::base64(std::string(73, 'E'))),     // 73 bytes
-      replace_line(good, 3, signing::base64(std::string(63, 'g'))),     // a short global signature
+      replace_line(good, 1, signing::base64(raw_sig)),               // an unknown algorithm
+      replace_line(good, 1, signing::base64(std::string(73, 'E'))),  // 73 bytes
+      replace_line(good, 3, signing::base64(std::string(63, 'g'))),  // a short global signature
       replace_line(good, 1, "not base64"),
-      good.substr(0, good.rfind('\n', good.size() - 2) + 1),            // no global signature line
+      good.substr(0, good.rfind('\n', good.size() - 2) + 1),  // no global signature line
       good + "a fifth line\n",
   };
   for (const auto& text : cases) EXPECT_FALSE(minisign::parse_signature(text)) << text;
@@ -201,9 +205,8 @@ TEST_F(MinisignTool, ItsSignaturesVerifyHere) {
   ASSERT_EQ(run("minisign -S -s " + sec.string() + " -m " + file_.string() + " -x " + (dir_ / "pre.sig").string() +
                 " -t 'tool trusted'"),
             0);
-  ASSERT_EQ(run("minisign -S -l -s " + sec.string() + " -m " + file_.string() + " -x " +
-                (dir_ / "legacy.sig").string()),
-            0);
+  ASSERT_EQ(
+      run("minisign -S -l -s " + sec.string() + " -m " + file_.string() + " -x " + (dir_ / "legacy.sig").string()), 0);
   const auto key = minisign::parse_public_key(*testing::read_file(pub));
   ASSERT_TRUE(key);
   const auto content = *testing::read_file(file_);

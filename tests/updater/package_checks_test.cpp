@@ -88,7 +88,8 @@ TEST(VersionMarkerScan, TellsApartMarkersAndLookalikes) {
       {"an empty version", head + ">>", {}},
       {"a character outside versions", head + "0.2.8 >>", {}},
       {"too long", head + std::string(VersionMarkerScan::kLongestVersion + 1, '1') + ">>", {}},
-      {"the longest", head + std::string(VersionMarkerScan::kLongestVersion, '1') + ">>",
+      {"the longest",
+       head + std::string(VersionMarkerScan::kLongestVersion, '1') + ">>",
        {std::string(VersionMarkerScan::kLongestVersion, '1')}},
       {"the same twice", head + "0.2.8>>" + std::string(50, 'q') + head + "0.2.8>>", {"0.2.8"}},
       {"two versions", head + "0.2.8>>" + head + "0.2.6>>", {"0.2.6", "0.2.8"}},
@@ -101,8 +102,8 @@ TEST(VersionMarkerScan, TellsApartMarkersAndLookalikes) {
 }
 
 TEST(VersionMarkerScan, TheProgramCarriesItsVersionOnce) {
-  EXPECT_EQ(build::version_marker(), std::string(kVersionMarkerHead) + std::string(build::version()) +
-                                         std::string(kVersionMarkerTail));
+  EXPECT_EQ(build::version_marker(),
+            std::string(kVersionMarkerHead) + std::string(build::version()) + std::string(kVersionMarkerTail));
   std::ifstream in(TAVRENA_PROGRAM, std::ios::binary);
   ASSERT_TRUE(in) << TAVRENA_PROGRAM;
   VersionMarkerScan scan;

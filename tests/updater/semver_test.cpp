@@ -16,9 +16,9 @@ TEST(SemVer, ReadsStrictTextsAndWritesThemBack) {
 }
 
 TEST(SemVer, RefusesLooseTexts) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "v1.2.3", "01.2.3", "1.02.3", "1.2.03", "1.2.3-", "1.2.3+",
-                           "1.2.3-01", "1.2.3-a..b", "1.2.3-a b", "1.2.3 ", " 1.2.3", "1.2.3-é", "-1.2.3",
-                           "1.2.3+a+b", "99999999999999999999.0.0"}) {
+  for (const char* text :
+       {"", "1", "1.2", "1.2.3.4", "v1.2.3", "01.2.3", "1.02.3", "1.2.03", "1.2.3-", "1.2.3+", "1.2.3-01", "1.2.3-a..b",
+        "1.2.3-a b", "1.2.3 ", " 1.2.3", "1.2.3-é", "-1.2.3", "1.2.3+a+b", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(parse_semver(text)) << text;
   }
 }
@@ -26,10 +26,9 @@ TEST(SemVer, RefusesLooseTexts) {
 TEST(SemVer, OrdersByPrecedenceThenBuildMetadata) {
   // Each is lower than the next.
   const char* ascending[] = {
-      "0.2.6",         "0.2.7-alpha",   "0.2.7-alpha.1", "0.2.7-alpha.beta", "0.2.7-beta",
-      "0.2.7-beta.2",  "0.2.7-beta.11", "0.2.7-rc.1",    "0.2.7",            "0.2.7+1",
-      "0.2.7+2",       "0.2.7+10",      "0.2.7+10.a",    "0.2.7+a",          "0.2.8",
-      "0.3.0-beta.1",  "0.3.0",         "0.10.0",        "1.0.0",
+      "0.2.6",      "0.2.7-alpha",  "0.2.7-alpha.1", "0.2.7-alpha.beta", "0.2.7-beta", "0.2.7-beta.2", "0.2.7-beta.11",
+      "0.2.7-rc.1", "0.2.7",        "0.2.7+1",       "0.2.7+2",          "0.2.7+10",   "0.2.7+10.a",   "0.2.7+a",
+      "0.2.8",      "0.3.0-beta.1", "0.3.0",         "0.10.0",           "1.0.0",
   };
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     const auto a = *parse_semver(ascending[i]);

@@ -19,8 +19,7 @@ namespace {
 using UpdateChannelCommands = UpdaterTest;
 
 TEST_F(UpdateChannelCommands, StatusNeedsNobodySignedIn) {
-  EXPECT_EQ(call("update_status").dump(),
-            R"({"answer":{"enabled":true,"channel":"stable","currentVersion":"0.2.7"}})");
+  EXPECT_EQ(call("update_status").dump(), R"({"answer":{"enabled":true,"channel":"stable","currentVersion":"0.2.7"}})");
 }
 
 TEST_F(UpdateChannelCommands, ManagerChoosesPilotAndTheFileSaysSoExactly) {

@@ -13,11 +13,11 @@ namespace {
 
 TEST(UpdateEndpoint, ChannelTargetArchAndVersionPercentEncoded) {
   EXPECT_EQ(update_endpoint("https://api.tavrena.uz", UpdateChannel::Pilot, "0.3.0-beta.1+7"),
-            "https://api.tavrena.uz/api/desktop/update?channel=pilot&target=linux&arch=" +
-                std::string(update_arch()) + "&current=0.3.0-beta.1%2B7");
+            "https://api.tavrena.uz/api/desktop/update?channel=pilot&target=linux&arch=" + std::string(update_arch()) +
+                "&current=0.3.0-beta.1%2B7");
   EXPECT_EQ(update_endpoint("http://127.0.0.1:8080/", UpdateChannel::Stable, "0.2.7"),
-            "http://127.0.0.1:8080/api/desktop/update?channel=stable&target=linux&arch=" +
-                std::string(update_arch()) + "&current=0.2.7");
+            "http://127.0.0.1:8080/api/desktop/update?channel=stable&target=linux&arch=" + std::string(update_arch()) +
+                "&current=0.2.7");
 }
 
 TEST(ReleaseDate, WrittenInTheOffsetItCameIn) {
@@ -32,10 +32,10 @@ TEST(ReleaseDate, WrittenInTheOffsetItCameIn) {
       {"2024-02-29T23:59:59.123456789Z", "2024-02-29T23:59:59.123456789Z"},
   };
   for (const auto& [in, out] : written) EXPECT_EQ(release_date_text(in), out) << in;
-  for (const char* bad : {"", "2025-05-14", "2025-05-14T09:12Z", "2025-13-01T00:00:00Z", "2025-02-29T00:00:00Z",
-                          "2025-05-14T24:00:00Z", "2025-05-14T09:12:33", "2025-05-14T09:12:33+05",
-                          "2025-05-14T09:12:33+05:00:00", "2025-05-14T09:12:33.Z", "2025-05-14T09:12:33.1234567891Z",
-                          "12025-05-14T09:12:33Z", "2025-05-14T09:12:33Z "}) {
+  for (const char* bad :
+       {"", "2025-05-14", "2025-05-14T09:12Z", "2025-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2025-05-14T24:00:00Z",
+        "2025-05-14T09:12:33", "2025-05-14T09:12:33+05", "2025-05-14T09:12:33+05:00:00", "2025-05-14T09:12:33.Z",
+        "2025-05-14T09:12:33.1234567891Z", "12025-05-14T09:12:33Z", "2025-05-14T09:12:33Z "}) {
     EXPECT_FALSE(release_date_text(bad)) << bad;
   }
 }
@@ -47,11 +47,12 @@ std::string release(const std::string& version, const nlohmann::json& more = nlo
 }
 
 TEST(ReadRelease, WhatAnOfferKeeps) {
-  const auto found = read_release(release("0.2.8", {{"notes", "  Yangi\nhisobot  "}, {"pub_date", "2025-05-14T09:12:33+05:00"}}),
-                                  kRunning);
+  const auto found = read_release(
+      release("0.2.8", {{"notes", "  Yangi\nhisobot  "}, {"pub_date", "2025-05-14T09:12:33+05:00"}}), kRunning);
   ASSERT_TRUE(found && *found);
-  EXPECT_EQ(offer_json(**found).dump(),
-            R"({"version":"0.2.8","currentVersion":"0.2.7","notes":"  Yangi\nhisobot  ","date":"2025-05-14T09:12:33+05:00"})");
+  EXPECT_EQ(
+      offer_json(**found).dump(),
+      R"({"version":"0.2.8","currentVersion":"0.2.7","notes":"  Yangi\nhisobot  ","date":"2025-05-14T09:12:33+05:00"})");
   EXPECT_EQ((*found)->url, "https://cdn.tavrena.uz/p");
   EXPECT_EQ((*found)->signature, "c2ln");
   const auto bare = read_release(release("0.3.0", {{"notes", " \n\t\u2003"}}), kRunning);
@@ -71,11 +72,12 @@ TEST(ReadRelease, OnlyAHigherVersionIsAnUpdate) {
 TEST(ReadRelease, ThePlatformEntryForThisProgram) {
   const std::string arch(update_arch());
   const nlohmann::json entry{{"url", "https://cdn/linux"}, {"signature", "bGludXg="}};
-  const auto elf = read_release(
-      release("0.2.8", {{"platforms", {{"windows-x86_64", {{"url", "https://cdn/win"}, {"signature", "d2lu"}}},
+  const auto elf =
+      read_release(release("0.2.8", {{"platforms",
+                                      {{"windows-x86_64", {{"url", "https://cdn/win"}, {"signature", "d2lu"}}},
                                        {"linux-" + arch, {{"url", "https://cdn/plain"}, {"signature", "cA=="}}},
                                        {"linux-" + arch + "-elf", entry}}}}),
-      kRunning);
+                   kRunning);
   EXPECT_EQ((*elf)->url, "https://cdn/linux") << "the entry for the bare executable first";
   const auto plain = read_release(release("0.2.8", {{"platforms", {{"linux-" + arch, entry}}}}), kRunning);
   EXPECT_EQ((*plain)->url, "https://cdn/linux");
@@ -138,8 +140,8 @@ TEST_F(UpdateCheckCommand, AsksTheChosenChannelWithNothingOfThePlatformClient) {
   EXPECT_EQ(call("update_check").dump(), R"({"answer":null})");
   const auto asked = requests_to("/api/desktop/update");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].target, "/api/desktop/update?channel=pilot&target=linux&arch=" + std::string(update_arch()) +
-                                 "&current=0.2.7");
+  EXPECT_EQ(asked[0].target,
+            "/api/desktop/update?channel=pilot&target=linux&arch=" + std::string(update_arch()) + "&current=0.2.7");
   EXPECT_EQ(asked[0].header("accept"), "application/json");
   EXPECT_FALSE(asked[0].header("cookie")) << "no session cookie";
   EXPECT_FALSE(asked[0].header("x-qorn-client"));
@@ -151,8 +153,9 @@ TEST_F(UpdateCheckCommand, AnOfferIsKeptForTheInstallation) {
   sign_in(demo::kStaffLogin);  // any signed-in user may check
   LogCapture log("module_commands");
   offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package_bytes("0.2.8")));
-  EXPECT_EQ(call("update_check").dump(),
-            R"({"answer":{"version":"0.2.8","currentVersion":"0.2.7","notes":"Yangi hisobotlar","date":"2025-05-14T09:12:33Z"}})");
+  EXPECT_EQ(
+      call("update_check").dump(),
+      R"({"answer":{"version":"0.2.8","currentVersion":"0.2.7","notes":"Yangi hisobotlar","date":"2025-05-14T09:12:33Z"}})");
   EXPECT_TRUE(app_->managed().update_store->has_found());
   EXPECT_TRUE(log.has(spdlog::level::info, "update available: 0.2.7 -> 0.2.8"));
 }

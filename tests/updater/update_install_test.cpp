@@ -132,8 +132,9 @@ TEST_F(UpdateInstall, RefusesWhileNewOrdersWaitAndKeepsTheFind) {
   ASSERT_TRUE(call("list_orders").contains("answer"));
   ASSERT_EQ(app_->state().ring->state().waiting, 1u);
   const auto answer = call("update_install");
-  EXPECT_EQ(answer.dump(),
-            R"({"error":{"kind":"invalid","message":"Avval yangi buyurtmalarga javob bering, keyin yangilang.","status":null,"retryAfterSeconds":null}})");
+  EXPECT_EQ(
+      answer.dump(),
+      R"({"error":{"kind":"invalid","message":"Avval yangi buyurtmalarga javob bering, keyin yangilang.","status":null,"retryAfterSeconds":null}})");
   expect_program_untouched();
   EXPECT_TRUE(handover_->calls().empty());
   EXPECT_TRUE(app_->managed().update_store->has_found());
@@ -154,9 +155,9 @@ TEST_F(UpdateInstall, WithoutACheckThereIsNothingToInstall) {
 // find used up.
 struct Refusal {
   const char* what;
-  std::string version;           // offered
-  std::string package;           // served
-  std::string signature;         // empty: a valid one
+  std::string version;    // offered
+  std::string package;    // served
+  std::string signature;  // empty: a valid one
   const char* kind;
   std::string_view message;
 };
@@ -173,16 +174,16 @@ TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
       {"a signature that does not read", "0.2.8", good, "bm90IGEgc2lnbmF0dXJl", "invalid", kUpdateSignatureFailed},
       {"a Windows installer, correctly signed", "0.2.8", "MZ\x90" + std::string(40000, 'w'), "", "invalid",
        kUpdateFailed},
-      {"a program for another machine, correctly signed", "0.2.8", package_bytes("0.2.8", other_machine), "",
-       "invalid", kUpdateFailed},
-      {"a package of an older version (rollback)", "0.2.8", package_bytes("0.2.6"), "", "invalid", kUpdateFailed},
-      {"a package of another version than the offer", "0.2.9", package_bytes("0.2.8"), "", "invalid",
+      {"a program for another machine, correctly signed", "0.2.8", package_bytes("0.2.8", other_machine), "", "invalid",
        kUpdateFailed},
+      {"a package of an older version (rollback)", "0.2.8", package_bytes("0.2.6"), "", "invalid", kUpdateFailed},
+      {"a package of another version than the offer", "0.2.9", package_bytes("0.2.8"), "", "invalid", kUpdateFailed},
       {"a package without a version mark", "0.2.8", package_bytes(""), "", "invalid", kUpdateFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    offer(c.version, serve_package("/downloads/p", c.package), c.signature.empty() ? signature_of(c.package) : c.signature);
+    offer(c.version, serve_package("/downloads/p", c.package),
+          c.signature.empty() ? signature_of(c.package) : c.signature);
     ASSERT_TRUE(call("update_check")["answer"].is_object());
     const auto answer = call("update_install");
     EXPECT_EQ(answer["error"]["kind"], c.kind);
@@ -227,7 +228,8 @@ TEST_F(UpdateInstall, AddressesOtherThanHttpsAreRefusedWithoutAConnection) {
   EXPECT_EQ(refused.error().message, kUpdateFailed);
   EXPECT_TRUE(server.requests().empty());
   // A redirect to plain http on another host.
-  platform_->script("GET", "/downloads/p", Fault::raw(302, "", "text/plain", {{"Location", "http://example.invalid/p"}}));
+  platform_->script("GET", "/downloads/p",
+                    Fault::raw(302, "", "text/plain", {{"Location", "http://example.invalid/p"}}));
   offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package));
   ASSERT_TRUE(call("update_check")["answer"].is_object());
   EXPECT_EQ(call("update_install")["error"]["message"], kUpdateFailed);

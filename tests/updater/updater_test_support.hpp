@@ -100,9 +100,12 @@ class UpdaterTest : public ::testing::Test {
   // The endpoint's next answer: an offer of `version` at `url` with `signature`.
   void offer(const std::string& version, const std::string& url, const std::string& signature,
              Json extra = Json::object()) {
-    Json release{{"version", version}, {"notes", "Yangi hisobotlar"}, {"pub_date", "2025-05-14T09:12:33Z"},
-                 {"platforms", {{"linux-x86_64-elf", {{"url", url}, {"signature", signature}}},
-                                {"linux-aarch64-elf", {{"url", url}, {"signature", signature}}}}}};
+    Json release{{"version", version},
+                 {"notes", "Yangi hisobotlar"},
+                 {"pub_date", "2025-05-14T09:12:33Z"},
+                 {"platforms",
+                  {{"linux-x86_64-elf", {{"url", url}, {"signature", signature}}},
+                   {"linux-aarch64-elf", {{"url", url}, {"signature", signature}}}}}};
     release.update(extra);
     platform_->script("GET", "/api/desktop/update", Fault::respond(200, release));
   }

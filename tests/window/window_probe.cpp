@@ -106,10 +106,13 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json resu
         std::printf("PROBE %s\n", res.dump().c_str());
         std::fflush(stdout);
         if (const char* shot = g_getenv("TAVRENA_PROBE_HOLD_MS")) {
-          g_timeout_add(static_cast<guint>(std::atoi(shot)), [](gpointer s) -> gboolean {
-            static_cast<tavrena::platform::gtk::GtkShell*>(s)->quit();
-            return G_SOURCE_REMOVE;
-          }, sh);
+          g_timeout_add(
+              static_cast<guint>(std::atoi(shot)),
+              [](gpointer s) -> gboolean {
+                static_cast<tavrena::platform::gtk::GtkShell*>(s)->quit();
+                return G_SOURCE_REMOVE;
+              },
+              sh);
         } else {
           sh->quit();
         }

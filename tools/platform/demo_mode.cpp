@@ -44,8 +44,7 @@ void move_orders_along(PlatformDouble& platform) {
 
 class LivingDesk {
  public:
-  explicit LivingDesk(PlatformDouble& platform)
-      : platform_(platform), thread_([this] { run(); }) {}
+  explicit LivingDesk(PlatformDouble& platform) : platform_(platform), thread_([this] { run(); }) {}
   ~LivingDesk() {
     {
       std::lock_guard lock(mu_);
@@ -98,11 +97,10 @@ void run_demo(PlatformDouble& platform, const StopSignal& stop) {
   std::printf("Tavrena demo platform at %s\n", platform.origin().c_str());
   std::printf("restaurant: %s (%s)\n", demo::kRestaurantName, demo::kRestaurantId);
   for (const auto& account : platform.accounts()) {
-    std::printf("%s: login %s, password %s (%s)\n", role_of(account), account.login.c_str(),
-                account.password.c_str(), account.full_name.c_str());
+    std::printf("%s: login %s, password %s (%s)\n", role_of(account), account.login.c_str(), account.password.c_str(),
+                account.full_name.c_str());
   }
-  std::printf("orders: %zu; live events at %s/api/events\n", platform.orders().size(),
-              platform.origin().c_str());
+  std::printf("orders: %zu; live events at %s/api/events\n", platform.orders().size(), platform.origin().c_str());
   std::printf("Ctrl+C stops it.\n");
   std::fflush(stdout);
 

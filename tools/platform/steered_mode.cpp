@@ -113,8 +113,7 @@ class Desk {
       const int count = std::atoi(arg(1).c_str());
       const int seconds = std::atoi(arg(2).c_str());
       if (count < 0 || seconds <= 0) return refuse("usage: wait-streams N SECONDS");
-      const bool reached =
-          platform_.wait_for_streams(static_cast<std::size_t>(count), std::chrono::seconds(seconds));
+      const bool reached = platform_.wait_for_streams(static_cast<std::size_t>(count), std::chrono::seconds(seconds));
       return answer(Json{{"open", platform_.open_streams()}, {"reached", reached}});
     }
     if (name == "drop-streams") {
@@ -125,8 +124,7 @@ class Desk {
     if (name == "refuse-streams") {
       const int status = std::atoi(arg(1).c_str());
       if (status < 400 || status > 599) return refuse("usage: refuse-streams STATUS (400-599)");
-      platform_.script("GET", "/api/events",
-                       Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
+      platform_.script("GET", "/api/events", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
                        PlatformDouble::kUntilCleared);
       return answer(Json::object());
     }
@@ -196,7 +194,8 @@ class Desk {
       if (auto* refusal = std::get_if<std::string>(&period)) return refuse(*refusal);
       const auto& p = std::get<testing::finance_demo::Period>(period);
       if (name == "finance") {
-        return answer(Json{{"report", book.report(p)["report"]}, {"finance", book.finance(p)}, {"balance", book.balance()}});
+        return answer(
+            Json{{"report", book.report(p)["report"]}, {"finance", book.finance(p)}, {"balance", book.balance()}});
       }
       const std::string workbook = book.workbook(p);
       if (workbook.empty()) return refuse("the workbook could not be made");

@@ -17,7 +17,7 @@ class StopSignal {
   int fd() const { return read_fd_; }  // readable once a signal came
   void wait() const;                   // until a signal came
   int received() const { return received_.load(); }
-  const char* name() const;            // "SIGINT", "SIGTERM", or "" before one came
+  const char* name() const;  // "SIGINT", "SIGTERM", or "" before one came
 
  private:
   int read_fd_ = -1;

@@ -64,10 +64,10 @@ int sign(const std::string& key_path, const std::string& package, bool legacy, s
   if (!key) return 1;
   const auto algorithm = legacy ? minisign::Algorithm::Legacy : minisign::Algorithm::Prehashed;
   if (comment.empty()) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    comment = "timestamp:" + std::to_string(now.count()) + "\tfile:" +
-              std::filesystem::path(package).filename().string() + (legacy ? "" : "\thashed");
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    comment = "timestamp:" + std::to_string(now.count()) +
+              "\tfile:" + std::filesystem::path(package).filename().string() + (legacy ? "" : "\thashed");
   }
   const auto text = signing::signature_text_of_file(*key, package, algorithm, comment);
   if (!text) {

@@ -173,8 +173,8 @@ struct Callbacks {
     if (!served) return fail(G_IO_ERROR_NOT_FOUND, "asset unavailable");
 
     auto* owned = new std::string(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -221,8 +221,7 @@ struct Callbacks {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      default:
-        return FALSE;
+      default: return FALSE;
     }
   }
 
@@ -404,12 +403,12 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_webrtc(settings, FALSE);
   webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
 
-  gpointer created = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                  "settings", settings,
+  gpointer created =
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,
 #if defined(TAVRENA_AUTOMATION)
-                                  "is-controlled-by-automation", TRUE,
+                   "is-controlled-by-automation", TRUE,
 #endif
-                                  nullptr);
+                   nullptr);
   auto* view = WEBKIT_WEB_VIEW(created);
   g_object_unref(settings);
   g_object_unref(content);

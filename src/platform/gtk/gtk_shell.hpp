@@ -23,7 +23,7 @@ namespace tavrena::platform::gtk {
 struct ServedFile {
   std::string body;
   std::string content_type;
-  bool is_page = false;                       // the page itself: served with its policy
+  bool is_page = false;                         // the page itself: served with its policy
   std::vector<std::string_view> script_hashes;  // the page's script hashes, for its policy
 };
 

@@ -28,7 +28,8 @@ std::string gerror_text(const GError* error) {
 // A page of exactly the ticket's size, never turned on its side.
 GtkPageSetup* page_setup_for(const PageSetup& page) {
   GtkPageSetup* setup = gtk_page_setup_new();
-  GtkPaperSize* paper = gtk_paper_size_new_custom("tavrena-ticket", "Tavrena", page.width_mm, page.height_mm, GTK_UNIT_MM);
+  GtkPaperSize* paper =
+      gtk_paper_size_new_custom("tavrena-ticket", "Tavrena", page.width_mm, page.height_mm, GTK_UNIT_MM);
   gtk_page_setup_set_paper_size(setup, paper);
   gtk_paper_size_free(paper);
   gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
@@ -50,8 +51,8 @@ struct Operation {
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   auto* o = static_cast<Operation*>(data);
   o->failure = gerror_text(error);
-  o->printer_missing = error != nullptr && error->domain == WEBKIT_PRINT_ERROR &&
-                       error->code == WEBKIT_PRINT_ERROR_PRINTER_NOT_FOUND;
+  o->printer_missing =
+      error != nullptr && error->domain == WEBKIT_PRINT_ERROR && error->code == WEBKIT_PRINT_ERROR_PRINTER_NOT_FOUND;
 }
 
 void on_finished(WebKitPrintOperation* op, gpointer data) {
@@ -81,8 +82,9 @@ void start_operation(WebKitWebView* view, GtkPrintSettings* settings, const Page
   g_object_unref(setup);
   auto* o = new Operation{op, std::nullopt, false, std::move(finished)};
   g_signal_connect(op, "failed", G_CALLBACK(on_failed), o);
-  g_signal_connect_data(op, "finished", G_CALLBACK(on_finished), o,
-                        [](gpointer p, GClosure*) { delete static_cast<Operation*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      op, "finished", G_CALLBACK(on_finished), o, [](gpointer p, GClosure*) { delete static_cast<Operation*>(p); },
+      GConnectFlags(0));
   webkit_print_operation_print(op);
 }
 
@@ -109,20 +111,21 @@ std::optional<std::string>& cached_file_printer() {
 void find_file_printer(std::function<void(std::optional<std::string>)> found) {
   if (cached_file_printer()) return found(cached_file_printer());
   auto* q = new FileQuest{std::move(found), std::nullopt};
-  gtk_enumerate_printers(take_file_printer, q,
-                         [](gpointer p) {
-                           auto* quest = static_cast<FileQuest*>(p);
-                           if (quest->name) cached_file_printer() = quest->name;
-                           // Answer from the loop, never from inside the enumeration.
-                           g_idle_add(
-                               [](gpointer qp) -> gboolean {
-                                 std::unique_ptr<FileQuest> q2(static_cast<FileQuest*>(qp));
-                                 q2->found(q2->name);
-                                 return G_SOURCE_REMOVE;
-                               },
-                               quest);
-                         },
-                         FALSE);
+  gtk_enumerate_printers(
+      take_file_printer, q,
+      [](gpointer p) {
+        auto* quest = static_cast<FileQuest*>(p);
+        if (quest->name) cached_file_printer() = quest->name;
+        // Answer from the loop, never from inside the enumeration.
+        g_idle_add(
+            [](gpointer qp) -> gboolean {
+              std::unique_ptr<FileQuest> q2(static_cast<FileQuest*>(qp));
+              q2->found(q2->name);
+              return G_SOURCE_REMOVE;
+            },
+            quest);
+      },
+      FALSE);
 }
 
 }  // namespace
@@ -240,6 +243,5 @@ void WebKitPagePrinter::render_pdf(PageSetup page, OneShot<PdfRender>::Sender do
     });
   });
 }
-
 
 }  // namespace tavrena::platform::gtk

@@ -89,10 +89,10 @@ DesktopNotificationPrefs read_desktop_notification_prefs(std::string_view app_id
 ServerPresence probe_notification_server(GDBusConnection* bus, std::chrono::milliseconds timeout) {
   if (bus == nullptr || timeout.count() <= 0) return ServerPresence::Unknown;
   GError* err = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-      "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE,
-      static_cast<int>(timeout.count()), nullptr, &err);
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                "org.freedesktop.Notifications", "GetServerInformation", nullptr,
+                                                G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE,
+                                                static_cast<int>(timeout.count()), nullptr, &err);
   if (reply != nullptr) {
     g_variant_unref(reply);
     return ServerPresence::Present;

@@ -51,7 +51,10 @@ struct Worker {
   std::map<std::string, Group> groups;
 
   Worker(std::string name, std::string id)
-      : app_name(std::move(name)), app_id(std::move(id)), ctx(g_main_context_new()), loop(g_main_loop_new(ctx, FALSE)) {}
+      : app_name(std::move(name)),
+        app_id(std::move(id)),
+        ctx(g_main_context_new()),
+        loop(g_main_loop_new(ctx, FALSE)) {}
   ~Worker() {
     g_main_loop_unref(loop);
     g_main_context_unref(ctx);
@@ -238,7 +241,8 @@ class LibnotifyNotifier final : public Notifier {
     start();
     const auto deadline = std::chrono::steady_clock::now() + kSettingBudget;
     GDBusConnection* bus = worker_->bus_until(deadline);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const ServerPresence presence = probe_notification_server(bus, std::max(left, std::chrono::milliseconds(1)));
     presence_.store(presence);
     if (bus != nullptr) g_object_unref(bus);

@@ -43,7 +43,7 @@ class ShownNotification {
 
 struct ShowResult {
   std::shared_ptr<ShownNotification> shown;  // set when the notification was shown
-  std::string error;                          // the failure text otherwise
+  std::string error;                         // the failure text otherwise
 };
 
 // Whether a notification server runs on the desktop.

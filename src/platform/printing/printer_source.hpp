@@ -12,9 +12,9 @@ namespace tavrena::platform {
 // One print queue as the server describes it.
 struct PrinterFacts {
   std::string name;
-  std::string driver;      // the queue's make and model ("" when unknown)
-  std::string device_uri;  // where the queue sends its output ("" when unknown)
-  int state = 3;           // 3 idle, 4 printing, 5 stopped
+  std::string driver;                // the queue's make and model ("" when unknown)
+  std::string device_uri;            // where the queue sends its output ("" when unknown)
+  int state = 3;                     // 3 idle, 4 printing, 5 stopped
   std::vector<std::string> reasons;  // the state reasons ("paused", "media-empty-error", …)
   bool accepting = true;             // the queue takes new jobs
   bool is_default = false;           // the user's default queue
@@ -39,7 +39,8 @@ class PrinterSource {
   // The paper sizes the queue offers; empty for an unknown queue or one that lists none.
   virtual std::vector<MediaSize> paper_sizes(const std::string& printer) = 0;
   // The highest job number the queue has taken so far (0 when none, also for a queue the
-  // server does not know), or none when the server does not answer. A newer number after a print shows that the queue took the job.
+  // server does not know), or none when the server does not answer. A newer number after a print shows that the queue
+  // took the job.
   virtual std::optional<int> newest_job(const std::string& printer) = 0;
 };
 

@@ -76,7 +76,8 @@ std::vector<FakeSoundOutput::Call> FakeSoundOutput::calls() const {
 
 std::size_t FakeSoundOutput::count(Op op) const {
   std::lock_guard lock(mu_);
-  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [op](const Call& c) { return c.op == op; }));
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(), [op](const Call& c) { return c.op == op; }));
 }
 
 bool FakeSoundOutput::sounding() const {
