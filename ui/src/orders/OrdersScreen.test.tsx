@@ -76,6 +76,18 @@ describe("OrdersScreen", () => {
     expect(screen.getByTestId("order-detail")).toHaveAttribute("data-order-id", "QORN-3");
   });
 
+  it("keeps a tab chosen by hand when the selected order reaches the list afterwards", async () => {
+    let orders = ORDERS;
+    const { probe } = await showScreen({ list_orders: () => ordersPage(orders, []) });
+    act(() => probe.navigation.navigate("orders", "QORN-4"));
+    fireEvent.click(screen.getByTestId("tab-CLOSED"));
+    orders = [...ORDERS, makeOrder({ id: "QORN-4", orderNumber: "TV-100004", status: "CONFIRMED" })];
+    act(() => probe.board.refresh());
+    await flush();
+    expect(screen.getByTestId("tab-PREPARING-count")).toHaveTextContent("2");
+    expect(screen.getByTestId("tab-CLOSED")).toHaveAttribute("aria-selected", "true");
+  });
+
   it.each([
     ["without a cursor the history is exhausted at once", null, "history-exhausted"],
     ["with a cursor older pages can be loaded", "c-1", "load-older"],

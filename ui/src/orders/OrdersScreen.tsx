@@ -42,7 +42,8 @@ export function OrdersScreen() {
   const selectedStage = selected === null ? null : orderStage(selected);
 
   // A newly selected order brings its tab along, once it is in the list;
-  // the order's own later moves leave the tab where it is.
+  // the order's own later moves leave the tab where it is, and so does a list
+  // that arrives after the user has chosen a tab by hand.
   const [tabFollowed, setTabFollowed] = useState<string | null>(null);
   if (selectedOrderId !== tabFollowed && (selectedOrderId === null || selectedStage !== null)) {
     setTabFollowed(selectedOrderId);
@@ -117,7 +118,10 @@ export function OrdersScreen() {
                 aria-selected={chosen}
                 data-testid={`tab-${stage}`}
                 data-hot={hot ? "true" : undefined}
-                onClick={() => setTab(stage)}
+                onClick={() => {
+                  setTab(stage);
+                  setTabFollowed(selectedOrderId);
+                }}
                 className={`flex min-h-11 flex-auto items-center justify-between gap-2 rounded-control border px-3.5 text-[14px] font-bold whitespace-nowrap transition-colors ${
                   chosen
                     ? "border-brand bg-brand text-white"
