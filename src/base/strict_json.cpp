@@ -10,52 +10,58 @@ namespace tavrena::strict_json {
 
 namespace {
 
-struct Refused {};
-
 bool has_byte_order_mark(std::string_view text) {
   return text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
          static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
 }
 
-// The JSON library's own parser with the checks in its callback: the exact reading of every
-// document the fast reader leaves undecided (numbers it does not take, broken text).
-std::optional<nlohmann::json> parse_with_library(std::string_view text) {
-  std::vector<std::set<std::string>> open_objects;
-  std::size_t open = 0;  // objects and arrays not yet closed
-  auto callback = [&open_objects, &open](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-        if (++open > kMaxDepth) throw Refused{};
-        open_objects.emplace_back();
-        break;
-      case E::array_start:
-        if (++open > kMaxDepth) throw Refused{};
-        break;
-      case E::object_end:
-        --open;
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case E::array_end: --open; break;
-      case E::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
-          throw Refused{};
-        }
-        break;
-      default: break;
-    }
+// The checks the JSON library's parser leaves out, as a pass of its own over the text: no key
+// twice in one object and no nesting deeper than kMaxDepth. (The library's parse callback
+// would do the same in one pass, but this library version searches the enclosing array for a
+// discarded value at the end of every object, so a long array of objects took quadratic time.)
+class StrictnessCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    objects_.emplace_back();
+    return ++open_ <= kMaxDepth;
+  }
+  bool key(string_t& key) override { return objects_.back().insert(key).second; }
+  bool end_object() override {
+    objects_.pop_back();
+    --open_;
     return true;
-  };
-  try {
-    auto doc = nlohmann::json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true,
-                                     /*ignore_comments=*/false);
-    if (doc.is_discarded()) return std::nullopt;
-    return doc;
-  } catch (const Refused&) {
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
+  }
+  bool start_array(std::size_t) override { return ++open_ <= kMaxDepth; }
+  bool end_array() override {
+    --open_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  std::vector<std::set<std::string>> objects_;
+  std::size_t open_ = 0;  // objects and arrays not yet closed
+};
+
+// The JSON library's own reading with the checks above: the exact reading of every document
+// the fast reader leaves undecided (numbers it does not take, broken text).
+std::optional<nlohmann::json> parse_with_library(std::string_view text) {
+  StrictnessCheck check;
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json,
+                                 /*strict=*/true, /*ignore_comments=*/false)) {
     return std::nullopt;
   }
+  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                                   /*ignore_comments=*/false);
+  if (doc.is_discarded()) return std::nullopt;
+  return doc;
 }
 
 // Whether the text may hold the number -0, which the JSON library keeps as a signed integer
