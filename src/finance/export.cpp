@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include "auth/session.hpp"
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "http/api_client.hpp"
 #include "platform/downloads/downloads.hpp"
@@ -37,27 +38,20 @@ std::string as_text(const std::filesystem::path& path) {
   return out;
 }
 
-// Writes all of `bytes`, flushes them to disk and closes `fd`; the errno of the first failure.
-int write_all_and_close(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int failure = errno;
-      ::close(fd);
-      return failure;
-    }
-    done += static_cast<std::size_t>(n);
+// Writes all of `bytes`, flushes them to disk and closes `fd`; the reason of the first failure.
+std::optional<std::string> write_all_and_close(int fd, std::string_view bytes) {
+  if (auto failed = files::write_all(fd, bytes)) {
+    ::close(fd);
+    return failed;
   }
   // A full disk or a lost network folder may only show here.
   if (::fsync(fd) != 0 && errno != EINVAL) {
     const int failure = errno;
     ::close(fd);
-    return failure;
+    return std::strerror(failure);
   }
-  if (::close(fd) != 0) return errno;
-  return 0;
+  if (::close(fd) != 0) return std::strerror(errno);
+  return std::nullopt;
 }
 
 ApiError cannot_save(std::string_view why, std::string_view name) {
@@ -96,9 +90,9 @@ Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder,
       if (errno == EEXIST) continue;
       return cannot_save(std::strerror(errno), candidate);
     }
-    if (const int failure = write_all_and_close(fd, bytes); failure != 0) {
+    if (auto failure = write_all_and_close(fd, bytes)) {
       ::unlink(path.c_str());
-      return cannot_save(std::strerror(failure), candidate);
+      return cannot_save(*failure, candidate);
     }
     return path;
   }

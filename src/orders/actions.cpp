@@ -15,24 +15,6 @@ namespace {
 
 std::shared_ptr<spdlog::logger> orders_log() { return logger("orders"); }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 bool is_transition_target(std::string_view target) {
   return std::find(kTransitionTargets.begin(), kTransitionTargets.end(), target) != kTransitionTargets.end();
 }
@@ -86,21 +68,8 @@ std::string reason_too_long_message() {
 }
 
 std::optional<std::string> normalize_reason(std::string_view reason) {
-  auto chars = text::decode_utf8(reason);
-  if (!chars) return std::nullopt;
-  std::string out;
-  out.reserve(reason.size());
-  bool gap = false;
-  for (const char32_t c : *chars) {
-    if (text::is_unicode_space(c)) {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out.push_back(' ');
-    gap = false;
-    append_utf8(out, c);
-  }
-  return out;
+  if (!text::is_valid_utf8(reason)) return std::nullopt;
+  return text::collapse_whitespace(reason);
 }
 
 Result<std::string> order_path(std::string_view order_id) {
