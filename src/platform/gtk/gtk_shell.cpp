@@ -402,6 +402,11 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_media_capabilities(settings, FALSE);
   webkit_settings_set_enable_webrtc(settings, FALSE);
   webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+  // The page is drawn without GPU compositing. The desk is text, tables and cards that change
+  // a line at a time (the clock every second); compositing redraws the whole window for each
+  // change, which on a machine without a GPU (Mesa's software renderer) cost 3-4 times the CPU
+  // of painting the changed lines alone and doubled the web process's memory.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   gpointer created =
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,
