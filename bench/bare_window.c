@@ -1,10 +1,14 @@
-/* The baseline for bench/startup: a bare GTK window with a WebKitGTK view that loads a
- * one-line page, which posts one script message on load. On that message it prints
+/* The baseline for bench/startup and bench/idle_cpu: a bare GTK window with a WebKitGTK view
+ * that loads a one-line page, which posts one script message on load. On that message it prints
  *   FIRST_MESSAGE since_main_ms=<ms> monotonic_ns=<clock>
  * (CLOCK_MONOTONIC; since_main_ms counts from main's entry) and keeps running.
- * Built by bench/startup: cc bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1) */
+ * With --ticking the page also shows the time in one line renewed every second, and the view
+ * draws without GPU compositing as the program's does: the least any page that shows seconds
+ * costs (bench/idle_cpu's second anchor).
+ * Built by the benchmarks: cc bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1) */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 #include <webkit2/webkit2.h>
 
@@ -34,17 +38,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot open display\n");
     return 1;
   }
+  const gboolean ticking = argc > 1 && strcmp(argv[1], "--ticking") == 0;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  if (ticking) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<script>addEventListener('load',()=>webkit.messageHandlers.bench.postMessage(1))</script>",
-                            "about:blank");
+  const char* page = "<script>addEventListener('load',()=>webkit.messageHandlers.bench.postMessage(1))</script>";
+  const char* ticking_page =
+      "<p id=t style='font:bold 44px sans-serif'></p><script>"
+      "const tick=()=>{t.textContent=new Date().toLocaleTimeString('en-GB');"
+      "setTimeout(tick,1005-Date.now()%1000)};tick();"
+      "addEventListener('load',()=>webkit.messageHandlers.bench.postMessage(1))</script>";
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), ticking ? ticking_page : page, "about:blank");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -51,8 +51,13 @@ class NewOrderClock {
     seen_.reset();
   }
   void on_event(const tavrena::EmittedEvent& e) {
-    if (e.name != "orders:new") return;
     const auto now = Steady::now();
+    if (e.name == "orders:page") {
+      std::lock_guard lock(mu_);
+      last_page_ = now;
+      return;
+    }
+    if (e.name != "orders:new") return;
     std::lock_guard lock(mu_);
     for (const auto& id : e.payload["orderIds"]) {
       if (id.is_string() && id.get<std::string>() == want_ && !seen_) {
@@ -66,12 +71,27 @@ class NewOrderClock {
     cv_.wait_for(lock, timeout, [&] { return seen_.has_value(); });
     return seen_;
   }
+  // Waits until no order list has come for `quiet`: the refreshes set off by the last answer
+  // are over and the watcher's spacing between two fetches has run out.
+  void wait_quiet(std::chrono::milliseconds quiet) {
+    for (;;) {
+      Steady::time_point last;
+      {
+        std::lock_guard lock(mu_);
+        last = last_page_;
+      }
+      const auto now = Steady::now();
+      if (now - last >= quiet) return;
+      std::this_thread::sleep_for(quiet - (now - last));
+    }
+  }
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   std::string want_;
   std::optional<Steady::time_point> seen_;
+  Steady::time_point last_page_{};
 };
 
 std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore> store, int orders) {
@@ -104,8 +124,11 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
     if (!seen) fail(std::string(label) + ": no orders:new for order " + id);
     ms.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());
     app->call("accept_order", {{"orderId", id}});
-    // The next order comes after the refreshes the answer caused.
-    std::this_thread::sleep_for(400ms);
+    // The next order comes to a quiet desk: after the refreshes the answer caused, and more
+    // than the watcher's 150 ms spacing after the last of them (an order that comes sooner
+    // waits out that spacing, which this figure is not about).
+    std::this_thread::sleep_for(200ms);
+    clock.wait_quiet(400ms);
   }
   app->call("logout");
   app.reset();
