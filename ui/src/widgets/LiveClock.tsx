@@ -21,8 +21,8 @@ export function useSecondTick(): Date {
 
 /**
  * Uzbekistan's time and the district's, ticking every second. The tick's state
- * lives here alone, and each ticking line is a `tick-box`, so a second redraws
- * those two lines and nothing else of the screen.
+ * lives here alone, and each ticking line is a `tick-box` in a `tick-slot`, so a
+ * second redraws those two lines and nothing else of the screen.
  */
 export function LiveClock() {
   const now = useSecondTick();
@@ -34,20 +34,19 @@ export function LiveClock() {
         <span>{label}</span>
         <span className="chip bg-brand-tint text-brand">{translate("clock.utc")}</span>
       </header>
-      <div
-        role="timer"
-        aria-live="off"
-        data-testid="clock-time"
-        className="tick-box h-[44px] font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums"
-      >
-        {zoneTime(now, uzbekistan)}
+      <div className="tick-slot h-[44px] font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums">
+        <div role="timer" aria-live="off" data-testid="clock-time" className="tick-box">
+          {zoneTime(now, uzbekistan)}
+        </div>
       </div>
-      <p className="tick-box h-[1lh] text-[13.5px] text-ink-soft">
-        {translate("clock.tavrena")}
-        {": "}
-        <b className="text-ink tabular-nums" data-testid="clock-tavrena">
-          {zoneTime(now, tavrena)}
-        </b>
+      <p className="tick-slot h-[1lh] text-[13.5px] text-ink-soft">
+        <span className="tick-box">
+          {translate("clock.tavrena")}
+          {": "}
+          <b className="text-ink tabular-nums" data-testid="clock-tavrena">
+            {zoneTime(now, tavrena)}
+          </b>
+        </span>
       </p>
       <p className="text-[13.5px] font-semibold text-ink-soft" data-testid="clock-date">
         {`${zoneWeekday(now, uzbekistan)}, ${zoneDate(now, uzbekistan)}`}
