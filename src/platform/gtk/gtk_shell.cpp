@@ -354,8 +354,14 @@ void GtkShell::quit() {
 
 std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   if (window_ != nullptr) return "the main window exists already";
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", config.light_theme ? FALSE : TRUE,
-               nullptr);
+  // Setting it reloads the theme, even to the value it has: only a change is set.
+  {
+    GtkSettings* gtk_settings = gtk_settings_get_default();
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    const gboolean want_dark = config.light_theme ? FALSE : TRUE;
+    if (dark != want_dark) g_object_set(gtk_settings, "gtk-application-prefer-dark-theme", want_dark, nullptr);
+  }
 
   // One page that lives all day: nothing is kept on disk. The web process keeps WebKit's own
   // memory limit: a lower one saved nothing measurable and the menu screen idled higher with it.
