@@ -126,7 +126,8 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
     app->call("accept_order", {{"orderId", id}});
     // The next order comes to a quiet desk: after the refreshes the answer caused, and more
     // than the watcher's 150 ms spacing after the last of them (an order that comes sooner
-    // waits out that spacing, which this figure is not about).
+    // waits out that spacing, which this figure is not about). The first of those refreshes
+    // begins within the pause, before the quiet is looked for.
     std::this_thread::sleep_for(200ms);
     clock.wait_quiet(400ms);
   }
