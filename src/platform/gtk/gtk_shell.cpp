@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 
@@ -325,7 +326,12 @@ GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {}
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::init() {
-  g_set_prgname("tavrena-restaurant");
+  // One identity on the desktop: the program name (the Wayland application id), the X11 window
+  // class and the desktop entry's name are the application identifier, so the desktop ties the
+  // window, its notifications and the menu entry to one application.
+  const std::string app_id(files::kAppId);
+  g_set_prgname(app_id.c_str());
+  gdk_set_program_class(app_id.c_str());
   g_set_application_name("Tavrena Restaurant");
   return gtk_init_check(nullptr, nullptr) != FALSE;
 }
