@@ -329,11 +329,14 @@ bool GtkShell::init() {
   // One identity on the desktop: the program name (the Wayland application id), the X11 window
   // class and the desktop entry's name are the application identifier, so the desktop ties the
   // window, its notifications and the menu entry to one application.
+  // GTK sets the class from the program name as it starts (with a capital initial): it is set
+  // again after that, before any window exists.
   const std::string app_id(files::kAppId);
   g_set_prgname(app_id.c_str());
-  gdk_set_program_class(app_id.c_str());
   g_set_application_name("Tavrena Restaurant");
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  gdk_set_program_class(app_id.c_str());
+  return true;
 }
 
 void GtkShell::run(std::function<void()> setup) {
