@@ -130,6 +130,46 @@ class LineReader:
             return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
 
 
+def processes_running(path):
+    """The processes whose program file is `path` (also after it was replaced or removed: the
+    old file's name then ends in ' (deleted)')."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            exe = os.readlink(f"/proc/{entry}/exe")
+        except OSError:
+            continue
+        if exe == path or exe == path + " (deleted)":
+            found.append(int(entry))
+    return found
+
+
+def stop_processes(pids, grace=5.0):
+    """Ends processes that are no children of ours (a desktop started them): asks first, then
+    forces those still there."""
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+        left = []
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+                left.append(pid)
+            except ProcessLookupError:
+                pass
+        if wait_until(lambda: not any(process_alive(pid) for pid in left), wait):
+            return
+
+
+def process_alive(pid):
+    """The process runs (a process that ended and waits to be reaped does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def wait_until(predicate, timeout, step=0.1):
     """The first true answer of predicate(), or None when the time runs out."""
     deadline = time.monotonic() + timeout
