@@ -120,13 +120,12 @@ class UpdateSuite(Suite):
         self.check("the notification names a desktop entry", named is not None, note)
         self.check("the desktop entry it names is the one installed", f"{named.group(1)}.desktop" ==
                    os.path.basename(self.entry) and os.path.isfile(self.entry), f"{named.group(1)!r}, {self.entry}")
-        window = subprocess.run(["xdotool", "search", "--name", "^Tavrena Restaurant$"], capture_output=True,
-                                text=True, env=self.desktop.env, timeout=10).stdout.split()
-        self.check("the window is found", bool(window))
-        classes = re.findall(r'"([^"]*)"', subprocess.run(["xprop", "-id", window[0], "WM_CLASS"], capture_output=True,
-                                                          text=True, env=self.desktop.env, timeout=10).stdout)
-        self.check("the window's class is the entry's StartupWMClass", classes == [wm_class, wm_class],
-                   f"WM_CLASS {classes}, StartupWMClass {wm_class!r}")
+        # Every window of the program, the hidden one GTK keeps for the whole program included.
+        windows = self.desktop.run(["xdotool", "search", "--classname", "^" + re.escape(APP_ID) + "$"]).split()
+        self.check("the program's windows are found", bool(windows))
+        classes = [re.findall(r'"([^"]*)"', self.desktop.run(["xprop", "-id", w, "WM_CLASS"])) for w in windows]
+        self.check("the class of the program's every window is the entry's StartupWMClass",
+                   all(c == [wm_class, wm_class] for c in classes), f"WM_CLASS {classes}, StartupWMClass {wm_class!r}")
         self.scroll_to(tid("updates-card"))
 
     def scroll_to(self, css):

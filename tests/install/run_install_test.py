@@ -120,6 +120,12 @@ def window_class(desk, window):
     return re.findall(r'"([^"]*)"', out)
 
 
+def program_windows(desk):
+    """The X windows whose program name (the first part of WM_CLASS) is the identifier."""
+    out = desk.run(["xdotool", "search", "--classname", "^" + re.escape(APP_ID) + "$"])
+    return [line for line in out.splitlines() if line.strip()]
+
+
 def program_started(checks, desk, program, version, output, entry, shot):
     """Waits for the program to start and draw its window; checks the window's class against
     the entry. Answers the program's processes."""
@@ -138,10 +144,12 @@ def program_started(checks, desk, program, version, output, entry, shot):
     windows = wait_until(lambda: visible_windows(desk, "--name", "^Tavrena Restaurant$"), START_TIMEOUT_S)
     checks.check("its window is on screen", bool(windows))
     if windows:
-        wm_class = window_class(desk, windows[0])
         wanted = entry.get("StartupWMClass")
-        checks.check("the window's class (name and class) is the entry's StartupWMClass",
-                     wm_class == [wanted, wanted], f"WM_CLASS {wm_class}, StartupWMClass {wanted!r}")
+        # Every window of the program, the hidden one GTK keeps for the whole program included.
+        classes = [window_class(desk, w) for w in program_windows(desk)]
+        checks.check("the class (name and class) of its every window is the entry's StartupWMClass",
+                     windows[0] in program_windows(desk) and all(c == [wanted, wanted] for c in classes),
+                     f"WM_CLASS {classes}, StartupWMClass {wanted!r}")
     screenshot_when_painted(checks, desk, shot)
     return pids
 

@@ -370,12 +370,16 @@ class Desktop:
         return out.stdout if out.returncode == 0 and out.stdout else None
 
     def notifications(self):
-        """The Notify calls the notification server received, one line each."""
+        """The Notify calls the notification server received, one record each (a record runs over
+        several lines when a text in it has line breaks)."""
         try:
             with open(self.notify_log, encoding="utf-8", errors="replace") as f:
-                return [line for line in f if " Notify " in line]
+                text = f.read()
         except (FileNotFoundError, TypeError):
             return []
+        # Each record starts on a line of its own with the time it was received.
+        records = re.split(r"^(?=\d+\.\d+ \w)", text, flags=re.MULTILINE)
+        return [record for record in records if re.match(r"\d+\.\d+ Notify ", record)]
 
     def screenshot(self, path):
         """The whole screen as a PNG at path."""

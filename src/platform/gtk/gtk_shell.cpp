@@ -9,6 +9,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/files.hpp"
 #include "base/log.hpp"
@@ -328,15 +330,17 @@ GtkShell::~GtkShell() = default;
 bool GtkShell::init() {
   // One identity on the desktop: the program name (the Wayland application id), the X11 window
   // class and the desktop entry's name are the application identifier, so the desktop ties the
-  // window, its notifications and the menu entry to one application.
-  // GTK sets the class from the program name as it starts (with a capital initial): it is set
-  // again after that, before any window exists.
-  const std::string app_id(files::kAppId);
+  // window, its notifications and the menu entry to one application. GTK takes the class from
+  // its --class option as it opens the display (else from the program name with a capital
+  // initial), so the option is given here; the program reads no argument of its own.
+  std::string app_id(files::kAppId);
+  std::string class_option = "--class=" + app_id;
+  std::vector<char*> args{app_id.data(), class_option.data(), nullptr};
+  int argc = 2;
+  char** argv = args.data();
   g_set_prgname(app_id.c_str());
   g_set_application_name("Tavrena Restaurant");
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
-  gdk_set_program_class(app_id.c_str());
-  return true;
+  return gtk_init_check(&argc, &argv) != FALSE;
 }
 
 void GtkShell::run(std::function<void()> setup) {
