@@ -2,24 +2,29 @@
 """End-to-end test of self-update: the real program installs a newer version of itself.
 
   run_update_e2e.py --program BIN --next-program BIN --next-version V --update-key KEY
-                    --platform BIN --api-base-url URL --out DIR
+                    --platform BIN --api-base-url URL --build DIR --out DIR
 
 BIN (--program) is the automation build of the program, trusting the throw-away update key whose
-secret half is KEY; --next-program is the same program built at version V. The program is copied
-into a folder of its own (as a restaurant's installation in the user's folder would be) and
-started there through WebKitWebDriver, in the private desktop of run_e2e.py. The platform double
+secret half is KEY; --next-program is the same program built at version V. The program is
+installed as a restaurant installs it for its user (scripts/install, with the desktop files of
+the build DIR: the program in ~/.local/bin, its desktop entry in the XDG data folder) in the
+private desktop of run_e2e.py, and started there through WebKitWebDriver. The platform double
 offers V, the package being --next-program signed with KEY.
 
 The walk: the manager signs in and opens the settings' app tab, where the updater card shows the
-offer; the install is confirmed; the program downloads and checks the package, replaces its own
-file, exits with code 0 and starts the new version, which restores the session from the keyring
-without a sign-in; started again under the driver, the new version answers app_info with V and
-shows the signed-in desk.
+offer; the test notification reaches the notification server naming the installed desktop
+entry, and the window's class is that entry's StartupWMClass; the install is confirmed; the
+program downloads and checks the package, replaces the installed program file, exits with code
+0 and starts the new version, which restores the session from the keyring without a sign-in;
+started again under the driver, the new version answers app_info with V and shows the signed-in
+desk.
 """
 
 import argparse
 import base64
+import configparser
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -28,7 +33,11 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402
-from run_e2e import MANAGER, START_TIMEOUT_S, Suite, log, tid, wait_until  # noqa: E402
+from desktop import processes_running  # noqa: E402
+from run_e2e import MANAGER, START_TIMEOUT_S, StepFailed, Suite, log, tid, wait_until  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP_ID = "uz.tavrena.restaurant"
 
 APP_INFO = """
 const done = arguments[arguments.length - 1];
@@ -36,28 +45,11 @@ window.__TAVRENA_INTERNALS__.invoke("app_info", {}).then((v) => done({ok: v}), (
 """
 
 
-def processes_running(path):
-    """The processes whose program file is `path` (also after it was replaced: the old file's
-    name ends in ' (deleted)')."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            exe = os.readlink(f"/proc/{entry}/exe")
-        except OSError:
-            continue
-        if exe == path or exe == path + " (deleted)":
-            found.append(int(entry))
-    return found
-
-
 class UpdateSuite(Suite):
     def __init__(self, args):
         super().__init__(args)
         self.work = tempfile.mkdtemp(prefix="tavrena-e2e-update-")
-        self.app_dir = os.path.join(self.work, "app")
-        self.app = os.path.join(self.app_dir, "Tavrena-Restaurant")
+        self.app = None  # the installed program, once installed
         self.exit_code_file = os.path.join(self.work, "exit-code")
         self.launcher = os.path.join(self.work, "launch")
         self.new_pid = None
@@ -65,10 +57,16 @@ class UpdateSuite(Suite):
     # -- set-up --
 
     def prepare(self):
-        """The program in a folder of its own, a launcher that records its exit code, and the
-        signed package offered by the double."""
-        os.makedirs(self.app_dir)
-        shutil.copy2(self.args.program, self.app)
+        """The program installed for the desktop's user, a launcher that records its exit code,
+        and the signed package offered by the double."""
+        out = subprocess.run([os.path.join(SOURCE, "scripts", "install"), "--build", self.args.build, "--program",
+                              self.args.program], env=self.desktop.env, capture_output=True, text=True, timeout=300)
+        if out.returncode != 0:
+            raise StepFailed(f"scripts/install failed with code {out.returncode}: {out.stdout}{out.stderr}")
+        self.app_dir = os.path.join(self.desktop.dirs["home"], ".local", "bin")
+        self.app = os.path.join(self.app_dir, "Tavrena-Restaurant")
+        self.entry = os.path.join(self.desktop.dirs["data"], "applications", APP_ID + ".desktop")
+        log(f"installed {self.app}, its desktop entry {self.entry}")
         with open(self.launcher, "w") as f:
             f.write(f'#!/bin/sh\n"{self.app}" "$@"\necho $? > "{self.exit_code_file}"\n')
         os.chmod(self.launcher, 0o755)
@@ -103,6 +101,31 @@ class UpdateSuite(Suite):
         self.check("the offer shows its notes", "Nima yangi" in box, box)
         self.check("the status bar shows the badge", self.present(tid("update-badge")))
         self.check("a manager can switch the channel", self.present(tid("update-channel-pilot")))
+        self.scroll_to(tid("updates-card"))
+
+    def installed_identity(self):
+        """The test notification names the installed desktop entry; the window's class is the
+        entry's StartupWMClass."""
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(self.entry, encoding="utf-8")
+        wm_class = entry["Desktop Entry"]["StartupWMClass"]
+        before = len(self.desktop.notifications())
+        self.scroll_to(tid("settings-notifications-test"))
+        self.driver.click(tid("settings-notifications-test"))
+        wait_until("the test notification to reach the notification server",
+                   lambda: len(self.desktop.notifications()) > before, START_TIMEOUT_S)
+        note = self.desktop.notifications()[before]
+        named = re.search(r"""["']desktop-entry["']:\s*["']([^"']*)["']""", note)
+        self.check("the notification names a desktop entry", named is not None, note)
+        self.check("the desktop entry it names is the one installed", f"{named.group(1)}.desktop" ==
+                   os.path.basename(self.entry) and os.path.isfile(self.entry), f"{named.group(1)!r}, {self.entry}")
+        # Every window of the program, the hidden one GTK keeps for the whole program included.
+        windows = self.desktop.run(["xdotool", "search", "--classname", "^" + re.escape(APP_ID) + "$"]).split()
+        self.check("the program's windows are found", bool(windows))
+        classes = [re.findall(r'"([^"]*)"', self.desktop.run(["xprop", "-id", w, "WM_CLASS"])) for w in windows]
+        self.check("the class of the program's every window is the entry's StartupWMClass",
+                   all(c == [wm_class, wm_class] for c in classes), f"WM_CLASS {classes}, StartupWMClass {wm_class!r}")
         self.scroll_to(tid("updates-card"))
 
     def scroll_to(self, css):
@@ -210,6 +233,7 @@ class UpdateSuite(Suite):
             self.driver = run_e2e.Driver(self.desktop.env, self.logs)
             for name, fn in [
                 ("updates-card-offer", self.sign_in_and_open_updates),
+                ("installed-identity", self.installed_identity),
                 ("install-confirmation", self.confirm),
                 ("old-version-exits-0", self.install),
                 ("new-version-restores-session", self.new_version_runs),
@@ -220,7 +244,7 @@ class UpdateSuite(Suite):
             self.dump_logs()
             raise
         finally:
-            for pid in processes_running(self.app):
+            for pid in processes_running(self.app) if self.app else []:
                 try:
                     os.kill(pid, signal.SIGTERM)
                 except ProcessLookupError:
@@ -236,7 +260,7 @@ class UpdateSuite(Suite):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for name in ("--program", "--next-program", "--next-version", "--update-key", "--platform", "--api-base-url",
-                 "--out"):
+                 "--build", "--out"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     args.out = os.path.abspath(args.out)

@@ -130,6 +130,46 @@ class LineReader:
             return "\n".join(f"  [{self.tag}] {line}" for line in self.lines[-n:])
 
 
+def processes_running(path):
+    """The processes whose program file is `path` (also after it was replaced or removed: the
+    old file's name then ends in ' (deleted)')."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            exe = os.readlink(f"/proc/{entry}/exe")
+        except OSError:
+            continue
+        if exe == path or exe == path + " (deleted)":
+            found.append(int(entry))
+    return found
+
+
+def stop_processes(pids, grace=5.0):
+    """Ends processes that are no children of ours (a desktop started them): asks first, then
+    forces those still there."""
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+        left = []
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+                left.append(pid)
+            except ProcessLookupError:
+                pass
+        if wait_until(lambda: not any(process_alive(pid) for pid in left), wait):
+            return
+
+
+def process_alive(pid):
+    """The process runs (a process that ended and waits to be reaped does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def wait_until(predicate, timeout, step=0.1):
     """The first true answer of predicate(), or None when the time runs out."""
     deadline = time.monotonic() + timeout
@@ -330,12 +370,16 @@ class Desktop:
         return out.stdout if out.returncode == 0 and out.stdout else None
 
     def notifications(self):
-        """The Notify calls the notification server received, one line each."""
+        """The Notify calls the notification server received, one record each (a record runs over
+        several lines when a text in it has line breaks)."""
         try:
             with open(self.notify_log, encoding="utf-8", errors="replace") as f:
-                return [line for line in f if " Notify " in line]
+                text = f.read()
         except (FileNotFoundError, TypeError):
             return []
+        # Each record starts on a line of its own with the time it was received.
+        records = re.split(r"^(?=\d+\.\d+ \w)", text, flags=re.MULTILINE)
+        return [record for record in records if re.match(r"\d+\.\d+ Notify ", record)]
 
     def screenshot(self, path):
         """The whole screen as a PNG at path."""

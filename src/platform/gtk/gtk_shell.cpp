@@ -9,7 +9,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 
@@ -325,9 +328,19 @@ GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {}
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::init() {
-  g_set_prgname("tavrena-restaurant");
+  // One identity on the desktop: the program name (the Wayland application id), the X11 window
+  // class and the desktop entry's name are the application identifier, so the desktop ties the
+  // window, its notifications and the menu entry to one application. GTK takes the class from
+  // its --class option as it opens the display (else from the program name with a capital
+  // initial), so the option is given here; the program reads no argument of its own.
+  std::string app_id(files::kAppId);
+  std::string class_option = "--class=" + app_id;
+  std::vector<char*> args{app_id.data(), class_option.data(), nullptr};
+  int argc = 2;
+  char** argv = args.data();
+  g_set_prgname(app_id.c_str());
   g_set_application_name("Tavrena Restaurant");
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  return gtk_init_check(&argc, &argv) != FALSE;
 }
 
 void GtkShell::run(std::function<void()> setup) {
