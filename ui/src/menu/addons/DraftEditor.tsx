@@ -1,8 +1,10 @@
 // The draft of a dish's add-ons: groups with their options, titles, prices, the required box
 // and the one option picked beforehand.
 
+import { useState } from "react";
+
 import { translate } from "../../i18n/translate";
-import { MAX_GROUPS, MAX_OPTIONS, TITLE_MAX, draftEdits, priceFieldText } from "./addonsModel";
+import { MAX_GROUPS, MAX_OPTIONS, TITLE_MAX, draftEdits, parsePriceInput, priceFieldText } from "./addonsModel";
 import type { AddOnConfig } from "./types";
 
 export interface DraftEditorProps {
@@ -12,6 +14,34 @@ export interface DraftEditorProps {
 }
 
 const SMALL = "grid size-8 place-items-center rounded-lg text-[14px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-35";
+
+/**
+ * An option's price: the field keeps the text as typed, so a minus, a point or a letter stays in
+ * sight (and in the draft, where the check refuses it) instead of being dropped while typing.
+ * Leaving the field shows a price that reads as a number in plain digits.
+ */
+function PriceField({ price, onChange }: { price: number; onChange: (price: number) => void }) {
+  const [typed, setTyped] = useState({ text: priceFieldText(price), price });
+  // The price changed from outside (the option moved or was removed): show the new one.
+  if (!Object.is(typed.price, price)) setTyped({ text: priceFieldText(price), price });
+  return (
+    <input
+      className="field min-h-9 w-28 text-right"
+      inputMode="numeric"
+      aria-label={translate("addons.optionPrice")}
+      value={typed.text}
+      onChange={(e) => {
+        const next = parsePriceInput(e.target.value);
+        setTyped({ text: e.target.value, price: next });
+        onChange(next);
+      }}
+      onBlur={() => {
+        if (Number.isFinite(typed.price)) setTyped({ text: priceFieldText(typed.price), price: typed.price });
+      }}
+      data-testid="addons-option-price"
+    />
+  );
+}
 
 export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
   const groups = draft.groups;
@@ -69,14 +99,7 @@ export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
                   />
                   <span className="flex items-center gap-1 text-[14px] text-ink-soft">
                     +
-                    <input
-                      className="field min-h-9 w-28 text-right"
-                      inputMode="numeric"
-                      aria-label={translate("addons.optionPrice")}
-                      value={priceFieldText(option.priceDelta)}
-                      onChange={(e) => onChange(draftEdits.setOptionPrice(draft, gi, oi, e.target.value))}
-                      data-testid="addons-option-price"
-                    />
+                    <PriceField price={option.priceDelta} onChange={(price) => onChange(draftEdits.setOptionPrice(draft, gi, oi, price))} />
                     so'm
                   </span>
                   <label className="flex items-center gap-1.5 text-[13px] text-ink-soft" title={translate("addons.defaultHint")}>

@@ -99,12 +99,17 @@ describe("the price field", () => {
     ["1,500", 1500],
     ["", 0],
     ["12.5", 12.5],
+    ["-3", -3],
+    [" - 1 500 ", -1500],
+    ["abc", Number.NaN],
+    ["-", Number.NaN],
+    ["0x10", Number.NaN],
+    ["Infinity", Number.NaN],
   ])("%j reads as %s", (typed, price) => {
     expect(parsePriceInput(typed)).toBe(price);
   });
 
   it("makes letters an invalid price that shows nothing", () => {
-    expect(Number.isNaN(parsePriceInput("abc"))).toBe(true);
     expect(priceFieldText(parsePriceInput("abc"))).toBe("");
     expect(priceFieldText(0)).toBe("0");
   });

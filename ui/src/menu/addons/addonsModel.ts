@@ -102,18 +102,24 @@ export function draftFromEditor(editor: AddOnEditor): AddOnConfig {
   return { groups: source.map(normaliseGroup) };
 }
 
+// A decimal number with its sign, its fraction and an exponent; `Number` alone would also read
+// "0x10" as 16.
+const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/iu;
+
 /**
  * The price typed into a field: white space and commas dropped, empty as 0, a text that is no
- * finite number as NaN (the field then shows nothing and the check refuses it).
+ * finite decimal number as NaN (the check refuses it). A minus or a fraction is kept, so the
+ * check refuses the price instead of the field quietly sending another one.
  */
 export function parsePriceInput(text: string): number {
   const cleaned = text.replace(/[\s,]/gu, "");
   if (cleaned === "") return 0;
+  if (!DECIMAL.test(cleaned)) return Number.NaN;
   const value = Number(cleaned);
   return Number.isFinite(value) ? value : Number.NaN;
 }
 
-/** What a price field shows: plain digits, or nothing for an invalid price. */
+/** What a price field shows for a price it did not type itself: plain digits, or nothing for an invalid price. */
 export function priceFieldText(price: number): string {
   return Number.isFinite(price) ? String(price) : "";
 }
@@ -188,10 +194,10 @@ export const draftEdits = {
       ...group,
       options: group.options.map((option, i) => (i === oi ? { ...option, title } : option)),
     })),
-  setOptionPrice: (draft: AddOnConfig, gi: number, oi: number, typed: string): AddOnConfig =>
+  setOptionPrice: (draft: AddOnConfig, gi: number, oi: number, priceDelta: number): AddOnConfig =>
     withGroup(draft, gi, (group) => ({
       ...group,
-      options: group.options.map((option, i) => (i === oi ? { ...option, priceDelta: parsePriceInput(typed) } : option)),
+      options: group.options.map((option, i) => (i === oi ? { ...option, priceDelta } : option)),
     })),
   setDefault: (draft: AddOnConfig, gi: number, oi: number): AddOnConfig =>
     withGroup(draft, gi, (group) => ({
