@@ -32,8 +32,11 @@ export function Dialog({
   const panel = useRef<HTMLDivElement>(null);
   const latest = useLatest({ busy, onClose });
 
+  // A field the content focused itself (autoFocus) keeps the focus; else the first control takes it.
   useEffect(() => {
-    panel.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
+    const root = panel.current;
+    if (!root || root.contains(document.activeElement)) return;
+    root.querySelector<HTMLElement>(FOCUSABLE)?.focus();
   }, []);
 
   useEffect(() => {

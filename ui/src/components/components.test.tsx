@@ -25,6 +25,16 @@ describe("Dialog", () => {
     expect(screen.getByRole("dialog", { name: "Buyurtma" })).toBeInTheDocument();
   });
 
+  it("leaves the focus on a field its content focused itself", () => {
+    render(
+      <Dialog title="Buyurtma" onClose={() => {}}>
+        <input aria-label="birinchi" />
+        <input aria-label="izoh" autoFocus />
+      </Dialog>,
+    );
+    expect(screen.getByLabelText("izoh")).toHaveFocus();
+  });
+
   it.each([
     ["Escape when idle closes", false, (d: HTMLElement) => fireEvent.keyDown(d, { key: "Escape" }), 1],
     ["Escape when busy does nothing", true, (d: HTMLElement) => fireEvent.keyDown(d, { key: "Escape" }), 0],

@@ -46,6 +46,16 @@ beforeEach(() => {
   prepared.next = null;
 });
 
+describe("the editor", () => {
+  it.each([
+    ["a new dish", null],
+    ["a dish", dish({ name: "Osh" })],
+  ])("opens %s with the focus in the name", (_, food) => {
+    renderEditor(food);
+    expect(screen.getByTestId("food-name")).toHaveFocus();
+  });
+});
+
 describe("a new dish", () => {
   it("opens blank with its defaults and shows every field's error at once", () => {
     const { shell } = renderEditor(null);

@@ -291,7 +291,7 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
         </div>
 
         <Field id="food-name" label={translate("food.name")} error={errors.name}>
-          <input id="food-name" className="field" maxLength={NAME_MAX} value={form.name} onChange={(e) => edit("name", e.target.value)} data-testid="food-name" {...invalid("name")} />
+          <input id="food-name" className="field" maxLength={NAME_MAX} autoFocus value={form.name} onChange={(e) => edit("name", e.target.value)} data-testid="food-name" {...invalid("name")} />
         </Field>
         <Field id="food-description" label={translate("food.description")} hint={translate("food.descriptionHint")} error={errors.description}>
           <textarea

@@ -114,6 +114,18 @@ describe("StaffScreen", () => {
     expect(screen.getByTestId("module-toast")).toHaveTextContent("Xodim qo'shildi: Sardor Rahimov");
   });
 
+  it.each([
+    ["staff-add", "staff-form-name"],
+    ["staff-edit", "staff-form-name"],
+    ["staff-password", "staff-form-password"],
+  ])("%s opens the form with the focus in %s, so typing goes there", async (opener, field) => {
+    renderStaff({ staff_list: [ME, account()] });
+    await flush();
+    fireEvent.click(screen.getByTestId(opener));
+    await flush();
+    expect(screen.getByTestId(field)).toHaveFocus();
+  });
+
   it("an edit sends only what changed and closes without a call when nothing did", async () => {
     const shell = renderStaff({
       staff_list: [ME, account()],
