@@ -54,6 +54,14 @@ describe("the editor", () => {
     renderEditor(food);
     expect(screen.getByTestId("food-name")).toHaveFocus();
   });
+
+  it("says at the name field that a name stops at 120 characters", () => {
+    renderEditor(null);
+    type("food-name", "a".repeat(119));
+    expect(screen.queryByTestId("food-name-limit")).not.toBeInTheDocument();
+    type("food-name", "a".repeat(120));
+    expect(screen.getByTestId("food-name-limit")).toHaveTextContent("Nomi 120 belgidan oshmasin.");
+  });
 });
 
 describe("a new dish", () => {

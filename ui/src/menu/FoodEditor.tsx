@@ -13,11 +13,13 @@ import { useApiErrorHandler } from "../session/SessionProvider";
 import { FoodImage } from "./FoodImage";
 import {
   NAME_MAX,
+  NAME_TOO_LONG,
   DESCRIPTION_MAX,
   blankForm,
   checkForm,
   formFromFood,
   hasPendingProposal,
+  nameAtLimit,
   patchOf,
   payloadOf,
   savedMessageKey,
@@ -292,6 +294,11 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
 
         <Field id="food-name" label={translate("food.name")} error={errors.name}>
           <input id="food-name" className="field" maxLength={NAME_MAX} autoFocus value={form.name} onChange={(e) => edit("name", e.target.value)} data-testid="food-name" {...invalid("name")} />
+          {!errors.name && nameAtLimit(form.name) && (
+            <p role="status" className="text-[12.5px] font-semibold text-warn" data-testid="food-name-limit">
+              {NAME_TOO_LONG}
+            </p>
+          )}
         </Field>
         <Field id="food-description" label={translate("food.description")} hint={translate("food.descriptionHint")} error={errors.description}>
           <textarea

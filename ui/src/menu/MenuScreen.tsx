@@ -45,6 +45,11 @@ const COUNTERS: readonly { key: keyof MenuCounts; tone: string }[] = [
 const AVAILABILITY: readonly AvailabilityFilter[] = ["all", "onSale", "soldOut", "inactive"];
 const MODERATION: readonly ModerationFilter[] = ["all", "approved", "pending", "rejected"];
 
+/** A filter's whole choice as its tooltip, for a name the narrowed list cuts short. */
+function filterTitle(id: string, entries: readonly { id: string; name: string }[]): string | undefined {
+  return entries.find((e) => e.id === id)?.name;
+}
+
 export function MenuScreen() {
   const handleError = useApiErrorHandler();
   const [load, setLoad] = useState<Load>({ phase: "loading" });
@@ -189,7 +194,7 @@ export function MenuScreen() {
               <div className="flex flex-wrap items-center gap-3">
                 <input
                   type="search"
-                  className="field min-h-10 max-w-[320px] flex-1"
+                  className="field min-h-10 max-w-[320px] min-w-[220px] flex-1"
                   placeholder={translate("menu.search")}
                   aria-label={translate("menu.search")}
                   value={filters.query}
@@ -197,7 +202,8 @@ export function MenuScreen() {
                   data-testid="menu-search"
                 />
                 <select
-                  className="field min-h-10 w-auto"
+                  className="field min-h-10 w-auto max-w-[240px] truncate"
+                  title={filterTitle(filters.sectionId, menu.sections)}
                   aria-label={translate("menu.filter.section")}
                   value={filters.sectionId}
                   onChange={(e) => setFilters({ ...filters, sectionId: e.target.value })}
@@ -212,7 +218,8 @@ export function MenuScreen() {
                   ))}
                 </select>
                 <select
-                  className="field min-h-10 w-auto"
+                  className="field min-h-10 w-auto max-w-[240px] truncate"
+                  title={filterTitle(filters.globalCategoryId, menu.globalCategories)}
                   aria-label={translate("menu.filter.category")}
                   value={filters.globalCategoryId}
                   onChange={(e) => setFilters({ ...filters, globalCategoryId: e.target.value })}

@@ -89,7 +89,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
   };
 
   return (
-    <Dialog title={translate("sections.title")} onClose={onClose} busy={busy} width={560} testId="sections-dialog">
+    <Dialog title={translate("sections.title")} onClose={onClose} busy={busy} width={720} testId="sections-dialog">
       <div className="flex flex-col gap-4">
         <p className="text-[13.5px] text-muted">{translate("sections.hint")}</p>
         <form className="flex gap-2" onSubmit={(e) => void create(e)}>
@@ -132,15 +132,15 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     </button>
                   </form>
                 ) : (
-                  <div className="min-w-0 flex-1">
-                    <p className={`font-semibold ${section.isActive ? "text-ink" : "text-muted line-through"}`}>{section.name}</p>
+                  <div className="min-w-[200px] flex-1">
+                    <p className={`font-semibold break-words ${section.isActive ? "text-ink" : "text-muted line-through"}`}>{section.name}</p>
                     <p className="text-[12.5px] text-muted">
                       {translate("sections.count", { count: section.foodCount ?? 0 })}
                       {!section.isActive && ` · ${translate("sections.hidden")}`}
                     </p>
                   </div>
                 )}
-                <div className="flex items-center gap-0.5">
+                <div className="ml-auto flex shrink-0 items-center gap-0.5">
                   <button type="button" className={ROW_BUTTON} title={translate("sections.up")} aria-label={translate("sections.up")} disabled={busy || index === 0} onClick={() => move(index, -1)}>
                     <Arrow path="M12 19V5M6 11l6-6 6 6" />
                   </button>

@@ -84,11 +84,18 @@ export function typedMinutes(text: string): string {
   return text.replace(/[^0-9]/g, "");
 }
 
+export const NAME_TOO_LONG = "Nomi 120 belgidan oshmasin.";
+
+/** The name field stops taking characters here, so the field says why a paste was cut. */
+export function nameAtLimit(name: string): boolean {
+  return name.length >= NAME_MAX;
+}
+
 export function checkForm(form: FoodForm): FieldErrors {
   const errors: FieldErrors = {};
   const name = form.name.trim();
   if (!name) errors.name = "Taom nomini kiriting.";
-  else if (charCount(name) > NAME_MAX) errors.name = "Nomi 120 belgidan oshmasin.";
+  else if (charCount(name) > NAME_MAX) errors.name = NAME_TOO_LONG;
   if (charCount(form.description.trim()) > DESCRIPTION_MAX) errors.description = "Tavsif 1000 belgidan oshmasin.";
   const price = priceDigits(form.price);
   if (!DIGITS.test(price) || Number(price) < 1 || Number(price) > PRICE_MAX) {

@@ -175,14 +175,16 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
   const small = "btn btn-ghost min-h-8 px-3 text-[13px]";
   return (
     <section className="card overflow-x-auto p-0">
-      <table className="w-full min-w-[900px] table-fixed text-left text-[14px]" data-testid="staff-table">
+      {/* Below the widest windows the side columns narrow (the actions wrap to two lines), so a
+          name, a login and a phone keep room enough not to break inside a word. */}
+      <table className="w-full min-w-[860px] table-fixed text-left text-[14px] xl:min-w-[900px]" data-testid="staff-table">
         <thead className="border-b border-border text-[12.5px] tracking-wide text-muted uppercase">
           <tr>
             <th className="px-5 py-3 font-semibold">{translate("staff.col.name")}</th>
             <th className="w-[150px] px-3 py-3 font-semibold">{translate("staff.col.role")}</th>
-            <th className="w-[120px] px-3 py-3 font-semibold">{translate("staff.col.status")}</th>
-            <th className="w-[190px] px-3 py-3 font-semibold">{translate("staff.col.last")}</th>
-            <th className="w-[330px] px-3 py-3 font-semibold">{translate("staff.col.actions")}</th>
+            <th className="w-[110px] px-3 py-3 font-semibold xl:w-[120px]">{translate("staff.col.status")}</th>
+            <th className="w-[150px] px-3 py-3 font-semibold xl:w-[190px]">{translate("staff.col.last")}</th>
+            <th className="w-[230px] px-3 py-3 font-semibold xl:w-[330px]">{translate("staff.col.actions")}</th>
           </tr>
         </thead>
         <tbody className="divide-y divide-border">
@@ -193,10 +195,18 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                   <span className="min-w-0">{a.fullName}</span>
                   {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
                 </span>
-                <span className="block text-[13px] break-words text-muted">
+                {/* The login and the phone each on a line of their own, so neither breaks around the other. */}
+                <span className="block text-[13px] break-words text-muted" data-staff-line>
                   {a.login ?? "—"}
-                  {a.phone ? <span className="whitespace-nowrap">{` · ${a.phone}`}</span> : null}
                 </span>
+                {a.phone ? (
+                  <>
+                    <span className="sr-only"> · </span>
+                    <span className="block text-[13px] whitespace-nowrap text-muted" data-staff-line>
+                      {a.phone}
+                    </span>
+                  </>
+                ) : null}
               </td>
               <td className="px-3 py-3 align-top">
                 <Chip tone={a.restaurantRole === "MANAGER" ? "brand" : "neutral"}>

@@ -1,0 +1,156 @@
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { Scenario } from "./bridge";
+import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import { SIZES, shot, useHarness } from "./harness";
+import { page, summary, weather } from "./orders";
+import { byTestId } from "./steps";
+
+const harness = useHarness();
+
+// Names as long as the fields take: a section's 60 characters, a person's full name.
+const LONG_SECTION = "Milliy taomlar va bayram dasturxoni uchun maxsus buyurtmalar";
+
+const dish = (id: string, name: string, price: number, categoryId: string | null) => ({
+  id,
+  categoryId,
+  foodCategoryId: "gc_milliy",
+  foodCategoryName: "Milliy taomlar",
+  name,
+  description: "",
+  image: null,
+  price,
+  preparationTimeMinutes: 25,
+  isActive: true,
+  isAvailable: true,
+  approvalStatus: "APPROVED",
+  rejectionReason: null,
+  approvedAt: null,
+  revision: null,
+  createdAt: null,
+  updatedAt: null,
+});
+
+const MENU = {
+  foods: [
+    dish("d1", "To'y oshi", 45_000, "s1"),
+    dish("d2", "Manti (5 dona)", 32_000, "s2"),
+    dish("d3", "Ko'k choy, choynak", 8_000, null),
+  ],
+  sections: [
+    { id: "s1", name: LONG_SECTION, sortOrder: 0, isActive: true, foodCount: 1 },
+    { id: "s2", name: "Sho'rvalar", sortOrder: 1, isActive: true, foodCount: 1 },
+    { id: "s3", name: "Ichimliklar", sortOrder: 2, isActive: false, foodCount: 0 },
+  ],
+  globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
+};
+
+const staff = (id: string, fullName: string, login: string | null, phone: string | null, role: "MANAGER" | "STAFF", isSelf = false) => ({
+  id,
+  fullName,
+  login,
+  phone,
+  restaurantRole: role,
+  status: "ACTIVE",
+  createdAt: "2025-01-01T00:00:00Z",
+  lastActiveAt: "2026-12-13T09:05:00Z",
+  activeSessions: isSelf ? 1 : 0,
+  isSelf,
+});
+
+const STAFF = [
+  staff("m1", "Dilnoza Karimova", "menejer", "+998 90 123 45 67", "MANAGER", true),
+  staff("s1", "Abdurahmonov Jasurbek Shavkatovich", "jasurbek.abdurahmonov", "+998 91 765 43 21", "STAFF"),
+  staff("s2", "Sardor Aliyev", "kassir", null, "STAFF"),
+];
+
+function scenario(): Scenario {
+  return {
+    ...SHELL_ANSWERS,
+    restore_session: { ok: sessionFor("MANAGER") },
+    get_restaurant_summary: { ok: summary() },
+    list_orders: { ok: page([]) },
+    start_live_events: { ok: true },
+    weather_current: { ok: weather() },
+    diag_order_shown: { ok: null },
+    menu_load: { ok: MENU },
+    staff_list: { ok: STAFF },
+  };
+}
+
+async function openMenu(p: Page) {
+  await byTestId(p, "nav-menu").click();
+  await byTestId(p, "menu-filter-section").waitFor();
+}
+
+const widthOf = (p: Page, testId: string) => byTestId(p, testId).evaluate((e) => e.getBoundingClientRect().width);
+
+describe("the menu's long names", () => {
+  for (const size of SIZES) {
+    it(`keep the search field wide and give section names room at ${size.width}x${size.height}`, async () => {
+      const p = await harness().open(scenario(), size);
+      await openMenu(p);
+      await byTestId(p, "menu-filter-section").selectOption("s1");
+      expect(await widthOf(p, "menu-search")).toBeGreaterThanOrEqual(220);
+      expect(await byTestId(p, "menu-filter-section").getAttribute("title")).toBe(LONG_SECTION);
+      await shot(p, "menu-long-section");
+
+      await byTestId(p, "menu-sections").click();
+      const row = byTestId(p, "section-row").first();
+      await row.waitFor();
+      // The name has most of the row: 60 characters take two lines at most.
+      const name = row.getByText(LONG_SECTION);
+      const lineHeight = await name.evaluate((e) => parseFloat(getComputedStyle(e).lineHeight));
+      expect(await name.evaluate((e) => e.getBoundingClientRect().height)).toBeLessThanOrEqual(lineHeight * 2 + 1);
+      await shot(p, "menu-sections-dialog");
+      await p.close();
+    });
+
+    it(`say at the dish name's field that it is cut at 120 characters at ${size.width}x${size.height}`, async () => {
+      const p = await harness().open(scenario(), size);
+      await openMenu(p);
+      await byTestId(p, "menu-add").click();
+      const name = byTestId(p, "food-name");
+      await name.waitFor();
+      await name.fill("Osh");
+      expect(await byTestId(p, "food-name-limit").count()).toBe(0);
+      await name.fill("Qozonkabob ".repeat(12) + "va boshqa");
+      expect(((await name.inputValue()) ?? "").length).toBe(120);
+      expect(await byTestId(p, "food-name-limit").textContent()).toBe("Nomi 120 belgidan oshmasin.");
+      await shot(p, "menu-dish-name-limit");
+      await p.close();
+    });
+  }
+});
+
+describe("the staff list", () => {
+  for (const size of SIZES) {
+    it(`keeps a login and a phone whole, each on its line, at ${size.width}x${size.height}`, async () => {
+      const p = await harness().open(scenario(), size);
+      await byTestId(p, "nav-employees").click();
+      await byTestId(p, "staff-table").waitFor();
+      const lines = await byTestId(p, "staff-row").evaluateAll((rows) =>
+        rows.map((row) =>
+          Array.from(row.querySelectorAll<HTMLElement>("[data-staff-line]")).map((line) => {
+            const range = document.createRange();
+            range.selectNodeContents(line);
+            // One text line each: every box of the text sits on the same line.
+            const tops = new Set(Array.from(range.getClientRects()).map((r) => Math.round(r.top)));
+            return { text: line.textContent, lines: tops.size };
+          }),
+        ),
+      );
+      expect(lines[0]).toEqual([
+        { text: "menejer", lines: 1 },
+        { text: "+998 90 123 45 67", lines: 1 },
+      ]);
+      expect(lines[1]).toEqual([
+        { text: "jasurbek.abdurahmonov", lines: 1 },
+        { text: "+998 91 765 43 21", lines: 1 },
+      ]);
+      expect(lines[2]).toEqual([{ text: "kassir", lines: 1 }]);
+      await shot(p, "staff-list");
+      await p.close();
+    });
+  }
+});
