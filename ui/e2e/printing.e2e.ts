@@ -97,6 +97,50 @@ describe("printing", () => {
     }
   });
 
+  it("shows a test print's result where its button is, and the default printer's whole name", async () => {
+    for (const size of SIZES) {
+      // The chosen printer's driver does not list the paper, so the warning takes its room too.
+      const p = await harness.open(
+        {
+          ...printingScenario(),
+          print_prefs: { ok: { printerName: null, paper: "58", autoPrint: false, autoKitchen: true, autoReceipt: false } },
+          print_run: { ok: { status: "sent", printer: "Kitchen", printerState: null } },
+        },
+        size,
+      );
+      await byTestId(p, "nav-settings").click();
+      await byTestId(p, "settings-tabs-printing").click();
+      await byTestId(p, "print-paper-warning").waitFor();
+      // The closed drop-down shows its whole first entry, the default printer's name included.
+      const select = byTestId(p, "print-printer");
+      expect(await select.evaluate((e: HTMLSelectElement) => e.selectedOptions[0]?.textContent)).toBe("Tizimning standart printeri (Kitchen)");
+      expect(await select.evaluate((e) => e.scrollWidth <= e.clientWidth)).toBe(true);
+      const textWidth = await select.evaluate((e: HTMLSelectElement) => {
+        const probe = document.createElement("span");
+        probe.style.font = getComputedStyle(e).font;
+        probe.style.whiteSpace = "pre";
+        probe.textContent = e.selectedOptions[0]?.textContent ?? "";
+        document.body.append(probe);
+        const width = probe.getBoundingClientRect().width;
+        probe.remove();
+        return width;
+      });
+      // Room for the text beside the padding and the arrow.
+      expect(await select.evaluate((e) => e.clientWidth)).toBeGreaterThan(textWidth + 40);
+
+      await byTestId(p, "print-test-kitchen").click();
+      const result = byTestId(p, "print-settings-status");
+      await expect.poll(() => result.textContent()).toContain("Kitchen");
+      // The user sees it without scrolling: the line lies inside the window.
+      await expect.poll(() => result.evaluate((e) => {
+        const box = e.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= window.innerHeight;
+      })).toBe(true);
+      await shot(p, "printing-test-result");
+      await p.close();
+    }
+  });
+
   it("prints only the ticket, on a page of the ticket's own size", async () => {
     const p = await harness.open(printingScenario());
     await byTestId(p, "nav-orders").click();

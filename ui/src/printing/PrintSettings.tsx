@@ -40,6 +40,8 @@ export function PrintSettings() {
   const savingRef = useRef(false);
   const mounted = useRef(true);
   const question = useRef(0);
+  const statusLine = useRef<HTMLDivElement>(null);
+  const [showResult, setShowResult] = useState(0);
 
   useEffect(() => {
     mounted.current = true;
@@ -90,8 +92,15 @@ export function PrintSettings() {
     if (busy) return;
     setStatus(null);
     const result = await run();
-    if (mounted.current) setStatus(printResultText(result, translate("print.settings.test")));
+    if (!mounted.current) return;
+    setStatus(printResultText(result, translate("print.settings.test")));
+    setShowResult((n) => n + 1);
   };
+
+  // After the result is drawn: the line moves into sight (no jump when it is already there).
+  useEffect(() => {
+    if (showResult > 0) statusLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [showResult]);
 
   const effective = chosen ?? listing?.defaultPrinter ?? null;
   const entry = effective ? listing?.statuses.find((s) => s.name === effective) ?? null : null;
@@ -110,10 +119,11 @@ export function PrintSettings() {
         <label className="text-[13px] font-semibold text-muted" htmlFor="print-printer">
           {translate("print.settings.printer")}
         </label>
+        {/* The drop-down keeps room for the default printer's whole name; the button wraps below it. */}
         <div className="flex flex-wrap items-center gap-2">
           <select
             id="print-printer"
-            className="field min-w-0 flex-1"
+            className="field min-w-[min(100%,360px)] flex-1"
             value={chosen ?? ""}
             disabled={saving}
             onChange={(e) => void save({ ...prefs, printerName: e.target.value === "" ? null : e.target.value })}
@@ -197,12 +207,16 @@ export function PrintSettings() {
             </button>
           ))}
         </div>
+        {/* Under the test buttons, scrolled into sight when a test ends: on a short window the
+            result would otherwise land below the fold. */}
+        <div ref={statusLine}>
+          <PrintStatusLine
+            busyText={busy ? translate(activity === "pdf" ? "print.pdf.busy" : "print.busy") : null}
+            result={status}
+            testIds={{ progress: "print-settings-progress", result: "print-settings-status" }}
+          />
+        </div>
         <p className="text-[13px] text-muted">{translate("print.settings.testHint")}</p>
-        <PrintStatusLine
-          busyText={busy ? translate(activity === "pdf" ? "print.pdf.busy" : "print.busy") : null}
-          result={status}
-          testIds={{ progress: "print-settings-progress", result: "print-settings-status" }}
-        />
       </section>
 
       <section className="card flex flex-col gap-3 p-5" data-testid="print-auto">
