@@ -3,7 +3,7 @@
 
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../shell/NavigationProvider";
-import { Chip } from "../components/Chip";
+import { CachedNote } from "../components/CachedNote";
 import { RefreshIcon } from "../components/icons";
 import { StatCard } from "../components/StatCard";
 import { translate } from "../i18n/translate";
@@ -32,7 +32,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
   const count = (value: number | undefined) => (summary === null || value === undefined ? null : value);
 
   return (
-    <div className="flex flex-col gap-5" data-testid="dashboard">
+    <div className="flex flex-col gap-5 short:gap-4" data-testid="dashboard">
       <header className="flex flex-wrap items-end justify-between gap-4">
         <div>
           <h1 className="font-display text-[22px] font-bold text-ink">{translate("dashboard.title")}</h1>
@@ -62,8 +62,10 @@ export function Dashboard({ session }: { session: SessionInfo }) {
         <p className="rounded-control bg-sun-tint px-4 py-3 text-[14px] text-warn">{translate("dashboard.pushOff")}</p>
       )}
 
+      {/* Below a wide window the three cards take two rows; the day's counts
+          then come before them, so they show without scrolling. */}
       <div
-        className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4"
+        className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1"
         data-testid="dashboard-top"
       >
         {manager && <BalanceCard syncAt={board.lastSyncAt} onDetails={() => openReportsTab("balance")} />}
@@ -103,7 +105,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
         />
       </section>
 
-      <div className="grid grid-cols-1 items-start gap-4 2xl:grid-cols-[minmax(0,1fr)_340px]">
+      <div className="grid grid-cols-1 items-start gap-4 max-xl:order-2 2xl:grid-cols-[minmax(0,1fr)_340px]">
         <section className="card overflow-hidden" aria-labelledby="open-orders-title">
           <header className="flex flex-wrap items-center gap-3 border-b border-border px-5 py-4">
             <div className="mr-auto">
@@ -123,7 +125,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
               </h2>
               <p className="text-[13px] text-muted">{translate("dashboard.openOrdersHint")}</p>
             </div>
-            {data.fromCache && <Chip>{translate("dashboard.cached")}</Chip>}
+            <CachedNote fromCache={data.fromCache} />
             <button
               type="button"
               className="btn btn-ghost min-h-10"

@@ -111,10 +111,12 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
       data-order-id={order.id}
     >
       <div className="min-h-0 flex-1 overflow-y-auto" data-testid="order-detail-scroll">
-        <header className="flex items-start justify-between gap-4 px-6 pt-5 pb-4">
-          <div className="flex min-w-0 flex-col gap-2">
-            <div className="flex flex-wrap items-center gap-2">
-              <h2 className="font-display text-[24px] leading-tight font-bold text-ink" data-testid="detail-number">
+        {/* What to cook comes right under the order's state: a short window
+            shows the items and the total first, the rest scrolls. */}
+        <header className="flex flex-col gap-0.5 px-5 pt-3 pb-2">
+          <div className="flex items-start justify-between gap-3">
+            <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-1">
+              <h2 className="font-display text-[18px] leading-tight font-bold text-ink" data-testid="detail-number">
                 {orderLabel(order.orderNumber, order.id)}
               </h2>
               <StatusChip status={order.status} />
@@ -122,55 +124,113 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
                 {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
               </Chip>
             </div>
-            <p className="text-[13.5px] text-muted">
-              {translate("orders.createdAt", { time: formatDateTime(order.createdAt) })}
+            <span
+              className="shrink-0 font-display text-[18px] leading-tight font-bold whitespace-nowrap text-brand"
+              data-testid="detail-total"
+            >
+              {formatMoney(order.total)}
+            </span>
+          </div>
+          <div className="flex flex-wrap items-baseline justify-between gap-x-3 text-[13px]">
+            <p className="text-muted">
+              <span className="whitespace-nowrap">
+                {translate("orders.createdAt", { time: formatDateTime(order.createdAt) })}
+              </span>
               {order.preparationTimeMinutes ? (
                 <>
                   {" · "}
-                  {translate("detail.prepTime", { minutes: order.preparationTimeMinutes })}
+                  <span className="whitespace-nowrap" data-testid="detail-prep-time">
+                    {translate("detail.prepTime", { minutes: order.preparationTimeMinutes })}
+                  </span>
                 </>
               ) : null}
             </p>
-          </div>
-          <div className="flex shrink-0 flex-col items-end text-right">
-            <span className="font-display text-[24px] leading-tight font-bold text-brand" data-testid="detail-total">
-              {formatMoney(order.total)}
-            </span>
-            <span className="text-[13px] font-semibold text-ink-soft">{paymentLabel(order)}</span>
+            <span className="font-semibold text-ink-soft">{paymentLabel(order)}</span>
           </div>
         </header>
 
         <div
-          className={`mx-6 flex flex-col gap-0.5 rounded-control border px-4 py-3 text-[14.5px] font-semibold ${BANNER[stageTone(stage) ?? "neutral"]}`}
+          className={`mx-5 flex flex-wrap items-baseline gap-x-3 gap-y-0.5 rounded-control border px-3.5 py-1.5 text-[14px] font-semibold ${BANNER[stageTone(stage) ?? "neutral"]}`}
           data-testid="status-banner"
           data-stage={stage}
         >
           <span>{stageLine(order)}</span>
           {order.courierArrivedAt && stage !== "HANDED_OVER" && stage !== "DONE" && (
-            <span className="text-[13.5px]">{translate("detail.courierArrived")}</span>
+            <span className="text-[13px]">{translate("detail.courierArrived")}</span>
           )}
           {stage === "CLOSED" && order.statusReason && (
-            <span className="text-[13.5px]">{translate("detail.reason", { reason: order.statusReason })}</span>
+            <span className="text-[13px]">{translate("detail.reason", { reason: order.statusReason })}</span>
           )}
           {stage === "PREPARING" && order.estimatedReadyAt && (
-            <span className="text-[13.5px] font-medium">
+            <span className="text-[13px] font-medium">
               {translate("detail.estimatedReady", { time: formatTime(order.estimatedReadyAt) })}
             </span>
           )}
         </div>
 
-        <div className="px-6 pt-3">
-          <PrintBar order={order} />
+        <div className="px-5 pt-2 pb-3">
+          <Section title={translate("detail.items")} testId="detail-items">
+            <ul className="flex flex-col divide-y divide-border">
+              {order.items.map((item, i) => {
+                const base = basePriceLine(item);
+                return (
+                  <li key={`${i}:${item.id ?? ""}`} className="flex items-baseline gap-3 py-1" data-testid="detail-item">
+                    <span className="min-w-9 shrink-0 font-display font-bold text-brand">{`${item.quantity} ×`}</span>
+                    <div className="min-w-0 flex-1">
+                      <span className="font-semibold text-ink">{item.name}</span>
+                      <AddOnLines item={item} />
+                      {base !== null && <p className="text-[12.5px] text-muted">{base}</p>}
+                    </div>
+                    {/* The unit price beside the line's sum, so a plain dish takes one line. */}
+                    {item.quantity > 1 && (
+                      <span className="shrink-0 text-[12px] whitespace-nowrap text-muted tabular-nums">
+                        {`${item.quantity} × ${formatMoney(item.unitPrice)}`}
+                      </span>
+                    )}
+                    <span className="shrink-0 text-right font-semibold whitespace-nowrap text-ink tabular-nums">{lineTotal(item)}</span>
+                  </li>
+                );
+              })}
+            </ul>
+            {/* The amounts in two columns: what makes the sum, and what to take. */}
+            <div className="mt-1 grid grid-cols-2 gap-x-6 border-t border-border pt-2 text-[13.5px]">
+              <dl className="flex flex-col gap-0.5">
+                <Row label={translate("detail.subtotal")} value={formatMoney(order.subtotal)} />
+                {order.deliveryFee > 0 && <Row label={translate("detail.deliveryFee")} value={formatMoney(order.deliveryFee)} />}
+                {order.discount > 0 && <Row label={translate("detail.discount")} value={`−${formatMoney(order.discount)}`} />}
+                {order.promoCode && (
+                  <p className="text-[12.5px] text-muted">{translate("detail.promo", { code: order.promoCode })}</p>
+                )}
+              </dl>
+              <dl className="flex flex-col gap-0.5">
+                <Row label={translate("detail.total")} value={formatMoney(order.total)} strong testId="detail-grand-total" />
+                <Row label={translate("detail.payment.method")} value={paymentLabel(order)} />
+                <Row
+                  label={translate("detail.cashToCollect")}
+                  value={collect > 0 ? formatMoney(collect) : translate("detail.cashNone")}
+                  strong={collect > 0}
+                  testId="detail-collect"
+                />
+              </dl>
+            </div>
+          </Section>
         </div>
 
-        <div className="grid grid-cols-1 gap-4 px-6 py-4 lg:grid-cols-2">
+        <div className="grid grid-cols-[3fr_2fr] gap-4 px-5 pb-3" data-testid="detail-customer">
           <Section title={translate("detail.customer")}>
-            <p className="font-semibold text-ink">{order.customer?.fullName.trim() || "—"}</p>
-            {order.customer?.phone && (
-              <p className="text-ink-soft tabular-nums" data-testid="customer-phone">
-                {order.customer.phone}
-              </p>
-            )}
+            <p>
+              <span className="font-semibold text-ink" data-testid="customer-name">
+                {order.customer?.fullName.trim() || "—"}
+              </span>
+              {order.customer?.phone && (
+                <>
+                  {" · "}
+                  <span className="whitespace-nowrap text-ink-soft tabular-nums" data-testid="customer-phone">
+                    {order.customer.phone}
+                  </span>
+                </>
+              )}
+            </p>
             {pickup ? (
               <p className="text-ink-soft">{translate("detail.pickupLine")}</p>
             ) : lines.length > 0 ? (
@@ -209,49 +269,11 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
           </Section>
         </div>
 
-        <div className="px-6 pb-4">
-          <Section title={translate("detail.items")} testId="detail-items">
-            <ul className="flex flex-col divide-y divide-border">
-              {order.items.map((item, i) => {
-                const base = basePriceLine(item);
-                return (
-                  <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 py-2">
-                    <span className="min-w-9 font-display font-bold text-brand">{`${item.quantity} ×`}</span>
-                    <div className="min-w-0 flex-1">
-                      <span className="font-semibold text-ink">{item.name}</span>
-                      <AddOnLines item={item} />
-                      {base !== null && <p className="text-[12.5px] text-muted">{base}</p>}
-                    </div>
-                    <div className="flex shrink-0 flex-col items-end tabular-nums">
-                      <span className="font-semibold text-ink">{lineTotal(item)}</span>
-                      {item.quantity > 1 && (
-                        <span className="text-[12px] text-muted">{`${item.quantity} × ${formatMoney(item.unitPrice)}`}</span>
-                      )}
-                    </div>
-                  </li>
-                );
-              })}
-            </ul>
-            <dl className="mt-2 flex flex-col gap-1 border-t border-border pt-2 text-[14px]">
-              <Row label={translate("detail.subtotal")} value={formatMoney(order.subtotal)} />
-              {order.deliveryFee > 0 && <Row label={translate("detail.deliveryFee")} value={formatMoney(order.deliveryFee)} />}
-              {order.discount > 0 && <Row label={translate("detail.discount")} value={`−${formatMoney(order.discount)}`} />}
-              {order.promoCode && (
-                <p className="text-[13px] text-muted">{translate("detail.promo", { code: order.promoCode })}</p>
-              )}
-              <Row label={translate("detail.total")} value={formatMoney(order.total)} strong />
-              <Row label={translate("detail.payment.method")} value={paymentLabel(order)} />
-              <Row
-                label={translate("detail.cashToCollect")}
-                value={collect > 0 ? formatMoney(collect) : translate("detail.cashNone")}
-                strong={collect > 0}
-                testId="detail-collect"
-              />
-            </dl>
-          </Section>
+        <div className="border-t border-border px-5 py-2.5">
+          <PrintBar order={order} />
         </div>
 
-        <div className="px-6 pb-5">
+        <div className="px-5 pt-1 pb-4">
           <Section title={translate("detail.history")} testId="detail-timeline">
             {timeline ? (
               <ol className="flex flex-col gap-2">
@@ -279,8 +301,11 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
         </div>
       </div>
 
-      <footer className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4" data-testid="actions">
-        <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
+      <footer className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions">
+        {/* A slim line: the order above keeps the room. */}
+        <div className="empty:hidden *:py-1.5 *:text-[13.5px]">
+          <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
+        </div>
         {offline && any && (
           <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn" data-testid="actions-offline">
             {translate("offline.actionsBlocked")}
@@ -289,7 +314,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
         {any ? (
           <div className="flex flex-wrap gap-2">
             {actions.acceptOrReject && (
-              <button type="button" className="btn btn-cta min-h-12 flex-1" disabled={disabled} onClick={() => run("accept")} data-testid="accept">
+              <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} onClick={() => run("accept")} data-testid="accept">
                 {translate(busy ? "action.busy" : "action.accept")}
               </button>
             )}
@@ -299,22 +324,22 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
               </button>
             )}
             {actions.markReady && (
-              <button type="button" className="btn min-h-12 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("ready")} data-testid="ready">
+              <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("ready")} data-testid="ready">
                 {translate(busy ? "action.busy" : "action.ready")}
               </button>
             )}
             {actions.retryCourierSearch && (
-              <button type="button" className="btn min-h-12 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} onClick={() => run("retrySearch")} data-testid="retry-search">
+              <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} onClick={() => run("retrySearch")} data-testid="retry-search">
                 {translate(busy ? "action.busy" : "action.retrySearch")}
               </button>
             )}
             {actions.handOver && (
-              <button type="button" className="btn min-h-12 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("handOver")} data-testid="hand-over">
+              <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("handOver")} data-testid="hand-over">
                 {translate(busy ? "action.busy" : "action.handOver")}
               </button>
             )}
             {actions.cancel && (
-              <button type="button" className="btn btn-ghost min-h-12 text-danger" disabled={disabled} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
+              <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
                 {translate("action.cancel")}
               </button>
             )}
@@ -343,12 +368,12 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
   );
 }
 
-const DANGER_OUTLINE = "btn min-h-12 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
+const DANGER_OUTLINE = "btn min-h-11 short:min-h-10 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
 
 function Section({ title, children, testId }: { title: string; children: ReactNode; testId?: string }) {
   return (
     <section className="flex flex-col gap-1 text-[14px]" data-testid={testId}>
-      <h3 className="mb-1 text-[12px] font-bold tracking-wider text-muted">{title}</h3>
+      <h3 className="text-[12px] font-bold tracking-wider text-muted">{title}</h3>
       {children}
     </section>
   );

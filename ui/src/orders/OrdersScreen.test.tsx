@@ -1,12 +1,13 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
 import { OrderDetail, shownCopy } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
-import { flush } from "../test/act";
+import { flush, tick } from "../test/act";
+import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -28,6 +29,25 @@ async function showScreen(answers: Record<string, unknown> = {}) {
 const cards = () => screen.queryAllByTestId("order-card").map((c) => c.getAttribute("data-order-id"));
 
 describe("OrdersScreen", () => {
+  it("says the list is the stored one only when it stays so, not at each poll's first answer", async () => {
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
+    const { shell } = await showScreen();
+    const cached = { ...ordersPage(ORDERS), fromCache: true };
+    for (let poll = 0; poll < 3; poll += 1) {
+      act(() => shell.emit("orders:page", cached));
+      tick(1_500);
+      expect(screen.queryByTestId("cached-note")).toBeNull();
+      act(() => shell.emit("orders:page", ordersPage(ORDERS)));
+      tick(CACHED_NOTE_AFTER_MS);
+      expect(screen.queryByTestId("cached-note")).toBeNull();
+    }
+    act(() => shell.emit("orders:page", cached));
+    tick(CACHED_NOTE_AFTER_MS);
+    expect(screen.getByTestId("cached-note")).toHaveTextContent("keshdan");
+    act(() => shell.emit("orders:page", ordersPage(ORDERS)));
+    expect(screen.queryByTestId("cached-note")).toBeNull();
+  });
+
   it("sorts orders into stage tabs and starts on the new ones", async () => {
     await showScreen();
     expect(screen.getByTestId("tab-NEW")).toHaveAttribute("aria-selected", "true");

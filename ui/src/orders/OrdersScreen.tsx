@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../shell/NavigationProvider";
-import { Chip } from "../components/Chip";
+import { CachedNote } from "../components/CachedNote";
 import { RefreshIcon, SearchIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import { errorText, type Order } from "../ipc";
@@ -65,13 +65,14 @@ export function OrdersScreen() {
   const showList = !(board.online && board.error && !board.hasData && !board.loading);
 
   return (
-    <div className="flex h-full min-h-0 flex-col gap-4" data-testid="orders-screen">
+    <div className="flex h-full min-h-0 flex-col gap-4 short:gap-3" data-testid="orders-screen">
       {/* The header wraps rather than squeezes: the controls (and the ring's
           state, when it shows) move under the title as the window narrows. */}
       <header className="flex flex-wrap items-center gap-x-3 gap-y-2" data-testid="orders-header">
         <div className="min-w-0 flex-[1_1_300px]">
           <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
-          <p className="text-[13.5px] text-muted" data-testid="orders-subtitle">
+          {/* In a short window one line, the rest in its tooltip. */}
+          <p className="text-[13.5px] text-muted short:truncate" title={translate("orders.subtitle")} data-testid="orders-subtitle">
             {translate("orders.subtitle")}
           </p>
         </div>
@@ -104,49 +105,50 @@ export function OrdersScreen() {
 
       <BoardBanners />
 
-      {!query && (
-        <div role="tablist" aria-label={translate("orders.title")} className="flex gap-2">
-          {ORDER_STAGES.map((stage) => {
-            const size = buckets[stage].length;
-            const chosen = stage === tab;
-            const hot = stage === "NEW" && size > 0;
-            return (
-              <button
-                key={stage}
-                type="button"
-                role="tab"
-                aria-selected={chosen}
-                data-testid={`tab-${stage}`}
-                data-hot={hot ? "true" : undefined}
-                onClick={() => {
-                  setTab(stage);
-                  setTabFollowed(selectedOrderId);
-                }}
-                className={`flex min-h-11 flex-auto items-center justify-between gap-2 rounded-control border px-3.5 text-[14px] font-bold whitespace-nowrap transition-colors ${
-                  chosen
-                    ? "border-brand bg-brand text-white"
-                    : hot
-                      ? "border-sun bg-sun text-brand-deep hover:bg-cta-hover"
-                      : "border-border bg-white text-ink-soft hover:bg-cream"
-                }`}
-              >
-                <span>{translate(`stage.${stage}`)}</span>
-                <span
-                  data-testid={`tab-${stage}-count`}
-                  className={`min-w-6 rounded-chip px-1.5 text-center text-[12px] leading-5 ${
-                    chosen ? "bg-white/20" : hot ? "bg-brand-deep text-sun" : "bg-cream"
-                  }`}
-                >
-                  {size}
-                </span>
-              </button>
-            );
-          })}
-        </div>
-      )}
-
-      <div className="grid min-h-0 flex-1 grid-cols-[minmax(320px,400px)_minmax(0,1fr)] gap-4">
+      {/* The stage tabs sit over the list, so the detail beside it has the
+          whole height for the order. */}
+      <div className="grid min-h-0 flex-1 grid-cols-[minmax(300px,340px)_minmax(0,1fr)] gap-4 xl:grid-cols-[minmax(320px,400px)_minmax(0,1fr)]">
         <div className="flex min-h-0 flex-col gap-3">
+          {!query && (
+            <div role="tablist" aria-label={translate("orders.title")} className="grid shrink-0 grid-cols-2 gap-1.5">
+              {ORDER_STAGES.map((stage) => {
+                const size = buckets[stage].length;
+                const chosen = stage === tab;
+                const hot = stage === "NEW" && size > 0;
+                return (
+                  <button
+                    key={stage}
+                    type="button"
+                    role="tab"
+                    aria-selected={chosen}
+                    data-testid={`tab-${stage}`}
+                    data-hot={hot ? "true" : undefined}
+                    onClick={() => {
+                      setTab(stage);
+                      setTabFollowed(selectedOrderId);
+                    }}
+                    className={`flex min-h-10 items-center justify-between gap-2 rounded-control border px-3 text-[13.5px] font-bold whitespace-nowrap transition-colors ${
+                      chosen
+                        ? "border-brand bg-brand text-white"
+                        : hot
+                          ? "border-sun bg-sun text-brand-deep hover:bg-cta-hover"
+                          : "border-border bg-white text-ink-soft hover:bg-cream"
+                    }`}
+                  >
+                    <span>{translate(`stage.${stage}`)}</span>
+                    <span
+                      data-testid={`tab-${stage}-count`}
+                      className={`min-w-6 rounded-chip px-1.5 text-center text-[12px] leading-5 ${
+                        chosen ? "bg-white/20" : hot ? "bg-brand-deep text-sun" : "bg-cream"
+                      }`}
+                    >
+                      {size}
+                    </span>
+                  </button>
+                );
+              })}
+            </div>
+          )}
           <div className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1" data-testid="orders-list">
             {!showList ? (
               <InitialError retryKey="orders.refresh" />
@@ -202,9 +204,9 @@ export function OrdersScreen() {
                 {shown.length > 0 && <p className="text-[12px]">{translate("orders.olderHint")}</p>}
               </div>
             )}
-            {showList && board.data.fromCache && (
-              <div className="flex justify-center">
-                <Chip>{translate("dashboard.cached")}</Chip>
+            {showList && (
+              <div className="flex justify-center empty:hidden">
+                <CachedNote fromCache={board.data.fromCache} />
               </div>
             )}
           </div>

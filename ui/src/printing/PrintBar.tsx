@@ -5,6 +5,9 @@ import type { Order, PrintKind } from "../ipc";
 import { usePrinting } from "./PrintProvider";
 import { printResultText, ticketName, type ResultText } from "./printRules";
 
+// Compact, and never cut: a button that does not fit moves to the next row whole.
+const BUTTON = "btn btn-ghost min-h-8 shrink-0 px-2.5 text-[13.5px] whitespace-nowrap";
+
 const NO_PRINT_STATUSES: ReadonlySet<string> = new Set(["REJECTED", "CANCELLED"]);
 
 const TONE_CLASS: Readonly<Record<ResultText["tone"], string>> = {
@@ -69,13 +72,13 @@ export function PrintBar({ order }: { order: Order }) {
 
   return (
     <div data-testid="print-bar" className="no-print flex flex-col gap-2">
-      <div className="flex flex-wrap items-center gap-2">
+      <div className="flex flex-wrap items-center gap-x-1.5 gap-y-2">
         <span className="text-muted">
           <PrinterIcon />
         </span>
         <button
           type="button"
-          className="btn btn-ghost min-h-9 px-3 text-[14px]"
+          className={BUTTON}
           disabled={busy}
           onClick={() => void printTicket("kitchen")}
           data-testid="print-kitchen"
@@ -84,17 +87,17 @@ export function PrintBar({ order }: { order: Order }) {
         </button>
         <button
           type="button"
-          className="btn btn-ghost min-h-9 px-3 text-[14px]"
+          className={BUTTON}
           disabled={busy}
           onClick={() => void printTicket("receipt")}
           data-testid="print-receipt"
         >
           {translate("print.receipt")}
         </button>
-        <span className="mx-1 h-6 w-px bg-border" aria-hidden="true" />
+        <span className="mx-0.5 h-6 w-px bg-border" aria-hidden="true" />
         <button
           type="button"
-          className="btn btn-ghost min-h-9 px-3 text-[14px]"
+          className={BUTTON}
           disabled={busy}
           title={translate("print.pdf.kitchenLong")}
           aria-label={translate("print.pdf.kitchenLong")}
@@ -105,7 +108,7 @@ export function PrintBar({ order }: { order: Order }) {
         </button>
         <button
           type="button"
-          className="btn btn-ghost min-h-9 px-3 text-[14px]"
+          className={BUTTON}
           disabled={busy}
           title={translate("print.pdf.receiptLong")}
           aria-label={translate("print.pdf.receiptLong")}
@@ -114,7 +117,10 @@ export function PrintBar({ order }: { order: Order }) {
         >
           {translate("print.pdf.receipt")}
         </button>
-        <label className="ml-1 inline-flex items-center gap-2 text-[13.5px] text-ink-soft" title={translate("print.dialogHint")}>
+        <label
+          className="ml-1 inline-flex items-center gap-1.5 text-[13px] whitespace-nowrap text-ink-soft"
+          title={translate("print.dialogHint")}
+        >
           <input
             type="checkbox"
             checked={viaDialog}

@@ -33,7 +33,7 @@ export function Layout(props: ShellProps) {
       />
       <div className="flex min-h-0 min-w-0 flex-col">
         <Topbar session={props.session} onSignOut={props.onSignOut} />
-        <main id="main" className="main-scroll min-h-0 flex-1 overflow-y-auto p-6">
+        <main id="main" className="main-scroll min-h-0 flex-1 overflow-y-auto p-6 short:py-3">
           <Screen {...props} />
         </main>
         <StatusBar appInfo={props.appInfo} />

@@ -114,7 +114,20 @@ describe("Sidebar", () => {
     }
   });
 
-  it("without a version names the product's platform, or a dash when compact", () => {
+  it("compact, names a section beside its icon while the pointer is on it, with the waiting orders", () => {
+    render(<Sidebar compact role="STAFF" active="dashboard" version="" waiting={2} onNavigate={() => {}} />);
+    const orders = screen.getByTestId("nav-orders");
+    expect(orders).not.toHaveAttribute("title");
+    expect(screen.queryByRole("tooltip")).not.toBeInTheDocument();
+    fireEvent.mouseEnter(orders);
+    expect(screen.getByRole("tooltip")).toHaveTextContent(/^Buyurtmalar2 ta yangi buyurtma$/);
+    fireEvent.mouseLeave(orders);
+    expect(screen.queryByRole("tooltip")).not.toBeInTheDocument();
+    fireEvent.mouseEnter(screen.getByTestId("nav-dashboard"));
+    expect(screen.getByRole("tooltip")).toHaveTextContent(/^Boshqaruv paneli$/);
+  });
+
+    it("without a version names the product's platform, or a dash when compact", () => {
     const { rerender } = render(
       <Sidebar compact={false} role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />,
     );

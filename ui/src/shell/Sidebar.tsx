@@ -1,3 +1,4 @@
+import { useState, type FocusEvent, type MouseEvent } from "react";
 import { BrandIcon } from "../components/BrandIcon";
 import { translate } from "../i18n/translate";
 import type { RestaurantRole } from "../ipc";
@@ -12,7 +13,27 @@ export interface SidebarProps {
   onNavigate: (section: string) => void;
 }
 
+/** Where the compact sidebar's name of a section shows: beside its icon, over the screen. */
+interface Tip {
+  id: string;
+  left: number;
+  top: number;
+}
+
 export function Sidebar({ compact, role, active, version, waiting, onNavigate }: SidebarProps) {
+  const [tip, setTip] = useState<Tip | null>(null);
+  const shownTip = compact ? tip : null;
+  const showTip = (id: string) => (e: MouseEvent<HTMLElement> | FocusEvent<HTMLElement>) => {
+    // A click's focus is no reason for a second name; the pointer's hover is.
+    if (e.type === "focus" && !e.currentTarget.matches(":focus-visible")) return;
+    const box = e.currentTarget.getBoundingClientRect();
+    setTip({ id, left: box.right + 8, top: box.top + box.height / 2 });
+  };
+  const hideTip = (id: string) => () => setTip((t) => (t?.id === id ? null : t));
+  const badgeText = (id: string) => (id === "orders" && waiting > 0 ? translate("nav.newOrders", { count: waiting }) : null);
+  const tipSection = shownTip && sidebarSections(role).find((s) => s.id === shownTip.id);
+  const tipBadge = shownTip && badgeText(shownTip.id);
+
   return (
     <aside
       data-testid="sidebar"
@@ -33,7 +54,7 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
         {sidebarSections(role).map(({ id, titleKey, Icon }) => {
           const label = translate(titleKey);
           const current = id === active;
-          const badge = id === "orders" && waiting > 0 ? translate("nav.newOrders", { count: waiting }) : null;
+          const badge = badgeText(id);
           return (
             <button
               key={id}
@@ -41,8 +62,12 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               data-testid={`nav-${id}`}
               aria-current={current ? "page" : undefined}
               aria-label={compact ? label : undefined}
-              title={badge ?? (compact ? label : undefined)}
+              title={compact ? undefined : (badge ?? undefined)}
               onClick={() => onNavigate(id)}
+              onMouseEnter={compact ? showTip(id) : undefined}
+              onFocus={compact ? showTip(id) : undefined}
+              onMouseLeave={compact ? hideTip(id) : undefined}
+              onBlur={compact ? hideTip(id) : undefined}
               className={`relative flex min-h-11 items-center gap-3 rounded-control text-[14.5px] font-semibold transition-colors ${
                 compact ? "justify-center px-0" : "px-3"
               } ${current ? "bg-white text-brand shadow-card" : "text-white/80 hover:bg-white/10 hover:text-white"}`}
@@ -64,6 +89,20 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
           );
         })}
       </nav>
+
+      {/* The browser's own tooltip sits under the pointer, over the next icon,
+          and is cut at the window's edge; this one stands beside the icon. */}
+      {shownTip && tipSection && (
+        <div
+          role="tooltip"
+          data-testid="sidebar-tip"
+          style={{ left: shownTip.left, top: shownTip.top }}
+          className="pointer-events-none fixed z-[70] flex -translate-y-1/2 flex-col rounded-lg bg-brand-deep px-3 py-1.5 text-[13px] font-semibold whitespace-nowrap text-white shadow-float"
+        >
+          <span>{translate(tipSection.titleKey)}</span>
+          {tipBadge && <span className="text-[12px] font-medium text-sun">{tipBadge}</span>}
+        </div>
+      )}
 
       <div
         className={`shrink-0 border-t border-white/10 py-4 text-[12px] text-white/55 ${compact ? "text-center" : "px-5"}`}
