@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { useLatest } from "../lib/useLatest";
 import { CloseIcon } from "./icons";
+import { LAYERS, useLayer, type LayerName } from "./layers";
 
 export interface DialogProps {
   title: ReactNode;
@@ -14,6 +14,8 @@ export interface DialogProps {
   testId?: string;
   /** A full-height sheet at the right edge instead of a centred box. */
   side?: boolean;
+  /** Where it lies: over the screen, or over the new-order pop-up that opened it. */
+  layer?: LayerName;
 }
 
 const FOCUSABLE = "input, select, textarea, button";
@@ -27,10 +29,10 @@ export function Dialog({
   width = 460,
   testId,
   side = false,
+  layer = "dialog",
 }: DialogProps) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
-  const latest = useLatest({ busy, onClose });
 
   // A field the content focused itself (autoFocus) keeps the focus; else the first control takes it.
   useEffect(() => {
@@ -39,15 +41,9 @@ export function Dialog({
     root.querySelector<HTMLElement>(FOCUSABLE)?.focus();
   }, []);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || latest.current.busy) return;
-      e.stopPropagation();
-      latest.current.onClose();
-    };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [latest]);
+  useLayer(layer, () => {
+    if (!busy) onClose();
+  });
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
   // drag that starts inside and ends outside leaves it open.
@@ -61,7 +57,7 @@ export function Dialog({
 
   return createPortal(
     <div
-      className="fixed inset-0 z-50 flex bg-brand-deep/40"
+      className={`fixed inset-0 ${LAYERS[layer].className} flex bg-brand-deep/40`}
       onMouseDown={onBackdropDown}
       data-testid={testId && `${testId}-backdrop`}
     >

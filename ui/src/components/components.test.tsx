@@ -3,6 +3,7 @@ import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Chip, ConnectionChip, OpenStateChip } from "./Chip";
 import { ConfirmDialog, Dialog } from "./Dialog";
+import { useLayer, type LayerName } from "./layers";
 import { SegmentedControl } from "./SegmentedControl";
 import { StatCard } from "./StatCard";
 import { Toast } from "./Toast";
@@ -60,6 +61,43 @@ describe("Dialog", () => {
   it("disables the close button while busy", () => {
     renderDialog(true);
     expect(screen.getByRole("button", { name: "Yopish" })).toBeDisabled();
+  });
+});
+
+describe("layers", () => {
+  function Overlay({ name, onEscape }: { name: LayerName; onEscape: () => void }) {
+    useLayer(name, onEscape);
+    return null;
+  }
+
+  /** Overlays opened in this order; each closes on its Escape. */
+  function Stack({ names, closed }: { names: LayerName[]; closed: number[] }) {
+    const [open, setOpen] = useState(() => names.map((_, i) => i));
+    return open.map((i) => (
+      <Overlay
+        key={i}
+        name={names[i] as LayerName}
+        onEscape={() => {
+          closed.push(i);
+          setOpen((old) => old.filter((j) => j !== i));
+        }}
+      />
+    ));
+  }
+
+  it.each<[string, LayerName[], number[]]>([
+    ["the dialog opened last goes first", ["dialog", "dialog"], [1, 0]],
+    ["the pop-up goes before a dialog, even one opened after it", ["popup", "dialog"], [0, 1]],
+    ["a dialog opened from the pop-up goes before it", ["dialog", "popup", "overPopup"], [2, 1, 0]],
+  ])("one Escape closes one overlay: %s", (_, names, order) => {
+    const closed: number[] = [];
+    render(<Stack names={names} closed={closed} />);
+    for (let i = 1; i <= names.length; i++) {
+      fireEvent.keyDown(document, { key: "Escape" });
+      expect(closed).toEqual(order.slice(0, i));
+    }
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(closed).toEqual(order);
   });
 });
 

@@ -450,6 +450,8 @@ const uz: Readonly<Record<string, string>> = {
   "popup.closeHint":
     "Yopish buyurtmani qabul ham, rad ham qilmaydi — u «Yangi» ro'yxatida qoladi va ovoz davom etadi.",
   "popup.silent": "Ovoz o'chiq",
+  "popup.accepted": "{order} qabul qilindi",
+  "popup.rejected": "{order} rad etildi",
 
   // offline
   "offline.actionsBlocked": "Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.",

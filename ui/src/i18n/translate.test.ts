@@ -42,7 +42,7 @@ describe("the dictionary", () => {
     ["stage", 6],
     ["action", 11],
     ["reason", 9],
-    ["popup", 13],
+    ["popup", 15],
     ["offline", 4],
     ["addons", 57],  // the order lines' two and the add-ons dialog's
     ["clock", 4],

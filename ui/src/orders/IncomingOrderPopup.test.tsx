@@ -1,5 +1,9 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
+import { useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { Dialog } from "../components/Dialog";
+import { TOAST_MS } from "../components/Toast";
+import { SoundOutputProvider } from "../settings/SoundOutputProvider";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
@@ -233,5 +237,137 @@ describe("IncomingOrderPopup", () => {
     expect(screen.getByTestId("incoming-accept")).toBeDisabled();
     expect(screen.getByTestId("incoming-reject")).toBeDisabled();
     expect(screen.getByTestId("incoming-close")).toBeEnabled();
+  });
+});
+
+/** A dialog with a field, as the dish editor is, that an order arrives over. */
+function EditorUnder() {
+  const [open, setOpen] = useState(true);
+  const [name, setName] = useState("");
+  if (!open) return null;
+  return (
+    <Dialog title="Taom" onClose={() => setOpen(false)} testId="editor">
+      <input aria-label="Nomi" value={name} onChange={(e) => setName(e.target.value)} />
+    </Dialog>
+  );
+}
+
+describe("IncomingOrderPopup over a dialog", () => {
+  it("takes Escape first: the pop-up closes, the dialog under it keeps what was typed and its focus", async () => {
+    renderWithBoard(
+      <>
+        <EditorUnder />
+        <IncomingOrderPopup />
+      </>,
+      { list_orders: ordersPage([pending(1)], ["QORN-1"]) },
+    );
+    const field = screen.getByRole("textbox", { name: "Nomi" });
+    field.focus();
+    fireEvent.change(field, { target: { value: "Lag'mon" } });
+    await flush();
+    expect(shown()).toBe("QORN-1");
+
+    // An Escape in the pop-up's first moment closes neither.
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBe("QORN-1");
+    expect(screen.getByTestId("editor")).toBeInTheDocument();
+
+    await looked();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveValue("Lag'mon");
+    expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveFocus();
+
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByTestId("editor")).not.toBeInTheDocument();
+  });
+
+  it("lies over the dialogs and under the reason dialog it opens", async () => {
+    renderWithBoard(
+      <>
+        <EditorUnder />
+        <IncomingOrderPopup />
+      </>,
+      { list_orders: ordersPage([pending(1)], ["QORN-1"]) },
+    );
+    await flush();
+    await looked();
+    const z = (testId: string) => Number(/z-\[?(\d+)/.exec(screen.getByTestId(testId).className)?.[1]);
+    fireEvent.click(screen.getByTestId("incoming-reject"));
+    expect(z("incoming-popup-backdrop")).toBeGreaterThan(z("editor-backdrop"));
+    expect(z("reject-dialog-backdrop")).toBeGreaterThan(z("incoming-popup-backdrop"));
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(shown()).toBe("QORN-1");
+    expect(screen.getByTestId("editor")).toBeInTheDocument();
+  });
+});
+
+describe("IncomingOrderPopup's word after an answer", () => {
+  const message = () => screen.queryByTestId("module-toast")?.textContent ?? null;
+
+  it("names the order accepted or rejected here, also once the pop-up has gone", async () => {
+    const short = makeOrder({ id: "QORN-9", orderNumber: "1043", status: "PENDING", createdAt: at(0), updatedAt: at(0) });
+    renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1), short], ["QORN-1", "QORN-9"]),
+      accept_order: { ...short, status: "CONFIRMED", updatedAt: at(9) },
+      reject_order: { ...pending(1), status: "REJECTED", updatedAt: at(9) },
+    });
+    await flush();
+    await looked();
+    expect(message()).toBeNull();
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(message()).toBe("#1043 qabul qilindi");
+    // The next order is in front, and the word is over it.
+    expect(shown()).toBe("QORN-1");
+
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-reject"));
+    fireEvent.click(screen.getByRole("radio", { name: "Taom tugagan" }));
+    fireEvent.click(screen.getByTestId("reject-confirm"));
+    await flush();
+    expect(shown()).toBeNull();
+    expect(message()).toBe("TV-100001 rad etildi");
+    await advance(TOAST_MS);
+    expect(message()).toBeNull();
+  });
+
+  it("says nothing of an answer the platform refused", async () => {
+    renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1)], ["QORN-1"]),
+      accept_order: apiFailure("invalid", { message: "Buyurtma allaqachon bekor qilingan." }),
+      get_order: pending(1),
+    });
+    await flush();
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(screen.getByTestId("incoming-feedback")).toHaveTextContent("Buyurtma allaqachon bekor qilingan.");
+    expect(message()).toBeNull();
+  });
+});
+
+describe("IncomingOrderPopup and the sound", () => {
+  it("says when the ring cannot be heard, and that the sound is off when it is off", async () => {
+    const { shell } = renderWithBoard(
+      <SoundOutputProvider>
+        <IncomingOrderPopup />
+      </SoundOutputProvider>,
+      { list_orders: ordersPage([pending(1)], ["QORN-1"]) },
+    );
+    await flush();
+    const unheard = () => screen.queryByTestId("incoming-unheard")?.textContent ?? null;
+    const silent = () => screen.queryByTestId("incoming-silent")?.textContent ?? null;
+    expect(unheard()).toBeNull();
+
+    act(() => shell.emit("alert:sound", { audible: false, reason: "noDevice" }));
+    expect(unheard()).toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi)");
+    act(() => shell.emit("orders:new", { orderIds: ["QORN-1"], soundPlayed: false }));
+    expect([silent(), unheard()]).toEqual(["Ovoz o'chiq", null]);
+    act(() => shell.emit("orders:new", { orderIds: ["QORN-1"], soundPlayed: true }));
+    expect([silent(), unheard()]).toEqual([null, "Signal eshitilmaydi (ovoz qurilmasi topilmadi)"]);
+    act(() => shell.emit("alert:sound", { audible: true, reason: null }));
+    expect(unheard()).toBeNull();
   });
 });

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { Dialog } from "../components/Dialog";
+import type { LayerName } from "../components/layers";
 import { translate } from "../i18n/translate";
 import { SOLD_OUT_REASON } from "./orderRules";
 
@@ -9,10 +10,11 @@ export interface ReasonDialogProps {
   busy: boolean;
   onConfirm: (reason: string) => void;
   onClose: () => void;
+  layer?: LayerName;
 }
 
 /** Asks why an order is rejected or cancelled; the reason goes to the customer. */
-export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose }: ReasonDialogProps) {
+export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = "dialog" }: ReasonDialogProps) {
   const [chosen, setChosen] = useState<string | null>(null);
   const title = translate(kind === "reject" ? "reason.rejectTitle" : "reason.cancelTitle");
   const confirmText = busy
@@ -26,6 +28,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose }: Reason
       busy={busy}
       width={480}
       testId={`${kind}-dialog`}
+      layer={layer}
       footer={
         <>
           <button type="button" className="btn btn-ghost" onClick={onClose} disabled={busy}>

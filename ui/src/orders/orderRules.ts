@@ -11,7 +11,7 @@ import type { Order, OrderItem } from "../ipc";
  * opens or shows another order: a click or a key meant for the screen behind
  * must not accept, reject or hide an order nobody has seen.
  */
-export const INPUT_GUARD_MS = 600;
+export const INPUT_GUARD_MS = 1_000;
 
 export const ORDER_STAGES = ["NEW", "PREPARING", "READY", "HANDED_OVER", "DONE", "CLOSED"] as const;
 export type OrderStage = (typeof ORDER_STAGES)[number];

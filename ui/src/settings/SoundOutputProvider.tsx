@@ -11,7 +11,11 @@ const SoundOutputContext = createContext<SoundOutput | null>(null);
 export function SoundOutputProvider({ children }: { children: ReactNode }) {
   const [output, setOutput] = useState<SoundOutput | null>(null);
   useEffect(() => {
-    const sub = onSoundOutput(setOutput);
+    // A failing ring says so again on every retry (each second); an unchanged word keeps the
+    // same value, so what shows it is not drawn again each time.
+    const sub = onSoundOutput((next) =>
+      setOutput((old) => (old !== null && old.audible === next.audible && old.reason === next.reason ? old : next)),
+    );
     return () => release(sub);
   }, []);
   return <SoundOutputContext.Provider value={output}>{children}</SoundOutputContext.Provider>;

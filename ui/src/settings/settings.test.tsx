@@ -5,7 +5,7 @@ import { APP_INFO } from "../test/fixtures";
 import { UpdateProvider } from "../updates/UpdateProvider";
 import { flush, settle } from "../test/act";
 import { AppSettingsTab } from "./AppSettingsTab";
-import { SoundOutputProvider } from "./SoundOutputProvider";
+import { SoundOutputProvider, useSoundOutput } from "./SoundOutputProvider";
 import { SoundToggle, ringChip } from "./SoundToggle";
 
 const switchOf = () => screen.getByRole("switch", { name: "Yangi buyurtma ovozi" });
@@ -102,6 +102,30 @@ describe("SoundToggle", () => {
     await settle(() => (typeof answer === "function" ? answer().catch(played.reject) : played.resolve(answer)));
     expect(screen.getByTestId("sound-test")).toHaveTextContent("Sinash");
     expect(screen.queryByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.") !== null).toBe(failed);
+  });
+});
+
+describe("SoundOutputProvider", () => {
+  it("draws its readers again only when the word changes, not on each retry of a failing ring", () => {
+    const shell = installFakeShell({});
+    let draws = 0;
+    function Reader() {
+      draws += 1;
+      return <span data-testid="audible">{String(useSoundOutput()?.audible ?? null)}</span>;
+    }
+    render(
+      <SoundOutputProvider>
+        <Reader />
+      </SoundOutputProvider>,
+    );
+    const start = draws;
+    for (let i = 0; i < 5; i++) act(() => shell.emit("alert:sound", { audible: false, reason: "noDevice" }));
+    expect(screen.getByTestId("audible")).toHaveTextContent("false");
+    expect(draws - start).toBe(1);
+    act(() => shell.emit("alert:sound", { audible: false, reason: "noServer" }));
+    act(() => shell.emit("alert:sound", { audible: true, reason: null }));
+    expect(screen.getByTestId("audible")).toHaveTextContent("true");
+    expect(draws - start).toBe(3);
   });
 });
 
