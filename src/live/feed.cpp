@@ -1,6 +1,7 @@
 #include "live/feed.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "events/event_sink.hpp"
@@ -71,7 +72,55 @@ void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const
   feed.events().notify_new_orders(std::move(notes));
 }
 
+bool is_finished(const Order& o) {
+  return o.status == "DELIVERED" || o.status == "CANCELLED" || o.status == "REJECTED";
+}
+
+std::string older_page_path(std::string_view before) {
+  return std::string(kOrdersPath) + "&before=" + std::string(before);
+}
+
+enum class ListEnd { Read, Capped, Gone };
+
+// An order that waits must not drop out of the desk because newer ones pushed it off the first
+// page, nor one just accepted: reads the pages after `page` into it while they can still hold
+// one, up to the cap. Gone: the task or the session ended on the way.
+Result<ListEnd> read_older_pages(ApiClient& api, const KnownOrders& known, OrdersPage& page,
+                                 const std::function<bool()>& gone) {
+  std::set<std::string> read_ids;
+  for (const auto& o : page.orders) read_ids.insert(o.id);
+  std::size_t pages = 1, last_start = 0;
+  while (page.next_cursor &&
+         next_page_may_hold_waiting(known, page.orders, std::span(page.orders).subspan(last_start))) {
+    if (pages == kLiveListPages) return ListEnd::Capped;
+    if (!is_valid_cursor(*page.next_cursor)) {
+      logger("live")->warn("the order list's cursor is unreadable; older pages are not read");
+      return ListEnd::Read;
+    }
+    auto more = api.get_json<OrdersResponse>(older_page_path(*page.next_cursor), read_orders_response);
+    if (!more) return more.error();
+    if (gone()) return ListEnd::Gone;
+    ++pages;
+    last_start = page.orders.size();
+    for (auto& o : more->value.orders) {
+      if (read_ids.insert(o.id).second) page.orders.push_back(std::move(o));
+    }
+    page.next_cursor = std::move(more->value.next_cursor);
+    page.from_cache = page.from_cache && more->from_cache;
+  }
+  return ListEnd::Read;
+}
+
 }  // namespace
+
+bool next_page_may_hold_waiting(const KnownOrders& known, std::span<const Order> read, std::span<const Order> last) {
+  std::size_t found = 0;
+  for (const auto& o : read) found += known.open.count(o.id);
+  if (found < known.open.size()) return true;
+  const bool page_known = std::any_of(last.begin(), last.end(), [&](const Order& o) { return known.ids.count(o.id); });
+  if (page_known) return false;
+  return std::any_of(last.begin(), last.end(), [](const Order& o) { return !is_finished(o); });
+}
 
 void LiveFeed::forget_kept_page() {
   {
@@ -80,6 +129,17 @@ void LiveFeed::forget_kept_page() {
   }
   std::lock_guard lock(nudge_mu_);
   last_nudge_.reset();
+}
+
+KnownOrders LiveFeed::known_orders() const {
+  KnownOrders known;
+  std::lock_guard lock(page_mu_);
+  if (!page_) return known;
+  for (const auto& o : page_->orders) {
+    known.ids.insert(o.id);
+    if (!is_finished(o)) known.open.insert(o.id);
+  }
+  return known;
 }
 
 std::optional<KeptPage> LiveFeed::kept_page() const {
@@ -100,13 +160,23 @@ std::optional<LastNudge> LiveFeed::last_nudge() const {
 Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token) {
   const std::uint64_t gen = feed.generation_.fetch_add(1) + 1;
   const std::uint64_t epoch = feed.api().epoch();
+  // Work of a stopped task or of an ended session leaves no trace: no ring, no
+  // announcement, no kept page.
+  const auto gone = [&] { return (token != nullptr && token->cancelled()) || feed.api().epoch() != epoch; };
   auto fetched = feed.api().get_json<OrdersResponse>(kOrdersPath, read_orders_response);
   if (!fetched) return fetched.error();
   auto& response = fetched->value;
   OrdersPage page{std::move(response.orders), std::move(response.next_cursor), fetched->from_cache, {}};
-  // Work of a stopped task or of an ended session leaves no trace: no ring, no
-  // announcement, no kept page.
-  if ((token != nullptr && token->cancelled()) || feed.api().epoch() != epoch) return page;
+  if (gone()) return page;
+
+  auto older = read_older_pages(feed.api(), feed.known_orders(), page, gone);
+  if (!older) return older.error();
+  if (*older == ListEnd::Gone) return page;
+  if (*older != ListEnd::Capped) {
+    feed.page_cap_reported_ = false;
+  } else if (!feed.page_cap_reported_.exchange(true)) {
+    logger("live")->warn("the live order list stops at {} pages; older orders are not watched", kLiveListPages);
+  }
 
   const std::string loaded = clock::format_rfc3339(clock::now());
   std::uint64_t previous = feed.newest_applied_.load();
@@ -150,8 +220,7 @@ bool is_valid_cursor(std::string_view before) {
 
 Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before) {
   if (!is_valid_cursor(before)) return ApiError(ApiErrorKind::Invalid);
-  const std::string path = std::string(kOrdersPath) + "&before=" + std::string(before);
-  auto fetched = api.get_json<OrdersResponse>(path, read_orders_response);
+  auto fetched = api.get_json<OrdersResponse>(older_page_path(before), read_orders_response);
   if (!fetched) return fetched.error();
   return OrdersPage{std::move(fetched->value.orders), std::move(fetched->value.next_cursor), fetched->from_cache, {}};
 }

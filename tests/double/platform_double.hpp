@@ -128,6 +128,8 @@ struct PlatformDoubleOptions {
   // Max-Age of the session cookie and lifetime of a session; none: a session cookie without
   // Max-Age whose session never ends on its own.
   std::optional<std::chrono::seconds> session_max_age = std::chrono::hours(8);
+  // Kept at the platform's own 20 (the demo and the walk too): a busy hour then runs past the
+  // first page, as it does at a restaurant.
   std::size_t orders_page_size = 20;
   // An idle live-events stream gets a comment line this often.
   std::chrono::milliseconds stream_heartbeat{15000};

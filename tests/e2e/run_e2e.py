@@ -76,6 +76,8 @@ TEXT_RECONNECTING = "Qayta ulanmoqda…"
 TEXT_CONNECTED = "Jonli aloqa ulandi"
 TEXT_EXPIRED_TITLE = "Sessiya tugadi"
 REJECT_REASON = "Restoran band — buyurtma ko'p"
+# The requests for the older pages of the order list.
+LIST_OLDER_PAGES = "/api/orders?timeline=0&before="
 NEW_DISH = "Qovurma lag'mon"
 NEW_DISH_PHOTO = Path(__file__).resolve().parents[2] / "assets" / "dishes" / "med_lagmon.jpg"
 WINDOW_SIZES = ((1280, 800), (1024, 660))
@@ -944,6 +946,61 @@ class Suite:
                 return self.present(card)
             wait_until(f"the {key} order on the {tab} tab after the reconnect", on_tab)
 
+    def waiting_order_behind_a_page(self):
+        # A busy hour: an order still waits while more than a page of newer orders come in. The
+        # desk keeps it in "Yangi", in the badge and the search, and ringing, until it is answered.
+        self.mark_log()
+        made = self.platform("place", "delivery")
+        order_id = made["id"]
+        wait_until("the popup to show the waiting order", lambda: self.popup_order() == order_id,
+                   detail=lambda: f"it shows {self.safe(self.popup_order)!r}")
+        wait_until("the ring to start", lambda: "start" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
+        # Looked at, not answered: the popup goes, the order keeps waiting.
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+        self.driver.click(tid("incoming-details"))
+        self.wait_absent(tid("incoming-popup"), "the popup to close")
+        older_reads = self.platform("count", "GET", LIST_OLDER_PAGES)["count"]
+        busy = self.platform("orders", 25, "DELIVERED")
+        self.check("the platform holds more than two pages of orders", busy["total"] > 40, f"{busy['total']} orders")
+        self.platform("frame", "order")
+        newest = tid("order-card", f'[data-order-id="{busy["ids"][-1]}"]')
+        waiting = tid("order-card", f'[data-order-id="{order_id}"]')
+
+        def on_tab(tab, card):
+            # A selected order's tab may still come along as the list arrives: choose again.
+            if self.attr(tid(f"tab-{tab}"), "aria-selected") != "true":
+                self.driver.click(tid(f"tab-{tab}"))
+            return self.present(card)
+        wait_until("the newest of the busy hour's orders among the done ones", lambda: on_tab("DONE", newest))
+        self.check("the desk read past the first page",
+                   self.platform("count", "GET", LIST_OLDER_PAGES)["count"] > older_reads)
+        wait_until("the waiting order in Yangi", lambda: on_tab("NEW", waiting))
+        self.wait_text(tid("tab-NEW-count"), "1", what="the Yangi tab to count it")
+        self.wait_text(tid("nav-orders-badge"), "1", what="the sidebar badge to count it")
+        self.check("the ring still sounds", "stop" not in self.ring_lines(), str(self.ring_lines()))
+        self.shot("waiting-order-behind-a-page-in-yangi")
+        number = made["orderNumber"]
+        self.driver.type(tid("orders-search"), number)
+        wait_until("the search to find it", lambda: self.present(waiting) and not self.present(newest))
+        self.shot("waiting-order-behind-a-page-found")
+        search = self.driver.find(tid("orders-search"))
+        self.driver.call("POST", f"/element/{search}/value", {"text": "\ue003" * len(number)})
+        wait_until("the search to be emptied", lambda: self.driver.js(
+            "return document.querySelector(arguments[0]).value;", tid("orders-search")) == "")
+        # Answered from its detail: the ring stops and its kitchen ticket prints by itself.
+        jobs = self.print_jobs_done()
+        self.mark_log()
+        wait_until("the waiting order in Yangi", lambda: on_tab("NEW", waiting))
+        self.driver.click(waiting)
+        self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), "the order's detail")
+        self.driver.click(tid("accept"))
+        wait_until("the order to be accepted at the platform", lambda: self.order_status(order_id) == "PREPARING",
+                   detail=lambda: f"status {self.safe(lambda: self.order_status(order_id))!r}")
+        wait_until("the ring to stop", lambda: "stop" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
+        self.wait_absent(tid("nav-orders-badge"), "the sidebar badge to go")
+        text = self.wait_ticket(jobs + 1)
+        self.check("the accepted order's kitchen ticket printed", "OSHXONA" in text, text[:200])
+
     def session_expires(self):
         self.platform("revoke-sessions")
         self.platform("frame", "order")
@@ -1319,6 +1376,7 @@ class Suite:
                 ("ticket-printed-again-by-hand", self.print_again_by_hand),
                 ("second-order-rejected", self.reject_second),
                 ("stream-drops-and-returns", self.stream_drops),
+                ("waiting-order-behind-a-page", self.waiting_order_behind_a_page),
                 ("platform-401-session-expired", self.session_expires),
                 ("sign-in-again", self.sign_in_again),
                 ("quit", self.quit_program),

@@ -9,7 +9,10 @@
 #include <future>
 
 #include "demo_data.hpp"
+#include "log_capture.hpp"
 #include "app/headless.hpp"
+#include "live/feed.hpp"
+#include "ring/ring.hpp"
 #include "platform_double.hpp"
 #include "platform/secrets/session_store.hpp"
 
@@ -98,6 +101,44 @@ class LiveDesk : public ::testing::Test {
     }
     return false;
   }
+  // Requests for the older pages of the order list.
+  std::size_t older_page_reads() {
+    std::size_t n = 0;
+    for (const auto& r : platform_->journal())
+      n += r.path == "/api/orders" && r.target.find("before=") != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // `count` orders of `status`, placed one a minute, the newest `minutes_ago` minutes ago; their
+  // ids, newest first.
+  std::vector<std::string> place_orders(int count, const std::string& status, int minutes_ago) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+      auto order = factory_.pending_order(testing::Clock::now() - std::chrono::minutes(minutes_ago + count - 1 - i));
+      order["status"] = status;
+      ids.insert(ids.begin(), order["id"].get<std::string>());
+      platform_->add_order(std::move(order));
+    }
+    return ids;
+  }
+  // The order list as the desk shows it (the live list the "Yangi" tab, the badge and the search
+  // read) after a refresh.
+  nlohmann::ordered_json desk_list() {
+    auto answer = app_->call("list_orders");
+    EXPECT_TRUE(answer.contains("answer")) << answer.dump();
+    return answer.contains("answer") ? answer["answer"] : nlohmann::ordered_json::object();
+  }
+  static std::vector<std::string> waiting_in(const nlohmann::ordered_json& page) {
+    std::vector<std::string> out;
+    for (const auto& o : page.value("orders", nlohmann::ordered_json::array()))
+      if (o["status"] == "PENDING") out.push_back(o["id"].get<std::string>());
+    return out;
+  }
+  // Stops the watcher and the stream, so that only the test's own refreshes read the list.
+  void quiet_desk() {
+    app_->state().watcher->stop_order_watcher();
+    app_->state().live->stop_sse_client();
+  }
+
   std::vector<std::string> pending_ids() {
     std::vector<std::string> out;
     for (const auto& o : platform_->orders())
@@ -108,6 +149,7 @@ class LiveDesk : public ::testing::Test {
   std::unique_ptr<PlatformDouble> platform_;
   std::shared_ptr<RecordingSound> sound_;
   std::unique_ptr<HeadlessApp> app_;
+  demo::OrderFactory factory_{5001};
 };
 
 TEST_F(LiveDesk, WaitingOrdersRingUntilAnsweredAndTheFirstListAnnouncesNothing) {
@@ -217,6 +259,198 @@ TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
   EXPECT_EQ(app_->call("get_connection_status")["answer"]["sse"], "disconnected");
   EXPECT_EQ(app_->call("start_live_events")["answer"], true);
   ASSERT_TRUE(platform_->wait_for_streams(1, 10s));
+}
+
+// --- orders that wait behind newer ones ------------------------------------------------------
+// The platform's list comes a page of 20 orders at a time, newest first.
+
+struct BehindCase {
+  const char* name;
+  const char* newer_status;  // of the 25 orders placed after the waiting one
+  bool signed_in_before;     // the desk saw the order wait before the newer ones came
+  int waiting;               // orders waiting in all
+  friend void PrintTo(const BehindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OrderBehindAPage : public LiveDesk, public ::testing::WithParamInterface<BehindCase> {};
+
+TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
+  const auto& c = GetParam();
+  platform_->clear_orders();
+  const std::string old = place_orders(1, "PENDING", 120)[0];
+  std::size_t mark = 0;
+  if (c.signed_in_before) {
+    sign_in();
+    ASSERT_TRUE(wait_ring(true));
+    mark = app_->shell().events().size();
+  }
+  place_orders(25, c.newer_status, 1);
+  if (!c.signed_in_before) sign_in();
+
+  // The watcher's own list, which the interface takes as it comes, holds it.
+  bool pushed = false;
+  for (int i = 0; i < 100 && !pushed; ++i) {
+    const auto events = app_->shell().events();
+    for (std::size_t k = mark; k < events.size() && !pushed; ++k) {
+      if (events[k].name != "orders:page") continue;
+      const auto ids = waiting_in(events[k].payload);
+      pushed = std::find(ids.begin(), ids.end(), old) != ids.end() && events[k].payload["orders"].size() == 26;
+    }
+    if (!pushed) app_->shell().wait_for("orders:page", 100ms, events.size());
+  }
+  EXPECT_TRUE(pushed) << "an \"orders:page\" with all 26 orders, the old one waiting";
+
+  // What the "Yangi" tab, the sidebar's badge and the search read: the live list.
+  const auto list = desk_list();
+  EXPECT_EQ(list["orders"].size(), 26u);
+  const auto waiting = waiting_in(list);
+  EXPECT_EQ(waiting.size(), static_cast<std::size_t>(c.waiting));
+  EXPECT_THAT(waiting, ::testing::Contains(old));
+  EXPECT_GE(older_page_reads(), 1u);
+  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting));
+  EXPECT_TRUE(app_->state().ring->ringing());
+  EXPECT_TRUE(sound_->wait_playing(true, 5s));
+  for (std::size_t k = mark; k < app_->shell().events().size(); ++k) {
+    const auto e = app_->shell().events()[k];
+    if (e.name == "orders:new") {
+      EXPECT_THAT(e.payload["orderIds"], ::testing::Not(::testing::Contains(old)));
+    }
+  }
+
+  const std::size_t before_accept = app_->shell().events().size();
+  auto answer = app_->call("accept_order", {{"orderId", old}});
+  ASSERT_TRUE(answer.contains("answer")) << answer.dump();
+  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
+  if (c.waiting == 1) {
+    EXPECT_TRUE(wait_ring(false, before_accept));
+    EXPECT_TRUE(sound_->wait_playing(false, 5s)) << "accepting the one waiting order silences the ring";
+  }
+  // The next list still holds it, in the kitchen's hands now.
+  const auto after = desk_list();
+  EXPECT_THAT(waiting_in(after), ::testing::Not(::testing::Contains(old)));
+  EXPECT_EQ(after["orders"].size(), 26u);
+  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveDesk, OrderBehindAPage,
+    ::testing::Values(BehindCase{"SeenWaitingThenPushedOffByDeliveredOrders", "DELIVERED", true, 1},
+                      BehindCase{"SeenWaitingThenPushedOffByOrdersInProgress", "PREPARING", true, 1},
+                      BehindCase{"FoundAtSignInUnderOrdersInProgress", "COURIER_ASSIGNED", false, 1},
+                      BehindCase{"FoundAtSignInUnderNewerWaitingOrders", "PENDING", false, 26}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// How many requests one refresh of the list costs, the watcher and the stream stopped so that
+// only the test's refreshes read the list (a stopped watcher ends after the first page of a
+// refresh it was in, so every older-page request counted is the test's own).
+struct CostCase {
+  const char* name;
+  std::vector<std::pair<int, const char*>> orders;  // newest first: how many of which status
+  bool first_list;                                  // the desk knew nothing of the list before
+  std::size_t requests;
+  friend void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ListRefreshCost : public LiveDesk, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(ListRefreshCost, RequestsPerRefresh) {
+  const auto& c = GetParam();
+  platform_->clear_orders();
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  quiet_desk();
+  int minutes = 1;
+  for (const auto& [count, status] : c.orders) {
+    place_orders(count, status, minutes);
+    minutes += count;
+  }
+  desk_list();
+  if (c.first_list) app_->state().feed->forget_kept_page();
+  platform_->clear_journal();
+  const auto list = desk_list();
+  const std::size_t requests = 1 + older_page_reads();
+  std::cout << "[ figures  ] " << c.name << ": " << requests << " request(s) for " << list["orders"].size()
+            << " orders\n";
+  EXPECT_EQ(requests, c.requests);
+  std::size_t waiting = 0;
+  for (const auto& [count, status] : c.orders) waiting += std::string_view(status) == "PENDING" ? count : 0;
+  EXPECT_EQ(waiting_in(list).size(), waiting) << "every waiting order is on the desk";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveDesk, ListRefreshCost,
+    ::testing::Values(
+        CostCase{"QuietDay", {{2, "PENDING"}, {3, "PREPARING"}, {35, "DELIVERED"}}, false, 1},
+        CostCase{"QuietDayTwentyOpen", {{4, "PENDING"}, {16, "PREPARING"}, {30, "DELIVERED"}}, false, 1},
+        CostCase{"RushHourTwelveWaitingThirtyOpen",
+                 {{12, "PENDING"}, {10, "PREPARING"}, {8, "COURIER_GOING_TO_CUSTOMER"}, {20, "DELIVERED"}},
+                 false,
+                 2},
+        CostCase{"RushHourTwentyThreeWaiting", {{23, "PENDING"}, {7, "PREPARING"}, {20, "DELIVERED"}}, false, 2},
+        CostCase{"RushHourOneForgottenOnTheThirdPage",
+                 {{12, "PENDING"}, {10, "PREPARING"}, {18, "DELIVERED"}, {1, "PENDING"}, {9, "DELIVERED"}},
+                 false,
+                 3},
+        CostCase{"RushHourFirstListAfterSignIn",
+                 {{12, "PENDING"}, {10, "PREPARING"}, {8, "COURIER_GOING_TO_CUSTOMER"}, {20, "DELIVERED"}},
+                 true,
+                 3},
+        CostCase{"QuietDayFirstListAfterSignIn", {{2, "PENDING"}, {3, "PREPARING"}, {35, "DELIVERED"}}, true, 2}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
+  platform_->clear_orders();
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  quiet_desk();
+  testing::LogCapture log("live");
+  place_orders(230, "PENDING", 30);
+  platform_->clear_journal();
+  desk_list();
+  EXPECT_EQ(1 + older_page_reads(), kLiveListPages);
+  place_orders(25, "PENDING", 1);
+  platform_->clear_journal();
+  const auto list = desk_list();
+  EXPECT_EQ(1 + older_page_reads(), kLiveListPages);
+  EXPECT_EQ(list["orders"].size(), 200u);
+  EXPECT_EQ(app_->state().ring->state().waiting, 200u);
+  EXPECT_EQ(log.count_starting("the live order list stops at 10 pages"), 1u);
+}
+
+TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
+  platform_->clear_orders();
+  const std::string old = place_orders(1, "PENDING", 120)[0];
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  quiet_desk();
+  ASSERT_THAT(waiting_in(desk_list()), ::testing::ElementsAre(old));
+  place_orders(25, "PENDING", 1);
+  const std::size_t mark = app_->shell().events().size();
+  auto unchanged = [&](const char* what) {
+    EXPECT_FALSE(last("orders:new", mark)) << what;
+    EXPECT_EQ(app_->state().ring->state().waiting, 1u) << what;
+    EXPECT_TRUE(app_->state().ring->ringing()) << what;
+    const auto kept = app_->state().feed->kept_page();
+    ASSERT_TRUE(kept) << what;
+    ASSERT_EQ(kept->orders.size(), 1u) << what;
+    EXPECT_EQ(kept->orders[0].id, old) << what;
+  };
+
+  platform_->script("GET", "/api/orders?timeline=0&before=",
+                    Fault::respond(503, nlohmann::json{{"error", "Vaqtincha mavjud emas."}}));
+  auto failed = app_->call("list_orders");
+  ASSERT_TRUE(failed.contains("error")) << failed.dump();
+  unchanged("a second page that failed");
+
+  // The session ends while the second page is on its way.
+  platform_->on_request([this](const testing::RecordedRequest& r) {
+    if (r.target.find("before=") != std::string::npos) app_->state().api->bump_epoch();
+  });
+  app_->call("list_orders");
+  unchanged("a second page read for an ended session");
+  platform_->on_request(nullptr);
+
+  EXPECT_EQ(waiting_in(desk_list()).size(), 26u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The order watcher's timing table and the older-pages cursor.
+// The order watcher's timing table, the older-pages cursor and when a refresh reads on.
 #include <gtest/gtest.h>
 
 #include "live/feed.hpp"
@@ -49,6 +49,67 @@ TEST(OlderOrders, CursorRule) {
       "1ord",   "1:or d", "1:ord/../x"};
   for (const auto& bad : bad_cursors) {
     EXPECT_FALSE(is_valid_cursor(bad)) << bad;
+  }
+}
+
+// Orders as "id:STATUS" words.
+std::vector<Order> orders_of(std::initializer_list<std::string_view> words) {
+  std::vector<Order> out;
+  for (auto word : words) {
+    Order o;
+    o.id = std::string(word.substr(0, word.find(':')));
+    o.status = std::string(word.substr(word.find(':') + 1));
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+TEST(LiveListPages, WhenTheNextPageCanStillHoldAWaitingOrder) {
+  struct Case {
+    const char* name;
+    KnownOrders known;
+    std::vector<Order> earlier;  // pages read before the last one
+    std::vector<Order> last;
+    bool read_on;
+  };
+  const std::vector<Case> cases = {
+      {"a first list whose page holds an order in progress", {}, {}, orders_of({"a:DELIVERED", "b:PREPARING"}), true},
+      {"a first list whose page holds a waiting order", {}, {}, orders_of({"a:PENDING", "b:DELIVERED"}), true},
+      {"a first list whose page is all finished",
+       {},
+       {},
+       orders_of({"a:DELIVERED", "b:CANCELLED", "c:REJECTED"}),
+       false},
+      {"a known waiting order pushed off the page by finished ones",
+       {{"w", "x"}, {"w"}},
+       {},
+       orders_of({"n1:DELIVERED", "x:DELIVERED"}),
+       true},
+      {"a known waiting order found on an earlier page",
+       {{"w", "x"}, {"w", "x"}},
+       orders_of({"w:PENDING"}),
+       orders_of({"x:PREPARING"}),
+       false},
+      {"a known order in the kitchen pushed off the page", {{"k", "x"}, {"k"}}, {}, orders_of({"x:DELIVERED"}), true},
+      {"a known order awaiting payment not found yet", {{"p", "x"}, {"p"}}, {}, orders_of({"x:DELIVERED"}), true},
+      {"a page that shares an order with the kept list, all known waiting found",
+       {{"w", "x"}, {"w"}},
+       {},
+       orders_of({"n1:PENDING", "w:PENDING", "x:PREPARING"}),
+       false},
+      {"more new orders than a page since the last list",
+       {{"x"}, {}},
+       {},
+       orders_of({"n1:PENDING", "n2:PENDING"}),
+       true},
+      {"an answered known order counts as found", {{"w"}, {"w"}}, {}, orders_of({"w:CONFIRMED"}), false},
+      {"a known order seen finished counts as found", {{"w"}, {"w"}}, {}, orders_of({"w:REJECTED"}), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<Order> read = c.earlier;
+    read.insert(read.end(), c.last.begin(), c.last.end());
+    const std::span<const Order> all(read);
+    EXPECT_EQ(next_page_may_hold_waiting(c.known, all, all.subspan(c.earlier.size())), c.read_on) << c.name;
   }
 }
 

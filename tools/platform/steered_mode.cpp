@@ -143,12 +143,28 @@ class Desk {
       return answer(Json{{"order", order ? *order : Json(nullptr)}});
     }
     if (name == "count") {
+      // A PATH with a query counts the requests whose target starts with it.
       if (cmd.size() != 3) return refuse("usage: count METHOD PATH");
+      const bool by_target = cmd[2].find('?') != std::string::npos;
       std::size_t n = 0;
       for (const auto& r : platform_.journal()) {
-        if (r.method == cmd[1] && r.path == cmd[2]) ++n;
+        if (r.method == cmd[1] && (by_target ? r.target.starts_with(cmd[2]) : r.path == cmd[2])) ++n;
       }
       return answer(Json{{"count", n}});
+    }
+    if (name == "orders") {
+      // A busy hour: N orders of STATUS placed now, newer than every order before them.
+      const int count = std::atoi(arg(1).c_str());
+      const std::string status = arg(2);
+      if (count <= 0 || count > 500 || status.empty()) return refuse("usage: orders N STATUS");
+      Json ids = Json::array();
+      for (int i = 0; i < count; ++i) {
+        Json order = factory_.pending_order(testing::Clock::now());
+        order["status"] = status;
+        ids.push_back(order.value("id", ""));
+        platform_.add_order(std::move(order));
+      }
+      return answer(Json{{"ids", ids}, {"total", platform_.orders().size()}});
     }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");

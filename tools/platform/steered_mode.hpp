@@ -7,6 +7,8 @@
 //   order [delivery|pickup]   adds a new waiting order (no stream frame) → id, orderNumber, deliveryType
 //   frame [REASON]            sends the "refresh" frame (reason "order" by default) to every open stream
 //   place [delivery|pickup]   order, then its frame
+//   orders N STATUS           adds N orders of STATUS placed now (no stream frame) → ids, total: the
+//                             orders the platform holds
 //   streams                   → open: the number of open live-events streams
 //   wait-streams N SECONDS    waits until N streams are open → open, reached
 //   drop-streams              breaks every open stream's connection
@@ -15,7 +17,8 @@
 //   revoke-sessions           every session ends; requests with them are answered 401
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null
-//   count METHOD PATH         → count: the requests received with that method and path
+//   count METHOD PATH         → count: the requests received with that method and path (a PATH
+//                             with a query: whose target starts with it)
 //   offer-update VERSION FILE SIGNATURE
 //                             the update endpoint offers VERSION, the package FILE (read now) with
 //                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
