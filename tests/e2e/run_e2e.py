@@ -785,11 +785,12 @@ class Suite:
 
     def new_order_arrives(self):
         self.mark_log()
+        self.arm_stray_clicks()
         made = self.platform("place", "delivery")
         self.check("the frame reached an open stream", made["streams"] >= 1, f"open streams: {made['streams']}")
         self.orders["first"] = made["id"]
         self.wait_present(tid("incoming-popup"), "the incoming-order popup")
-        self.stray_click_ignored(made["id"])
+        self.stray_clicks_ignored(made["id"])
         wait_until("the popup to show the new order", lambda: self.popup_order() == made["id"],
                    detail=lambda: f"it shows {self.safe(self.popup_order)!r}")
         self.check("the popup shows the order's items", len(self.texts(tid("incoming-item"))) >= 1)
@@ -797,20 +798,54 @@ class Suite:
         wait_until("the ring to start", lambda: "start" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
         self.wait_text(tid("incoming-waiting"), "Kutayotgan: 1", what="the popup to count one waiting order")
 
-    def stray_click_ignored(self, order_id):
-        # A click already on its way when the popup opens (meant for something under it) lands on
-        # the accept button before anyone has seen the order: it must not accept it.
-        early = self.driver.js(
-            "const p = document.querySelector(arguments[0]); const b = document.querySelector(arguments[1]);"
-            "if (!p || !b || p.dataset.ready !== 'false') return false; b.click(); return true;",
-            tid("incoming-popup"), tid("incoming-accept"))
-        if not early:
-            log("the popup was ready before the stray click could land; that check is skipped this time")
-            return
-        time.sleep(1.0)
-        self.check("a click in the popup's first moment accepts nothing", self.order_status(order_id) == "PENDING",
+    # Clicks already on their way when the popup opens (meant for something under it), 0.3 s and
+    # 0.9 s after it appears. The page times them from the moment the popup is put on screen, so a
+    # slow WebDriver round trip cannot move them; each lands on whatever lies at the centre of the
+    # accept button, as a mouse click there would.
+    STRAY_CLICKS_MS = (300, 900)
+
+    def arm_stray_clicks(self):
+        armed = self.driver.js(
+            "const popupSel = arguments[0], acceptSel = arguments[1], delays = arguments[2];"
+            "window.__strayClicks = [];"
+            "const watch = new MutationObserver(() => {"
+            "  const popup = document.querySelector(popupSel);"
+            "  if (!popup) return;"
+            "  watch.disconnect();"
+            "  const shownAt = performance.now();"
+            "  for (const delay of delays) setTimeout(() => {"
+            "    const button = document.querySelector(acceptSel);"
+            "    const r = button ? button.getBoundingClientRect() : null;"
+            "    const target = r && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+            "    const ready = popup.isConnected ? popup.dataset.ready : 'gone';"
+            "    if (target) target.click();"
+            "    const hit = target && target.closest('[data-testid]');"
+            "    window.__strayClicks.push({ms: Math.round(performance.now() - shownAt), ready: ready,"
+            "                               hit: hit ? hit.dataset.testid : null});"
+            "  }, delay);"
+            "});"
+            "watch.observe(document.body, {childList: true, subtree: true});"
+            "return !document.querySelector(popupSel);",
+            tid("incoming-popup"), tid("incoming-accept"), list(self.STRAY_CLICKS_MS))
+        self.check("no popup is open before the order is placed", armed)
+
+    def stray_clicks_ignored(self, order_id):
+        def landed():
+            got = self.driver.js("return window.__strayClicks || [];")
+            return got if len(got) == len(self.STRAY_CLICKS_MS) else None
+        clicks = wait_until("the stray clicks to land", landed,
+                            detail=lambda: str(self.safe(lambda: self.driver.js("return window.__strayClicks;"))))
+        log(f"stray clicks: {clicks}")
+        for planned, click in zip(self.STRAY_CLICKS_MS, clicks):
+            self.check(f"the click at {planned / 1000:g} s landed on the accept button",
+                       click["hit"] == "incoming-accept", str(click))
+            self.check(f"the popup did not take the click at {planned / 1000:g} s", click["ready"] == "false",
+                       str(click))
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+        self.check("the stray clicks accepted nothing", self.order_status(order_id) == "PENDING",
                    f"status {self.safe(lambda: self.order_status(order_id))!r}")
-        self.check("the popup stays open after the stray click", self.present(tid("incoming-popup")))
+        self.check("the popup stays open on the order after the stray clicks", self.popup_order() == order_id,
+                   f"it shows {self.safe(self.popup_order)!r}")
 
     def accept_in_popup(self):
         # The popup's buttons take input only once it has been on screen a moment.

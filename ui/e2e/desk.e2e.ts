@@ -1,11 +1,9 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
-import type { Answer, Scenario } from "./bridge";
-import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
-import { INPUT_GUARD_MS } from "../src/orders/orderRules";
+import { apiError } from "./fixtures";
+import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, emit, script } from "./steps";
-import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, summary, weather, type OrderRecord, type OrderPlan } from "./orders";
+import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, type OrderPlan } from "./orders";
 
 let harness: Harness;
 
@@ -16,40 +14,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.close();
 });
-
-function orderAnswers(orders: OrderRecord[]): Answer {
-  return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };
-}
-
-function deskScenario(orders: OrderRecord[]): Scenario {
-  return {
-    ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
-    get_restaurant_summary: { ok: summary() },
-    list_orders: { ok: page(orders) },
-    start_live_events: { ok: true },
-    get_settings: { ok: { soundEnabled: true } },
-    weather_current: { ok: weather() },
-    diag_order_shown: { ok: null },
-    notifications_status: { ok: { setting: "enabled" } },
-    get_order: orderAnswers(orders),
-  };
-}
-
-const evening = () => eveningOrders().map((plan) => order({ ...plan, timeline: plan.timeline ?? defaultTimeline(plan) }));
-
-function defaultTimeline(plan: OrderPlan): NonNullable<OrderPlan["timeline"]> {
-  return [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: plan.ageMinutes }];
-}
-
-/** The native side's announcement of a newly waiting order, as it emits it. */
-async function arrive(p: Page, live: OrderRecord[], fresh: OrderRecord, soundPlayed = true) {
-  const id = fresh["id"] as string;
-  const next = page([fresh, ...live], [id]);
-  await script(p, "list_orders", { ok: page([fresh, ...live]) });
-  await emit(p, "orders:new", { orderIds: [id], soundPlayed });
-  await emit(p, "orders:page", next);
-}
 
 describe("the live desk", () => {
   it("shows an arriving order in the pop-up, and accepting it moves it to the preparing tab", async () => {
@@ -169,40 +133,6 @@ describe("the live desk", () => {
     await shot(p, "desk-settings-app");
   });
 });
-
-/** The screen rectangle of an element that must be on screen. */
-async function box(p: Page, testId: string) {
-  const found = await byTestId(p, testId).boundingBox();
-  if (found === null) throw new Error(`${testId} is not on screen`);
-  return found;
-}
-
-/** The centre of a rectangle, as the arguments of a mouse click. */
-const at = (b: { x: number; y: number; width: number; height: number }): [number, number] => [
-  b.x + b.width / 2,
-  b.y + b.height / 2,
-];
-
-/**
- * The moment an order arrives, with the page's clock held still: the pop-up
- * stays in the moment it appeared until `looked` lets the time run on.
- */
-async function arriveAndHold(p: Page, live: OrderRecord[], fresh: OrderRecord) {
-  await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
-  await arrive(p, live, fresh);
-  const popup = byTestId(p, "incoming-popup");
-  await popup.waitFor();
-  expect(await popup.getAttribute("data-ready")).toBe("false");
-  return {
-    popup,
-    /** Lets the pop-up's moment pass, and the time run on as usual. */
-    looked: async () => {
-      await p.clock.runFor(INPUT_GUARD_MS);
-      await p.clock.resume();
-      await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
-    },
-  };
-}
 
 describe("the new-order pop-up and input meant for the screen behind", () => {
   afterEach(async () => {

@@ -1,0 +1,182 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { dish } from "../src/menu/testDishes";
+import type { MenuLoad } from "../src/menu/types";
+import { arrive, arriveAndHold, at, box, deskScenario, evening } from "./deskScenario";
+import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";
+import { byTestId, calls, emit, script } from "./steps";
+
+let harness: Harness;
+
+beforeAll(async () => {
+  harness = await startHarness();
+});
+
+afterAll(async () => {
+  await harness?.close();
+});
+
+afterEach(async () => {
+  await harness.clock.resume();
+});
+
+const MENU: MenuLoad = {
+  foods: [dish({ id: "d1", name: "To'y oshi" }), dish({ id: "d2", name: "Manti", price: 32_000 })],
+  sections: [{ id: "s1", name: "Issiq taomlar", sortOrder: 0, isActive: true, foodCount: 2 }],
+  globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
+};
+
+/** The menu with the new-dish editor open and a name typed into it. */
+async function editorWithName(size: (typeof SIZES)[number], name: string) {
+  const live = evening();
+  const p = await harness.open({ ...deskScenario(live), menu_load: { ok: MENU } }, size);
+  await byTestId(p, "nav-menu").click();
+  await byTestId(p, "menu-add").click();
+  await byTestId(p, "food-editor").waitFor();
+  await byTestId(p, "food-name").fill(name);
+  return { p, live };
+}
+
+/** An order arrives and the pop-up has been on screen long enough to take input. */
+async function popupTakesInput(p: Page, live: ReturnType<typeof evening>, fresh = order(ARRIVING)) {
+  await arrive(p, live, fresh);
+  const popup = byTestId(p, "incoming-popup");
+  await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+  return popup;
+}
+
+/** The test id of what a click at the centre of the element would land on. */
+const hitAt = (p: Page, testId: string) =>
+  p.evaluate((id) => {
+    const target = document.querySelector(`[data-testid="${id}"]`);
+    if (!target) return "missing";
+    const r = target.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return hit?.closest("[data-testid]")?.getAttribute("data-testid") ?? "nothing";
+  }, testId);
+
+const overlaps = (a: { x: number; y: number; width: number; height: number }, b: typeof a) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+describe("the new-order pop-up over a dialog", () => {
+  it.each(SIZES)("lies over the dish editor, and one Escape closes only the pop-up at $width×$height", async (size) => {
+    const { p, live } = await editorWithName(size, "Lag'mon");
+    await popupTakesInput(p, live);
+    for (const id of ["incoming-total", "incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]) {
+      expect(await hitAt(p, id), id).toBe(id);
+    }
+    await shot(p, "popup-over-editor");
+
+    await p.keyboard.press("Escape");
+    await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+    expect(await byTestId(p, "food-editor").isVisible()).toBe(true);
+    expect(await byTestId(p, "food-name").inputValue()).toBe("Lag'mon");
+    // The name field has its focus back: typing goes on where it stopped.
+    await p.keyboard.type(" shurva");
+    expect(await byTestId(p, "food-name").inputValue()).toBe("Lag'mon shurva");
+    await shot(p, "popup-closed-editor-kept");
+
+    await p.keyboard.press("Escape");
+    await byTestId(p, "food-editor").waitFor({ state: "detached" });
+  });
+
+  it.each(SIZES)("keeps up with typing in the dish editor while it is open at $width×$height", async (size) => {
+    const { p, live } = await editorWithName(size, "");
+    await popupTakesInput(p, live);
+    // Nothing on it moves for ever: an endless effect is redrawn on every frame.
+    const endless = await p.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations === Infinity)
+        .map((a) => (a as CSSAnimation).animationName),
+    );
+    expect(endless).toEqual([]);
+
+    // Every change the pop-up's page makes while the keys go in.
+    await p.evaluate(() => {
+      const popup = document.querySelector("[data-testid=incoming-popup]");
+      const seen = window as unknown as { popupChanges: number };
+      seen.popupChanges = 0;
+      if (popup)
+        new MutationObserver((records) => (seen.popupChanges += records.length)).observe(popup, {
+          subtree: true,
+          childList: true,
+          attributes: true,
+          characterData: true,
+        });
+    });
+    const text = "Uy lag'moni: qo'lda tortilgan xamir, mol go'shti va sabzavot";
+    expect(text).toHaveLength(60);
+    const field = byTestId(p, "food-name");
+    await field.pressSequentially(text);
+    await expect.poll(() => field.inputValue(), { timeout: 100, interval: 10 }).toBe(text);
+    expect(await p.evaluate(() => (window as unknown as { popupChanges: number }).popupChanges)).toBe(0);
+    expect(await byTestId(p, "incoming-popup").isVisible()).toBe(true);
+    await shot(p, "popup-typing-under");
+  });
+});
+
+describe("the new-order pop-up's answers", () => {
+  it.each(SIZES)("accepts nothing at 0.3 s or 0.9 s, and names each order answered from it at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const first = order(ARRIVING);
+    const { popup, looked } = await arriveAndHold(p, live, first);
+    const accept = at(await box(p, "incoming-accept"));
+    for (const ms of [300, 600]) {
+      await harness.clock.runFor(ms);
+      await p.mouse.click(...accept);
+      expect(await popup.getAttribute("data-ready")).toBe("false");
+    }
+    expect(await calls(p, "accept_order")).toEqual([]);
+    await looked();
+
+    // A second order waits behind the first.
+    const second = order(ARRIVING_PICKUP);
+    await arrive(p, [first, ...live], second);
+    await expect.poll(() => byTestId(p, "incoming-position").textContent()).toBe("1 / 2");
+    const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
+    await script(p, "accept_order", { ok: accepted });
+    await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
+    await byTestId(p, "incoming-accept").click();
+    const message = byTestId(p, "module-toast");
+    await expect.poll(() => message.textContent()).toBe("TV-104215 qabul qilindi");
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
+    // The word lies over the pop-up without hiding what it offers.
+    for (const id of ["incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]) {
+      expect(overlaps(await box(p, "module-toast"), await box(p, id)), id).toBe(false);
+    }
+    await shot(p, "popup-accepted-message");
+
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    await byTestId(p, "incoming-reject").click();
+    await p.getByRole("radio", { name: "Taom tugagan" }).click();
+    const rejected = order({ ...ARRIVING_PICKUP, status: "REJECTED", statusReason: "Taom tugagan", updatedMinutesAgo: -0.1 });
+    await script(p, "reject_order", { ok: rejected });
+    await script(p, "list_orders", { ok: page([rejected, accepted, ...live]) });
+    await byTestId(p, "reject-confirm").click();
+    await popup.waitFor({ state: "detached" });
+    await expect.poll(() => message.textContent()).toBe("TV-104216 rad etildi");
+    await shot(p, "popup-rejected-message");
+  });
+});
+
+describe("the new-order pop-up and a ring nobody hears", () => {
+  it.each(SIZES)("says the ring cannot be heard at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    await popupTakesInput(p, live);
+    expect(await byTestId(p, "incoming-unheard").count()).toBe(0);
+    await emit(p, "alert:sound", { audible: false, reason: "noDevice" });
+    await expect
+      .poll(() => byTestId(p, "incoming-unheard").textContent())
+      .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi)");
+    // Its buttons stay in view above the fold of a small window.
+    const panel = await box(p, "incoming-popup");
+    expect(panel.y + panel.height).toBeLessThanOrEqual(size.height);
+    await shot(p, "popup-unheard");
+  });
+});
