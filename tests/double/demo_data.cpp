@@ -1,6 +1,7 @@
 #include "demo_data.hpp"
 
 #include "admin_routes.hpp"
+#include "finance_routes.hpp"
 
 #include <array>
 #include <cstdio>
@@ -538,6 +539,11 @@ void seed(PlatformDouble& platform, Clock::time_point now) {
   admin.set_profile(restaurant_profile());
   admin.set_tariff(delivery_tariff(now));
   for (auto& entry : journal(now)) admin.add_entry(std::move(entry));
+}
+
+void make_living(PlatformDouble& platform) {
+  platform.script("GET", "/api/desktop/update", Fault::raw(204, ""), PlatformDouble::kUntilCleared);
+  platform.finance().follow_orders(true);
 }
 
 std::vector<MenuDish> menu() {

@@ -62,4 +62,10 @@ std::vector<Json> journal(Clock::time_point now);
 // the double.
 void seed(PlatformDouble& platform, Clock::time_point now = Clock::now());
 
+// What the demo platform (tavrena-platform --demo) adds to the sample restaurant: the update
+// check finds no update (204, as the platform answers when the running version is the newest),
+// and today's finance figures are those of the desk's own orders as they come and move on, so
+// the reports and the balance agree with the dashboard.
+void make_living(PlatformDouble& platform);
+
 }  // namespace tavrena::testing::demo

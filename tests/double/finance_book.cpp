@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include "demo_data.hpp"
+#include "http_text.hpp"
 
 namespace tavrena::testing::finance_demo {
 
@@ -262,9 +263,8 @@ FinanceBook::FinanceBook(Clock::time_point now, int history_days)
   // paid back, the Central Admin's top-up each Monday (last week's commissions, rounded up to
   // 100 000 so'm) and a small adjustment on the 15th of each month.
   std::int64_t week_commission = 0;
-  int line_number = 0;
   auto add = [&](LedgerLine line) {
-    line.id = "led_" + std::to_string(++line_number);
+    line.id = "led_" + std::to_string(++line_number_);
     ledger_.push_back(std::move(line));
   };
   std::size_t next = 0;
@@ -292,31 +292,42 @@ FinanceBook::FinanceBook(Clock::time_point now, int history_days)
     for (; next < orders_.size() && orders_[next].day == d; ++next) {
       const Order& o = orders_[next];
       if (o.outcome != Outcome::Delivered) continue;
-      const auto delivered_at = moment(d, o.minute) + minutes(static_cast<int>(o.total_minutes));
-      LedgerLine commission;
-      commission.kind = "RESTAURANT_COMMISSION";
-      commission.base_amount = o.commission_base();
-      commission.amount = -(o.commission_base() * kRateBps / 10000);
-      commission.order = static_cast<int>(next);
-      commission.at = delivered_at;
-      week_commission -= commission.amount;
-      add(std::move(commission));
-      if (o.refunded) {
-        const std::size_t reversed = ledger_.size() - 1;
-        LedgerLine reversal;
-        reversal.kind = "REVERSAL";
-        reversal.amount = -ledger_[reversed].amount;
-        reversal.reverses_id = ledger_[reversed].id;
-        reversal.order = static_cast<int>(next);
-        reversal.reason = "Mijoz shikoyati: to'lov qaytarildi";
-        reversal.actor_name = "Tizim";
-        reversal.at = delivered_at + hours(3);
-        week_commission -= reversal.amount;
-        add(std::move(reversal));
-        ledger_[reversed].reversed_by = ledger_.back().id;
-      }
+      add_commission(next, moment(d, o.minute) + minutes(static_cast<int>(o.total_minutes)), week_commission);
     }
   }
+  chain_balances();
+}
+
+void FinanceBook::add_commission(std::size_t order, Clock::time_point delivered_at, std::int64_t& week_commission,
+                                 const std::string& id) {
+  const Order& o = orders_[order];
+  auto add = [&](LedgerLine line) {
+    line.id = id.empty() ? "led_" + std::to_string(++line_number_) : id + (line.kind == "REVERSAL" ? "_r" : "");
+    line.order = static_cast<int>(order);
+    week_commission -= line.amount;
+    ledger_.push_back(std::move(line));
+  };
+  LedgerLine commission;
+  commission.kind = "RESTAURANT_COMMISSION";
+  commission.base_amount = o.commission_base();
+  commission.amount = -(o.commission_base() * kRateBps / 10000);
+  commission.at = delivered_at;
+  add(std::move(commission));
+  if (o.refunded) {
+    const std::size_t reversed = ledger_.size() - 1;
+    LedgerLine reversal;
+    reversal.kind = "REVERSAL";
+    reversal.amount = -ledger_[reversed].amount;
+    reversal.reverses_id = ledger_[reversed].id;
+    reversal.reason = "Mijoz shikoyati: to'lov qaytarildi";
+    reversal.actor_name = "Tizim";
+    reversal.at = delivered_at + hours(3);
+    add(std::move(reversal));
+    ledger_[reversed].reversed_by = ledger_.back().id;
+  }
+}
+
+void FinanceBook::chain_balances() {
   std::stable_sort(ledger_.begin(), ledger_.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   // The running balance follows the lines in time order.
   std::int64_t balance = kOpeningBalance;
@@ -325,6 +336,93 @@ FinanceBook::FinanceBook(Clock::time_point now, int history_days)
     balance += line.amount;
     line.balance_after = balance;
   }
+}
+
+namespace {
+
+// Whole minutes from `from` to `to` in half-minute steps, as the platform rounds its medians; 0
+// when either is missing.
+double minutes_between(const Json& record, const char* from, const char* to) {
+  const auto a = parse_rfc3339(text_of(record, from));
+  const auto b = parse_rfc3339(text_of(record, to));
+  if (!a || !b || *b < *a) return 0;
+  return static_cast<double>(duration_cast<seconds>(*b - *a).count() / 30) / 2.0;
+}
+
+std::int64_t amount_of(const Json& record, const char* key) {
+  const auto it = record.find(key);
+  return it != record.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+}  // namespace
+
+void FinanceBook::take_today(const std::vector<Json>& records, Clock::time_point now) {
+  now_ = std::max(now_, now);
+  // Today's orders are the last ones; their ledger lines go with them.
+  const auto first_today = static_cast<std::size_t>(
+      std::find_if(orders_.begin(), orders_.end(), [this](const Order& o) { return o.day == today_; }) -
+      orders_.begin());
+  orders_.resize(first_today);
+  std::erase_if(ledger_, [&](const LedgerLine& line) { return line.order >= static_cast<int>(first_today); });
+
+  const auto menu = demo::menu();
+  std::vector<Order> today;
+  for (const auto& record : records) {
+    const auto placed = parse_rfc3339(text_of(record, "createdAt"));
+    if (!placed || tashkent_day(*placed) != today_) continue;
+    Order o;
+    o.day = today_;
+    o.minute = static_cast<int>(duration_cast<minutes>(*placed + hours(5) - Clock::time_point(today_)).count());
+    o.id = text_of(record, "id");
+    o.number = text_of(record, "orderNumber");
+    o.pickup = text_of(record, "deliveryType") == "PICKUP";
+    const std::string method = text_of(record, "paymentMethod");
+    o.method = method == "cash" || method == "card" || method == "click" ? method : "payme";
+    if (record.contains("items") && record["items"].is_array()) {
+      for (const auto& item : record["items"]) {
+        const std::string name = text_of(item, "name");
+        const auto dish = std::find_if(menu.begin(), menu.end(), [&](const auto& d) { return name == d.name; });
+        if (dish == menu.end()) continue;
+        const std::int64_t quantity = amount_of(item, "quantity");
+        o.lines.emplace_back(static_cast<std::size_t>(dish - menu.begin()), static_cast<int>(quantity));
+        o.line_amounts.push_back(amount_of(item, "unitPrice") * quantity);
+      }
+    }
+    o.subtotal = amount_of(record, "subtotal");
+    o.fee = amount_of(record, "deliveryFee");
+    o.discount = amount_of(record, "discount");
+    o.promo = text_of(record, "promoCode");
+    o.reason = text_of(record, "statusReason");
+    o.actor = "restaurant";
+    const std::string status = text_of(record, "status");
+    o.outcome = status == "DELIVERED"    ? Outcome::Delivered
+                : status == "CANCELLED"  ? Outcome::Cancelled
+                : status == "REJECTED"   ? Outcome::Rejected
+                : status == "NO_COURIER" ? Outcome::NoCourier
+                                         : Outcome::Active;
+    const Json payment = record.value("payment", Json::object());
+    o.refunded = payment.is_object() && text_of(payment, "status") == "REFUNDED";
+    o.accept = minutes_between(record, "createdAt", "confirmedAt");
+    o.kitchen = minutes_between(record, "confirmedAt", "readyAt");
+    o.delivery_leg = o.pickup ? 0 : minutes_between(record, "pickedUpAt", "deliveredAt");
+    o.total_minutes = minutes_between(record, "createdAt", "deliveredAt");
+    today.push_back(std::move(o));
+  }
+  std::stable_sort(today.begin(), today.end(), [](const auto& a, const auto& b) { return a.minute < b.minute; });
+
+  // The week's commission only feeds next Monday's top-up, which today's lines never reach.
+  std::int64_t week_commission = 0;
+  for (auto& o : today) {
+    orders_.push_back(std::move(o));
+    const std::size_t index = orders_.size() - 1;
+    if (orders_[index].outcome != Outcome::Delivered) continue;
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const Json& r) { return text_of(r, "id") == orders_[index].id; });
+    const auto delivered = parse_rfc3339(text_of(*record, "deliveredAt"));
+    // Named after the order, so that a line keeps its name from one request to the next.
+    add_commission(index, std::min(delivered.value_or(now_), now_), week_commission, "led_" + orders_[index].id);
+  }
+  chain_balances();
 }
 
 std::int64_t FinanceBook::balance() const {
@@ -408,10 +506,11 @@ Json FinanceBook::report(const Period& period) const {
     kitchen.push_back(o->kitchen);
     if (!o->pickup) leg.push_back(o->delivery_leg);
     total.push_back(o->total_minutes);
-    for (const auto& [dish, quantity] : o->lines) {
+    for (std::size_t i = 0; i < o->lines.size(); ++i) {
+      const auto [dish, quantity] = o->lines[i];
       auto& d = dishes[dish];
       d[0] += quantity;
-      d[1] += menu[dish].price * quantity;
+      d[1] += i < o->line_amounts.size() ? o->line_amounts[i] : menu[dish].price * quantity;
       ++d[2];
     }
     if (!o->promo.empty()) {

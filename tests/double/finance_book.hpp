@@ -55,6 +55,12 @@ class FinanceBook {
   // The current balance, whatever the period.
   std::int64_t balance() const;
 
+  // Today as the desk has it: the order records placed today (Tashkent time; others are passed
+  // over) take the place of today's simulated orders, each counted by its status (delivered,
+  // cancelled, rejected, no courier, else still under way) with a commission line when it was
+  // delivered; the book's clock moves on to `now` (never back). Earlier days stay as they are.
+  void take_today(const std::vector<Json>& records, Clock::time_point now);
+
   // One simulated order.
   struct Order {
     Day day;
@@ -64,6 +70,7 @@ class FinanceBook {
     bool pickup = false;
     std::string method;                              // "cash", "card", "payme", "click"
     std::vector<std::pair<std::size_t, int>> lines;  // dish, quantity
+    std::vector<std::int64_t> line_amounts;          // each line's amount, when it is not the menu price
     std::int64_t subtotal = 0;
     std::int64_t fee = 0;
     std::int64_t discount = 0;
@@ -99,12 +106,19 @@ class FinanceBook {
 
  private:
   std::vector<const Order*> orders_in(const Period& period) const;
+  // The commission line of a delivered order (and its reversal when it was paid back).
+  // Its lines are numbered on, or named `id` (and `id` + "_r").
+  void add_commission(std::size_t order, Clock::time_point delivered_at, std::int64_t& week_commission,
+                      const std::string& id = {});
+  // Puts the lines in time order and carries the running balance through them.
+  void chain_balances();
 
   Clock::time_point now_;
   Day today_;
   Day first_;
   std::vector<Order> orders_;       // in time order
   std::vector<LedgerLine> ledger_;  // in time order
+  int line_number_ = 0;
 };
 
 }  // namespace tavrena::testing::finance_demo

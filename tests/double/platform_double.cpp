@@ -37,7 +37,7 @@ struct PlatformDouble::Impl {
   Summary summary{server.routes(), orders};
   MenuPlatform menu{server.routes()};
   Administration admin{server.routes(), sessions, restaurant};
-  FinanceRoutes finance{server.routes()};
+  FinanceRoutes finance{server.routes(), orders};
 };
 
 PlatformDouble::PlatformDouble(PlatformDoubleOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}

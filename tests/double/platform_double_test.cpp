@@ -586,6 +586,94 @@ TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
   EXPECT_EQ(result["order"]["status"], "COURIER_SEARCHING");
 }
 
+// --- the living demo ------------------------------------------------------------------------------
+
+TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) {
+  EXPECT_EQ(client_->Get("/api/desktop/update?channel=stable&target=linux&arch=x86_64&current=0.2.7")->status, 404);
+  demo::make_living(*platform_);
+  for (int i = 0; i < 2; ++i) {  // every check, not the first only
+    auto update = client_->Get("/api/desktop/update?channel=stable&target=linux&arch=x86_64&current=0.2.7");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->status, 204);
+    EXPECT_TRUE(update->body.empty());
+  }
+
+  const auto cookie = sign_in();
+  struct Figures {
+    Json report, finance, summary;
+  };
+  auto figures = [&] {
+    Figures f;
+    for (auto [path, into] : {std::pair{"/api/restaurant/report?preset=today", &f.report},
+                              std::pair{"/api/restaurant/finance?preset=today", &f.finance},
+                              std::pair{"/api/restaurant/summary", &f.summary}}) {
+      auto res = client_->Get(path, with_cookie(cookie));
+      EXPECT_TRUE(res && res->status == 200) << path;
+      if (res) *into = Json::parse(res->body);
+    }
+    return f;
+  };
+  auto number = [](const Json& j) { return j.get<std::int64_t>(); };
+
+  auto yesterday = [&] {
+    auto res = client_->Get("/api/restaurant/report?preset=yesterday", with_cookie(cookie));
+    return res ? Json::parse(res->body)["report"]["days"] : Json();
+  };
+  const Json yesterday_before = yesterday();
+  const Figures before = figures();
+  const Json& totals = before.report["report"]["totals"];
+  // Today's orders are the desk's own: the sample desk has delivered some already.
+  EXPECT_EQ(totals["orders"], before.summary["summary"]["todayOrders"]);
+  EXPECT_GT(number(totals["orders"]), 10);
+  EXPECT_GT(number(totals["delivered"]), 0);
+  EXPECT_GT(number(before.finance["restaurant"]["restaurantShare"]), 0);
+
+  // An order comes in and is delivered.
+  demo::OrderFactory factory(5001, 7);
+  Json order = factory.pending_order(Clock::now());
+  const std::string id = order["id"];
+  const std::int64_t total = order["total"], base = number(order["subtotal"]) - number(order["discount"]);
+  platform_->add_order(order);
+  Figures after = figures();
+  EXPECT_EQ(number(after.report["report"]["totals"]["orders"]), number(totals["orders"]) + 1);
+  EXPECT_EQ(number(after.report["report"]["totals"]["active"]), number(totals["active"]) + 1);
+  EXPECT_EQ(after.report["report"]["totals"]["orders"], after.summary["summary"]["todayOrders"]);
+
+  const std::string at = tavrena::testing::rfc3339(Clock::now());
+  ASSERT_TRUE(platform_->update_order(id, [&](Json& o) {
+    o["status"] = "DELIVERED";
+    o["deliveredAt"] = at;
+  }));
+  after = figures();
+  const Json& r = after.report["report"];
+  EXPECT_EQ(number(r["totals"]["delivered"]), number(totals["delivered"]) + 1);
+  EXPECT_EQ(number(r["money"]["deliveredTotal"]), number(before.report["report"]["money"]["deliveredTotal"]) + total);
+  EXPECT_EQ(number(r["money"]["deliveredSubtotal"]),
+            number(before.report["report"]["money"]["deliveredSubtotal"]) + number(order["subtotal"]));
+  std::int64_t dishes = 0;
+  for (const auto& d : r["dishes"]) dishes += number(d["amount"]);
+  EXPECT_EQ(dishes, number(r["money"]["deliveredSubtotal"]));
+
+  const Json& rest = after.finance["restaurant"];
+  const std::int64_t commission = base * 1250 / 10000;
+  EXPECT_EQ(number(rest["deliveredOrders"]), number(before.finance["restaurant"]["deliveredOrders"]) + 1);
+  EXPECT_EQ(number(rest["gross"]), number(r["money"]["deliveredTotal"]));
+  EXPECT_EQ(number(rest["commission"]), number(before.finance["restaurant"]["commission"]) + commission);
+  EXPECT_EQ(number(rest["restaurantShare"]),
+            number(before.finance["restaurant"]["restaurantShare"]) + base - commission);
+  EXPECT_EQ(number(rest["balance"]), number(before.finance["restaurant"]["balance"]) - commission);
+  // Its commission is the newest line of the ledger, continuing the balance.
+  const Json& newest = after.finance["ledger"][0];
+  EXPECT_EQ(newest["orderId"], id);
+  EXPECT_EQ(newest["kind"], "RESTAURANT_COMMISSION");
+  EXPECT_EQ(number(newest["amount"]), -commission);
+  EXPECT_EQ(newest["balanceAfter"], rest["balance"]);
+  EXPECT_EQ(newest["balanceBefore"], after.finance["ledger"][1]["balanceAfter"]);
+
+  // The days before stay the history they were.
+  EXPECT_EQ(yesterday(), yesterday_before);
+}
+
 TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
   EXPECT_EQ(client_->Get("/api/events")->status, 401);
 

@@ -25,9 +25,11 @@ the dashboard's balance card shows the platform's balance, today's share, commis
 details button opens the reports screen on the balance tab; the four tabs (overview, payment
 methods, balance and ledger, dishes) show the platform's figures of today, then of the last 7 days
 and of today again; an export while the Downloads folder is missing fails and makes no folder; once
-the folder is there, two exports land in it under the platform's name and its "(2)" form, each with
-exactly the bytes the platform serves for the period (size and SHA-256). The Downloads folder is
-the one the private desktop's user-dirs.dirs names ($HOME/Yuklab olinganlar), as GLib reads it.
+the folder is back, two exports land in it under the platform's name and its "(2)" form, each with
+exactly the bytes the platform serves for the period (size and SHA-256). The private desktop has the
+user folders a desktop session makes, its Downloads folder under a translated name ($HOME/Yuklab
+olinganlar, as user-dirs.dirs names it and GLib reads it); only the step that proves the refusal
+takes it away.
 Screenshots of the balance card and of each tab at 1280x800, with the end of each long tab beside
 them. Then the manager closes and reopens the restaurant (the board follows), changes its phone,
 reads the journal, creates a staff account, and that account signs in as staff without the
@@ -90,8 +92,8 @@ TEXT_SAVED = "Saqlandi"
 REPORT_TABS = ("overview", "methods", "balance", "dishes")
 REPORT_SIZE = (1280, 800)
 # Where the program saves exports: the Downloads folder the private desktop's user-dirs.dirs
-# names (GLib's user special folder), made by the walk only once it has shown that the program
-# never makes it.
+# names (GLib's user special folder), under a name other than the default so that the walk shows
+# the program reads it.
 DOWNLOADS_NAME = "Yuklab olinganlar"
 TEXT_CANNOT_SAVE = "Faylni saqlab bo'lmadi."
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
@@ -1185,11 +1187,6 @@ class Suite:
     def downloads(self):
         return Path(self.desktop.dirs["home"]) / DOWNLOADS_NAME
 
-    def name_downloads_folder(self):
-        """The private desktop's user-dirs.dirs names the Downloads folder; the folder itself is not made."""
-        path = Path(self.desktop.dirs["config"]) / "user-dirs.dirs"
-        path.write_text(f'XDG_DOWNLOAD_DIR="$HOME/{DOWNLOADS_NAME}"\n', encoding="utf-8")
-
     def settle(self):
         """Waits a moment for the page's transitions (a tab's colour) to end; never fails."""
         try:
@@ -1337,8 +1334,12 @@ class Suite:
         self.wait_report_tab("overview", self.figures("preset=today"), "today's overview again")
 
     def export_without_downloads_folder(self):
+        # The desktop made the folder; this step alone takes it away (it is still named).
         folder = self.downloads()
-        self.check("no Downloads folder yet", not folder.exists())
+        self.check("the desktop names its Downloads folder", self.desktop.user_dir("DOWNLOAD") == str(folder),
+                   self.desktop.user_dir("DOWNLOAD"))
+        self.check("the Downloads folder is empty", folder.is_dir() and not os.listdir(folder))
+        folder.rmdir()
         self.driver.click(tid("reports-export"))
         wait_until("the export's failure notice",
                    lambda: self.attr(tid("module-toast"), "data-tone") == "danger"
@@ -1349,7 +1350,7 @@ class Suite:
 
     def export_to_downloads(self):
         folder = self.downloads()
-        folder.mkdir(mode=0o700)
+        folder.mkdir(mode=0o700)  # back as the desktop made it
         served = self.platform("report-workbook", "preset=today")
         stem = served["name"].removesuffix(".xlsx")
         for name in (served["name"], f"{stem} (2).xlsx"):
@@ -1383,14 +1384,14 @@ class Suite:
             raise StepFailed(f"the automation build must talk to http://127.0.0.1:PORT, not {self.args.api_base_url}")
         if shutil.which("WebKitWebDriver") is None:
             raise StepFailed("WebKitWebDriver is not installed (run scripts/setup)")
-        self.desktop = Desktop(keyring=True, notifications=True, logs=self.logs)
+        self.desktop = Desktop(keyring=True, notifications=True, logs=self.logs,
+                               user_dirs={"DOWNLOAD": DOWNLOADS_NAME})
         try:
             try:
                 self.desktop.start()
             except DesktopError as err:
                 raise StepFailed(str(err)) from None
             log(f"desktop: {self.desktop.describe()}")
-            self.name_downloads_folder()
             self.platform = Platform(self.args.platform, port, self.logs)
             self.platform.start(self.desktop.env)
             self.driver = Driver(self.desktop.env, self.logs)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A private desktop for the real program: Xvfb on a free display, a session bus of its own,
-temporary XDG folders, and when asked an unlocked throwaway keyring (gnome-keyring, the Secret
+temporary XDG folders with the user folders a desktop session makes (Desktop, Documents,
+Downloads, … named in user-dirs.dirs by xdg-user-dirs-update), and when asked an unlocked throwaway keyring (gnome-keyring, the Secret
 Service) and a notification server (python3-dbusmock). The real-window tests
 (tests/window/run_probe.py), the end-to-end walk (tests/e2e/run_e2e.py), scripts/run and the
 native tests of the keyring and the notifications ("desktop.py with") all set their desktop up
@@ -223,15 +224,20 @@ class Desktop:
     folders: where config, state, cache, data and home live (kept); none: a temporary folder.
     logs: where the keyring's and the notification server's logs go; none: the temporary folder.
     drop_env: more variables of the caller's environment that the programs must not see.
+    user_dirs: the user folders a desktop session makes at login (xdg-user-dirs-update: Desktop,
+    Documents, Downloads, …, named in $XDG_CONFIG_HOME/user-dirs.dirs); a dict renames some of
+    them under the home folder ({"DOWNLOAD": "Yuklab olinganlar"}, as a translated desktop
+    names them); False: none, as on a bare machine.
     """
 
     def __init__(self, screen=SCREEN, keyring=False, notifications=False, folders=None, logs=None,
-                 drop_env=()):
+                 drop_env=(), user_dirs=True):
         self.screen = screen
         self.keyring = keyring
         self.notifications_wanted = notifications
         self.folders = folders
         self.drop_env = tuple(drop_env)
+        self.user_dirs = user_dirs
         self.tmp = None
         self.logs = logs
         self.procs = []
@@ -255,6 +261,8 @@ class Desktop:
 
     def start(self):
         tools = ["dbus-daemon", "dbus-send"] + (["Xvfb", "import", "convert"] if self.screen else [])
+        if self.user_dirs:
+            tools += ["xdg-user-dirs-update", "xdg-user-dir"]
         if self.keyring:
             tools += ["gnome-keyring-daemon", "secret-tool"]
         for tool in tools:
@@ -291,6 +299,8 @@ class Desktop:
             "XDG_CACHE_HOME": self.dirs["cache"],
             "XDG_DATA_HOME": self.dirs["data"],
         })
+        if self.user_dirs:
+            self.make_user_dirs(env)
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
         self.procs.append(bus)
@@ -324,12 +334,41 @@ class Desktop:
             if not wait_until(lambda: self.bus_has("org.freedesktop.Notifications"), START_TIMEOUT_S):
                 raise DesktopError("the notification server did not appear on the private bus")
 
+    def make_user_dirs(self, env):
+        """What a desktop session does at login: makes the user folders that are missing and names
+        them in user-dirs.dirs (kept folders stay as they are; a named folder that is gone is named
+        the home folder again). Renamed ones are made under their own name."""
+        def update(*args):
+            out = subprocess.run(["xdg-user-dirs-update", *args], env=env, capture_output=True, text=True,
+                                 timeout=30)
+            if out.returncode != 0:
+                raise DesktopError(f"xdg-user-dirs-update {' '.join(args)} failed: {out.stderr.strip()}")
+
+        update()
+        renamed = self.user_dirs if isinstance(self.user_dirs, dict) else {}
+        for key, name in renamed.items():
+            path = os.path.join(self.dirs["home"], name)
+            before = subprocess.run(["xdg-user-dir", key], env=env, capture_output=True, text=True,
+                                    timeout=30).stdout.strip()
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            update("--set", key, path)
+            # The folder under its untranslated name goes, as long as nothing was put in it.
+            if before.rstrip("/") not in (path, self.dirs["home"]) and os.path.isdir(before) \
+                    and not os.listdir(before):
+                os.rmdir(before)
+
+    def user_dir(self, key):
+        """The user folder user-dirs.dirs names for key ("DOWNLOAD", "DOCUMENTS", …), as GLib
+        reads it."""
+        return self.run(["xdg-user-dir", key])
+
     def describe(self):
         extras = [name for name, on in (("a keyring", self.keyring),
                                         ("a notification server", self.notifications_wanted)) if on]
         where = f"Xvfb on {self.display}" if self.display else "no display"
+        folders = "XDG and user folders" if self.user_dirs else "XDG folders"
         return (f"{where}, a private session bus" + "".join(f", {e}" for e in extras)
-                + f"; XDG folders under {self.folders or self.tmp}")
+                + f"; {folders} under {self.folders or self.tmp}")
 
     def stop(self):
         for proc in reversed(self.procs):

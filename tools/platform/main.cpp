@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   PlatformDouble platform(options);
   tavrena::testing::demo::seed(platform);
   if (args.mode == Mode::Steered) program::clear_waiting_orders(platform);
+  if (args.mode == Mode::Demo) tavrena::testing::demo::make_living(platform);
 
   try {
     platform.start();

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/file_choosers.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 
 namespace tavrena::platform::gtk {
@@ -39,17 +40,7 @@ void GtkSaveDialog::ask(SaveRequest request, OneShot<SaveChoice>::Sender done) {
       done.send(SaveChoice{});
       return;
     }
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(request.title.c_str(), GTK_WINDOW(window),
-                                                                GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
-    gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
-    gtk_file_chooser_set_local_only(fc, TRUE);
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, request.filter_name.c_str());
-    gtk_file_filter_add_pattern(filter, request.filter_pattern.c_str());
-    gtk_file_chooser_add_filter(fc, filter);  // takes the filter
-    gtk_file_chooser_set_current_name(fc, request.suggested_name.c_str());
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    GtkFileChooserNative* chooser = new_save_chooser(GTK_WINDOW(window), request);
     g_signal_connect(chooser, "response", G_CALLBACK(on_response), new Asking{done});
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   });

@@ -15,6 +15,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
+#include "platform/gtk/file_choosers.hpp"
 
 namespace tavrena::platform::gtk {
 
@@ -242,6 +243,42 @@ struct Callbacks {
   }
 #endif
 
+  // The page's file picker (the dish photo): the desktop's chooser, titled and filtered for what
+  // the page accepts, instead of WebKit's untitled one.
+  static gboolean run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    if (self->window_ == nullptr) {
+      webkit_file_chooser_request_cancel(request);
+      return TRUE;
+    }
+    std::vector<std::string> types;
+    if (const gchar* const* mime = webkit_file_chooser_request_get_mime_types(request)) {
+      for (; *mime != nullptr; ++mime) types.emplace_back(*mime);
+    }
+    GtkFileChooserNative* chooser = new_open_chooser(GTK_WINDOW(self->window_), open_chooser_settings(types),
+                                                     webkit_file_chooser_request_get_select_multiple(request) != FALSE);
+    g_signal_connect(chooser, "response", G_CALLBACK(file_chosen), g_object_ref(request));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    return TRUE;
+  }
+
+  static void file_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* request = static_cast<WebKitFileChooserRequest*>(data);
+    GSList* files =
+        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    if (files != nullptr) {
+      std::vector<const gchar*> names;
+      for (GSList* f = files; f != nullptr; f = f->next) names.push_back(static_cast<const gchar*>(f->data));
+      names.push_back(nullptr);
+      webkit_file_chooser_request_select_files(request, names.data());
+      g_slist_free_full(files, g_free);
+    } else {
+      webkit_file_chooser_request_cancel(request);
+    }
+    g_object_unref(request);
+    g_object_unref(dialog);
+  }
+
   static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -446,6 +483,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(Callbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(Callbacks::create_view), this);
   g_signal_connect(view, "permission-request", G_CALLBACK(Callbacks::permission_request), this);
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(Callbacks::run_file_chooser), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(Callbacks::context_menu), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(Callbacks::load_changed), this);
 
