@@ -1,8 +1,10 @@
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
-import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { SHOTS, SIZES, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, script } from "./steps";
 import { page, summary, weather } from "./orders";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
@@ -99,6 +101,61 @@ describe("the reports", () => {
     await p.emulateMedia({ media: "screen" });
     expect(await byTestId(p, "reports-print-area").isVisible()).toBe(false);
     await harness.clock.resume();
+  });
+
+  it("print on A4 across with 12 mm margins, a week in a few pages, figures as text", async () => {
+    // A week's ledger as a busy restaurant has it: one commission per delivered order.
+    const first = (WEEK_FINANCE.ledger as Json[])[0]!;
+    const ledger = Array.from({ length: 173 }, (_, i) => ({
+      ...first,
+      id: `led_${9000 - i}`,
+      orderNumber: `TV-${20000 + i}`,
+      amount: -(1000 + i * 10),
+      balanceAfter: 1_500_500 + i * 1000,
+    }));
+    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, ledger }));
+    await p.addInitScript(() => {
+      window.print = () => {};
+    });
+    await p.reload();
+    await openReports(p);
+    await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+    await byTestId(p, "reports-print").click();
+    await byTestId(p, "reports-print-area").waitFor({ state: "attached" });
+    await p.emulateMedia({ media: "print" });
+    const pdf = join(SHOTS, "reports-printed.pdf");
+    await p.pdf({ path: pdf, preferCSSPageSize: true });
+    await p.emulateMedia({ media: "screen" });
+    await harness.clock.resume();
+
+    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+    const [, w, h] = /Page size:\s+([\d.]+) x ([\d.]+)/.exec(info) ?? [];
+    expect([Math.round(Number(w)), Math.round(Number(h))]).toEqual([842, 595]);
+    const pages = Number(/Pages:\s+(\d+)/.exec(info)?.[1]);
+    expect(pages).toBeLessThanOrEqual(7);
+
+    // Every word inside the 12 mm margins of its page.
+    const margin = (12 * 72) / 25.4 - 0.5;
+    const boxes = execFileSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8" });
+    const words = [...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">/g)].map((m) => m.slice(1).map(Number));
+    expect(words.length).toBeGreaterThan(100);
+    for (const [x0, y0, x1, y1] of words) {
+      expect(x0).toBeGreaterThanOrEqual(margin);
+      expect(y0).toBeGreaterThanOrEqual(margin);
+      expect(x1).toBeLessThanOrEqual(842 - margin);
+      expect(y1).toBeLessThanOrEqual(595 - margin);
+    }
+
+    // The figures are text a reader can search and copy, and each ledger row stays on one page.
+    const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+    expect(text).toMatch(/14\D783\D000 so'm/u);
+    expect(text).toContain("217");
+    for (const page of text.split("\f").slice(0, pages)) {
+      for (const line of page.split("\n").filter((l) => /TV-2\d{4}/u.test(l))) {
+        expect(line).toMatch(/so'm.*so'm/u);
+      }
+    }
+    expect(text.match(/TV-2\d{4}/gu)).toHaveLength(173);
   });
 
   it("show a failed load with its sentence", async () => {

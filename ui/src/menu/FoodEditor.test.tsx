@@ -186,7 +186,8 @@ describe("the photo", () => {
     prepared.next = () => Promise.reject(new ImagePrepError("Rasm juda kichik (kamida 64×64 piksel)."));
     renderEditor(dish({ image: "/api/media/old" }));
     pick();
-    expect(await screen.findByTestId("food-image-state")).toHaveTextContent("Rasm juda kichik (kamida 64×64 piksel).");
+    // The status line is there from the start: wait for its text, not for the line.
+    await waitFor(() => expect(screen.getByTestId("food-image-state")).toHaveTextContent("Rasm juda kichik (kamida 64×64 piksel)."));
     expect(screen.getByTestId("food-image-input")).toHaveValue("");
   });
 

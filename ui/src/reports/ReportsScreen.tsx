@@ -3,6 +3,7 @@
 // Managers only; every figure comes from the platform.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent } from "react";
+import { createPortal } from "react-dom";
 import { DownloadIcon, PrintIcon, RefreshIcon } from "../components/icons";
 import { ManagerOnly } from "../components/ManagerOnly";
 import { SegmentedControl } from "../components/SegmentedControl";
@@ -30,6 +31,10 @@ const t = translate;
 
 /** How long the print area stays after the print call returns, when the page reports no "afterprint". */
 export const PRINT_FALLBACK_MS = 1_000;
+/** While the report prints, the print style sheet shows it alone (index.css). */
+const PRINTING_REPORT_CLASS = "printing-report";
+/** The report's paper: A4 across, with a margin the printer never cuts into. */
+const REPORT_PAGE_RULE = "@media print { @page { size: A4 landscape; margin: 12mm; } }";
 
 type PeriodChoice = ReportPreset | "custom";
 
@@ -180,6 +185,8 @@ function ManagerReports() {
   // or a moment after the print call returns where the page reports none.
   useEffect(() => {
     if (!printing) return;
+    const root = document.documentElement;
+    root.classList.add(PRINTING_REPORT_CLASS);
     const done = () => setPrinting(false);
     window.addEventListener("afterprint", done);
     window.print();
@@ -187,6 +194,7 @@ function ManagerReports() {
     return () => {
       window.removeEventListener("afterprint", done);
       clearTimeout(fallback);
+      root.classList.remove(PRINTING_REPORT_CLASS);
     };
   }, [printing]);
 
@@ -311,15 +319,21 @@ function ManagerReports() {
         </>
       )}
 
-      {printing && data && (
-        <div className="print-only flex flex-col gap-4" data-testid="reports-print-area">
-          <h1 className="font-display text-[20px] font-bold">{t("reports.printTitle")}</h1>
-          <PeriodLine data={data} pulsing={false} />
-          {REPORT_TABS.map((v) => (
-            <TabBody key={v} tab={v} data={data} plain />
-          ))}
-        </div>
-      )}
+      {printing &&
+        data &&
+        // Beside the application rather than inside it, so the paper gets the report in the
+        // page's own flow: pages break between its rows, not through them.
+        createPortal(
+          <div className="print-only print-report flex flex-col gap-4" data-testid="reports-print-area">
+            <style>{REPORT_PAGE_RULE}</style>
+            <h1 className="font-display text-[20px] font-bold">{t("reports.printTitle")}</h1>
+            <PeriodLine data={data} pulsing={false} />
+            {REPORT_TABS.map((v) => (
+              <TabBody key={v} tab={v} data={data} plain />
+            ))}
+          </div>,
+          document.body,
+        )}
 
       {toast && (
         <Toast key={toast.id} message={toast.message} tone={toast.tone} onDone={closeToast} action={toastAction} />
