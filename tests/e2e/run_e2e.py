@@ -99,6 +99,31 @@ TEXT_CANNOT_SAVE = "Faylni saqlab bo'lmadi."
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 
+# Whether a click at the element's centre reaches it: the element is laid out and the topmost
+# thing there (what takes pointer events) is the element or inside it. An element out of the view
+# is brought into it first, as the driver's click would.
+TAKES_CLICKS = """
+// An option is chosen through its list, which is what must take the click.
+const el = arguments[0].tagName === "OPTION" ? arguments[0].closest("select") : arguments[0];
+if (!el || !el.isConnected) return false;
+el.scrollIntoView({block: "nearest", inline: "nearest"});
+const r = el.getBoundingClientRect();
+if (r.width === 0 || r.height === 0) return false;
+const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+return hit !== null && (hit === el || el.contains(hit));
+"""
+FIELD_VALUE = "const el = document.querySelector(arguments[0]); return el ? el.value : null;"
+# For a failure message: what stands at the centre of the index-th match, and the page's media.
+AT_CENTRE = """
+const el = document.querySelectorAll(arguments[0])[arguments[1]];
+if (!el) return "no element";
+const r = el.getBoundingClientRect();
+const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+const name = (e) => e ? e.tagName.toLowerCase() + (e.dataset.testid ? "[" + e.dataset.testid + "]" : "") : "nothing";
+return `${name(hit)}, box ${Math.round(r.width)}x${Math.round(r.height)}, print media ${matchMedia("print").matches}`;
+"""
+
+
 class StepFailed(Exception):
     pass
 
@@ -126,6 +151,14 @@ def wait_until(what, predicate, timeout=UI_TIMEOUT_S, detail=None):
                 extra += f" (last error: {last_error})"
             raise StepFailed(f"{what}: not within {timeout} s{': ' + extra if extra else ''}")
         time.sleep(POLL_S)
+
+
+def safe(fn):
+    """fn()'s value, or the error it raised: only for failure messages."""
+    try:
+        return fn()
+    except Exception as err:
+        return f"<{err}>"
 
 
 def free_port():
@@ -374,19 +407,44 @@ class Driver:
         return [e[ELEMENT_KEY] for e in self.call("POST", "/elements", {"using": "css selector", "value": css})]
 
     def click(self, css, index=0):
-        """Clicks the index-th match once it is there and enabled, as a pointer would."""
+        """Clicks the index-th match once it is there, enabled and takes clicks, as a person would: a
+        person clicks what they see under the pointer, so nothing (a layer on its way out, a page
+        laid out for the printer) may stand in its place at its centre."""
         def nth():
             found = self.find_all(css)
             return found[index] if len(found) > index else None
-        element = wait_until(f"{css} to be there", nth)
-        wait_until(f"{css} to be enabled",
-                   lambda: self.call("GET", f"/element/{element}/enabled") is True)
-        self.call("POST", f"/element/{element}/click", {})
+
+        def clicked():
+            element = nth()
+            if element is None or self.call("GET", f"/element/{element}/enabled") is not True:
+                return False
+            if not self.js(TAKES_CLICKS, {ELEMENT_KEY: element}):
+                return False
+            try:
+                self.call("POST", f"/element/{element}/click", {})
+            except WebDriverError as err:
+                # Refused clicks did nothing; what stood in the way may be gone at the next look.
+                if err.error in ("element not interactable", "element click intercepted", "stale element reference"):
+                    return False
+                raise
+            return True
+
+        wait_until(f"{css} to take a click", clicked,
+                   detail=lambda: f"at its centre: {safe(lambda: self.js(AT_CENTRE, css, index))}")
 
     def type(self, css, text):
-        element = wait_until(f"{css} to be there", lambda: self.find(css))
-        self.call("POST", f"/element/{element}/clear", {})
-        self.call("POST", f"/element/{element}/value", {"text": text})
+        """Replaces the field's text with `text` and waits until the field holds exactly that: a
+        render of the page between the clear and the keys may put the old text back, and a person
+        would see it and type again."""
+        def typed():
+            element = self.find(css)
+            if element is None:
+                return False
+            self.call("POST", f"/element/{element}/clear", {})
+            self.call("POST", f"/element/{element}/value", {"text": text})
+            return self.call("GET", f"/element/{element}/property/value") == text
+        wait_until(f"{css} to hold {text!r}", typed,
+                   detail=lambda: f"it holds {safe(lambda: self.js(FIELD_VALUE, css))!r}")
 
     def set_window_size(self, width, height):
         self.call("POST", "/window/rect", {"width": width, "height": height})
@@ -863,7 +921,9 @@ class Suite:
         wait_until("the ring to stop", lambda: "stop" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
         self.wait_absent(tid("incoming-popup"), "the popup to close")
         self.wait_absent(tid("nav-orders-badge"), "the sidebar badge to go")
-        # The orders screen shows it in the kitchen.
+        # The orders screen shows it in the kitchen. The kitchen ticket may still be printing: while
+        # it does, the window's page is laid out for the printer and a click finds no sidebar, so
+        # the click waits until the sidebar takes it, as a person would see it back.
         self.driver.click(tid("nav-orders"))
         self.wait_present(tid("orders-screen"), "the orders screen")
         self.driver.click(tid("tab-PREPARING"))
