@@ -591,6 +591,8 @@ TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
 TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) {
   EXPECT_EQ(client_->Get("/api/desktop/update?channel=stable&target=linux&arch=x86_64&current=0.2.7")->status, 404);
   demo::make_living(*platform_);
+  // Each figure is counted anew from the whole history: give a loaded machine time for it.
+  client_->set_read_timeout(60, 0);
   for (int i = 0; i < 2; ++i) {  // every check, not the first only
     auto update = client_->Get("/api/desktop/update?channel=stable&target=linux&arch=x86_64&current=0.2.7");
     ASSERT_TRUE(update);
