@@ -284,6 +284,25 @@ struct Callbacks {
     return TRUE;
   }
 
+  // The page's own print (the reports screen) opens the print dialog on A4 across with 12 mm
+  // margins: the engine lays pages out by the page set-up's margins, not the page's @page rule,
+  // and a PDF queue's own set-up has none. The dialog still lets the user change it.
+  static gboolean page_print(WebKitWebView*, WebKitPrintOperation* op, gpointer) {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size(setup, a4);
+    gtk_paper_size_free(a4);
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
+    constexpr double margin_mm = 12;
+    gtk_page_setup_set_top_margin(setup, margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, margin_mm, GTK_UNIT_MM);
+    webkit_print_operation_set_page_setup(op, setup);
+    g_object_unref(setup);
+    return FALSE;  // the view's own handler runs the dialog
+  }
+
   static gboolean context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
     return static_cast<GtkShell*>(data)->options_.developer_tools ? FALSE : TRUE;
   }
@@ -485,6 +504,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   g_signal_connect(view, "permission-request", G_CALLBACK(Callbacks::permission_request), this);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(Callbacks::run_file_chooser), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(Callbacks::context_menu), this);
+  g_signal_connect(view, "print", G_CALLBACK(Callbacks::page_print), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(Callbacks::load_changed), this);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
