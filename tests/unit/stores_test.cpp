@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/clock.hpp"
+#include "base/files.hpp"
 #include "base/strict_json.hpp"
 #include "printing/print_store.hpp"
 #include "settings/settings_store.hpp"
@@ -68,6 +72,31 @@ TEST(PrintPrefsRead, RefusesBadRecords) {
 TEST(PrintPrefsWrite, FiveKeysInOrder) {
   EXPECT_EQ(to_json(PrintPrefs{}).dump(),
             R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})");
+}
+
+TEST(PrintPrefsSave, ConcurrentChangesLeaveTheFileAndTheKeptValueAgreeing) {
+  TempDir config;
+  auto store = PrintStore::load(config.path());
+  constexpr int kWriters = 4;
+  for (int round = 0; round < 60; ++round) {
+    std::atomic<int> ready = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        PrintPrefs p;
+        p.printer_name = "P" + std::to_string(round) + "-" + std::to_string(w);
+        ++ready;
+        while (ready.load() < kWriters) std::this_thread::yield();
+        store->set_prefs(p);
+      });
+    }
+    for (auto& t : writers) t.join();
+    const auto text = files::read_file(config.path() / "printing.json");
+    ASSERT_TRUE(text);
+    const auto saved = read_prefs_text(*text);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(*saved, store->prefs()) << "round " << round;
+  }
 }
 
 TEST(PrinterName, TrimsAndChecks) {
