@@ -365,5 +365,36 @@ TEST_F(UpdateInstall, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDownload) {
   expect_desk_running();
 }
 
+TEST(StalePackageFiles, OnlyThisProgramsOwnUnfinishedPackagesBesideItAreRemoved) {
+  TempDir dir;
+  const auto program = dir / "Tavrena-Restaurant";
+  write_file(program, "the program");
+  write_file(dir / "elsewhere", "another file");
+  struct Entry {
+    const char* name;
+    bool removed;
+  };
+  const Entry files[] = {
+      {".Tavrena-Restaurant.update-Ab3xYz", true},      {".Tavrena-Restaurant.update-000000", true},
+      {".Tavrena-Restaurant.update-Ab3xY", false},    // five letters
+      {".Tavrena-Restaurant.update-Ab3xYz1", false},  // seven
+      {".Tavrena-Restaurant.update-Ab-xYz", false},   // not what mkostemp writes
+      {".Tavrena-Restaurant.update-Ab3xYz.bak", false}, {"Tavrena-Restaurant.update-Ab3xYz", false},  // no dot in front
+      {".Other-Program.update-Ab3xYz", false},          {".Tavrena-Restaurant.tmp123456", false},
+  };
+  for (const auto& f : files) write_file(dir / f.name, std::string(1024, 'x'));
+  // A folder and a link of that form are not what an install leaves, and a link's target stays.
+  std::filesystem::create_directory(dir / ".Tavrena-Restaurant.update-Folder");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / ".Tavrena-Restaurant.update-Link12");
+
+  EXPECT_EQ(remove_stale_package_files(program), 2u);
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir / f.name), !f.removed) << f.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ".Tavrena-Restaurant.update-Folder"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".Tavrena-Restaurant.update-Link12"));
+  EXPECT_EQ(read_file(dir / "elsewhere"), "another file");
+  EXPECT_EQ(read_file(program), "the program");
+  EXPECT_EQ(remove_stale_package_files(program), 0u);
+}
+
 }  // namespace
 }  // namespace tavrena::testing
