@@ -2,10 +2,16 @@
 // driving the commands black-box.
 //
 //   tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]
+//                  [--updater-pubkey <key>]
 //
 // Printers and paper come from the print server of the environment (CUPS_SERVER); with no
 // window, a print to a queue that takes jobs answers "sent", and the Save dialog of a PDF
 // chooses the suggested name inside --save-dir (without it, the dialog is cancelled).
+//
+// The tool is itself the running program an installed update replaces: update_install puts a
+// verified package in place of this executable, starts it and ends the tool with 0, as the
+// window does. --updater-pubkey trusts that key (the base64 text tavrena-sign-update keygen
+// prints) instead of the build's, for packages a test signs.
 //
 // Reads one line at a time from standard input:
 //   name {json arguments}    runs the command and waits for its answer
@@ -27,6 +33,7 @@
 
 #include "app/headless.hpp"
 #include "base/log.hpp"
+#include "platform/process/linux_handover.hpp"
 
 namespace {
 
@@ -42,7 +49,8 @@ std::string as_message(const std::string& name, std::string_view args_text) {
 int main(int argc, char** argv) {
   using namespace tavrena;
   if (argc < 2) {
-    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>]\n";
+    std::cerr << "usage: tavrena-invoke <base-url> [--secret-service] [--config <folder>] [--save-dir <folder>] "
+                 "[--updater-pubkey <key>]\n";
     return 2;
   }
   HeadlessOptions options;
@@ -55,6 +63,8 @@ int main(int argc, char** argv) {
       options.config_dir = argv[++i];
     } else if (arg == "--save-dir" && i + 1 < argc) {
       options.save_dir = argv[++i];
+    } else if (arg == "--updater-pubkey" && i + 1 < argc) {
+      options.updater_pubkey = argv[++i];
     } else {
       std::cerr << "unknown option: " << arg << "\n";
       return 2;
@@ -62,6 +72,8 @@ int main(int argc, char** argv) {
   }
   // Log records go to standard error so that standard output carries only JSON lines.
   log::use_stderr();
+  // No single-instance lock is held without a window: there is nothing to let go of.
+  options.handover = platform::make_linux_handover({});
   auto created = HeadlessApp::create(options);
   if (auto* err = std::get_if<std::string>(&created)) {
     std::cerr << *err << "\n";

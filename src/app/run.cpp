@@ -21,6 +21,7 @@
 #include "platform/gtk/webkit_page_printer.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/secrets/session_store.hpp"
+#include "updater/update_install.hpp"
 
 namespace tavrena {
 
@@ -163,6 +164,13 @@ void run() {
   // An installed update hands over to the new program: the lock goes first, or the new copy
   // would hand itself to this one and end.
   static auto handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
+  // An install killed mid-way leaves its package file beside the program; with the lock held
+  // no other copy's install is under way.
+  if (const auto program = handover->running_program()) {
+    if (const auto n = remove_stale_package_files(*program)) {
+      logger("")->info("removed {} unfinished update package file(s) of an earlier run", n);
+    }
+  }
   dispatcher.table = &commands::command_table();
   shell.set_invoke_handler([](platform::Invoke inv) {
     if (command_observer()) command_observer()(inv.command);

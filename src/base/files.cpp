@@ -16,6 +16,15 @@
 namespace tavrena::files {
 
 namespace {
+// ".<name>.tmp", how the temporaries of replace_file begin. Built by appending: GCC 12 at -O3
+// warns falsely (-Wrestrict) on a string that is put in front of another one.
+std::string temporary_prefix(std::string_view name) {
+  std::string prefix;
+  prefix.reserve(name.size() + 5);
+  prefix.append(".").append(name).append(".tmp");
+  return prefix;
+}
+
 std::optional<std::filesystem::path> under(const char* base) {
   if (base == nullptr || *base == '\0') return std::nullopt;
   return std::filesystem::path(base) / std::string(kAppId);
@@ -46,7 +55,7 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& dir, std::init
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
     for (const auto name : names) {
-      const std::string prefix = "." + std::string(name) + ".tmp";
+      const std::string prefix = temporary_prefix(name);
       if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) continue;
       const bool digits = std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
                                       [](char c) { return c >= '0' && c <= '9'; });
@@ -88,7 +97,7 @@ std::error_code replace_file(const std::filesystem::path& path, std::string_view
   std::filesystem::path tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
+    tmp = dir / temporary_prefix(path.filename().string()).append(std::to_string(rd()));
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -152,7 +152,8 @@ std::optional<std::string> ApiClient::session_cookie_header() const {
 
 Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string_view path, std::string_view accept,
                                             const RequestBody& body, std::optional<std::string> etag,
-                                            const std::optional<CancelToken>& cancel, std::size_t body_cap) {
+                                            const std::optional<CancelToken>& cancel, std::size_t body_cap,
+                                            std::function<bool(const http::Response&)> accept_head) {
   auto url = api_url(path);
   if (!url) return url.error();
   const std::uint64_t epoch = epoch_.load();
@@ -171,6 +172,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
     req.body = body.bytes;
   }
   req.cancel = cancel;
+  req.accept_head = std::move(accept_head);
 
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> head_at;
@@ -412,19 +414,28 @@ Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string
 
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,
                                         const std::vector<std::string>& allowed_types, std::size_t max_size) {
-  auto run = [&]() -> Result<BinaryBody> {
-    auto answered = send_request("GET", path, accept, RequestBody::none(), std::nullopt, std::nullopt, max_size);
-    if (!answered) return answered.error();
-    ApiResponse& sent = *answered;
-    auto& resp = sent.http;
-    if (!is_success(resp.status)) return error_from_response(sent);
+  // The media type of the head, lower case and without parameters; empty when there is none.
+  auto type_of = [](const http::Response& resp) {
     std::string type;
     if (auto ct = resp.header("content-type"); ct && visible_ascii(*ct)) {
       type = lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
     }
-    if (std::find(allowed_types.begin(), allowed_types.end(), type) == allowed_types.end()) {
-      return ApiError(ApiErrorKind::Invalid);
-    }
+    return type;
+  };
+  auto allowed = [&](const std::string& type) {
+    return std::find(allowed_types.begin(), allowed_types.end(), type) != allowed_types.end();
+  };
+  auto run = [&]() -> Result<BinaryBody> {
+    // A success of another type is refused on its head: its body is never waited for.
+    auto answered =
+        send_request("GET", path, accept, RequestBody::none(), std::nullopt, std::nullopt, max_size,
+                     [&](const http::Response& head) { return !is_success(head.status) || allowed(type_of(head)); });
+    if (!answered) return answered.error();
+    ApiResponse& sent = *answered;
+    auto& resp = sent.http;
+    if (!is_success(resp.status)) return error_from_response(sent);
+    const std::string type = type_of(resp);
+    if (!allowed(type)) return ApiError(ApiErrorKind::Invalid);
     if (resp.body_too_large) return ApiError(ApiErrorKind::Invalid);
     if (resp.body_error) return error_from_transport(*resp.body_error);
     BinaryBody out;

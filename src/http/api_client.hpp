@@ -113,7 +113,8 @@ class ApiClient {
   Result<ApiResponse> send_request(std::string_view method, std::string_view path, std::string_view accept,
                                    const RequestBody& body, std::optional<std::string> etag = std::nullopt,
                                    const std::optional<CancelToken>& cancel = std::nullopt,
-                                   std::size_t body_cap = kJsonBodyCap);
+                                   std::size_t body_cap = kJsonBodyCap,
+                                   std::function<bool(const http::Response&)> accept_head = {});
   // The error for an answer whose status is not a success; a 401 ends the session.
   ApiError error_from_response(const ApiResponse& response);
   // The outcome of one finished request: success, or its error.

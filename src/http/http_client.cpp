@@ -40,6 +40,7 @@ struct Transfer {
   bool too_large = false;
   std::size_t cap = 0;
   bool consumer_stopped = false;
+  bool head_refused = false;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -77,6 +78,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       const bool success = t->response.status >= 200 && t->response.status <= 299;
       t->cap = (!success && t->request->error_body_cap != 0) ? t->request->error_body_cap : t->request->body_cap;
       if (t->request->on_head) t->request->on_head(t->response);
+      if (t->request->accept_head && !t->request->accept_head(t->response)) {
+        t->head_refused = true;
+        return 0;
+      }
       // A body announced larger than its cap is refused before any of it is read.
       if (auto declared = t->response.header("content-length")) {
         std::uint64_t announced = 0;
@@ -357,7 +362,7 @@ Outcome Client::perform(const Request& request) const {
       t.response.body_error = TransportFailure{{TransportCause::Body}};
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
       t.response.body_error = TransportFailure{{TransportCause::Body, TransportCause::Timeout}};
-    } else if (t.consumer_stopped || t.aborted_by_caller) {
+    } else if (t.consumer_stopped || t.aborted_by_caller || t.head_refused) {
       t.response.body_error = TransportFailure{{TransportCause::Other}};
     } else {
       t.response.body_error = TransportFailure{{TransportCause::Body}};

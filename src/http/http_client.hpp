@@ -53,6 +53,9 @@ struct Request {
   // Called once the head of the final answer has arrived (before the body); the response
   // then holds the status, the headers and the protocol version.
   std::function<void(const struct Response&)> on_head;
+  // Judges the head of the final answer before any of its body is read; answering false ends
+  // the transfer there (the response keeps its head and carries a body error).
+  std::function<bool(const struct Response&)> accept_head;
   std::optional<CancelToken> cancel;
   // Polled about once a second while the transfer runs; answering true ends it (for
   // idle limits of streams).

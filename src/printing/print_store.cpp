@@ -214,11 +214,13 @@ PrintPrefs PrintStore::prefs() const {
 }
 
 void PrintStore::set_prefs(const PrintPrefs& prefs) {
+  // Setting and saving go together under one lock, so the last value kept is the last one
+  // written; readers of the kept value only wait for the short assignment.
+  std::lock_guard save_lock(prefs_save_mu_);
   {
     std::lock_guard lock(prefs_mu_);
     prefs_ = prefs;
   }
-  // The commands that change the preferences run on the main thread, one after the other.
   if (config_dir_) save_file(*config_dir_, "printing.json", to_json(prefs));
 }
 

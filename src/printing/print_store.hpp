@@ -144,6 +144,8 @@ class PrintStore {
   PrintDeadlines deadlines_;
   mutable std::mutex prefs_mu_;
   PrintPrefs prefs_;
+  // Held over each change of the preferences and its save of "printing.json".
+  std::mutex prefs_save_mu_;
   mutable std::mutex ledger_mu_;
   PrintLedger ledger_;
   // Lock order: jobs, then ledger, then counter (only opening a job holds more than one).

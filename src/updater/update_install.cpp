@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +37,7 @@ std::string errno_text(int err) { return std::strerror(err); }
 class PackageFile {
  public:
   static Result<PackageFile, UpdateFailure> create(const std::filesystem::path& program) {
-    std::string leaf = ".";
-    leaf += program.filename().string();
-    leaf += ".update-XXXXXX";
-    std::string name = (program.parent_path() / leaf).string();
+    std::string name = (program.parent_path() / (package_file_prefix(program) + "XXXXXX")).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
       return other("cannot write beside the program in " + program.parent_path().string() + ": " + errno_text(errno));
@@ -85,6 +83,13 @@ class PackageFile {
   int fd_ = -1;
   std::filesystem::path path_;
 };
+
+// The letters mkostemp puts in place of "XXXXXX".
+bool temporary_suffix(std::string_view s) {
+  return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
 
 // Everything learnt about the package while it arrives.
 struct Arrival {
@@ -217,6 +222,28 @@ void sync_folder(const std::filesystem::path& dir) {
 }
 
 }  // namespace
+
+std::string package_file_prefix(const std::filesystem::path& program) {
+  std::string prefix = ".";
+  prefix += program.filename().string();
+  prefix += ".update-";
+  return prefix;
+}
+
+std::size_t remove_stale_package_files(const std::filesystem::path& program) {
+  const std::string prefix = package_file_prefix(program);
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(program.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || !temporary_suffix(std::string_view(name).substr(prefix.size()))) continue;
+    // Not through a link: only a file of its own is what an install left.
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error) || it->is_symlink(type_error)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
   nlohmann::ordered_json out;

@@ -6,7 +6,10 @@
 // they were.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/errors.hpp"
@@ -31,6 +34,15 @@ struct DeskControl {
 
 // The progress event's payload {"downloaded","total"}.
 nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total);
+
+// ".<program's file name>.update-", how the file an arriving package is written to begins; six
+// letters or digits follow.
+std::string package_file_prefix(const std::filesystem::path& program);
+// Removes the package files beside `program` that an install ended mid-way (a killed download)
+// left behind: regular files named by package_file_prefix and six letters or digits, nothing
+// else. Call with the single-instance lock held, so no install of a running copy is under way.
+// Answers how many were removed.
+std::size_t remove_stale_package_files(const std::filesystem::path& program);
 
 // Answers only when `handover` did not end the process (a fake), or with the failure.
 Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,

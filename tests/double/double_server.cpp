@@ -122,9 +122,11 @@ struct DoubleServer::Impl {
   std::uint64_t seq = 0;
   std::function<void(const RecordedRequest&)> hook;
 
-  // Delayed answers wait here; stop() wakes them.
-  std::mutex wait_mu;
+  // Delayed answers and stalled bodies wait here; stop() wakes them.
+  mutable std::mutex wait_mu;
   std::condition_variable wait_cv;
+  std::uint64_t stall_releases = 0;  // how often release_stalled() was called
+  std::size_t stalled_sent = 0;      // stalled bodies that went out
 
   std::optional<Fault> take_fault(const std::string& method, const std::string& target, const std::string& body) {
     std::lock_guard lock(script_mu);
@@ -190,6 +192,7 @@ struct DoubleServer::Impl {
   void serve(const httplib::Request& req, httplib::Response& res, const std::string& body);
   void write(httplib::Response& res, Answer answer);
   void write_truncated(httplib::Response& res, Answer answer);
+  void write_stalled(httplib::Response& res, Answer answer, std::chrono::milliseconds longest);
 };
 
 void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const std::string& body) {
@@ -247,6 +250,16 @@ void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& r
       write_truncated(res, std::move(answer));
       return;
     }
+    case Fault::Kind::Stall: {
+      Answer answer;
+      answer.status = fault->status;
+      answer.body = fault->body;
+      answer.content_type = fault->content_type;
+      answer.headers = merge_headers(run ? real.headers : HeaderList{}, fault->headers);
+      log(req, std::to_string(answer.status) + " (" + fault->describe() + ")");
+      write_stalled(res, std::move(answer), fault->longest_stall);
+      return;
+    }
   }
 }
 
@@ -302,6 +315,24 @@ void DoubleServer::Impl::write_truncated(httplib::Response& res, Answer answer) 
                                sink.write(part->data(), part->size());
                              }
                              return false;
+                           });
+}
+
+void DoubleServer::Impl::write_stalled(httplib::Response& res, Answer answer, std::chrono::milliseconds longest) {
+  res.status = answer.status;
+  for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+  auto body = std::make_shared<std::string>(std::move(answer.body));
+  // The head (with the body's length) goes out before the provider is first asked for bytes.
+  res.set_content_provider(body->size(), answer.content_type,
+                           [this, body, longest](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             if (offset != 0) return true;
+                             std::unique_lock lock(wait_mu);
+                             const auto seen = stall_releases;
+                             wait_cv.wait_for(lock, longest, [&] { return stopping.load() || stall_releases != seen; });
+                             if (stopping.load()) return false;
+                             ++stalled_sent;
+                             lock.unlock();
+                             return sink.write(body->data(), body->size());
                            });
 }
 
@@ -410,6 +441,19 @@ void DoubleServer::clear_script() {
 std::size_t DoubleServer::scripted_left() const {
   std::lock_guard lock(impl_->script_mu);
   return impl_->scripts.size();
+}
+
+std::size_t DoubleServer::stalled_bodies_sent() const {
+  std::lock_guard lock(impl_->wait_mu);
+  return impl_->stalled_sent;
+}
+
+void DoubleServer::release_stalled() {
+  {
+    std::lock_guard lock(impl_->wait_mu);
+    ++impl_->stall_releases;
+  }
+  impl_->wait_cv.notify_all();
 }
 
 std::vector<RecordedRequest> DoubleServer::journal() const {

@@ -34,6 +34,8 @@ class DoubleServer {
   void script(std::string method, std::string path_prefix, Fault fault, int count);
   void clear_script();
   std::size_t scripted_left() const;
+  std::size_t stalled_bodies_sent() const;
+  void release_stalled();
 
   std::vector<RecordedRequest> journal() const;
   void clear_journal();

@@ -81,6 +81,7 @@ struct Fault {
     Respond,   // status, body, content type and headers as given
     Drop,      // the connection is closed without any answer
     Truncate,  // the head announces a Content-Length larger than the bytes that follow, then close
+    Stall,     // the head at once; the body only at release_stalled() or after `longest_stall`
   };
 
   Kind kind = Kind::Pass;
@@ -94,6 +95,7 @@ struct Fault {
   std::chrono::milliseconds delay{0};  // waited before anything else happens
   // Only a request whose body holds this text takes the fault; empty: any request.
   std::string body_has;
+  std::chrono::milliseconds longest_stall{10000};
 
   // An answer with a JSON body (null: no body).
   static Fault respond(int status, const Json& body, HeaderList headers = {});
@@ -112,6 +114,9 @@ struct Fault {
   static Fault truncated();
   // The given answer, cut after half of its body; nothing is carried out.
   static Fault truncated(int status, std::string body, std::string content_type = "application/json");
+  // The head of the given answer at once; its body waits for release_stalled() (or for
+  // `longest_stall`, so a client that reads on gets the whole body and a test sees it).
+  static Fault stalled(int status, std::string body, std::string content_type);
 
   Fault& after(std::chrono::milliseconds wait);
   Fault& applied(bool on = true);
@@ -232,6 +237,10 @@ class PlatformDouble {
   void script(std::string method, std::string path_prefix, Fault fault, int count = 1);
   void clear_script();
   std::size_t scripted_left() const;  // scripts not used up (an unlimited one counts as one)
+  // Sends the bodies of the stalled answers held back now; how many stalled bodies went out so
+  // far (released, or their longest stall over).
+  void release_stalled();
+  std::size_t stalled_bodies_sent() const;
 
   // --- Menu -------------------------------------------------------------------------------
   // The dishes, sections, photos and add-ons (menu_routes.hpp).

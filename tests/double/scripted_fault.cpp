@@ -54,6 +54,12 @@ Fault Fault::truncated(int status, std::string body, std::string content_type) {
   return fault;
 }
 
+Fault Fault::stalled(int status, std::string body, std::string content_type) {
+  Fault fault = raw(status, std::move(body), std::move(content_type));
+  fault.kind = Kind::Stall;
+  return fault;
+}
+
 Fault& Fault::after(std::chrono::milliseconds wait) {
   delay = wait;
   return *this;
@@ -81,6 +87,7 @@ std::string Fault::describe() const {
     case Kind::Respond: text = "respond " + std::to_string(status); break;
     case Kind::Drop: text = "drop"; break;
     case Kind::Truncate: text = "truncate"; break;
+    case Kind::Stall: text = "stall " + std::to_string(status); break;
   }
   if (apply && kind != Kind::Pass) text = "apply+" + text;
   if (delay.count() > 0) text += " after " + std::to_string(delay.count()) + "ms";

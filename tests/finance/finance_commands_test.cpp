@@ -235,6 +235,16 @@ TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {
   EXPECT_FALSE(app_->state().api->offline());
 }
 
+TEST_F(FinanceCommands, AnotherContentTypeIsRefusedOnItsHeadWithoutWaitingForTheBody) {
+  // The body is held back until the refusal has come (or ten seconds passed): a client that
+  // waited for it would only answer once it went out.
+  double_.script("GET", "/api/restaurant/report/export", Fault::stalled(200, kSheet, "text/html"));
+  EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))), error_record("invalid"));
+  EXPECT_EQ(double_.stalled_bodies_sent(), 0u);
+  double_.release_stalled();
+  EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
+}
+
 TEST_F(FinanceCommands, ExactlyTheLargestBodyAndExactlyTheSignatureAreSaved) {
   const std::string largest = kSheet + std::string(finance::kMaxExportBytes - kSheet.size(), 'x');
   double_.script("GET", "/api/restaurant/report/export", spreadsheet(largest));

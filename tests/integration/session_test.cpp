@@ -208,14 +208,16 @@ TEST_F(SessionRoad, RestoreRules) {
   EXPECT_FALSE(stored());
   EXPECT_TRUE(platform_.journal().empty());
 
-  // An expiry that is not a time is not judged.
-  quiet_login();
-  s = *stored();
-  s.expires_at = "";
-  store_->save_stored_session(s);
-  answer = app_->call("restore_session");
-  EXPECT_TRUE(answer["answer"].is_object());
-  stop_live_tasks();
+  // An expiry that is not a time, or names a year the clock cannot hold, is not judged.
+  for (const char* unreadable : {"", "9999-12-31T23:59:59Z"}) {
+    quiet_login();
+    s = *stored();
+    s.expires_at = unreadable;
+    store_->save_stored_session(s);
+    answer = app_->call("restore_session");
+    EXPECT_TRUE(answer["answer"].is_object()) << unreadable;
+    stop_live_tasks();
+  }
 
   // The platform no longer knows the session: null.
   platform_.revoke_all_sessions();

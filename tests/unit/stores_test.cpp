@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/clock.hpp"
+#include "base/files.hpp"
 #include "base/strict_json.hpp"
 #include "printing/print_store.hpp"
 #include "settings/settings_store.hpp"
@@ -68,6 +72,31 @@ TEST(PrintPrefsRead, RefusesBadRecords) {
 TEST(PrintPrefsWrite, FiveKeysInOrder) {
   EXPECT_EQ(to_json(PrintPrefs{}).dump(),
             R"({"printerName":null,"paper":"80","autoPrint":false,"autoKitchen":true,"autoReceipt":false})");
+}
+
+TEST(PrintPrefsSave, ConcurrentChangesLeaveTheFileAndTheKeptValueAgreeing) {
+  TempDir config;
+  auto store = PrintStore::load(config.path());
+  constexpr int kWriters = 4;
+  for (int round = 0; round < 60; ++round) {
+    std::atomic<int> ready = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        PrintPrefs p;
+        p.printer_name = "P" + std::to_string(round) + "-" + std::to_string(w);
+        ++ready;
+        while (ready.load() < kWriters) std::this_thread::yield();
+        store->set_prefs(p);
+      });
+    }
+    for (auto& t : writers) t.join();
+    const auto text = files::read_file(config.path() / "printing.json");
+    ASSERT_TRUE(text);
+    const auto saved = read_prefs_text(*text);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(*saved, store->prefs()) << "round " << round;
+  }
 }
 
 TEST(PrinterName, TrimsAndChecks) {
@@ -171,6 +200,9 @@ TEST(LedgerPrune, UnreadableTimesGo) {
   ledger["empty:kitchen"] = LedgerEntry{1, ""};
   ledger["junk:kitchen"] = LedgerEntry{1, "yesterday"};
   ledger["date:kitchen"] = LedgerEntry{1, "2026-03-10"};
+  // Years the clock cannot hold are unreadable too, however far ahead they lie.
+  ledger["far:kitchen"] = LedgerEntry{1, "3846-05-01T10:00:00Z"};
+  ledger["edge:kitchen"] = LedgerEntry{1, "2262-01-01T00:00:00Z"};
   ledger["fresh:kitchen"] = LedgerEntry{1, clock::format_rfc3339(fixed_now())};
   prune_ledger(ledger, fixed_now());
   EXPECT_EQ(ledger.size(), 1u);
@@ -249,6 +281,29 @@ TEST(Rfc3339, FormatsWithoutTrailingZeros) {
   EXPECT_FALSE(clock::parse_rfc3339("2026-02-30T07:24:17Z"));
   EXPECT_FALSE(clock::parse_rfc3339("2026-12-13T07:24:17.Z"));
   EXPECT_FALSE(clock::parse_rfc3339("2026-12-13T07:24:17Zx"));
+}
+
+TEST(Rfc3339, YearsTheClockCannotHoldAreRefused) {
+  struct Case {
+    const char* text;
+    const char* utc;  // as written back; null: refused
+  };
+  const Case cases[] = {
+      {"1677-12-31T23:59:59Z", nullptr},
+      {"1678-01-01T00:00:00Z", "1678-01-01T00:00:00Z"},
+      {"1678-01-01T00:00:00+23:59", "1677-12-31T00:01:00Z"},
+      {"2261-12-31T23:59:59.999999999Z", "2261-12-31T23:59:59.999999999Z"},
+      {"2261-12-31T00:00:00-23:59", "2261-12-31T23:59:00Z"},
+      {"2262-01-01T00:00:00Z", nullptr},
+      {"2262-04-12T00:00:00Z", nullptr},
+      {"3846-05-01T10:00:00Z", nullptr},
+      {"9999-12-31T23:59:59Z", nullptr},
+      {"0000-01-01T00:00:00Z", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto t = clock::parse_rfc3339(c.text);
+    EXPECT_EQ(t ? clock::format_rfc3339(*t) : "refused", c.utc ? c.utc : "refused") << c.text;
+  }
 }
 
 // ---- settings.json ---------------------------------------------------------------------

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "base/build_config.hpp"
 #include "scripted_server.hpp"
@@ -363,6 +368,112 @@ TEST_F(UpdateInstall, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDownload) {
   EXPECT_TRUE(requests_to("/downloads/").empty());
   expect_program_untouched();
   expect_desk_running();
+}
+
+TEST(StalePackageFiles, OnlyThisProgramsOwnUnfinishedPackagesBesideItAreRemoved) {
+  TempDir dir;
+  const auto program = dir / "Tavrena-Restaurant";
+  write_file(program, "the program");
+  write_file(dir / "elsewhere", "another file");
+  struct Entry {
+    const char* name;
+    bool removed;
+  };
+  const Entry files[] = {
+      {".Tavrena-Restaurant.update-Ab3xYz", true},      {".Tavrena-Restaurant.update-000000", true},
+      {".Tavrena-Restaurant.update-Ab3xY", false},    // five letters
+      {".Tavrena-Restaurant.update-Ab3xYz1", false},  // seven
+      {".Tavrena-Restaurant.update-Ab-xYz", false},   // not what mkostemp writes
+      {".Tavrena-Restaurant.update-Ab3xYz.bak", false}, {"Tavrena-Restaurant.update-Ab3xYz", false},  // no dot in front
+      {".Other-Program.update-Ab3xYz", false},          {".Tavrena-Restaurant.tmp123456", false},
+  };
+  for (const auto& f : files) write_file(dir / f.name, std::string(1024, 'x'));
+  // A folder and a link of that form are not what an install leaves, and a link's target stays.
+  std::filesystem::create_directory(dir / ".Tavrena-Restaurant.update-Folder");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / ".Tavrena-Restaurant.update-Link12");
+
+  EXPECT_EQ(remove_stale_package_files(program), 2u);
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir / f.name), !f.removed) << f.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ".Tavrena-Restaurant.update-Folder"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".Tavrena-Restaurant.update-Link12"));
+  EXPECT_EQ(read_file(dir / "elsewhere"), "another file");
+  EXPECT_EQ(read_file(program), "the program");
+  EXPECT_EQ(remove_stale_package_files(program), 0u);
+}
+
+// The developer tool drives the installation from outside: a copy of it is the running program
+// that the package replaces, and the package is a real program that then starts.
+class InvokeInstall : public UpdaterTest {
+ protected:
+  void SetUp() override {
+    UpdaterTest::SetUp();
+    tool_ = tool_dir_ / "tavrena-invoke";
+    std::filesystem::copy_file(TAVRENA_INVOKE, tool_);
+    tool_bytes_ = *read_file(tool_);
+  }
+
+  // The probe program, marked as `version`: what is put in the tool's place and started.
+  static std::string next_program(const std::string& version) {
+    auto bytes = *read_file(TAVRENA_HANDOVER_PROBE);
+    return bytes + std::string(kVersionMarkerHead) + version + std::string(kVersionMarkerTail);
+  }
+
+  // Runs the copy with `lines` on its standard input; its exit status.
+  int run_tool(const std::vector<std::string>& lines) {
+    std::string input;
+    for (const auto& l : lines) input += l + "\n";
+    write_file(tool_dir_ / "input", input);
+    // Temporary paths and a base64 key: nothing here needs quoting.
+    const std::string command = "TAVRENA_PROBE_OUT=" + (tool_dir_ / "probe-out").string() + " " + tool_.string() + " " +
+                                platform_->origin() + " --updater-pubkey " + signing::public_key_setting(key_) + " <" +
+                                (tool_dir_ / "input").string() + " >" + (tool_dir_ / "output").string() + " 2>" +
+                                (tool_dir_ / "log").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<nlohmann::json> answers() const {
+    std::vector<nlohmann::json> out;
+    std::istringstream lines(read_file(tool_dir_ / "output").value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded() && !j.contains("event")) out.push_back(j);
+    }
+    return out;
+  }
+  std::vector<std::string> script(const std::string& package) {
+    offer("0.2.8", serve_package("/downloads/Tavrena-Restaurant", package), signature_of(package));
+    return {R"(login {"login":"menejer","password":"demo1234"})", "update_check {}", "update_install {}"};
+  }
+
+  TempDir tool_dir_;
+  std::filesystem::path tool_;
+  std::string tool_bytes_;
+};
+
+TEST_F(InvokeInstall, AVerifiedPackageReplacesTheToolWhichStartsItAndEndsWithZero) {
+  const auto package = next_program("0.2.8");
+  ASSERT_EQ(run_tool(script(package)), 0) << read_file(tool_dir_ / "log").value_or("");
+  EXPECT_EQ(read_file(tool_), package);
+  EXPECT_EQ(answers().size(), 2u) << "the install answers nothing: the tool ended";
+  // The new program ran: the probe writes what it inherited.
+  for (int i = 0; i < 3000 && !std::filesystem::exists(tool_dir_ / "probe-out"); ++i) std::this_thread::sleep_for(10ms);
+  const auto probe = read_file(tool_dir_ / "probe-out");
+  ASSERT_TRUE(probe) << "the new program was not started";
+  EXPECT_THAT(*probe, ::testing::HasSubstr("session-leader yes"));
+}
+
+TEST_F(InvokeInstall, ABadSignatureIsAnsweredWithItsSentenceAndTheToolStays) {
+  const auto package = next_program("0.2.8");
+  auto lines = script(package);
+  // The package served is not the one signed.
+  platform_->clear_script();
+  offer("0.2.8", serve_package("/downloads/Tavrena-Restaurant", package + "x"), signature_of(package));
+  ASSERT_EQ(run_tool(lines), 0) << read_file(tool_dir_ / "log").value_or("");
+  const auto got = answers();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2]["error"]["message"], kUpdateSignatureFailed) << got[2].dump();
+  EXPECT_EQ(read_file(tool_), tool_bytes_);
+  EXPECT_FALSE(std::filesystem::exists(tool_dir_ / "probe-out"));
 }
 
 }  // namespace
