@@ -12,7 +12,14 @@ constexpr std::string_view kMediaPrefix = "/api/media/";
 
 std::size_t chars(const std::string& s) { return text::count_chars(s).value_or(s.size()); }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted += '"';
+  quoted += s;
+  quoted += '"';
+  return quoted;
+}
 
 std::string too_long(std::string_view label, std::size_t limit) {
   return std::string(label) + " juda uzun (ko'pi bilan " + std::to_string(limit) + " belgi).";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/log.hpp"
 #include "base/runtime.hpp"
@@ -77,6 +79,11 @@ std::string_view object_name(Obj o) {
     case Obj::Weather: return "WeatherState";
   }
   return "?";
+}
+
+void Parts::missing_part(const char* type) {
+  std::fprintf(stderr, "a command reached for a part nobody registered: %s\n", type);
+  std::abort();
 }
 
 bool Parts::has(Obj o) const {

@@ -51,10 +51,18 @@ class Parts {
   T& get() const {
     auto it = parts_.find(std::type_index(typeid(T)));
     assert(it != parts_.end() && "a command used a part its row does not borrow");
-    return *static_cast<T*>(it->second.get());
+    T* part = it == parts_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if (part == nullptr) missing_part(typeid(T).name());
+    return *part;
   }
 
   void set_app(AppHandle app) { app_ = app; }
+
+ private:
+  // A command reached for a part nobody registered: a wiring fault, stopped at once.
+  [[noreturn]] static void missing_part(const char* type);
+
+ public:
   const AppHandle& app() const { return app_; }
 
  private:

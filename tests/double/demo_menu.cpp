@@ -1,7 +1,7 @@
 #include "demo_menu.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,9 +180,13 @@ Json proposal(const char* id, const char* status, Json groups, std::int64_t base
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char chunk[1 << 16];
+  while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, in.get())) bytes.append(chunk, n);
+  if (std::ferror(in.get()) != 0) return std::nullopt;
+  return bytes;
 }
 
 // The photo and its thumbnail of a media id, whatever their format.
