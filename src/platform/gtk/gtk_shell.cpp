@@ -16,6 +16,7 @@
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "platform/gtk/file_choosers.hpp"
+#include "platform/gtk/webkit_page_printer.hpp"
 
 namespace tavrena::platform::gtk {
 
@@ -288,16 +289,7 @@ struct Callbacks {
   // margins: the engine lays pages out by the page set-up's margins, not the page's @page rule,
   // and a PDF queue's own set-up has none. The dialog still lets the user change it.
   static gboolean page_print(WebKitWebView*, WebKitPrintOperation* op, gpointer) {
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_page_setup_set_paper_size(setup, a4);
-    gtk_paper_size_free(a4);
-    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
-    constexpr double margin_mm = 12;
-    gtk_page_setup_set_top_margin(setup, margin_mm, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(setup, margin_mm, GTK_UNIT_MM);
-    gtk_page_setup_set_left_margin(setup, margin_mm, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(setup, margin_mm, GTK_UNIT_MM);
+    GtkPageSetup* setup = report_page_setup();
     webkit_print_operation_set_page_setup(op, setup);
     g_object_unref(setup);
     return FALSE;  // the view's own handler runs the dialog

@@ -130,6 +130,20 @@ void find_file_printer(std::function<void(std::optional<std::string>)> found) {
 
 }  // namespace
 
+GtkPageSetup* report_page_setup() {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_paper_size_free(a4);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
+  constexpr double margin_mm = 12;
+  gtk_page_setup_set_top_margin(setup, margin_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, margin_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, margin_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, margin_mm, GTK_UNIT_MM);
+  return setup;
+}
+
 WebKitPagePrinter::WebKitPagePrinter(GtkShell& shell, std::shared_ptr<PrinterSource> server,
                                      std::chrono::milliseconds confirm_within)
     : shell_(shell), server_(std::move(server)), confirm_within_(confirm_within) {}

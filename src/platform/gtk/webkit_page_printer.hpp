@@ -8,7 +8,14 @@
 #include "platform/printing/page_printer.hpp"
 #include "platform/printing/printer_source.hpp"
 
+typedef struct _GtkPageSetup GtkPageSetup;
+
 namespace tavrena::platform::gtk {
+
+// The paper of the page's own print (the report): A4 across with 12 mm margins. The engine
+// lays the pages out inside the set-up's margins, and a PDF queue's own set-up has none.
+// A new reference.
+GtkPageSetup* report_page_setup();
 
 class GtkShell;
 
