@@ -325,8 +325,17 @@ TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
     EXPECT_TRUE(wait_ring(false, before_accept));
     EXPECT_TRUE(sound_->wait_playing(false, 5s)) << "accepting the one waiting order silences the ring";
   }
-  // The next list still holds it, in the kitchen's hands now.
-  const auto after = desk_list();
+  // The next list still holds it, in the kitchen's hands now. A list read that was already on
+  // its way when the accept went out may still answer it waiting; the one after holds the accept.
+  auto still_waiting = [&](const nlohmann::ordered_json& page) {
+    const auto ids = waiting_in(page);
+    return std::find(ids.begin(), ids.end(), old) != ids.end();
+  };
+  auto after = desk_list();
+  for (int i = 0; i < 50 && still_waiting(after); ++i) {
+    app_->shell().wait_for("orders:page", 100ms, app_->shell().events().size());
+    after = desk_list();
+  }
   EXPECT_THAT(waiting_in(after), ::testing::Not(::testing::Contains(old)));
   EXPECT_EQ(after["orders"].size(), 26u);
   EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
