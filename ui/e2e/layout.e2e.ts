@@ -2,11 +2,11 @@
 
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { Answer, Scenario } from "./bridge";
-import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import type { Scenario } from "./bridge";
+import { deskScenario, orderAnswers } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { byTestId, calls, emit, script } from "./steps";
-import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
+import { eveningOrders, order, page, summary, type OrderPlan, type OrderRecord } from "./orders";
 
 const harness = useHarness();
 
@@ -48,22 +48,12 @@ const ACCEPTED: OrderPlan = {
 
 const evening = () => eveningOrders().map((plan) => order(plan));
 
-function orderAnswers(orders: OrderRecord[]): Answer {
-  return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };
-}
-
-function deskScenario(orders: OrderRecord[], fromCache = false): Scenario {
+/** The desk of the popup tests, with one order counted new and the list fresh or stored. */
+function layoutScenario(orders: OrderRecord[], fromCache = false): Scenario {
   return {
-    ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
+    ...deskScenario(orders),
     get_restaurant_summary: { ok: summary({ newOrders: 1 }) },
     list_orders: { ok: { ...page(orders), fromCache } },
-    start_live_events: { ok: true },
-    get_settings: { ok: { soundEnabled: true } },
-    weather_current: { ok: weather() },
-    diag_order_shown: { ok: null },
-    notifications_status: { ok: { setting: "enabled" } },
-    get_order: orderAnswers(orders),
   };
 }
 
@@ -111,7 +101,7 @@ const scrollTop = (p: Page, testId: string) =>
 describe("the order detail", () => {
   it.each(SIZES)("shows a five-dish order's items and total without scrolling, before and after accepting, at $width×$height", async (size) => {
     const live = [order(FAMILY), ...evening()];
-    const p = await harness().open(deskScenario(live), size);
+    const p = await harness().open(layoutScenario(live), size);
     await byTestId(p, "nav-orders").click();
     await p.locator(`[data-testid=order-card][data-order-id="${FAMILY.id}"]`).click();
     await byTestId(p, "accept").waitFor();
@@ -157,7 +147,7 @@ describe("the order detail", () => {
 
 describe("the dashboard", () => {
   it.each(SIZES)("shows the day's order counts without scrolling at $width×$height", async (size) => {
-    const p = await harness().open(deskScenario(evening()), size);
+    const p = await harness().open(layoutScenario(evening()), size);
     await byTestId(p, "orders-table").waitFor();
     await expect.poll(() => byTestId(p, "stat-new-value").textContent()).toBe("1");
     await shot(p, "layout-dashboard");
@@ -168,7 +158,7 @@ describe("the dashboard", () => {
 
 describe("the list read from the cache", () => {
   it.each(SIZES)("says so once it lasts, at $width×$height", async (size) => {
-    const p = await harness().open(deskScenario(evening(), true), size);
+    const p = await harness().open(layoutScenario(evening(), true), size);
     await byTestId(p, "nav-orders").click();
     await byTestId(p, "tab-PREPARING").click();
     await byTestId(p, "cached-note").waitFor();
@@ -181,7 +171,7 @@ describe("the list read from the cache", () => {
 describe("the compact sidebar", () => {
   it("names the section beside its icon, over the screen and clear of the next icon", async () => {
     const size = SIZES[1];
-    const p = await harness().open(deskScenario(evening()), size);
+    const p = await harness().open(layoutScenario(evening()), size);
     await byTestId(p, "orders-table").waitFor();
     expect(await byTestId(p, "sidebar").getAttribute("data-compact")).toBe("true");
     await byTestId(p, "nav-orders").hover();
