@@ -214,6 +214,15 @@ void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& r
   Answer real;
   const bool run = fault->apply || fault->kind == Fault::Kind::Pass;
   if (run) real = route(req, body);
+  // The fault's own answer, over the real one's headers when the request also ran.
+  auto scripted_answer = [&] {
+    Answer answer;
+    answer.status = fault->status;
+    answer.body = fault->body;
+    answer.content_type = fault->content_type;
+    answer.headers = merge_headers(run ? real.headers : HeaderList{}, fault->headers);
+    return answer;
+  };
 
   switch (fault->kind) {
     case Fault::Kind::Pass:
@@ -221,11 +230,7 @@ void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& r
       write(res, std::move(real));
       return;
     case Fault::Kind::Respond: {
-      Answer answer;
-      answer.status = fault->status;
-      answer.body = fault->body;
-      answer.content_type = fault->content_type;
-      answer.headers = merge_headers(run ? real.headers : HeaderList{}, fault->headers);
+      Answer answer = scripted_answer();
       log(req, std::to_string(answer.status) + " (" + fault->describe() + ")");
       write(res, std::move(answer));
       return;
@@ -251,11 +256,7 @@ void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& r
       return;
     }
     case Fault::Kind::Stall: {
-      Answer answer;
-      answer.status = fault->status;
-      answer.body = fault->body;
-      answer.content_type = fault->content_type;
-      answer.headers = merge_headers(run ? real.headers : HeaderList{}, fault->headers);
+      Answer answer = scripted_answer();
       log(req, std::to_string(answer.status) + " (" + fault->describe() + ")");
       write_stalled(res, std::move(answer), fault->longest_stall);
       return;

@@ -76,7 +76,7 @@ def spec_unknown_to_validator(line):
 def validate_entry(checks, path):
     out = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True, timeout=60)
     helptext = subprocess.run(["desktop-file-validate", "--help"], capture_output=True, text=True, timeout=60).stdout
-    old = re.search(r"specification (\d+)\.(\d+)", helptext)
+    old = re.search(r"Desktop Entry \w+ (\d+)\.(\d+)", helptext)
     older_than_15 = bool(old) and (int(old.group(1)), int(old.group(2))) < (1, 5)
     complaints = [line for line in (out.stdout + out.stderr).splitlines() if line.strip()]
     if older_than_15:
