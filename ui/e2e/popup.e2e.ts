@@ -59,6 +59,30 @@ const hitAt = (p: Page, testId: string) =>
 const overlaps = (a: { x: number; y: number; width: number; height: number }, b: typeof a) =>
   a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
+/** The names of the animations that run for ever on the page. */
+const endlessAnimations = (p: Page) =>
+  p.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations === Infinity)
+      .map((a) => (a as CSSAnimation).animationName),
+  );
+
+describe("the new-order pop-up over the dashboard", () => {
+  it("leaves nothing beneath it moving for ever while the order waits", async () => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), SIZES[0]);
+    // The desk has its list before the order comes.
+    await byTestId(p, "order-row").first().waitFor();
+    const fresh = order(ARRIVING);
+    await popupTakesInput(p, live, fresh);
+    // The waiting order's row is on the dashboard beneath the pop-up, marked new; a mark that
+    // pulses there is redrawn under the pop-up's backdrop on every frame.
+    await p.locator(`[data-testid=order-row][data-order-id="${String(fresh["id"])}"][data-new=true]`).waitFor({ state: "attached" });
+    expect(await endlessAnimations(p)).toEqual([]);
+  });
+});
+
 describe("the new-order pop-up over a dialog", () => {
   it.each(SIZES)("lies over the dish editor, and one Escape closes only the pop-up at $width×$height", async (size) => {
     const { p, live } = await editorWithName(size, "Lag'mon");
@@ -85,13 +109,7 @@ describe("the new-order pop-up over a dialog", () => {
     const { p, live } = await editorWithName(size, "");
     await popupTakesInput(p, live);
     // Nothing on it moves for ever: an endless effect is redrawn on every frame.
-    const endless = await p.evaluate(() =>
-      document
-        .getAnimations()
-        .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations === Infinity)
-        .map((a) => (a as CSSAnimation).animationName),
-    );
-    expect(endless).toEqual([]);
+    expect(await endlessAnimations(p)).toEqual([]);
 
     // Every change the pop-up's page makes while the keys go in.
     await p.evaluate(() => {

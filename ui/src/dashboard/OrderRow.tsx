@@ -27,7 +27,7 @@ export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolea
       className={`cursor-pointer transition-colors hover:bg-cream ${isNew ? "bg-sun-tint/60" : ""}`}
     >
       <td className="px-4 py-3 font-display text-[14.5px] font-bold text-ink whitespace-nowrap">
-        {isNew && <span aria-hidden="true" className="pulse mr-2 inline-block size-2 rounded-full bg-warn align-middle" />}
+        {isNew && <span aria-hidden="true" className="mr-2 inline-block size-2 rounded-full bg-warn align-middle" />}
         {orderLabel(order.orderNumber, order.id)}
       </td>
       <td className="px-4 py-3">
