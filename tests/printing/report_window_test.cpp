@@ -11,6 +11,7 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -165,10 +166,11 @@ gboolean print_without_dialog(WebKitWebView*, WebKitPrintOperation* op, gpointer
   auto* d = static_cast<DialogStandIn*>(data);
   if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(op)) {
     char text[160];
-    std::snprintf(text, sizeof text, "%.1f x %.1f mm, margins %.1f %.1f %.1f %.1f mm",
-                  gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM),
-                  gtk_page_setup_get_top_margin(setup, GTK_UNIT_MM), gtk_page_setup_get_right_margin(setup, GTK_UNIT_MM),
-                  gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_MM), gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM));
+    std::snprintf(
+        text, sizeof text, "%.1f x %.1f mm, margins %.1f %.1f %.1f %.1f mm",
+        gtk_page_setup_get_paper_width(setup, GTK_UNIT_MM), gtk_page_setup_get_paper_height(setup, GTK_UNIT_MM),
+        gtk_page_setup_get_top_margin(setup, GTK_UNIT_MM), gtk_page_setup_get_right_margin(setup, GTK_UNIT_MM),
+        gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_MM), gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM));
     d->page_setup = text;
   }
   GtkPrintSettings* settings = gtk_print_settings_new();
@@ -221,7 +223,8 @@ std::string unescape(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
   for (const auto& [from, to] : entities) {
-    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, std::strlen(from), to);
+    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
+      s.replace(at, std::strlen(from), to);
   }
   return s;
 }
@@ -300,6 +303,23 @@ std::vector<Line> lines_of(const PdfText& pdf) {
   return lines;
 }
 
+// The pixels of a picture (binary PPM) whose colour is not a grey; -1 when it cannot be read.
+int coloured_pixels(const fs::path& ppm) {
+  const auto bytes = files::read_file(ppm);
+  if (!bytes) return -1;
+  int width = 0, height = 0, depth = 0, header = 0;
+  if (std::sscanf(bytes->c_str(), "P6 %d %d %d%n", &width, &height, &depth, &header) != 3 || depth != 255) return -1;
+  const std::size_t start = static_cast<std::size_t>(header) + 1;
+  if (bytes->size() < start + static_cast<std::size_t>(width) * height * 3) return -1;
+  int coloured = 0;
+  for (std::size_t i = start; i + 2 < bytes->size(); i += 3) {
+    const int r = static_cast<unsigned char>((*bytes)[i]), g = static_cast<unsigned char>((*bytes)[i + 1]),
+              b = static_cast<unsigned char>((*bytes)[i + 2]);
+    if (std::max({r, g, b}) - std::min({r, g, b}) > 24) ++coloured;
+  }
+  return coloured;
+}
+
 int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, const fs::path& shots) {
   const PdfText text = read_words(pdf);
   const std::size_t pages = text.pages.size();
@@ -309,7 +329,8 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
   std::string sizes;
   for (const auto& [w, h] : text.pages) {
     if (std::abs(w - 841.89) > 1 || std::abs(h - 595.28) > 1) a4_across = false;
-    sizes += std::to_string(static_cast<int>(std::lround(w))) + "x" + std::to_string(static_cast<int>(std::lround(h))) + " ";
+    sizes +=
+        std::to_string(static_cast<int>(std::lround(w))) + "x" + std::to_string(static_cast<int>(std::lround(h))) + " ";
   }
   check(a4_across, "every page is A4 across (842 x 595 pt)", sizes);
 
@@ -324,8 +345,8 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
     if (w.x0 < margin || w.y0 < margin || w.x1 > pw - margin || w.y1 > ph - margin) {
       if (outside++ == 0) {
         char where[160];
-        std::snprintf(where, sizeof where, "\"%s\" on page %d at %.1f,%.1f-%.1f,%.1f pt", w.text.c_str(), w.page,
-                      w.x0, w.y0, w.x1, w.y1);
+        std::snprintf(where, sizeof where, "\"%s\" on page %d at %.1f,%.1f-%.1f,%.1f pt", w.text.c_str(), w.page, w.x0,
+                      w.y0, w.x1, w.y1);
         first_outside = where;
       }
     }
@@ -383,7 +404,8 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
     rows += count;
     if (found[number] != count) {
       if (misplaced++ == 0) {
-        first_misplaced = number + " " + std::to_string(found[number]) + " times for " + std::to_string(count) + " rows";
+        first_misplaced =
+            number + " " + std::to_string(found[number]) + " times for " + std::to_string(count) + " rows";
       }
     }
   }
@@ -396,11 +418,21 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
   check(pages >= 2 && pages <= most, "the week takes a few pages",
         std::to_string(pages) + " pages, at most " + std::to_string(most));
 
+  // Black on white: no pixel of any page has a colour.
+  int coloured = 0;
+  for (std::size_t page = 1; page <= pages; ++page) {
+    const auto picture = pdf.parent_path() / ("page-" + std::to_string(page));
+    shell_out("pdftoppm -r 40 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile " +
+              quoted(pdf) + " " + quoted(picture));
+    coloured += coloured_pixels(picture.string() + ".ppm");
+  }
+  check(coloured == 0, "every page is black on white", std::to_string(coloured) + " coloured pixels");
+
   // Pictures of the first page and of a page of the ledger, to look at.
   std::error_code ec;
   fs::create_directories(shots, ec);
   fs::copy_file(pdf, shots / "report-window.pdf", fs::copy_options::overwrite_existing, ec);
-  for (int page : {1, static_cast<int>(pages)}) {
+  for (int page : {1, static_cast<int>(std::min<std::size_t>(3, pages))}) {
     const auto png = shots / ("report-window-page-" + std::to_string(page));
     shell_out("pdftoppm -png -r 80 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile " +
               quoted(pdf) + " " + quoted(png));
@@ -420,8 +452,8 @@ struct Parts {
 
 int drive(GtkShell& shell, Parts& parts, PlatformDouble& platform, const fs::path& work, const fs::path& shots) {
   std::printf("the manager signs in and opens the report of the last seven days:\n");
-  auto signed_in = call_command(parts.dispatcher, "login",
-                                {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
+  auto signed_in =
+      call_command(parts.dispatcher, "login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
   check(signed_in.contains("answer"), "the manager is signed in", signed_in.dump().substr(0, 200));
   // The page comes again, as at a start with a session kept: the desk.
   run_js(shell, "window.__beforeReload = true; return true;");
@@ -458,7 +490,8 @@ int drive(GtkShell& shell, Parts& parts, PlatformDouble& platform, const fs::pat
   if (!outcome || !fs::exists(pdf)) return 1;
 
   const auto today = platform.finance().book().today();
-  const auto period = std::get<finance_demo::Period>(finance_demo::resolve_period("last7", std::nullopt, std::nullopt, today));
+  const auto period =
+      std::get<finance_demo::Period>(finance_demo::resolve_period("last7", std::nullopt, std::nullopt, today));
   const Json report = platform.finance().book().report(period)["report"];
   const Json finance = platform.finance().book().finance(period);
   return check_pdf(pdf, report, finance, shots);
@@ -496,7 +529,8 @@ int main(int argc, char** argv) {
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                              std::make_shared<platform::FakeSaveDialog>(work.path())});
   parts.dispatcher.table = &commands::command_table();
-  shell.set_invoke_handler([](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
+  shell.set_invoke_handler(
+      [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
 
   static int exit_code = 1;
   static std::thread driving;
