@@ -81,7 +81,8 @@ class LoggedSoundOutput final : public platform::SoundOutput {
 };
 #endif
 
-// The embedded interface as the page's origin serves it.
+}  // namespace
+
 std::optional<platform::gtk::ServedFile> serve_embedded(std::string_view path) {
   const auto served = assets::resolve(path);
   if (served.asset == nullptr) return std::nullopt;
@@ -97,8 +98,6 @@ std::optional<platform::gtk::ServedFile> serve_embedded(std::string_view path) {
   }
   return file;
 }
-
-}  // namespace
 
 std::function<void(const std::string&)>& command_observer() {
   static std::function<void(const std::string&)> observer;

@@ -131,11 +131,14 @@ void find_file_printer(std::function<void(std::optional<std::string>)> found) {
 }  // namespace
 
 GtkPageSetup* report_page_setup() {
+  // A sheet 297 mm wide and 210 mm high, upright: the engine lays its pages out on A4 turned
+  // on its side by orientation unevenly (blank pages, or upright pages shrunk to fit), while
+  // a paper that is itself across gives A4-across pages every time.
   GtkPageSetup* setup = gtk_page_setup_new();
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  gtk_page_setup_set_paper_size(setup, a4);
-  gtk_paper_size_free(a4);
-  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
+  GtkPaperSize* across = gtk_paper_size_new_custom("tavrena-a4-across", "A4", 297, 210, GTK_UNIT_MM);
+  gtk_page_setup_set_paper_size(setup, across);
+  gtk_paper_size_free(across);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
   constexpr double margin_mm = 12;
   gtk_page_setup_set_top_margin(setup, margin_mm, GTK_UNIT_MM);
   gtk_page_setup_set_bottom_margin(setup, margin_mm, GTK_UNIT_MM);

@@ -1,8 +1,8 @@
 // The building blocks of the report's tabs: a titled section that is never
 // split across printed pages, and a table of fixed layout whose cells keep to
-// one line.
+// one line (on paper a stack of rows, none cut at a page's end).
 
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 
 export function ReportSection({
   title,
@@ -58,8 +58,14 @@ export function ReportTable({
 }) {
   const align = (i: number) => (columns[i]?.align === "right" ? "text-right" : "text-left");
   const headed = columns.some((c) => c.label);
+  // The columns once more for paper, where each row lays out its own cells (index.css).
+  const printColumns = { "--report-columns": columns.map((c) => c.width ?? "1fr").join(" ") } as CSSProperties;
   return (
-    <table className="w-full table-fixed border-collapse text-[13.5px] tabular-nums" data-testid={testId}>
+    <table
+      className="w-full table-fixed border-collapse text-[13.5px] tabular-nums"
+      style={printColumns}
+      data-testid={testId}
+    >
       <colgroup>
         {columns.map((c, i) => (
           <col key={i} style={c.width ? { width: c.width } : undefined} />
