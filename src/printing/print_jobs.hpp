@@ -1,5 +1,5 @@
-// The print conversation: the preferences, opening a job for one ticket, printing the shown
-// page on the chosen printer, and dropping a job.
+// The print conversation: the preferences, opening a job for one ticket, printing the ticket
+// the page laid out on the chosen printer, and dropping a job.
 #pragma once
 
 #include <cstdint>

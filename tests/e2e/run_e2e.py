@@ -113,6 +113,28 @@ const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2
 return hit !== null && (hit === el || el.contains(hit));
 """
 FIELD_VALUE = "const el = document.querySelector(arguments[0]); return el ? el.value : null;"
+# Watches the width of what matches arguments[0] from the page's own timer until STOP_WATCHING:
+# how many looks, and the narrowest width seen (0 when it was gone).
+WATCH_WIDTH = """
+const css = arguments[0];
+const seen = {looks: 0, narrowest: 1e9};
+const look = () => {
+  const el = document.querySelector(css);
+  seen.narrowest = Math.min(seen.narrowest, el ? el.getBoundingClientRect().width : 0);
+  seen.looks += 1;
+};
+look();
+window.__tavrenaWatch = {seen, timer: setInterval(look, 5), look};
+return true;
+"""
+STOP_WATCHING = """
+const w = window.__tavrenaWatch;
+if (!w) return null;
+clearInterval(w.timer);
+w.look();
+delete window.__tavrenaWatch;
+return w.seen;
+"""
 # For a failure message: what stands at the centre of the index-th match, and the page's media.
 AT_CENTRE = """
 const el = document.querySelectorAll(arguments[0])[arguments[1]];
@@ -408,8 +430,8 @@ class Driver:
 
     def click(self, css, index=0):
         """Clicks the index-th match once it is there, enabled and takes clicks, as a person would: a
-        person clicks what they see under the pointer, so nothing (a layer on its way out, a page
-        laid out for the printer) may stand in its place at its centre."""
+        person clicks what they see under the pointer, so nothing (a layer on its way out) may stand
+        in its place at its centre."""
         def nth():
             found = self.find_all(css)
             return found[index] if len(found) > index else None
@@ -915,15 +937,17 @@ class Suite:
     def accept(self):
         order_id = self.orders["first"]
         self.mark_log()
+        # The sidebar is watched until the kitchen ticket has printed (next step).
+        self.driver.js(WATCH_WIDTH, tid("nav-orders"))
         self.accept_in_popup()
         wait_until("the order to be accepted at the platform", lambda: self.order_status(order_id) == "PREPARING",
                    detail=lambda: f"status {self.safe(lambda: self.order_status(order_id))!r}")
         wait_until("the ring to stop", lambda: "stop" in self.ring_lines(), detail=lambda: str(self.ring_lines()))
         self.wait_absent(tid("incoming-popup"), "the popup to close")
         self.wait_absent(tid("nav-orders-badge"), "the sidebar badge to go")
-        # The orders screen shows it in the kitchen. The kitchen ticket may still be printing: while
-        # it does, the window's page is laid out for the printer and a click finds no sidebar, so
-        # the click waits until the sidebar takes it, as a person would see it back.
+        # The orders screen shows it in the kitchen. The kitchen ticket prints meanwhile, from a view
+        # of its own: the window's page keeps its layout, and the click, as every click of the walk,
+        # waits until the sidebar takes it, as a person waits to see it.
         self.driver.click(tid("nav-orders"))
         self.wait_present(tid("orders-screen"), "the orders screen")
         self.driver.click(tid("tab-PREPARING"))
@@ -935,6 +959,9 @@ class Suite:
         label = self.order_label(order)
         self.orders["first-label"] = label
         text = self.wait_ticket(1)
+        seen = self.driver.js(STOP_WATCHING)
+        self.check("the sidebar kept its width while the ticket printed",
+                   seen is not None and seen["looks"] > 1 and seen["narrowest"] > 0, str(seen))
         self.check("the ticket is the kitchen's", "OSHXONA" in text, text[:200])
         self.check(f"the ticket carries the order number {label}", label in text, text[:200])
         for item in order.get("items", []):

@@ -1,7 +1,8 @@
-// Printing the shown page for real: the window's view printed by WebKitGTK's print operation
-// into the private cupsd's queues (whose output is a PDF file), the page size checked with
-// pdfinfo, a queue that refuses jobs never taken for "sent", and the page rendered to PDF for
-// a save. Runs under Xvfb beside with_cupsd.sh's print server.
+// Printing the shown ticket for real: WebKitGTK's print operation into the private cupsd's
+// queues (whose output is a PDF file), the page size checked with pdfinfo, a queue that refuses
+// jobs never taken for "sent", the ticket rendered to PDF for a save, and the window's page
+// keeping its layout, and its clicks, while a ticket prints. Runs under Xvfb beside
+// with_cupsd.sh's print server.
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +64,32 @@ bool wait_output(const fs::path& file) {
   return false;
 }
 
+// Watches the sidebar from the page's own timers until the returned function is called: how
+// many looks, its narrowest width, and how often its middle was not what a click there hits.
+constexpr const char* kWatchSidebar = R"JS((() => {
+  const nav = document.getElementById("sidebar");
+  const seen = { looks: 0, narrowest: 1e9, missed: 0 };
+  const look = () => {
+    seen.narrowest = Math.min(seen.narrowest, nav.getBoundingClientRect().width);
+    if (document.elementFromPoint(110, 200) !== nav) seen.missed += 1;
+    seen.looks += 1;
+  };
+  const timer = setInterval(look, 1);
+  window.stopWatching = () => { clearInterval(timer); look(); return seen; };
+  return true;
+})())JS";
+
+// Runs `work` while the page watches its sidebar, and checks that a click on it never missed.
+template <class Work>
+void sidebar_holds_while(TicketWindow& w, const std::string& what, Work work) {
+  w.page_value(kWatchSidebar);
+  work();
+  const auto seen = nlohmann::json::parse(w.page_value("window.stopWatching()"), nullptr, false);
+  const bool held = seen.is_object() && seen.value("looks", 0) > 1 && seen.value("narrowest", 0.0) == 220.0 &&
+                    seen.value("missed", -1) == 0;
+  check(held, "the sidebar keeps its width and takes clicks while " + what, seen.dump());
+}
+
 std::string size_text(std::pair<double, double> s) {
   return std::to_string(s.first) + " x " + std::to_string(s.second) + " pt";
 }
@@ -73,7 +100,10 @@ int drive(TicketWindow& w, const fs::path& out, const fs::path& saves) {
   fs::remove(kitchen);
   auto begun = w.call("print_begin", {{"orderId", "ord-1042"}, {"kind", "kitchen"}, {"automatic", true}});
   const std::string job = begun["answer"].value("jobId", "");
-  auto ran = w.call("print_run", {{"jobId", job}, {"contentHeightMm", 120}});
+  nlohmann::ordered_json ran;
+  sidebar_holds_while(w, "a kitchen ticket prints by itself", [&] {
+    ran = w.call("print_run", {{"jobId", job}, {"contentHeightMm", 120}});
+  });
   check(ran.dump() == R"({"answer":{"status":"sent","printer":"Kitchen","printerState":null}})",
         "an automatic kitchen ticket on the default queue is sent", ran.dump());
   check(wait_output(kitchen), "the queue wrote the ticket");
@@ -113,10 +143,13 @@ int drive(TicketWindow& w, const fs::path& out, const fs::path& saves) {
   w.call("print_set_prefs", {{"prefs", {{"paper", "80"}}}});
   begun = w.call("print_begin", {{"orderId", "ord-1042"}, {"kind", "kitchen"}, {"automatic", false}});
   check(begun["answer"]["reprint"] == true, "a manual print of a printed ticket is a reprint", begun.dump());
-  auto saved = w.call("print_pdf_save", {{"jobId", begun["answer"].value("jobId", "")},
-                                         {"contentHeightMm", 120},
-                                         {"kind", "kitchen"},
-                                         {"orderLabel", "TV-1042"}});
+  nlohmann::ordered_json saved;
+  sidebar_holds_while(w, "the ticket is saved as PDF", [&] {
+    saved = w.call("print_pdf_save", {{"jobId", begun["answer"].value("jobId", "")},
+                                      {"contentHeightMm", 120},
+                                      {"kind", "kitchen"},
+                                      {"orderLabel", "TV-1042"}});
+  });
   const std::string path = saved["answer"].value("path", "");
   check(saved["answer"]["outcome"] == "saved" && fs::path(path).parent_path() == saves, "the PDF is saved",
         saved.dump());

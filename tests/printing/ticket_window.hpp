@@ -25,6 +25,8 @@ class TicketWindow {
   // One command, as the page calls it: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
   platform::PrintDevices& devices();
+  // The JSON text of what `script` gives in the shown page ("null" when it fails).
+  std::string page_value(const std::string& script);
 
   struct Parts;
   explicit TicketWindow(Parts& parts) : parts_(parts) {}
@@ -33,7 +35,9 @@ class TicketWindow {
   Parts& parts_;
 };
 
-// The page of one ticket: a block 54 mm wide (it fits both rolls) and `height_mm` high with the lines given.
+// A page that holds a ticket as the program's page does: a sidebar (#sidebar, 220 px wide) on
+// screen, and the ticket, a block 54 mm wide (it fits both rolls) and `height_mm` high with the
+// lines given, in the ticket host off screen; on paper only the ticket shows.
 std::string ticket_page(double height_mm, const std::vector<std::string>& lines);
 
 }  // namespace tavrena::testing

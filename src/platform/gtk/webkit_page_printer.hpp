@@ -1,5 +1,6 @@
-// Printing the main window's page through WebKitGTK's print operation: on a CUPS queue with
-// no dialog, or through GTK's file printer into PDF bytes.
+// Printing the ticket the main window's page has laid out through WebKitGTK's print operation:
+// on a CUPS queue with no dialog, or through GTK's file printer into PDF bytes. The ticket is
+// printed from a hidden view of its own, so the window's page never changes its layout for it.
 #pragma once
 
 #include <chrono>
@@ -27,8 +28,8 @@ class WebKitPagePrinter final : public PagePrinter {
   WebKitPagePrinter(GtkShell& shell, std::shared_ptr<PrinterSource> server,
                     std::chrono::milliseconds confirm_within = std::chrono::seconds(5));
 
-  void print_page(std::string printer, PageSetup page, OneShot<PagePrint>::Sender done) override;
-  void render_pdf(PageSetup page, OneShot<PdfRender>::Sender done) override;
+  void print_page(std::string printer, PageSetup page_setup, OneShot<PagePrint>::Sender done) override;
+  void render_pdf(PageSetup page_setup, OneShot<PdfRender>::Sender done) override;
 
  private:
   GtkShell& shell_;

@@ -1,4 +1,5 @@
-// Printing the page the window shows: on a named print queue, silently, or into PDF bytes.
+// Printing the ticket the window's page has laid out (in its ticket host): on a named print
+// queue, silently, or into PDF bytes.
 #pragma once
 
 #include <cstdint>
