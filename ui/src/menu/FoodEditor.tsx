@@ -30,7 +30,7 @@ import {
   type FoodForm,
 } from "./foodEditorModel";
 import { ACCEPT_ATTRIBUTE, ImagePrepError, prepareDishImage } from "./prepareDishImage";
-import type { GlobalCategory, MenuFood, MenuSection } from "./types";
+import type { GlobalCategory, MenuFood, MenuSection } from "../ipc";
 
 export interface FoodEditorProps {
   food: MenuFood | null;

@@ -25,7 +25,7 @@ import {
   type ModerationFilter,
 } from "./menuModel";
 import { SectionsDialog } from "./SectionsDialog";
-import type { MenuFood, MenuLoad } from "./types";
+import type { MenuFood, MenuLoad } from "../ipc";
 
 type Load = { phase: "loading" } | { phase: "ready"; menu: MenuLoad } | { phase: "error"; error: ApiError };
 type Open = { kind: "none" } | { kind: "editor"; food: MenuFood | null } | { kind: "addons"; food: MenuFood } | { kind: "sections" };

@@ -8,7 +8,7 @@
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useBoard } from "../board/BoardProvider";
-import { useNavigation } from "../shell/NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { Chip } from "../components/Chip";
 import { BellIcon, CloseIcon } from "../components/icons";
 import { LAYERS, useLayer } from "../components/layers";
@@ -20,7 +20,7 @@ import { formatDateTime, formatMoney } from "../lib/format";
 import { useLatest } from "../lib/useLatest";
 import { unheardReason, useSoundOutput } from "../settings/SoundOutputProvider";
 import { ActionFeedback } from "./ActionFeedback";
-import { AddOnLines } from "./AddOnLines";
+import { AddOnLines } from "../components/AddOnLines";
 import {
   INPUT_GUARD_MS,
   REJECT_REASONS,
@@ -33,7 +33,8 @@ import {
   lineTotal,
   orderLabel,
   paymentLabel,
-} from "./orderRules";
+} from "../lib/orderRules";
+import { orderLink } from "./orderLink";
 import { ReasonDialog } from "./ReasonDialog";
 import { useInputGuard } from "./useInputGuard";
 import { useOrderActions } from "./useOrderActions";
@@ -123,7 +124,7 @@ export function IncomingOrderPopup() {
         });
         setFocusRequest(orderId);
       } else {
-        go("orders", orderId);
+        go("orders", orderLink(orderId));
       }
     });
     return () => release(sub);
@@ -428,7 +429,7 @@ export function IncomingOrderPopup() {
                   onClick={() => {
                     dismiss(order.id);
                     clearFeedback();
-                    navigate("orders", order.id);
+                    navigate("orders", orderLink(order.id));
                   }}
                   data-testid="incoming-details"
                 >

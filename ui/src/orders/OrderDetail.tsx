@@ -12,7 +12,7 @@ import { commandApi, toApiError, type Order } from "../ipc";
 import { formatDateTime, formatMoney, formatTime } from "../lib/format";
 import { PrintBar } from "../printing/PrintBar";
 import { ActionFeedback } from "./ActionFeedback";
-import { AddOnLines } from "./AddOnLines";
+import { AddOnLines } from "../components/AddOnLines";
 import {
   CANCEL_REASONS,
   REJECT_REASONS,
@@ -28,7 +28,7 @@ import {
   paymentLabel,
   stageLine,
   statusText,
-} from "./orderRules";
+} from "../lib/orderRules";
 import { ReasonDialog } from "./ReasonDialog";
 import { useOrderActions, type ActionKind } from "./useOrderActions";
 

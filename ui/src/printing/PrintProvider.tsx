@@ -14,7 +14,7 @@ import {
   type PrintKind,
   type PrintPrefs,
 } from "../ipc";
-import { orderLabel } from "../orders/orderRules";
+import { orderLabel } from "../lib/orderRules";
 import {
   autoPrints,
   DEFAULT_PRINT_PREFS,
