@@ -1,11 +1,12 @@
-// The interface's lint: the type-aware TypeScript rules and the rules of hooks
-// over everything in ui/. `npm test` runs it before the unit tests, with
-// warnings counted as failures.
+// The interface's lint: the type-aware TypeScript rules, the rules of hooks and
+// the layers of src/ (eslint.layers.js) over everything in ui/. `npm test`
+// runs it before the unit tests, with warnings counted as failures.
 
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+import { layerRules } from "./eslint.layers.js";
 
 export default tseslint.config(
   { ignores: ["dist/", "node_modules/"] },
@@ -44,6 +45,7 @@ export default tseslint.config(
     ...reactHooks.configs.flat["recommended-latest"],
     languageOptions: { globals: globals.browser },
   },
+  ...layerRules(),
   {
     // Plain scripts run under Node and are in no TypeScript project.
     files: ["**/*.{js,mjs}"],

@@ -3,7 +3,7 @@
 
 import { expect } from "vitest";
 import type { Page } from "playwright-core";
-import { INPUT_GUARD_MS } from "../src/orders/orderRules";
+import { INPUT_GUARD_MS } from "../src/lib/orderRules";
 import type { Answer, Scenario } from "./bridge";
 import { SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { dish } from "../src/menu/testDishes";
-import type { MenuLoad } from "../src/menu/types";
+import type { MenuLoad } from "../src/ipc";
 import { arrive, arriveAndHold, at, box, deskScenario, evening } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";

@@ -1,8 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
+import { installTexts } from "./i18n/translate";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
+import { TEXTS } from "./texts";
 
 export function Root() {
   return (
@@ -17,10 +19,12 @@ export function Root() {
 }
 
 /**
- * Starts the interface in the page's "root" element. The browser's context
- * menu is suppressed, and a file dropped on the window is not opened.
+ * Starts the interface in the page's "root" element with the dictionary in
+ * place. The browser's context menu is suppressed, and a file dropped on the
+ * window is not opened.
  */
 export function mountRoot(doc: Document = document): void {
+  installTexts(TEXTS);
   const host = doc.getElementById("root");
   if (!host) throw new Error("#root missing");
   doc.addEventListener("contextmenu", (e) => e.preventDefault());

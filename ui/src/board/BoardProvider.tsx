@@ -23,7 +23,7 @@ import {
   type SseState,
   type Summary,
 } from "../ipc";
-import { upsertOrder } from "../orders/orderRules";
+import { upsertOrder } from "../lib/orderRules";
 import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";

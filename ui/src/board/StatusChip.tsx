@@ -1,5 +1,5 @@
 import { Chip } from "../components/Chip";
-import { statusText } from "../orders/orderRules";
+import { statusText } from "../lib/orderRules";
 import { statusTone } from "./boardRules";
 
 /** The chip every order view shows for an order's status. */

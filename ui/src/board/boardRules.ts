@@ -4,7 +4,7 @@
 
 import type { ChipTone } from "../components/Chip";
 import type { Order, OrdersPage, SseState } from "../ipc";
-import { mergeNewer } from "../orders/orderRules";
+import { mergeNewer } from "../lib/orderRules";
 
 export const POLL_MS = 10_000;
 export const POLL_CONNECTED_MS = 30_000;

@@ -7,6 +7,7 @@ import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { Dashboard, formatDay } from "./Dashboard";
 import { flush, settle } from "../test/act";
 import { deferred } from "../test/fakeShell";
+import { selectedOrderIn } from "../orders/orderLink";
 
 
 describe("formatDay", () => {
@@ -75,7 +76,8 @@ describe("Dashboard", () => {
     expect(rows.map((r) => r.getAttribute("data-order-id"))).toEqual(["a", "c"]);
     expect(rows.map((r) => r.getAttribute("data-new"))).toEqual(["true", null]);
     fireEvent.keyDown(rows[1] as HTMLElement, { key: "Enter" });
-    expect(probe.navigation).toMatchObject({ section: "orders", selectedOrderId: "c" });
+    expect(probe.navigation.section).toBe("orders");
+    expect(selectedOrderIn(probe.navigation.links)).toBe("c");
   });
 
   const allFail = {

@@ -2,16 +2,18 @@
 // orders and the restaurant's facts, all from the live board.
 
 import { useBoard } from "../board/BoardProvider";
-import { useNavigation } from "../shell/NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { CachedNote } from "../components/CachedNote";
 import { RefreshIcon } from "../components/icons";
 import { StatCard } from "../components/StatCard";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
 import { formatDay, formatMoney, formatTime } from "../lib/format";
-import { isFinalOrder } from "../orders/orderRules";
+import { isFinalOrder } from "../lib/orderRules";
 import { BoardBanners, InitialError } from "../orders/BoardBanners";
+import { orderLink } from "../orders/orderLink";
 import { BalanceCard } from "../reports/BalanceCard";
+import { reportsTabLink } from "../reports/reportsLink";
 import { LiveClock } from "../widgets/LiveClock";
 import { WeatherCard } from "../widgets/WeatherCard";
 import { OrderRow } from "./OrderRow";
@@ -22,7 +24,7 @@ const COLUMNS = ["Raqam", "Holat", "Turi", "Kutish", "Summa"];
 
 export function Dashboard({ session }: { session: SessionInfo }) {
   const board = useBoard();
-  const { navigate, openReportsTab } = useNavigation();
+  const { navigate } = useNavigation();
   const { data } = board;
   const manager = session.user.restaurantRole === "MANAGER";
   const summary = data.summary;
@@ -68,7 +70,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
         className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1"
         data-testid="dashboard-top"
       >
-        {manager && <BalanceCard syncAt={board.lastSyncAt} onDetails={() => openReportsTab("balance")} />}
+        {manager && <BalanceCard syncAt={board.lastSyncAt} onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
         <LiveClock />
         <WeatherCard />
       </div>
@@ -165,7 +167,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
                     key={order.id}
                     order={order}
                     isNew={board.newOrderIds.includes(order.id)}
-                    onOpen={() => navigate("orders", order.id)}
+                    onOpen={() => navigate("orders", orderLink(order.id))}
                   />
                 ))}
               </tbody>

@@ -2,8 +2,8 @@ import { StatusChip } from "../board/StatusChip";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney } from "../lib/format";
-import { itemCount, orderLabel, paymentLabel } from "../orders/orderRules";
-import { minutesSince } from "../orders/time";
+import { itemCount, orderLabel, paymentLabel } from "../lib/orderRules";
+import { minutesSince } from "../lib/time";
 
 /** One open order in the dashboard's table; it opens the order in the orders section. */
 export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolean; onOpen: () => void }) {

@@ -1,12 +1,14 @@
 // Holds the interface's commands against the command table that the native
 // build writes: the same names, and for each the same argument keys in the
-// same order. The table's place is $TAVRENA_COMMAND_TABLE, else
-// ../build/command-table.json beside ui/.
+// same order, each of the type and optionality the native side checks. The
+// table's place is $TAVRENA_COMMAND_TABLE, else ../build/command-table.json
+// beside ui/.
 
 import { describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
 import { readNativeBuildFile } from "../test/nativeBuild";
 import { COMMANDS, commandApi } from "./commands";
+import { declaredArguments, fitsNativeType } from "../test/declaredArguments";
 
 interface NativeCommand {
   name: string;
@@ -40,6 +42,19 @@ describe("the command list and the native command table", () => {
       .filter((c) => JSON.stringify(c.native) !== JSON.stringify(c.ours));
     expect(drift).toEqual([]);
   });
+
+  it("give every argument the native side's type and optionality", () => {
+    const declared = declaredArguments();
+    const written = (a: { type: string; optional: boolean } | undefined) =>
+      a ? `${a.type}${a.optional ? ", optional" : ""}` : "missing";
+    const drift = nativeTable().flatMap((n) =>
+      n.args
+        .map((a) => ({ command: n.name, key: a.key, native: a, ours: declared.get(n.name)?.get(a.key) }))
+        .filter(({ native, ours }) => !ours || ours.optional !== native.optional || !fitsNativeType(native.type, ours))
+        .map(({ command, key, native, ours }) => ({ command, key, native: written(native), ours: written(ours) })),
+    );
+    expect(drift).toEqual([]);
+  }, 30_000);
 });
 
 // Values a wrapper needs to be called at all; every other parameter gets a

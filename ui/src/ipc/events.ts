@@ -4,17 +4,9 @@
 
 import { listen, type Unlisten } from "./bridge";
 import { toApiError } from "./errors";
-import type {
-  ConnectionStatus,
-  FocusOrder,
-  LiveNudge,
-  NewOrders,
-  OrdersPage,
-  RingState,
-  SoundOutput,
-  SseState,
-  UpdateProgress,
-} from "./types";
+import type { ConnectionStatus, FocusOrder, LiveNudge, NewOrders, OrdersPage, RingState, SseState } from "./orders";
+import type { SoundOutput } from "./settings";
+import type { UpdateProgress } from "./updates";
 
 export type { Unlisten } from "./bridge";
 

@@ -18,4 +18,15 @@ export {
   type Unlisten,
 } from "./events";
 export { API_ERROR_KINDS, errorText, isSessionLost, toApiError, type ApiError, type ApiErrorKind } from "./errors";
-export type * from "./types";
+export type * from "./addons";
+export type * from "./menu";
+export type * from "./orders";
+export type * from "./printing";
+export type * from "./reports";
+export type * from "./restaurant";
+export type * from "./session";
+export type * from "./settings";
+export type * from "./staff";
+export type * from "./updates";
+export type * from "./weather";
+export { OPEN_STATES } from "./restaurant";

@@ -13,7 +13,7 @@ import {
   rejectionReason,
   saleState,
 } from "./menuModel";
-import type { MenuFood } from "./types";
+import type { MenuFood } from "../ipc";
 
 export interface FoodCardProps {
   food: MenuFood;

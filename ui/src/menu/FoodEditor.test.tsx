@@ -7,7 +7,7 @@ import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fak
 import { session } from "../test/fixtures";
 import { FoodEditor } from "./FoodEditor";
 import { dish, revision } from "./testDishes";
-import type { MenuFood } from "./types";
+import type { MenuFood } from "../ipc";
 
 const prepared = vi.hoisted(() => ({ next: null as null | (() => Promise<unknown>) }));
 

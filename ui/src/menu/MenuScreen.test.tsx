@@ -8,7 +8,7 @@ import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fak
 import { session } from "../test/fixtures";
 import { MenuScreen } from "./MenuScreen";
 import { dish, revision } from "./testDishes";
-import type { MenuFood, MenuLoad } from "./types";
+import type { MenuFood, MenuLoad } from "../ipc";
 
 function menuOf(foods: MenuFood[]): MenuLoad {
   return {

@@ -7,7 +7,7 @@ import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText } from "../ipc";
 import { useApiErrorHandler } from "../session/SessionProvider";
-import type { MenuSection } from "./types";
+import type { MenuSection } from "../ipc";
 
 export interface SectionsDialogProps {
   sections: readonly MenuSection[];

@@ -8,11 +8,11 @@ import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fak
 import { session } from "../test/fixtures";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
 import { newAddOnGroup, newAddOnOption } from "./addons/addonsModel";
-import type { AddOnEditor, AddOnGroup } from "./addons/types";
+import type { AddOnEditor, AddOnGroup } from "../ipc";
 import { FoodImage } from "./FoodImage";
 import { SectionsDialog } from "./SectionsDialog";
 import { dish } from "./testDishes";
-import type { MenuSection } from "./types";
+import type { MenuSection } from "../ipc";
 
 function within_(ui: React.ReactNode, answers: Record<string, Answer>) {
   const shell = installFakeShell({ restore_session: session(), ...answers });

@@ -1,7 +1,7 @@
 // The dish editor's rules: the form a dish or a new dish starts from, the payload and the
 // patch made from it, the checks with their texts, and the message after a save.
 
-import type { FoodInput, FoodPatch, MenuFood } from "./types";
+import type { FoodInput, FoodPatch, MenuFood } from "../ipc";
 
 export interface FoodForm {
   name: string;

@@ -1,7 +1,7 @@
 // The menu screen's rules: a dish's moderation and sale states, the counters over the whole
 // menu, the search and the filters, and how an answered dish joins the list.
 
-import type { MenuFood } from "./types";
+import type { MenuFood } from "../ipc";
 
 export type ModerationState = "pending" | "rejected" | "revisionPending" | "revisionRejected" | "approved";
 export type SaleState = "notPublic" | "inactive" | "onSale" | "soldOut";

@@ -1,6 +1,6 @@
 // Dish records for tests: a plain approved dish on sale, changed as a test needs.
 
-import type { FoodRevision, MenuFood } from "./types";
+import type { FoodRevision, MenuFood } from "../ipc";
 
 let next = 0;
 

@@ -1,5 +1,5 @@
-// The menu's keys of the one text dictionary (joined into it by i18n/texts.ts): the menu
-// screen, the dish editor, the sections dialog and the add-ons dialog.
+// The menu's texts: the menu screen, the dish editor, the sections dialog and the add-ons
+// dialog. Joined into the one dictionary by src/texts.ts.
 
 export const MENU_TEXTS: Readonly<Record<string, string>> = {
   // menu: the menu screen

@@ -3,7 +3,7 @@
 import { useBoard } from "../board/BoardProvider";
 import { translate } from "../i18n/translate";
 import { errorText } from "../ipc";
-import { timeAgo } from "./time";
+import { timeAgo } from "../lib/time";
 
 /** The offline banner, or the line about a partly failed refresh. */
 export function BoardBanners() {

@@ -9,7 +9,8 @@ import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
 import { advance, flush } from "../test/act";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
-import { INPUT_GUARD_MS } from "./orderRules";
+import { INPUT_GUARD_MS } from "../lib/orderRules";
+import { selectedOrderIn } from "./orderLink";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>
@@ -160,7 +161,7 @@ describe("IncomingOrderPopup", () => {
     expect(shown()).toBe(expected);
     if (section === "orders") {
       expect(probe.navigation.section).toBe("orders");
-      expect(probe.navigation.selectedOrderId).toBe("QORN-9");
+      expect(selectedOrderIn(probe.navigation.links)).toBe("QORN-9");
     } else {
       expect(probe.navigation.section).toBe("dashboard");
     }
@@ -169,7 +170,8 @@ describe("IncomingOrderPopup", () => {
   it("details opens the order and leaves it waiting", async () => {
     const { probe } = await threeArrive();
     fireEvent.click(screen.getByTestId("incoming-details"));
-    expect(probe.navigation).toMatchObject({ section: "orders", selectedOrderId: "QORN-1" });
+    expect(probe.navigation.section).toBe("orders");
+    expect(selectedOrderIn(probe.navigation.links)).toBe("QORN-1");
     expect(shown()).toBe("QORN-2");
     expect(probe.board.newOrderIds).toContain("QORN-1");
   });

@@ -3,8 +3,8 @@ import { Chip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
-import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "./orderRules";
-import { minutesSince } from "./time";
+import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "../lib/orderRules";
+import { minutesSince } from "../lib/time";
 
 export interface OrderCardProps {
   order: Order;

@@ -4,10 +4,12 @@ import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
-import { OrderDetail, shownCopy } from "./OrderDetail";
+import { shownCopy } from "./detailRules";
+import { OrderDetail } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
 import { flush, tick } from "../test/act";
 import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
+import { orderLink } from "./orderLink";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -91,7 +93,7 @@ describe("OrdersScreen", () => {
 
   it("opens on the tab of an order selected elsewhere", async () => {
     const { probe } = await showScreen();
-    act(() => probe.navigation.navigate("orders", "QORN-3"));
+    act(() => probe.navigation.navigate("orders", orderLink("QORN-3")));
     expect(screen.getByTestId("tab-DONE")).toHaveAttribute("aria-selected", "true");
     expect(screen.getByTestId("order-detail")).toHaveAttribute("data-order-id", "QORN-3");
   });
@@ -99,7 +101,7 @@ describe("OrdersScreen", () => {
   it("keeps a tab chosen by hand when the selected order reaches the list afterwards", async () => {
     let orders = ORDERS;
     const { probe } = await showScreen({ list_orders: () => ordersPage(orders, []) });
-    act(() => probe.navigation.navigate("orders", "QORN-4"));
+    act(() => probe.navigation.navigate("orders", orderLink("QORN-4")));
     fireEvent.click(screen.getByTestId("tab-CLOSED"));
     orders = [...ORDERS, makeOrder({ id: "QORN-4", orderNumber: "TV-100004", status: "CONFIRMED" })];
     act(() => probe.board.refresh());

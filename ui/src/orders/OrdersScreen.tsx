@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
-import { useNavigation } from "../shell/NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { CachedNote } from "../components/CachedNote";
 import { RefreshIcon, SearchIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
@@ -12,7 +12,8 @@ import { SoundToggle } from "../settings/SoundToggle";
 import { BoardBanners, InitialError } from "./BoardBanners";
 import { OrderCard } from "./OrderCard";
 import { OrderDetail } from "./OrderDetail";
-import { ORDER_STAGES, isFinalOrder, mergeOrderLists, orderLabel, orderStage, type OrderStage } from "./orderRules";
+import { SELECTED_ORDER_LINK, selectedOrderIn } from "./orderLink";
+import { ORDER_STAGES, isFinalOrder, mergeOrderLists, orderLabel, orderStage, type OrderStage } from "../lib/orderRules";
 
 /** The orders a search text finds, whatever their stage. */
 export function searchOrders(orders: readonly Order[], text: string): Order[] {
@@ -30,7 +31,8 @@ export function stageBuckets(orders: readonly Order[]): Record<OrderStage, Order
 
 export function OrdersScreen() {
   const board = useBoard();
-  const { selectedOrderId, selectOrder } = useNavigation();
+  const { links, setLink } = useNavigation();
+  const selectedOrderId = selectedOrderIn(links);
   const [tab, setTab] = useState<OrderStage>("NEW");
   const [search, setSearch] = useState("");
   const { markSeen } = board;
@@ -173,7 +175,7 @@ export function OrdersScreen() {
                   selected={order.id === selectedOrderId}
                   isNew={board.newOrderIds.includes(order.id)}
                   onSelect={(id) => {
-                    selectOrder(id);
+                    setLink(SELECTED_ORDER_LINK, id);
                     markSeen(id);
                   }}
                 />

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Dialog } from "../components/Dialog";
 import type { LayerName } from "../components/layers";
 import { translate } from "../i18n/translate";
-import { SOLD_OUT_REASON } from "./orderRules";
+import { SOLD_OUT_REASON } from "../lib/orderRules";
 
 export interface ReasonDialogProps {
   kind: "reject" | "cancel";

@@ -7,7 +7,7 @@ import { useBoard } from "../board/BoardProvider";
 import { useLatest } from "../lib/useLatest";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, isSessionLost, toApiError, type Order } from "../ipc";
-import { statusText } from "./orderRules";
+import { statusText } from "../lib/orderRules";
 
 export type ActionKind = "accept" | "reject" | "ready" | "cancel" | "handOver" | "retrySearch";
 

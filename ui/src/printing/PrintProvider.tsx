@@ -3,29 +3,16 @@
 // print by themselves when an order is taken on.
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { createPortal, flushSync } from "react-dom";
+import { createPortal } from "react-dom";
 import { useBoard } from "../board/BoardProvider";
-import { Toast, type ToastTone } from "../components/Toast";
-import { translate } from "../i18n/translate";
-import {
-  commandApi,
-  type Order,
-  type PrintBeginResult,
-  type PrintKind,
-  type PrintPrefs,
-} from "../ipc";
-import { orderLabel } from "../orders/orderRules";
-import {
-  autoPrints,
-  DEFAULT_PRINT_PREFS,
-  pageRule,
-  PX_TO_MM,
-  statusMap,
-  ticketName,
-  type PrintResult,
-  type StatusMap,
-} from "./printRules";
-import { Ticket, type TicketData } from "./Ticket";
+import { Toast } from "../components/Toast";
+import { commandApi, type Order, type PrintBeginResult, type PrintKind, type PrintPrefs } from "../ipc";
+import { orderLabel } from "../lib/orderRules";
+import { pdfResult, runResult, type PrintResult } from "./printRules";
+import { Ticket } from "./Ticket";
+import { useAutoPrint } from "./useAutoPrint";
+import { usePrintPrefs } from "./usePrintPrefs";
+import { useTicketHost } from "./useTicketHost";
 
 export type PrintActivity = "print" | "pdf";
 
@@ -56,40 +43,11 @@ export function usePrinting(): Printing {
   return printing;
 }
 
-/** How long a font may take to be ready, and a frame at most, before the ticket is measured. */
-export const FONT_WAIT_MS = 1500;
-export const FRAME_WAIT_MS = 120;
 /** How long a print through the system dialog may stay open before its job is let go. */
 export const DIALOG_WAIT_MS = 600_000;
 
 const SAMPLE_ID = "sample";
 const SAMPLE_LABEL = "SINOV";
-const PAGE_STYLE_ID = "ticket-page";
-const PRINTING_CLASS = "printing-ticket";
-
-function waitFonts(): Promise<void> {
-  const fonts = (document as Document & { fonts?: { ready: Promise<unknown> } }).fonts;
-  if (!fonts) return Promise.resolve();
-  return Promise.race([fonts.ready.then(() => undefined), new Promise<void>((r) => setTimeout(r, FONT_WAIT_MS))]);
-}
-
-function nextFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    let done = false;
-    const finish = () => {
-      if (done) return;
-      done = true;
-      resolve();
-    };
-    if (typeof requestAnimationFrame === "function") requestAnimationFrame(finish);
-    setTimeout(finish, FRAME_WAIT_MS);
-  });
-}
-
-function clearPageRule() {
-  document.getElementById(PAGE_STYLE_ID)?.remove();
-  document.documentElement.classList.remove(PRINTING_CLASS);
-}
 
 interface Profile {
   phone: string | null;
@@ -98,27 +56,14 @@ interface Profile {
 
 export function PrintProvider({ children }: { children: ReactNode }) {
   const board = useBoard();
-  const [prefs, setPrefsState] = useState<PrintPrefs>(DEFAULT_PRINT_PREFS);
-  const current = useRef<PrintPrefs>(DEFAULT_PRINT_PREFS);
-  const [ticket, setTicket] = useState<TicketData | null>(null);
+  const { prefs, current: prefsCurrent, setPrefs } = usePrintPrefs();
+  const { host, ticket, renderTicket, clearTicket } = useTicketHost();
   const [profile, setProfile] = useState<Profile>({ phone: null, address: null });
   const [activity, setActivity] = useState<PrintActivity | null>(null);
-  const [toast, setToast] = useState<{ message: string; tone: ToastTone } | null>(null);
   const queue = useRef<Promise<unknown>>(Promise.resolve());
-  const previous = useRef<StatusMap | null>(null);
-  const host = useRef<HTMLDivElement>(null);
-
-  const keepPrefs = useCallback((next: PrintPrefs) => {
-    current.current = next;
-    setPrefsState(next);
-  }, []);
 
   useEffect(() => {
     let live = true;
-    commandApi
-      .printPrefs()
-      .then((p) => live && keepPrefs(p))
-      .catch(() => {});
     commandApi
       .settingsProfile()
       .then((answer) => {
@@ -128,46 +73,14 @@ export function PrintProvider({ children }: { children: ReactNode }) {
       .catch(() => {});
     return () => {
       live = false;
-      clearPageRule();
     };
-  }, [keepPrefs]);
-
-  const setPrefs = useCallback(
-    async (next: PrintPrefs) => {
-      const stored = await commandApi.printSetPrefs(next);
-      keepPrefs(stored);
-      return stored;
-    },
-    [keepPrefs],
-  );
+  }, []);
 
   /** Runs `job` after every job queued before it has settled. */
   const enqueue = useCallback(<T,>(job: () => Promise<T>): Promise<T> => {
     const run = queue.current.then(job, job);
     queue.current = run.catch(() => {});
     return run;
-  }, []);
-
-  /** Lays the ticket out in the host and answers its height in millimetres. */
-  const renderTicket = useCallback(async (data: TicketData): Promise<number> => {
-    flushSync(() => setTicket(data));
-    await waitFonts();
-    await nextFrame();
-    await nextFrame();
-    const shown = host.current?.firstElementChild;
-    const height = shown ? shown.getBoundingClientRect().height * PX_TO_MM : 0;
-    clearPageRule();
-    const style = document.createElement("style");
-    style.id = PAGE_STYLE_ID;
-    style.textContent = `@media print { @page { ${pageRule(data.paper, height)} } }`;
-    document.head.appendChild(style);
-    document.documentElement.classList.add(PRINTING_CLASS);
-    return height;
-  }, []);
-
-  const clearTicket = useCallback(() => {
-    clearPageRule();
-    setTicket(null);
   }, []);
 
   const finishJob = useCallback(() => {
@@ -191,22 +104,12 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           const height = await renderTicket({
             order,
             kind,
-            paper: current.current.paper,
+            paper: prefsCurrent.current.paper,
             reprint: begun.reprint && !sample,
             printedAt: new Date().toISOString(),
             sample,
           });
-          const ran = await commandApi.printRun(begun.jobId, height);
-          switch (ran.status) {
-            case "sent":
-              return { kind: "sent", printer: ran.printer };
-            case "printerUnavailable":
-              return { kind: "printerUnavailable", printer: ran.printer, state: ran.printerState };
-            case "needsPerson":
-              return { kind: "needsPerson", printer: ran.printer };
-            default:
-              return { kind: "failed" };
-          }
+          return runResult(await commandApi.printRun(begun.jobId, height));
         } catch {
           await commandApi.printCancel(begun.jobId).catch(() => {});
           return { kind: "failed" };
@@ -214,7 +117,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           finishJob();
         }
       }),
-    [enqueue, renderTicket, finishJob],
+    [enqueue, renderTicket, finishJob, prefsCurrent],
   );
 
   const printDialog = useCallback(
@@ -229,7 +132,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           await renderTicket({
             order,
             kind,
-            paper: current.current.paper,
+            paper: prefsCurrent.current.paper,
             reprint: begun?.outcome === "ready" && begun.reprint,
             printedAt: new Date().toISOString(),
             sample: false,
@@ -253,7 +156,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           finishJob();
         }
       }),
-    [enqueue, renderTicket, finishJob],
+    [enqueue, renderTicket, finishJob, prefsCurrent],
   );
 
   const savePdf = useCallback(
@@ -272,16 +175,13 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           const height = await renderTicket({
             order,
             kind,
-            paper: current.current.paper,
+            paper: prefsCurrent.current.paper,
             reprint: false,
             printedAt: new Date().toISOString(),
             sample,
           });
           const label = sample ? SAMPLE_LABEL : orderLabel(order.orderNumber, order.id);
-          const saved = await commandApi.printPdfSave(begun.jobId, height, kind, label);
-          if (saved.outcome === "saved") return { kind: "pdfSaved", path: saved.path };
-          if (saved.outcome === "cancelled") return { kind: "pdfCancelled" };
-          return { kind: "pdfFailed", reason: saved.reason };
+          return pdfResult(await commandApi.printPdfSave(begun.jobId, height, kind, label));
         } catch {
           await commandApi.printCancel(begun.jobId).catch(() => {});
           return { kind: "pdfFailed", reason: "other" };
@@ -289,32 +189,10 @@ export function PrintProvider({ children }: { children: ReactNode }) {
           finishJob();
         }
       }),
-    [enqueue, renderTicket, finishJob],
+    [enqueue, renderTicket, finishJob, prefsCurrent],
   );
 
-  // Tickets of orders taken on since the last list print by themselves, once each.
-  const orders = board.data.orders;
-  useEffect(() => {
-    if (!orders) return;
-    const before = previous.current;
-    previous.current = statusMap(orders);
-    for (const job of autoPrints(before, orders, current.current)) {
-      const what = ticketName(job.kind);
-      const order = orderLabel(job.order.orderNumber, job.order.id);
-      void print(job.order, job.kind, { automatic: true }).then((result) => {
-        if (result.kind === "skipped") return;
-        if (result.kind === "sent") {
-          setToast({ message: translate("print.auto.sent", { what, order }), tone: "success" });
-        } else if (result.kind === "needsPerson") {
-          setToast({ message: translate("print.auto.needsPerson", { what, order }), tone: "danger" });
-        } else {
-          setToast({ message: translate("print.auto.failed", { what, order }), tone: "danger" });
-        }
-      });
-    }
-  }, [orders, print]);
-
-  const dropToast = useCallback(() => setToast(null), []);
+  const { toast, dropToast } = useAutoPrint(board.data.orders, prefsCurrent, print);
 
   const value = useMemo<Printing>(
     () => ({ prefs, setPrefs, print, printDialog, savePdf, busy: activity !== null, activity }),

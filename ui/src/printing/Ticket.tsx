@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { translate } from "../i18n/translate";
 import type { Order, PaperSize, PrintKind } from "../ipc";
 import { formatDateTime, formatMoney, formatTime } from "../lib/format";
-import { AddOnLines } from "../orders/AddOnLines";
+import { AddOnLines } from "../components/AddOnLines";
 import {
   addressLines,
   cashToCollect,
@@ -11,7 +11,7 @@ import {
   orderLabel,
   paymentLabel,
   statusText,
-} from "../orders/orderRules";
+} from "../lib/orderRules";
 import { TICKET_WIDTH_MM } from "./printRules";
 
 /** What the ticket host shows while one print lays its ticket out. */

@@ -3,7 +3,7 @@
 // order of the test prints.
 
 import { translate } from "../i18n/translate";
-import type { Order, PaperSize, PrinterState, PrintKind, PrintPrefs } from "../ipc";
+import type { Order, PaperSize, PrinterState, PrintKind, PrintPrefs, PrintRunResult, SaveOutcome } from "../ipc";
 
 /** The width of the ticket block in millimetres, by paper. */
 export const TICKET_WIDTH_MM: Readonly<Record<PaperSize, number>> = { A4: 120, "80": 76, "58": 54 };
@@ -106,6 +106,35 @@ export function printResultText(result: PrintResult, what: string): ResultText {
  * as wide as the roll and as tall as the ticket plus 8 mm (at least 40 mm; no taller than the
  * native page, so that what is longer runs onto further pages the same way).
  */
+/** What a print run's answer means for the person. */
+export function runResult(ran: PrintRunResult): PrintResult {
+  switch (ran.status) {
+    case "sent":
+      return { kind: "sent", printer: ran.printer };
+    case "printerUnavailable":
+      return { kind: "printerUnavailable", printer: ran.printer, state: ran.printerState };
+    case "needsPerson":
+      return { kind: "needsPerson", printer: ran.printer };
+    default:
+      return { kind: "failed" };
+  }
+}
+
+/** What a PDF save's answer means for the person. */
+export function pdfResult(saved: SaveOutcome): PrintResult {
+  if (saved.outcome === "saved") return { kind: "pdfSaved", path: saved.path };
+  if (saved.outcome === "cancelled") return { kind: "pdfCancelled" };
+  return { kind: "pdfFailed", reason: saved.reason };
+}
+
+/** The message after a ticket that printed by itself; none when it was skipped. */
+export function autoPrintMessage(result: PrintResult, what: string, order: string): { message: string; tone: "success" | "danger" } | null {
+  if (result.kind === "skipped") return null;
+  if (result.kind === "sent") return { message: translate("print.auto.sent", { what, order }), tone: "success" };
+  if (result.kind === "needsPerson") return { message: translate("print.auto.needsPerson", { what, order }), tone: "danger" };
+  return { message: translate("print.auto.failed", { what, order }), tone: "danger" };
+}
+
 export function pageRule(paper: PaperSize, heightMm: number): string {
   if (paper === "A4") return "size: A4; margin: 10mm;";
   const height = Math.min(MAX_PAGE_MM, Math.max(40, Math.round(heightMm + 8)));

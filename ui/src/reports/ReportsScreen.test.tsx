@@ -6,8 +6,9 @@ import { advance, flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
 import { finance, report } from "../test/reports";
-import { useNavigation } from "../shell/NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { PRINT_FALLBACK_MS, ReportsScreen } from "./ReportsScreen";
+import { reportsTabIn, reportsTabLink } from "./reportsLink";
 
 const periodOf = (args: unknown) => JSON.stringify((args as { query: ReportQuery }).query);
 
@@ -256,10 +257,10 @@ describe("ReportsScreen", () => {
       return useNavigation().section === "reports" ? <ReportsScreen role="MANAGER" /> : null;
     }
     const { probe } = renderWithBoard(<Host />, { report_load: report(), finance_load: finance() });
-    act(() => probe.navigation.openReportsTab("balance"));
+    act(() => probe.navigation.navigate("reports", reportsTabLink("balance")));
     await flush();
     expect(screen.getByTestId("reports-tabs-balance")).toHaveAttribute("aria-checked", "true");
-    expect(probe.navigation.reportsTab).toBeNull();
+    expect(reportsTabIn(probe.navigation.links)).toBeNull();
     // The next visit through the side navigation opens on the overview.
     act(() => probe.navigation.navigate("dashboard"));
     act(() => probe.navigation.navigate("reports"));

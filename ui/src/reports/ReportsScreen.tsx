@@ -12,7 +12,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, errorText, type ReportPreset, type RestaurantRole } from "../ipc";
 import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
-import { useOptionalNavigation } from "../shell/NavigationProvider";
+import { useOptionalNavigation } from "../navigation/NavigationProvider";
 import { BalanceTab, DishesTab, MethodsTab, OverviewTab } from "./ReportTabs";
 import {
   REPORT_PRESETS,
@@ -25,6 +25,7 @@ import {
   type ReportPeriod,
   type ReportTab,
 } from "./reportRules";
+import { REPORTS_TAB_LINK, reportsTabIn } from "./reportsLink";
 import { useReportLoader, type ReportData } from "./useReportLoader";
 
 const t = translate;
@@ -103,7 +104,7 @@ function ManagerReports() {
   const [from, setFrom] = useState(() => tashkentToday());
   const [to, setTo] = useState(() => tashkentToday());
   const [tab, setTab] = useState<ReportTab>(() => {
-    const asked = navigation?.reportsTab;
+    const asked = navigation ? reportsTabIn(navigation.links) : null;
     return isReportTab(asked) ? asked : "overview";
   });
   const [exporting, setExporting] = useState(false);
@@ -128,16 +129,16 @@ function ManagerReports() {
   }, [load]);
 
   // A tab asked for from outside (the balance card) is shown, and the request used once.
-  const askedTab = navigation?.reportsTab ?? null;
-  const clearAsked = navigation?.clearReportsTab;
+  const askedTab = navigation ? reportsTabIn(navigation.links) : null;
+  const setLink = navigation?.setLink;
   const [takenTab, setTakenTab] = useState<string | null>(askedTab);
   if (askedTab !== null && askedTab !== takenTab) {
     setTakenTab(askedTab);
     if (isReportTab(askedTab)) setTab(askedTab);
   }
   useEffect(() => {
-    if (askedTab !== null && clearAsked) clearAsked();
-  }, [askedTab, clearAsked]);
+    if (askedTab !== null && setLink) setLink(REPORTS_TAB_LINK, null);
+  }, [askedTab, setLink]);
 
   const apply = useCallback(
     (period: ReportPeriod) => {

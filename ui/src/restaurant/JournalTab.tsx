@@ -6,7 +6,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
-import type { AuditEntry } from "./types";
+import type { AuditEntry } from "../ipc";
 
 export function JournalTab() {
   const onError = useApiErrorHandler();

@@ -12,7 +12,7 @@ import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { deliveryFeeText, feeRows, openStatePick, SHOWN_PROPOSALS, textOrDash } from "./restaurantRules";
-import { OPEN_STATES, type OpenState, type RestaurantProfile, type TariffState } from "./types";
+import { OPEN_STATES, type OpenState, type RestaurantProfile, type TariffState } from "../ipc";
 
 export type Notify = (text: string, tone: ToastTone) => void;
 

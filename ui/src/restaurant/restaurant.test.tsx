@@ -7,7 +7,7 @@ import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
 import { JournalTab } from "./JournalTab";
 import { RestaurantSettingsTab } from "./RestaurantTab";
-import type { RestaurantProfile, TariffState } from "./types";
+import type { RestaurantProfile, TariffState } from "../ipc";
 
 
 const PROFILE: RestaurantProfile = {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { deliveryFeeText, feeRows, formatKm, openStatePick } from "./restaurantRules";
-import type { TariffFields } from "./types";
+import type { TariffFields } from "../ipc";
 
 const NONE: TariffFields = {
   mode: null,

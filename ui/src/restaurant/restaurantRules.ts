@@ -4,7 +4,7 @@
 
 import { translate } from "../i18n/translate";
 import { formatMoney } from "../lib/format";
-import type { OpenState, RestaurantProfile, TariffFields } from "./types";
+import type { OpenState, RestaurantProfile, TariffFields } from "../ipc";
 
 const NO_VALUE = "—";
 const KM = new Intl.NumberFormat("uz-UZ", { maximumFractionDigits: 1 });

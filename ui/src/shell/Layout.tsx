@@ -1,6 +1,6 @@
 import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
-import { useNavigation } from "./NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { sectionFor, type ScreenProps } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";

@@ -1,5 +1,5 @@
 import { useBoard } from "../board/BoardProvider";
-import { useNavigation } from "./NavigationProvider";
+import { useNavigation } from "../navigation/NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";

@@ -1,5 +1,5 @@
 import { translate } from "../i18n/translate";
-import { minutesSince, timeAgo } from "../orders/time";
+import { minutesSince, timeAgo } from "../lib/time";
 
 export interface SessionLeft {
   label: string;

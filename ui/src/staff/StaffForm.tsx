@@ -6,7 +6,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, errorText } from "../ipc";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { checkForm, editPatch, type FormFields, type FormMode } from "./staffRules";
-import type { StaffAccount } from "./types";
+import type { StaffAccount } from "../ipc";
 
 export interface StaffFormProps {
   mode: FormMode;

@@ -12,7 +12,7 @@ import { formatDateTime } from "../lib/format";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { StaffForm } from "./StaffForm";
 import { changeable, putAccount, type FormMode } from "./staffRules";
-import type { StaffAccount } from "./types";
+import type { StaffAccount } from "../ipc";
 
 type List =
   | { kind: "loading" }

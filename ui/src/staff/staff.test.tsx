@@ -5,7 +5,7 @@ import { flush, settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { StaffScreen } from "./StaffScreen";
-import type { StaffAccount } from "./types";
+import type { StaffAccount } from "../ipc";
 
 
 const account = (over: Partial<StaffAccount> = {}): StaffAccount => ({

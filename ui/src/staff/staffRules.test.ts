@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { checkForm, editPatch, passwordProblem, putAccount, type FormFields } from "./staffRules";
-import type { StaffAccount } from "./types";
+import type { StaffAccount } from "../ipc";
 
 const account = (over: Partial<StaffAccount> = {}): StaffAccount => ({
   id: "s1",

@@ -2,7 +2,7 @@
 // what the form may submit, the change an edit sends, and how an answered
 // account goes into the list.
 
-import type { StaffAccount, StaffPatch } from "./types";
+import type { StaffAccount, StaffPatch } from "../ipc";
 
 export type FormMode = "new" | "edit" | "password";
 

@@ -2,7 +2,7 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { BoardProvider, useBoard, type Board } from "../board/BoardProvider";
 import { PrintProvider } from "../printing/PrintProvider";
-import { NavigationProvider, useNavigation, type Navigation } from "../shell/NavigationProvider";
+import { NavigationProvider, useNavigation, type Navigation } from "../navigation/NavigationProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
 import { installFakeShell, type Answer } from "./fakeShell";
 import { session, panel } from "./fixtures";

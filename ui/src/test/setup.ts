@@ -1,6 +1,10 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
+import { installTexts } from "../i18n/translate";
+import { TEXTS } from "../texts";
+
+installTexts(TEXTS);
 
 afterEach(() => {
   cleanup();

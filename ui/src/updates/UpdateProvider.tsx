@@ -10,22 +10,11 @@ import {
   release,
   toApiError,
   type UpdateChannel,
+  type UpdateOffer,
   type UpdateProgress,
+  type UpdateStatus,
 } from "../ipc";
 import { CHECK_PERIOD_MS } from "./updateRules";
-
-export interface UpdateStatus {
-  enabled: boolean;
-  channel: UpdateChannel;
-  currentVersion: string;
-}
-
-export interface UpdateOffer {
-  version: string;
-  currentVersion: string;
-  notes: string | null;
-  date: string | null;
-}
 
 export interface UpdatesValue {
   status: UpdateStatus | null;
@@ -74,7 +63,7 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
         setError(null);
         const askedAt = channelChanges.current;
         try {
-          const offer = (await commandApi.updateCheck()) as UpdateOffer | null;
+          const offer = await commandApi.updateCheck();
           if (!alive.current) return;
           if (askedAt !== channelChanges.current) continue;
           setAvailable(offer);
@@ -97,9 +86,8 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
     let ended = false;
     let timer: ReturnType<typeof setInterval> | undefined;
     commandApi.updateStatus().then(
-      (answer) => {
+      (s) => {
         if (ended) return;
-        const s = answer as UpdateStatus;
         setStatus(s);
         if (s.enabled) {
           void check();
@@ -142,7 +130,7 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
       setError(null);
       let saved: UpdateChannel;
       try {
-        saved = ((await commandApi.updateSetChannel(channel)) as { channel: UpdateChannel }).channel;
+        saved = (await commandApi.updateSetChannel(channel)).channel;
       } catch (failure) {
         if (alive.current) setError(failureText(failure));
         return;

@@ -3,9 +3,9 @@ import { useBoard } from "../board/BoardProvider";
 import { ConfirmDialog } from "../components/Dialog";
 import { SegmentedControl } from "../components/SegmentedControl";
 import { translate } from "../i18n/translate";
-import type { UpdateChannel } from "../ipc";
+import type { UpdateChannel, UpdateStatus } from "../ipc";
 import { formatDateTime } from "../lib/format";
-import { useUpdates, type UpdateStatus } from "./UpdateProvider";
+import { useUpdates } from "./UpdateProvider";
 import { anyOrderWaits, downloadComplete, progressPercent } from "./updateRules";
 
 /**

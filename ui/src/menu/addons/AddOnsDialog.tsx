@@ -9,7 +9,7 @@ import { translate } from "../../i18n/translate";
 import { commandApi, errorText } from "../../ipc";
 import { formatDateTime, formatMoney } from "../../lib/format";
 import { useApiErrorHandler } from "../../session/SessionProvider";
-import type { MenuFood } from "../types";
+import type { MenuFood } from "../../ipc";
 import {
   applyOptionAvailability,
   checkDraft,
@@ -19,7 +19,7 @@ import {
   proposalView,
 } from "./addonsModel";
 import { DraftEditor } from "./DraftEditor";
-import type { AddOnConfig, AddOnEditor, AddOnOption } from "./types";
+import type { AddOnConfig, AddOnEditor, AddOnOption } from "../../ipc";
 
 type Load = { phase: "loading" } | { phase: "ready"; editor: AddOnEditor } | { phase: "error"; text: string };
 type Action = "none" | "draft" | "submit" | "withdraw";

@@ -5,7 +5,7 @@ import { useState } from "react";
 
 import { translate } from "../../i18n/translate";
 import { MAX_GROUPS, MAX_OPTIONS, TITLE_MAX, draftEdits, parsePriceInput, priceFieldText } from "./addonsModel";
-import type { AddOnConfig } from "./types";
+import type { AddOnConfig } from "../../ipc";
 
 export interface DraftEditorProps {
   draft: AddOnConfig;

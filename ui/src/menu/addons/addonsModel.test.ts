@@ -14,7 +14,7 @@ import {
   priceFieldText,
   proposalView,
 } from "./addonsModel";
-import type { AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "./types";
+import type { AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "../../ipc";
 
 const option = (changes: Partial<AddOnOption> = {}): AddOnOption => ({ ...newAddOnOption(), title: "Pishloq", ...changes });
 const group = (changes: Partial<AddOnGroup> = {}): AddOnGroup => ({

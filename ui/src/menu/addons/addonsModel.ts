@@ -1,7 +1,7 @@
 // The add-ons dialog's rules: new entries, the draft a proposal state starts from, what the
 // proposal box shows, the price field, the draft's own check and the draft's edits.
 
-import type { AddOnConfig, AddOnDiffCounts, AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "./types";
+import type { AddOnConfig, AddOnDiffCounts, AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "../../ipc";
 
 export const MAX_GROUPS = 10;
 export const MAX_OPTIONS = 20;

@@ -1,4 +1,6 @@
-// The staff account records as the native side answers and takes them.
+// The staff account records as the native side answers and takes them, and their commands.
+
+import { command } from "./commandEntry";
 
 export interface StaffAccount {
   id: string;
@@ -26,3 +28,13 @@ export interface StaffPatch {
   status?: "ACTIVE" | "INACTIVE";
   password?: string;
 }
+
+export const STAFF_COMMANDS = {
+  staff_list: command<[], StaffAccount[]>(),
+  staff_create: command<[input: NewStaff], StaffAccount>("input"),
+  staff_update: command<[staffId: string, patch: StaffPatch, login?: string | null], StaffAccount>(
+    "staffId",
+    "patch",
+    "login",
+  ),
+};

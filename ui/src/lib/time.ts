@@ -1,4 +1,4 @@
-import { formatTime, type TimeText } from "../lib/format";
+import { formatTime, type TimeText } from "./format";
 
 /** Whole minutes from `time` to `now` (never below 0), or null without a readable time. */
 export function minutesSince(time: TimeText, now: number = Date.now()): number | null {

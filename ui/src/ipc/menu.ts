@@ -1,5 +1,7 @@
-// The menu's records as the native side hands them over: every key present, absent values
-// as null (an add-on option's `isAvailable` alone may be left out).
+// The menu's records as the native side hands them over (every key present, absent values
+// as null) and its commands: dishes, photos, availability and sections.
+
+import { bytes, command, encoded } from "./commandEntry";
 
 export type ApprovalStatus = "APPROVED" | "PENDING" | "REJECTED" | (string & {});
 
@@ -85,3 +87,30 @@ export interface UploadedImage {
   width: number | null;
   height: number | null;
 }
+
+/** The changes `menuSectionUpdate` sends; a missing entry is sent as null. */
+export interface SectionChanges {
+  name?: string | null;
+  isActive?: boolean | null;
+}
+
+export const MENU_COMMANDS = {
+  menu_load: command<[], MenuLoad>(),
+  menu_create: command<[input: FoodInput], MenuFood>("input"),
+  menu_update: command<[foodId: string, patch: FoodPatch], MenuFood>("foodId", "patch"),
+  menu_delete: command<[foodId: string], DeleteResult>("foodId"),
+  menu_set_availability: command<[foodIds: readonly string[], isAvailable: boolean], MenuFood[]>("foodIds", "isAvailable"),
+  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], UploadedImage>(
+    ["image", "thumb"],
+    (image, thumb) => [bytes(image), bytes(thumb)],
+  ),
+  menu_image: command<[src: string, thumb: boolean], string>("src", "thumb"),
+  menu_sections: command<[], MenuSection[]>(),
+  menu_section_create: command<[name: string], MenuSection>("name"),
+  menu_section_update: encoded<[sectionId: string, changes: SectionChanges], null>(
+    ["sectionId", "name", "isActive"],
+    (sectionId, changes) => [sectionId, changes.name ?? null, changes.isActive ?? null],
+  ),
+  menu_section_delete: command<[sectionId: string], null>("sectionId"),
+  menu_sections_order: command<[ids: readonly string[]], null>("ids"),
+};

@@ -17,27 +17,28 @@ function probeNavigation() {
 }
 
 describe("NavigationProvider", () => {
-  it("starts on the dashboard with nothing selected", () => {
+  it("starts on the dashboard with no deep link", () => {
     const probe = probeNavigation();
-    expect(probe.navigation).toMatchObject({ section: "dashboard", selectedOrderId: null, reportsTab: null });
+    expect(probe.navigation).toMatchObject({ section: "dashboard", links: {} });
   });
 
-  it("selects an order only when navigate is given one, null included", () => {
+  it("sets the links navigate is given, null included, and keeps the others", () => {
     const probe = probeNavigation();
-    act(() => probe.navigation.navigate("orders", "QORN-1"));
-    expect(probe.navigation).toMatchObject({ section: "orders", selectedOrderId: "QORN-1" });
+    act(() => probe.navigation.navigate("orders", { "orders.selectedOrder": "QORN-1" }));
+    expect(probe.navigation).toMatchObject({ section: "orders", links: { "orders.selectedOrder": "QORN-1" } });
     act(() => probe.navigation.navigate("dashboard"));
-    expect(probe.navigation).toMatchObject({ section: "dashboard", selectedOrderId: "QORN-1" });
-    act(() => probe.navigation.navigate("orders", null));
-    expect(probe.navigation.selectedOrderId).toBeNull();
+    expect(probe.navigation).toMatchObject({ section: "dashboard", links: { "orders.selectedOrder": "QORN-1" } });
+    act(() => probe.navigation.navigate("reports", { "reports.tab": "balance" }));
+    expect(probe.navigation.links).toEqual({ "orders.selectedOrder": "QORN-1", "reports.tab": "balance" });
+    act(() => probe.navigation.navigate("orders", { "orders.selectedOrder": null }));
+    expect(probe.navigation.links["orders.selectedOrder"]).toBeNull();
   });
 
-  it("opens the reports section on a tab and forgets the tab when asked", () => {
+  it("sets one link where the user is", () => {
     const probe = probeNavigation();
-    act(() => probe.navigation.openReportsTab("balance"));
-    expect(probe.navigation).toMatchObject({ section: "reports", reportsTab: "balance" });
-    act(() => probe.navigation.clearReportsTab());
-    expect(probe.navigation).toMatchObject({ section: "reports", reportsTab: null });
+    act(() => probe.navigation.navigate("reports", { "reports.tab": "balance" }));
+    act(() => probe.navigation.setLink("reports.tab", null));
+    expect(probe.navigation).toMatchObject({ section: "reports", links: { "reports.tab": null } });
   });
 
   it("is required by useNavigation and optional for useOptionalNavigation", () => {

@@ -1,4 +1,8 @@
-// The restaurant's records as the native side answers them.
+// The restaurant's records as the native side answers them, and its administration's
+// commands: the profile and phone, the open state, the delivery tariff and the journal.
+
+import { command } from "./commandEntry";
+import type { PanelState } from "./orders";
 
 export interface RestaurantProfile {
   id: string;
@@ -61,3 +65,11 @@ export interface AuditPage {
 
 export type OpenState = "OPEN" | "PAUSED" | "CLOSED";
 export const OPEN_STATES: readonly OpenState[] = ["OPEN", "PAUSED", "CLOSED"];
+
+export const RESTAURANT_COMMANDS = {
+  settings_profile: command<[], RestaurantProfile>(),
+  settings_set_phone: command<[phone: string], RestaurantProfile>("phone"),
+  settings_set_open_state: command<[openState: OpenState], PanelState>("openState"),
+  settings_tariff: command<[], TariffState>(),
+  settings_audit: command<[before?: string | null], AuditPage>("before"),
+};

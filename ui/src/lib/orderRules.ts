@@ -3,7 +3,7 @@
 // lists, the detail, the pop-up and the tickets show. All pure.
 
 import { translate } from "../i18n/translate";
-import { formatMoney, formatTime, type TimeText } from "../lib/format";
+import { formatMoney, formatTime, type TimeText } from "./format";
 import type { Order, OrderItem } from "../ipc";
 
 /**

@@ -1,4 +1,7 @@
-// The add-on records of one dish (the published configuration and its proposal).
+// The add-on records of one dish (the published configuration and its proposal) and the
+// add-on commands. An option's `isAvailable` alone may be left out.
+
+import { command } from "./commandEntry";
 
 export interface AddOnOption {
   id: string | null;
@@ -76,3 +79,18 @@ export interface OptionAvailability {
   id: string;
   isAvailable: boolean;
 }
+
+export const ADDONS_COMMANDS = {
+  addons_load: command<[foodId: string], AddOnEditor>("foodId"),
+  addons_save: command<[foodId: string, config: AddOnConfig, baseVersion: number, submit: boolean], AddOnEditor>(
+    "foodId",
+    "config",
+    "baseVersion",
+    "submit",
+  ),
+  addons_withdraw: command<[foodId: string], AddOnEditor>("foodId"),
+  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], OptionAvailability>(
+    "optionId",
+    "isAvailable",
+  ),
+};

@@ -1,0 +1,48 @@
+// The desk's own settings: the program's facts, the ring's switch and output, desktop
+// notifications.
+
+import { command } from "./commandEntry";
+
+/** The answer of `app_info`. */
+export interface AppInfo {
+  version: string;
+  apiBaseUrl: string;
+  updaterEnabled: boolean;
+  debug: boolean;
+}
+
+export interface Settings {
+  soundEnabled: boolean;
+}
+
+export type NotificationSetting =
+  | "enabled"
+  | "disabledForApplication"
+  | "disabledForUser"
+  | "disabledByGroupPolicy"
+  | "disabledByManifest"
+  | "unavailable";
+
+export interface NotificationStatus {
+  setting: NotificationSetting;
+  /** Whether a notification server answers on the desktop; absent from older answers. */
+  server?: "present" | "absent" | "unknown";
+}
+
+/** Why the ring cannot be heard. */
+export type SoundFailure = "noServer" | "noDevice" | "failed";
+
+/** Whether the ring can be heard ("alert:sound"); the reason is null while it can. */
+export interface SoundOutput {
+  audible: boolean;
+  reason: SoundFailure | null;
+}
+
+export const SETTINGS_COMMANDS = {
+  get_settings: command<[], Settings>(),
+  set_sound_enabled: command<[enabled: boolean], Settings>("enabled"),
+  play_test_sound: command<[], boolean>(),
+  notifications_status: command<[], NotificationStatus>(),
+  notifications_test: command<[], NotificationStatus>(),
+  app_info: command<[], AppInfo>(),
+};

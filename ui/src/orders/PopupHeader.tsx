@@ -1,0 +1,71 @@
+// The new-order pop-up's head: its title, whether the ring played, how many
+// orders wait, and the way back and forth among the queued orders.
+
+import { BellIcon } from "../components/icons";
+import { translate } from "../i18n/translate";
+
+const NAV_BUTTON =
+  "grid size-9 place-items-center rounded-control bg-white/10 pb-0.5 text-[24px] leading-none font-bold hover:not-disabled:bg-white/20 disabled:opacity-40";
+
+export interface PopupHeaderProps {
+  titleId: string;
+  silent: boolean;
+  waitingCount: number;
+  /** The shown order's place in the queue and the queue's length. */
+  at: number;
+  queued: number;
+  busy: boolean;
+  onMove: (to: number) => void;
+}
+
+export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
+  return (
+    <header className="flex items-center gap-3 bg-brand-deep px-6 py-3.5 text-white">
+      <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep">
+        <BellIcon size={22} />
+      </span>
+      <h2 id={titleId} className="font-display text-[20px] font-bold tracking-wide text-sun">
+        {translate("popup.title")}
+      </h2>
+      <div className="ml-auto flex items-center gap-2">
+        {silent && (
+          <span className="chip bg-white/15 text-white" data-testid="incoming-silent">
+            {translate("popup.silent")}
+          </span>
+        )}
+        <span className="chip bg-sun text-brand-deep" data-testid="incoming-waiting">
+          {translate("popup.waiting", { count: waitingCount })}
+        </span>
+        {queued > 1 && (
+          <div className="flex items-center gap-1" data-testid="incoming-nav">
+            <button
+              type="button"
+              aria-label={translate("popup.prev")}
+              title={translate("popup.prev")}
+              disabled={at === 0 || busy}
+              onClick={() => onMove(at - 1)}
+              data-testid="incoming-prev"
+              className={NAV_BUTTON}
+            >
+              ‹
+            </button>
+            <span className="min-w-12 text-center text-[14px] font-bold tabular-nums" data-testid="incoming-position">
+              {`${at + 1} / ${queued}`}
+            </span>
+            <button
+              type="button"
+              aria-label={translate("popup.next")}
+              title={translate("popup.next")}
+              disabled={at >= queued - 1 || busy}
+              onClick={() => onMove(at + 1)}
+              data-testid="incoming-next"
+              className={NAV_BUTTON}
+            >
+              ›
+            </button>
+          </div>
+        )}
+      </div>
+    </header>
+  );
+}

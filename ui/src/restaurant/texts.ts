@@ -1,0 +1,57 @@
+// The restaurant administration's texts: the restaurant tab and the journal tab.
+// Joined into the one dictionary by src/texts.ts.
+
+export const RESTAURANT_TEXTS: Readonly<Record<string, string>> = {
+  // restaurant administration: the restaurant tab
+  "settings.open.title": "Buyurtma qabul qilish",
+  "settings.open.hint":
+    "Tanaffus yoki Offline holatida mijozlar yangi buyurtma bera olmaydi. Ish vaqti tugaganda tizim o'zi yopadi.",
+  "settings.open.OPEN": "Ishlayapti",
+  "settings.open.PAUSED": "Tanaffus",
+  "settings.open.CLOSED": "Offline",
+  "settings.open.changed": "Holat o'zgardi: {state}",
+  "settings.open.closedConfirmTitle": "Restoranni Offline qilasizmi?",
+  "settings.open.closedConfirmBody":
+    "Mijozlar bugun boshqa buyurtma bera olmaydi, toki qayta «Ishlayapti» qilmaguningizcha.",
+  "settings.info.title": "Restoran ma'lumotlari",
+  "settings.info.readonly": "Nom, manzil, tavsif, ish vaqti va yetkazish narxini Markaziy Admin o'zgartiradi.",
+  "settings.info.name": "Nomi",
+  "settings.info.address": "Manzil",
+  "settings.info.hours": "Ish vaqti",
+  "settings.info.deliveryTime": "Yetkazish vaqti",
+  "settings.info.deliveryFee": "Yetkazish narxi",
+  "settings.info.free": "Bepul",
+  "settings.info.phone": "Telefon",
+  "settings.info.telegram": "Telegram xabarnomalari",
+  "settings.info.telegramOn": "Ulangan",
+  "settings.info.telegramOff": "Ulanmagan",
+  "settings.info.description": "Tavsif",
+  "settings.phone.edit": "O'zgartirish",
+  "settings.phone.save": "Saqlash",
+  "settings.phone.saved": "Telefon saqlandi",
+  "settings.tariff.title": "Yetkazish tarifi",
+  "settings.tariff.hint": "Tarifni Markaziy Admin tasdiqlaydi. Taklif yuborish hozircha veb-panelda.",
+  "settings.tariff.source.RESTAURANT": "Restoranning o'z tarifi",
+  "settings.tariff.source.GLOBAL": "Umumiy tarif",
+  "settings.tariff.source.LEGACY": "Belgilangan narx",
+  "settings.tariff.source.ZONE": "Hudud tarifi",
+  "settings.tariff.fixed": "Belgilangan narx",
+  "settings.tariff.base": "Boshlang'ich narx",
+  "settings.tariff.included": "Boshlang'ich narxga kiradi",
+  "settings.tariff.perKm": "1 km narxi",
+  "settings.tariff.freeUpTo": "Bepul masofa",
+  "settings.tariff.min": "Eng kam",
+  "settings.tariff.max": "Eng ko'p",
+  "settings.tariff.maxDistance": "Eng uzoq masofa",
+  "settings.tariff.none": "Ma'lumot yo'q",
+  "settings.tariff.proposals": "Takliflar",
+  "settings.tariff.status.PENDING": "Kutilmoqda",
+  "settings.tariff.status.APPROVED": "Tasdiqlangan",
+  "settings.tariff.status.REJECTED": "Rad etilgan",
+  "settings.tariff.status.WITHDRAWN": "Qaytarib olingan",
+
+  // restaurant administration: the journal tab
+  "settings.journal.hint": "Kim, qachon, nimani o'zgartirdi: menyu, holat, xodimlar, Markaziy Admin qarorlari.",
+  "settings.journal.empty": "Jurnal bo'sh.",
+  "settings.journal.more": "Yana ko'rsatish",
+};

@@ -1,0 +1,56 @@
+// The staff section's texts (the role names also serve the profile tab).
+// Joined into the one dictionary by src/texts.ts.
+
+export const STAFF_TEXTS: Readonly<Record<string, string>> = {
+  // restaurant administration: the staff section (the role names also serve the profile tab)
+  "staff.title": "Xodimlar",
+  "staff.subtitle":
+    "Restoraningizning hisoblari. Siz oddiy adminlarni (kassir, operator) qo'shasiz, o'chirasiz va parolini almashtirasiz. Restoran rahbari hisobini faqat Markaziy Admin boshqaradi.",
+  "staff.add": "Yangi xodim",
+  "staff.refresh": "Yangilash",
+  "staff.col.name": "Xodim",
+  "staff.col.role": "Rol",
+  "staff.col.status": "Holat",
+  "staff.col.last": "Oxirgi faollik",
+  "staff.col.actions": "Amallar",
+  "staff.role.MANAGER": "Restoran rahbari",
+  "staff.role.STAFF": "Oddiy admin",
+  "staff.status.ACTIVE": "Faol",
+  "staff.status.INACTIVE": "O'chirilgan",
+  "staff.you": "Siz",
+  "staff.sessions": "{count} ta faol sessiya",
+  "staff.never": "—",
+  "staff.edit": "Tahrirlash",
+  "staff.deactivate": "O'chirish",
+  "staff.activate": "Faollashtirish",
+  "staff.password": "Yangi parol",
+  "staff.managerLocked": "Markaziy Admin boshqaradi",
+  "staff.empty": "Hali oddiy admin yo'q. «Yangi xodim» bilan qo'shing.",
+  "staff.backendMissing": "Serverda xodimlar bo'limi hali yoqilmagan. Yangilanishdan keyin ishlaydi.",
+  "staff.form.newTitle": "Yangi oddiy admin",
+  "staff.form.editTitle": "Xodim ma'lumoti",
+  "staff.form.passwordTitle": "Yangi parol: {name}",
+  "staff.form.name": "Ism familiya",
+  "staff.form.login": "Login",
+  "staff.form.loginHint": "3–40 belgi: lotin harflari, raqamlar, nuqta, chiziqcha. Keyin o'zgarmaydi.",
+  "staff.form.password": "Parol",
+  "staff.form.passwordHint":
+    "Kamida 10 belgi, harf va raqam; loginni o'z ichiga olmasin. Parolni xodimga o'zingiz yetkazing — u hech qayerda ko'rsatilmaydi.",
+  "staff.form.passwordRepeat": "Parolni takrorlang",
+  "staff.form.mismatch": "Parollar bir xil emas.",
+  "staff.form.phone": "Telefon (ixtiyoriy)",
+  "staff.form.create": "Qo'shish",
+  "staff.form.save": "Saqlash",
+  "staff.form.cancel": "Bekor qilish",
+  "staff.form.roleNote":
+    "Yangi hisob har doim «Oddiy admin»: buyurtmalar, menyu va mavjudlik. Pul va xodimlar bo'limi unga ko'rinmaydi.",
+  "staff.confirm.deactivateTitle": "Xodimni o'chirasizmi?",
+  "staff.confirm.deactivateBody":
+    "{name} darhol tizimdan chiqariladi va qayta kira olmaydi. Keyin yana faollashtirish mumkin.",
+  "staff.confirm.passwordNote": "Parol almashtirilgach, {name} barcha qurilmalardan chiqariladi.",
+  "staff.done.created": "Xodim qo'shildi: {name}",
+  "staff.done.saved": "Saqlandi",
+  "staff.done.deactivated": "Xodim o'chirildi va tizimdan chiqarildi",
+  "staff.done.activated": "Xodim faollashtirildi",
+  "staff.done.password": "Parol almashtirildi; xodim qayta kirishi kerak",
+};
