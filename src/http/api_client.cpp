@@ -389,17 +389,19 @@ Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& che
   return result;
 }
 
-Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std::string_view path,
-                                                    const RequestBody& body, const Check& check) {
-  auto run = [&]() -> Result<nlohmann::json> {
+Result<std::optional<nlohmann::json>> ApiClient::send_json_checked(std::string_view method, std::string_view path,
+                                                                   const RequestBody& body, const Check& check,
+                                                                   bool no_content_ok) {
+  auto run = [&]() -> Result<std::optional<nlohmann::json>> {
     auto sent = send_request(method, path, "application/json", body);
     if (!sent) return sent.error();
     auto& resp = sent->http;
     if (!is_success(resp.status)) return error_from_response(*sent);
+    if (resp.status == 204 && no_content_ok) return std::optional<nlohmann::json>();
     if (resp.body_error) return error_from_transport(*resp.body_error);
     auto doc = strict_json::parse(resp.body);
     if (!doc || !check(*doc)) return ApiError(ApiErrorKind::Malformed);
-    return std::move(*doc);
+    return std::move(doc);
   };
   auto result = run();
   record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));
@@ -408,8 +410,10 @@ Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std
 
 Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string_view path,
                                             const std::optional<nlohmann::json>& body) {
-  return send_json_checked(method, path, body ? RequestBody::json(*body) : RequestBody::none(),
-                           [](const nlohmann::json&) { return true; });
+  auto answered = send_json_checked(method, path, body ? RequestBody::json(*body) : RequestBody::none(),
+                                    [](const nlohmann::json&) { return true; });
+  if (!answered) return answered.error();
+  return std::move(**answered);
 }
 
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,

@@ -5,7 +5,6 @@
 #include "base/text.hpp"
 #include "http/api_client.hpp"
 #include "menu/checks.hpp"
-#include "menu/exchange.hpp"
 #include "menu/images.hpp"
 
 namespace tavrena::menu {
@@ -121,7 +120,7 @@ Result<MenuFood> create_food(ApiClient& api, const SessionSlot& session, const F
   const auto body = create_body(in);
   auto path = menu_path(*restaurant);
   if (!path) return path.error();
-  return exchange<MenuFood>(api, "POST", *path, RequestBody::json(body), read_food_response);
+  return api.send_json<MenuFood>("POST", *path, RequestBody::json(body), read_food_response);
 }
 
 Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::string_view food_id, const FoodPatch& p) {
@@ -152,7 +151,7 @@ Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::st
   const auto body = patch_body(p);
   auto path = food_path(*restaurant, food_id);
   if (!path) return path.error();
-  return exchange<MenuFood>(api, "PATCH", *path, RequestBody::json(body), read_food_response);
+  return api.send_json<MenuFood>("PATCH", *path, RequestBody::json(body), read_food_response);
 }
 
 Result<DeleteResult> delete_food(ApiClient& api, const SessionSlot& session, std::string_view food_id) {
@@ -161,7 +160,7 @@ Result<DeleteResult> delete_food(ApiClient& api, const SessionSlot& session, std
   auto path = food_path(*restaurant, food_id);
   if (!path) return path.error();
   // A 204 says the dish is gone as well as a result record does.
-  return exchange<DeleteResult>(api, "DELETE", *path, RequestBody::none(), read_delete_result, DeleteResult{});
+  return api.send_json<DeleteResult>("DELETE", *path, RequestBody::none(), read_delete_result, DeleteResult{});
 }
 
 Result<std::vector<MenuFood>> set_food_availability(ApiClient& api, const SessionSlot& session,
@@ -175,8 +174,8 @@ Result<std::vector<MenuFood>> set_food_availability(ApiClient& api, const Sessio
   nlohmann::json body;
   body["foodIds"] = food_ids;
   body["isAvailable"] = available;
-  return exchange<std::vector<MenuFood>>(api, "PATCH", "/api/restaurant/menu", RequestBody::json(body),
-                                         read_foods_response);
+  return api.send_json<std::vector<MenuFood>>("PATCH", "/api/restaurant/menu", RequestBody::json(body),
+                                              read_foods_response);
 }
 
 }  // namespace tavrena::menu
