@@ -9,6 +9,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
+#include "base/text.hpp"
 #include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
@@ -30,13 +31,8 @@ std::string trim_ascii(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-std::string lower_ascii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 bool contains_ci(std::string_view hay, std::string_view needle) {
-  return lower_ascii(std::string(hay)).find(needle) != std::string::npos;
+  return text::lower_ascii(hay).find(needle) != std::string::npos;
 }
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
@@ -217,7 +213,7 @@ std::optional<SessionCookie> parse_session_cookie(std::string_view value) {
     const auto& part = parts[i];
     const auto peq = part.find('=');
     const std::string name =
-        peq == std::string::npos ? lower_ascii(part) : lower_ascii(trim_ascii(part.substr(0, peq)));
+        peq == std::string::npos ? text::lower_ascii(part) : text::lower_ascii(trim_ascii(part.substr(0, peq)));
     const std::string val = peq == std::string::npos ? std::string() : trim_ascii(part.substr(peq + 1));
     if (name == "max-age") {
       out.max_age.reset();
@@ -422,7 +418,7 @@ Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view 
   auto type_of = [](const http::Response& resp) {
     std::string type;
     if (auto ct = resp.header("content-type"); ct && visible_ascii(*ct)) {
-      type = lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
+      type = text::lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
     }
     return type;
   };
