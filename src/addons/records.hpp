@@ -15,9 +15,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 namespace tavrena::addons {
 
 inline constexpr std::string_view kSingleSelection = "SINGLE";
+
+// The title, the two translations and the three descriptions a group and an option share.
+template <class R>
+constexpr auto text_fields() {
+  using records::field, records::required;
+  return std::tuple{field("id", &R::id),
+                    required("title", &R::title),
+                    field("titleUzCyrl", &R::title_uz_cyrl),
+                    field("titleRu", &R::title_ru),
+                    field("description", &R::description),
+                    field("descriptionUzCyrl", &R::description_uz_cyrl),
+                    field("descriptionRu", &R::description_ru)};
+}
 
 struct AddOnOption {
   std::optional<std::string> id;
@@ -32,6 +47,14 @@ struct AddOnOption {
   bool is_default = false;
   std::optional<bool> is_available;
   bool operator==(const AddOnOption&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnOption;
+    using records::field, records::required;
+    return std::tuple_cat(text_fields<R>(), std::tuple{required("priceDelta", &R::price_delta),
+                                                       field("image", &R::image), field("isDefault", &R::is_default),
+                                                       records::omitted_when_absent("isAvailable", &R::is_available)});
+  }
 };
 
 struct AddOnGroup {
@@ -48,11 +71,27 @@ struct AddOnGroup {
   std::int64_t max_selections = 1;
   std::vector<AddOnOption> options;
   bool operator==(const AddOnGroup&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnGroup;
+    using records::field, records::required;
+    return std::tuple_cat(
+        text_fields<R>(),
+        std::tuple{field("selectionMode", &R::selection_mode), required("isRequired", &R::is_required),
+                   field("minSelections", &R::min_selections), field("maxSelections", &R::max_selections),
+                   required("options", &R::options)});
+  }
 };
 
 struct AddOnConfig {
   std::vector<AddOnGroup> groups;
   bool operator==(const AddOnConfig&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnConfig;
+    using records::field, records::required;
+    return std::tuple{required("groups", &R::groups)};
+  }
 };
 
 struct AddOnFood {
@@ -62,6 +101,13 @@ struct AddOnFood {
   std::optional<std::string> image;
   std::optional<std::string> approval_status;
   bool operator==(const AddOnFood&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnFood;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id), required("name", &R::name), field("price", &R::price),
+                      field("image", &R::image), field("approvalStatus", &R::approval_status)};
+  }
 };
 
 struct AddOnProposal {
@@ -77,6 +123,22 @@ struct AddOnProposal {
   std::optional<std::string> rejection_reason;
   std::optional<std::string> updated_at;
   bool operator==(const AddOnProposal&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnProposal;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id),
+                      required("status", &R::status),
+                      required("config", &R::config),
+                      field("diff", &R::diff),
+                      field("baseVersion", &R::base_version),
+                      field("submittedAt", &R::submitted_at),
+                      field("submittedByName", &R::submitted_by_name),
+                      field("reviewedAt", &R::reviewed_at),
+                      field("reviewedByName", &R::reviewed_by_name),
+                      field("rejectionReason", &R::rejection_reason),
+                      field("updatedAt", &R::updated_at)};
+  }
 };
 
 // The add-on state of one dish.
@@ -88,6 +150,17 @@ struct AddOnEditor {
   std::optional<std::string> last_approved_at;
   std::optional<std::string> last_approved_by_name;
   bool operator==(const AddOnEditor&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = AddOnEditor;
+    using records::field, records::required;
+    return std::tuple{required("food", &R::food),
+                      required("version", &R::version),
+                      required("published", &R::published),
+                      field("proposal", &R::proposal),
+                      field("lastApprovedAt", &R::last_approved_at),
+                      field("lastApprovedByName", &R::last_approved_by_name)};
+  }
 };
 
 // One option's sale state after a switch.
@@ -95,6 +168,12 @@ struct OptionAvailability {
   std::string id;
   bool is_available = false;
   bool operator==(const OptionAvailability&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = OptionAvailability;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id), required("isAvailable", &R::is_available)};
+  }
 };
 
 std::optional<AddOnEditor> read_editor(const nlohmann::json& value);

@@ -8,6 +8,7 @@
 #include "commands/managed.hpp"
 #include "events/event_sink.hpp"
 #include "events/toaster.hpp"
+#include "finance/last_export.hpp"
 #include "http/api_client.hpp"
 #include "live/feed.hpp"
 #include "live/live_desk.hpp"
@@ -40,6 +41,7 @@ struct AppState {
   std::shared_ptr<LiveDesk> desk;
   std::shared_ptr<platform::Downloads> downloads;
   std::shared_ptr<platform::PrintDevices> print_devices;
+  std::shared_ptr<finance::LastExport> last_export;  // empty at start; kept across sign-outs
 };
 
 // The managed objects, registered once each at set-up in this order and fixed afterwards.

@@ -5,6 +5,7 @@
 #include "addons/commands.hpp"
 #include "app/app_state.hpp"
 #include "auth/commands.hpp"
+#include "base/text.hpp"
 #include "events/commands.hpp"
 #include "finance/commands.hpp"
 #include "http/api_client.hpp"
@@ -32,11 +33,9 @@ Rows app_rows() {
        {Obj::AppHandle, Obj::State},
        [](Call& c) -> Outcome {
          const auto& api = c.get<ApiClient>();
-         std::string base = api.base_url().origin;
-         while (!base.empty() && base.back() == '/') base.pop_back();
          nlohmann::ordered_json out;
          out["version"] = c.app().config->version;
-         out["apiBaseUrl"] = base;
+         out["apiBaseUrl"] = std::string(text::without_trailing_slashes(api.base_url().origin));
          out["updaterEnabled"] = true;
          out["debug"] = api.debug();
          return out;

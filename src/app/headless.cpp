@@ -84,7 +84,7 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
         platform::PrintDevices{printers, std::make_shared<platform::FakePagePrinter>(printers),
                                std::make_shared<platform::FakeSaveDialog>(options.save_dir)});
   }
-  app->config_ = build_app_config(base.origin);
+  app->config_ = build_app_config();
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
   if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;
   return app;

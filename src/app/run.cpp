@@ -40,11 +40,10 @@ std::function<void(platform::gtk::GtkShell&)>& page_loaded_hook() {
 }
 
 // The application configuration is assembled on a thread with an 8 MiB stack.
-AppConfig build_context(std::string_view origin) {
+AppConfig build_context() {
   struct Job {
-    std::string origin;
     AppConfig config;
-  } job{std::string(origin), {}};
+  } job;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8u << 20);
@@ -53,7 +52,7 @@ AppConfig build_context(std::string_view origin) {
       &thread, &attr,
       [](void* p) -> void* {
         auto* j = static_cast<Job*>(p);
-        j->config = build_app_config(j->origin);
+        j->config = build_app_config();
         return nullptr;
       },
       &job);
@@ -142,7 +141,7 @@ void run() {
   log::route_glib_messages();
 
   // The application context.
-  const AppConfig config = build_context(base_url.origin);
+  const AppConfig config = build_context();
 
   // The application.
   if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);

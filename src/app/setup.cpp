@@ -63,6 +63,7 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
     state->print_devices = std::make_shared<platform::PrintDevices>(platform::PrintDevices{
         printers, std::make_shared<platform::FakePagePrinter>(printers), std::make_shared<platform::FakeSaveDialog>()});
   }
+  state->last_export = std::make_shared<finance::LastExport>();
   register_session_parts(*state, managed);
   managed.state = state;
 
@@ -130,6 +131,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->desk);
     parts->put(s->downloads);
     parts->put(s->print_devices);
+    parts->put(s->last_export);
     parts->mark(commands::Obj::State);
   }
   return parts;

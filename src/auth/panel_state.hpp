@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 namespace tavrena {
 
 struct PanelState {
@@ -23,6 +25,23 @@ struct PanelState {
   std::optional<std::string> closes_at;
   bool push_enabled = true;
   bool operator==(const PanelState&) const = default;
+  static constexpr auto fields() {
+    using R = PanelState;
+    using records::field, records::required;
+    return std::tuple{required("restaurantId", &R::restaurant_id),
+                      field("name", &R::name),
+                      required("status", &R::status),
+                      required("openState", &R::open_state),
+                      field("openStateChangedAt", &R::open_state_changed_at),
+                      field("acceptingOrders", &R::accepting_orders),
+                      field("availability", &R::availability),
+                      field("hoursSet", &R::hours_set),
+                      field("workingHours", &R::working_hours),
+                      field("timeZone", &R::time_zone),
+                      field("opensAt", &R::opens_at),
+                      field("closesAt", &R::closes_at),
+                      field("pushEnabled", &R::push_enabled)};
+  }
 };
 
 std::optional<PanelState> read_panel_state(const nlohmann::json& value);

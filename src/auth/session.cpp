@@ -3,6 +3,7 @@
 #include "auth/panel_state.hpp"
 #include "base/clock.hpp"
 #include "base/log.hpp"
+#include "base/records.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
 #include "http/api_client.hpp"
@@ -11,10 +12,6 @@
 namespace tavrena {
 
 namespace {
-
-nlohmann::ordered_json opt(const std::optional<std::string>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
 
 std::optional<std::string> stored_session_expiry(ApiClient& api) {
   auto loaded = api.sessions().load_stored_session();
@@ -47,8 +44,8 @@ nlohmann::ordered_json to_json(const SessionUser& u) {
   out["id"] = u.id;
   out["role"] = u.role;
   out["fullName"] = u.full_name.value_or("");
-  out["phone"] = opt(u.phone);
-  out["restaurantId"] = opt(u.restaurant_id);
+  out["phone"] = records::write_value(u.phone);
+  out["restaurantId"] = records::write_value(u.restaurant_id);
   out["restaurantRole"] = u.restaurant_role;
   return out;
 }
@@ -56,7 +53,7 @@ nlohmann::ordered_json to_json(const SessionUser& u) {
 nlohmann::ordered_json to_json(const SessionInfo& s) {
   nlohmann::ordered_json out;
   out["user"] = to_json(s.user);
-  out["expiresAt"] = opt(s.expires_at);
+  out["expiresAt"] = records::write_value(s.expires_at);
   return out;
 }
 

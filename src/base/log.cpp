@@ -19,7 +19,7 @@ std::mutex g_mu;
 std::vector<spdlog::sink_ptr> g_sinks;
 std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> g_loggers;
 
-constexpr std::string_view kCrate = "tavrena_restaurant_lib";
+constexpr std::string_view kTargetRoot = "tavrena_restaurant_lib";
 
 std::vector<spdlog::sink_ptr>& sinks_locked() {
   if (g_sinks.empty()) g_sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
@@ -28,7 +28,7 @@ std::vector<spdlog::sink_ptr>& sinks_locked() {
 }  // namespace
 
 std::shared_ptr<spdlog::logger> logger(std::string_view module) {
-  std::string name(kCrate);
+  std::string name(kTargetRoot);
   if (!module.empty()) {
     name += "::";
     name += module;

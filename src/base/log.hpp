@@ -11,7 +11,7 @@
 namespace tavrena {
 
 // The logger of a module: `logger("orders")` logs with the target
-// "tavrena_restaurant_lib::orders"; `logger("")` is the crate's own target.
+// "tavrena_restaurant_lib::orders"; `logger("")` is the program's own target.
 std::shared_ptr<spdlog::logger> logger(std::string_view module);
 
 namespace log {

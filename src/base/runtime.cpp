@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
+
 namespace tavrena::runtime {
 
 namespace {
@@ -50,18 +52,27 @@ Pool& pool() {
 
 }  // namespace
 
+std::thread start_thread(const char* name, std::function<void()> body) {
+  try {
+    std::thread t([name, body = std::move(body)] {
+      if (name != nullptr) pthread_setname_np(pthread_self(), name);
+      body();
+    });
+    if (name != nullptr) pthread_setname_np(t.native_handle(), name);
+    return t;
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "failed to spawn thread %s: %s\n", name != nullptr ? name : "(worker)", e.what());
+    std::abort();
+  }
+}
+
 void spawn(std::function<void()> fn) {
   Pool& p = pool();
   std::unique_lock lock(p.mu);
   p.queue.push_back(std::move(fn));
   if (p.idle < p.queue.size() && p.workers < kMaxWorkers) {
     ++p.workers;
-    try {
-      std::thread([&p] { p.worker(); }).detach();
-    } catch (const std::system_error& e) {
-      std::fprintf(stderr, "failed to spawn a worker thread: %s\n", e.what());
-      std::abort();
-    }
+    start_thread(nullptr, [&p] { p.worker(); }).detach();
   }
   lock.unlock();
   p.cv.notify_one();

@@ -5,11 +5,18 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 #include "base/one_shot.hpp"
 
 namespace tavrena::runtime {
+
+// A thread running `body`, named `name` (none when null) from both sides: on the handle, so the
+// name is there as soon as this returns, and inside, so it is there before the body's first
+// step. A system that cannot start one more thread leaves the program no sound way on: the
+// process says so on standard error and aborts.
+std::thread start_thread(const char* name, std::function<void()> body);
 
 // Runs `fn` on a worker thread. The pool grows while every worker is busy and shrinks
 // when workers stay idle, so slow network calls never hold up other tasks.

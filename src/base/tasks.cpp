@@ -1,11 +1,6 @@
 #include "base/tasks.hpp"
 
-#include <pthread.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
-#include <thread>
+#include "base/runtime.hpp"
 
 namespace tavrena {
 
@@ -41,16 +36,10 @@ bool TaskSlot::start_if_idle(const char* thread_name, std::function<void(CancelT
   std::lock_guard lock(mu_);
   if (task_ && !task_->finished->load()) return false;
   Running r{std::make_shared<std::atomic<bool>>(false), CancelToken()};
-  try {
-    std::thread([finished = r.finished, token = r.token, body = std::move(body), thread_name] {
-      pthread_setname_np(pthread_self(), thread_name);
-      body(token);
-      finished->store(true);
-    }).detach();
-  } catch (const std::system_error& e) {
-    std::fprintf(stderr, "failed to spawn thread %s: %s\n", thread_name, e.what());
-    std::abort();
-  }
+  runtime::start_thread(thread_name, [finished = r.finished, token = r.token, body = std::move(body)] {
+    body(token);
+    finished->store(true);
+  }).detach();
   task_ = std::move(r);
   return true;
 }

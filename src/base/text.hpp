@@ -25,6 +25,11 @@ std::string collapse_whitespace(std::string_view s);
 // The full Unicode lower-case mapping of a whole text, context rules such as the final
 // sigma included, in no particular language.
 std::string lower_full(std::string_view s);
+// A-Z become a-z, every other byte stays: for protocol words such as header names, media
+// types and file endings, whatever the process locale.
+std::string lower_ascii(std::string_view s);
+// The text without the slashes at its end ("https://host/" gives "https://host").
+std::string_view without_trailing_slashes(std::string_view s);
 // Appends a code point as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 

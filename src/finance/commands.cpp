@@ -39,7 +39,8 @@ Rows finance_rows() {
        {State},
        [](Call& c) -> Outcome {
          return answer_with(finance::report_export(c.get<ApiClient>(), c.get<SessionSlot>(),
-                                                   c.get<platform::Downloads>(), finance::last_export(), query_of(c)));
+                                                   c.get<platform::Downloads>(), c.get<finance::LastExport>(),
+                                                   query_of(c)));
        }},
       // Takes no managed object: whoever reaches it may show the last exported file.
       {"report_reveal_export",
@@ -47,7 +48,9 @@ Rows finance_rows() {
        {},
        {},
        [](Call& c) -> Outcome {
-         auto shown = finance::report_reveal_export(finance::last_export(), c.shared<platform::Downloads>().get());
+         const auto last = c.shared<finance::LastExport>();
+         const finance::LastExport none;
+         auto shown = finance::report_reveal_export(last ? *last : none, c.shared<platform::Downloads>().get());
          if (!shown) return shown.error();
          return nlohmann::ordered_json(nullptr);
        }},

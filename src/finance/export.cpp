@@ -11,6 +11,7 @@
 #include "auth/session.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "http/api_client.hpp"
 #include "platform/downloads/downloads.hpp"
 
@@ -18,16 +19,8 @@ namespace tavrena::finance {
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool ends_with_xlsx(std::string_view name) {
-  const std::string lower = lower_ascii(name);
+  const std::string lower = text::lower_ascii(name);
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".xlsx") == 0;
 }
 
@@ -60,11 +53,6 @@ ApiError cannot_save(std::string_view why, std::string_view name) {
 }
 
 }  // namespace
-
-LastExport& last_export() {
-  static LastExport slot;
-  return slot;
-}
 
 std::string choose_export_name(const std::optional<std::string>& suggested) {
   if (suggested && ends_with_xlsx(*suggested)) return *suggested;

@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "finance/record_fields.hpp"
+#include "base/records.hpp"
 
 namespace tavrena::finance {
+
+using records::field;
+using records::read_record;
+using records::to_json;
+using records::write_record;
 
 // The period as the platform resolved it.
 struct Period {

@@ -1,6 +1,6 @@
-// Where the last exported report went: one path for the whole process, outside the managed
-// state, under a lock of its own that is held only while the path is replaced or copied.
-// It is never written to disk and outlives sign-outs.
+// Where the last exported report went: one path for the application, kept by the composition
+// beside the other shared parts, under a lock of its own that is held only while the path is
+// replaced or copied. It is never written to disk and outlives sign-outs.
 #pragma once
 
 #include <filesystem>
@@ -24,8 +24,5 @@ class LastExport {
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> path_;
 };
-
-// The process's slot, empty at start.
-LastExport& last_export();
 
 }  // namespace tavrena::finance

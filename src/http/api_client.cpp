@@ -9,6 +9,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
+#include "base/text.hpp"
 #include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
@@ -30,13 +31,8 @@ std::string trim_ascii(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-std::string lower_ascii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 bool contains_ci(std::string_view hay, std::string_view needle) {
-  return lower_ascii(std::string(hay)).find(needle) != std::string::npos;
+  return text::lower_ascii(hay).find(needle) != std::string::npos;
 }
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
@@ -217,7 +213,7 @@ std::optional<SessionCookie> parse_session_cookie(std::string_view value) {
     const auto& part = parts[i];
     const auto peq = part.find('=');
     const std::string name =
-        peq == std::string::npos ? lower_ascii(part) : lower_ascii(trim_ascii(part.substr(0, peq)));
+        peq == std::string::npos ? text::lower_ascii(part) : text::lower_ascii(trim_ascii(part.substr(0, peq)));
     const std::string val = peq == std::string::npos ? std::string() : trim_ascii(part.substr(peq + 1));
     if (name == "max-age") {
       out.max_age.reset();
@@ -389,17 +385,19 @@ Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& che
   return result;
 }
 
-Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std::string_view path,
-                                                    const RequestBody& body, const Check& check) {
-  auto run = [&]() -> Result<nlohmann::json> {
+Result<std::optional<nlohmann::json>> ApiClient::send_json_checked(std::string_view method, std::string_view path,
+                                                                   const RequestBody& body, const Check& check,
+                                                                   bool no_content_ok) {
+  auto run = [&]() -> Result<std::optional<nlohmann::json>> {
     auto sent = send_request(method, path, "application/json", body);
     if (!sent) return sent.error();
     auto& resp = sent->http;
     if (!is_success(resp.status)) return error_from_response(*sent);
+    if (resp.status == 204 && no_content_ok) return std::optional<nlohmann::json>();
     if (resp.body_error) return error_from_transport(*resp.body_error);
     auto doc = strict_json::parse(resp.body);
     if (!doc || !check(*doc)) return ApiError(ApiErrorKind::Malformed);
-    return std::move(*doc);
+    return std::move(doc);
   };
   auto result = run();
   record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));
@@ -408,8 +406,10 @@ Result<nlohmann::json> ApiClient::send_json_checked(std::string_view method, std
 
 Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string_view path,
                                             const std::optional<nlohmann::json>& body) {
-  return send_json_checked(method, path, body ? RequestBody::json(*body) : RequestBody::none(),
-                           [](const nlohmann::json&) { return true; });
+  auto answered = send_json_checked(method, path, body ? RequestBody::json(*body) : RequestBody::none(),
+                                    [](const nlohmann::json&) { return true; });
+  if (!answered) return answered.error();
+  return std::move(**answered);
 }
 
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,
@@ -418,7 +418,7 @@ Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view 
   auto type_of = [](const http::Response& resp) {
     std::string type;
     if (auto ct = resp.header("content-type"); ct && visible_ascii(*ct)) {
-      type = lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
+      type = text::lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
     }
     return type;
   };

@@ -134,21 +134,27 @@ class ApiClient {
   // A request other than GET with an optional JSON body, answered by any JSON value.
   Result<nlohmann::json> send_json(std::string_view method, std::string_view path,
                                    const std::optional<nlohmann::json>& body);
+  // A request whose success answer is a JSON record read by `decode`; a body that does not read
+  // (an empty one included) is `malformed`. With `on_no_content`, a 204 answer is a success
+  // without a body that gives that value.
   template <class T>
   Result<T> send_json(std::string_view method, std::string_view path, const std::optional<nlohmann::json>& body,
                       const Decoder<T>& decode) {
-    std::optional<T> out;
     return send_json(method, path, body ? RequestBody::json(*body) : RequestBody::none(), decode);
   }
   template <class T>
-  Result<T> send_json(std::string_view method, std::string_view path, const RequestBody& body,
-                      const Decoder<T>& decode) {
+  Result<T> send_json(std::string_view method, std::string_view path, const RequestBody& body, const Decoder<T>& decode,
+                      std::optional<T> on_no_content = std::nullopt) {
     std::optional<T> out;
-    auto r = send_json_checked(method, path, body, [&](const nlohmann::json& j) {
-      out = decode(j);
-      return out.has_value();
-    });
+    auto r = send_json_checked(
+        method, path, body,
+        [&](const nlohmann::json& j) {
+          out = decode(j);
+          return out.has_value();
+        },
+        on_no_content.has_value());
     if (!r) return r.error();
+    if (!*r) return std::move(*on_no_content);
     return std::move(*out);
   }
   Result<BinaryBody> get_bytes(std::string_view path, std::string_view accept,
@@ -164,8 +170,10 @@ class ApiClient {
  private:
   using Check = std::function<bool(const nlohmann::json&)>;
   Result<bool> get_json_checked(std::string_view path, const Check& check);
-  Result<nlohmann::json> send_json_checked(std::string_view method, std::string_view path, const RequestBody& body,
-                                           const Check& check);
+  // The answer read, or none for a 204 when `no_content_ok`.
+  Result<std::optional<nlohmann::json>> send_json_checked(std::string_view method, std::string_view path,
+                                                          const RequestBody& body, const Check& check,
+                                                          bool no_content_ok = false);
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
   void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
 

@@ -1,8 +1,7 @@
 #include "http/base_url.hpp"
 
-#include <curl/curl.h>
-
 #include "base/text.hpp"
+#include "http/curl_url.hpp"
 
 namespace tavrena::http {
 
@@ -16,42 +15,25 @@ std::string_view base_url_error_text(BaseUrlError e) {
   return "API base URL is not a valid URL";
 }
 
-namespace {
-struct CurlUrl {
-  CURLU* u = curl_url();
-  ~CurlUrl() { curl_url_cleanup(u); }
-  std::optional<std::string> get(CURLUPart part) const {
-    char* out = nullptr;
-    if (curl_url_get(u, part, &out, 0) != CURLUE_OK || out == nullptr) return std::nullopt;
-    std::string s(out);
-    curl_free(out);
-    return s;
-  }
-};
-}  // namespace
-
 std::variant<BaseUrl, BaseUrlError> check_base_url(std::string_view raw, bool debug_build) {
   const std::string text = text::trim(raw);
-  CurlUrl url;
-  if (url.u == nullptr || text.empty() ||
-      curl_url_set(url.u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return BaseUrlError::NotValid;
-  }
-  auto scheme = url.get(CURLUPART_SCHEME);
-  auto host = url.get(CURLUPART_HOST);
+  const auto url = text.empty() ? std::nullopt : CurlUrl::parse(text, CURLU_NON_SUPPORT_SCHEME);
+  if (!url) return BaseUrlError::NotValid;
+  auto scheme = url->get(CURLUPART_SCHEME);
+  auto host = url->get(CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return BaseUrlError::NotValid;
-  const auto path = url.get(CURLUPART_PATH).value_or("");
+  const auto path = url->get(CURLUPART_PATH).value_or("");
   if (!path.empty() && path != "/") return BaseUrlError::HasPathQueryOrFragment;
   // A bare "?" or "#" counts as a query or fragment even when empty; neither can occur in
   // the authority of a URL that parsed, so any occurrence is one.
-  if (text.find('?') != std::string::npos || url.get(CURLUPART_QUERY)) return BaseUrlError::HasPathQueryOrFragment;
-  if (text.find('#') != std::string::npos || url.get(CURLUPART_FRAGMENT)) return BaseUrlError::HasPathQueryOrFragment;
+  if (text.find('?') != std::string::npos || url->get(CURLUPART_QUERY)) return BaseUrlError::HasPathQueryOrFragment;
+  if (text.find('#') != std::string::npos || url->get(CURLUPART_FRAGMENT)) return BaseUrlError::HasPathQueryOrFragment;
   const bool loopback = *host == "localhost" || *host == "127.0.0.1" || *host == "[::1]";
   if (*scheme != "https" && !(debug_build && *scheme == "http" && loopback)) return BaseUrlError::NotHttps;
   BaseUrl out;
   out.scheme = *scheme;
   out.host = *host;
-  if (auto port = url.get(CURLUPART_PORT)) out.port = std::stoi(*port);
+  if (auto port = url->get(CURLUPART_PORT)) out.port = std::stoi(*port);
   out.origin = out.scheme + "://" + out.host + (out.port ? ":" + std::to_string(*out.port) : "");
   return out;
 }

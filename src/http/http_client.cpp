@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include "http/curl_url.hpp"
+
 namespace tavrena::http {
 
 namespace {
@@ -23,10 +25,6 @@ std::string trim_ascii(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return std::string(s);
-}
-
-bool is_loopback_host(std::string_view host) {
-  return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
 }
 
 struct Transfer {
@@ -266,69 +264,30 @@ CURLcode run_transfer(CURL* h, const Request& request) {
 
 }  // namespace
 
-Outcome Client::perform(const Request& request) const {
-  // Scheme rules first: nothing is sent to a refused address.
-  {
-    CURLU* u = curl_url();
-    if (u == nullptr) return TransportFailure{{TransportCause::Other}};
-    const bool parsed = curl_url_set(u, CURLUPART_URL, request.url.c_str(), 0) == CURLUE_OK;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool allowed = false;
-    if (parsed && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-      const std::string_view s(scheme);
-      allowed = s == "https" || (s == "http" && config_.allow_loopback_http && is_loopback_host(host));
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(u);
-    if (!allowed) return TransportFailure{{TransportCause::Other}};
-  }
+namespace {
 
-  CURL* h = curl_easy_init();
-  if (h == nullptr) return TransportFailure{{TransportCause::Other}};
-  Transfer t;
-  t.request = &request;
-  t.handle = h;
-
+// The request's headers over the client's defaults, and "Expect:" so that libcurl never waits
+// for a "100 Continue"; nothing when a value could break the header block.
+std::optional<curl_slist*> header_list(const ClientConfig& config, const Request& request) {
   curl_slist* list = nullptr;
   auto overridden = [&](const std::string& name) {
     return std::any_of(request.headers.begin(), request.headers.end(),
                        [&](const auto& hv) { return iequals(hv.first, name); });
   };
-  for (const auto& [k, v] : config_.default_headers) {
+  for (const auto& [k, v] : config.default_headers) {
     if (!overridden(k)) list = curl_slist_append(list, (k + ": " + v).c_str());
   }
   for (const auto& [k, v] : request.headers) {
     if (!is_valid_header_value(v)) {
       curl_slist_free_all(list);
-      curl_easy_cleanup(h);
-      return TransportFailure{{TransportCause::Other}};
+      return std::nullopt;
     }
     list = curl_slist_append(list, (k + ": " + v).c_str());
   }
-  list = curl_slist_append(list, "Expect:");
+  return curl_slist_append(list, "Expect:");
+}
 
-  curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, config_.user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, config_.allow_loopback_http ? "http,https" : "https");
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
-  if (auto total = request.timeout ? request.timeout : config_.total_timeout) {
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
-  }
-  if (config_.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+void set_method_and_body(CURL* h, const Request& request) {
   if (request.method != "GET" && request.method != "HEAD") {
     // A request that changes something goes on a connection of its own: on a reused
     // connection that closes without an answer, libcurl would silently send it again.
@@ -348,11 +307,10 @@ Outcome Client::perform(const Request& request) const {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
   }
+}
 
-  const CURLcode rc = run_transfer(h, request);
-  curl_slist_free_all(list);
-  curl_easy_cleanup(h);
-
+// What a finished transfer answers.
+Outcome outcome_of(CURLcode rc, Transfer& t, const Request& request) {
   if (request.cancel && request.cancel->cancelled()) return Cancelled{};
   if (rc == CURLE_OK) return std::move(t.response);
   if (t.head_done || t.too_large) {
@@ -372,6 +330,49 @@ Outcome Client::perform(const Request& request) const {
   if (rc == CURLE_OPERATION_TIMEDOUT) return TransportFailure{{TransportCause::Timeout}};
   if (is_connect_error(rc)) return TransportFailure{{TransportCause::Connect}};
   return TransportFailure{{TransportCause::Other}};
+}
+
+}  // namespace
+
+Outcome Client::perform(const Request& request) const {
+  // Scheme rules first: nothing is sent to a refused address.
+  if (!address_allowed(request.url, config_.allow_loopback_http)) return TransportFailure{{TransportCause::Other}};
+  const auto list = header_list(config_, request);
+  if (!list) return TransportFailure{{TransportCause::Other}};
+  CURL* h = curl_easy_init();
+  if (h == nullptr) {
+    curl_slist_free_all(*list);
+    return TransportFailure{{TransportCause::Other}};
+  }
+  Transfer t;
+  t.request = &request;
+  t.handle = h;
+
+  curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, *list);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, config_.user_agent.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, config_.allow_loopback_http ? "http,https" : "https");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
+  if (auto total = request.timeout ? request.timeout : config_.total_timeout) {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total->count()));
+  }
+  if (config_.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  set_method_and_body(h, request);
+
+  const CURLcode rc = run_transfer(h, request);
+  curl_slist_free_all(*list);
+  curl_easy_cleanup(h);
+  return outcome_of(rc, t, request);
 }
 
 }  // namespace tavrena::http

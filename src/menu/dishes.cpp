@@ -5,19 +5,11 @@
 #include "base/text.hpp"
 #include "http/api_client.hpp"
 #include "menu/checks.hpp"
-#include "menu/exchange.hpp"
 #include "menu/images.hpp"
 
 namespace tavrena::menu {
 
 namespace {
-
-using strict_json::ObjectReader;
-
-template <class T>
-nlohmann::json or_null(const std::optional<T>& v) {
-  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
-}
 
 // The checks a new dish and a change share, for the fields given.
 std::optional<ApiError> check_name(const std::string& name) {
@@ -34,63 +26,22 @@ bool FoodPatch::empty() const {
          !is_active && !is_available;
 }
 
-std::optional<FoodInput> read_food_input(const nlohmann::json& value) {
-  ObjectReader r(value);
-  FoodInput in;
-  in.name = r.text("name");
-  in.description = r.text_or("description", "");
-  in.price = r.integer("price");
-  in.preparation_time_minutes = r.integer("preparationTimeMinutes");
-  in.food_category_id = r.text("foodCategoryId");
-  in.category_id = r.opt_text("categoryId");
-  in.image = r.opt_text("image");
-  in.is_active = r.opt_boolean("isActive");
-  in.is_available = r.opt_boolean("isAvailable");
-  if (!r.ok()) return std::nullopt;
-  return in;
-}
+std::optional<FoodInput> read_food_input(const nlohmann::json& value) { return records::read_record<FoodInput>(value); }
 
-std::optional<FoodPatch> read_food_patch(const nlohmann::json& value) {
-  ObjectReader r(value);
-  FoodPatch p;
-  p.name = r.opt_text("name");
-  p.description = r.opt_text("description");
-  p.price = r.opt_integer("price");
-  p.preparation_time_minutes = r.opt_integer("preparationTimeMinutes");
-  p.food_category_id = r.opt_text("foodCategoryId");
-  p.category_id = r.text_or_null("categoryId");
-  p.image = r.opt_text("image");
-  p.is_active = r.opt_boolean("isActive");
-  p.is_available = r.opt_boolean("isAvailable");
-  if (!r.ok()) return std::nullopt;
-  return p;
-}
+std::optional<FoodPatch> read_food_patch(const nlohmann::json& value) { return records::read_record<FoodPatch>(value); }
 
+// The platform keeps names and descriptions without the spaces around them.
 nlohmann::json create_body(const FoodInput& in) {
-  nlohmann::json body;
+  auto body = records::write_record(in);
   body["name"] = text::trim(in.name);
   body["description"] = text::trim(in.description);
-  body["price"] = in.price;
-  body["preparationTimeMinutes"] = in.preparation_time_minutes;
-  body["foodCategoryId"] = in.food_category_id;
-  body["categoryId"] = or_null(in.category_id);
-  body["image"] = or_null(in.image);
-  body["isActive"] = or_null(in.is_active);
-  body["isAvailable"] = or_null(in.is_available);
   return body;
 }
 
 nlohmann::json patch_body(const FoodPatch& p) {
-  nlohmann::json body = nlohmann::json::object();
+  auto body = records::write_record(p);
   if (p.name) body["name"] = text::trim(*p.name);
   if (p.description) body["description"] = text::trim(*p.description);
-  if (p.price) body["price"] = *p.price;
-  if (p.preparation_time_minutes) body["preparationTimeMinutes"] = *p.preparation_time_minutes;
-  if (p.food_category_id) body["foodCategoryId"] = *p.food_category_id;
-  if (p.category_id) body["categoryId"] = or_null(*p.category_id);
-  if (p.image) body["image"] = *p.image;
-  if (p.is_active) body["isActive"] = *p.is_active;
-  if (p.is_available) body["isAvailable"] = *p.is_available;
   return body;
 }
 
@@ -121,7 +72,7 @@ Result<MenuFood> create_food(ApiClient& api, const SessionSlot& session, const F
   const auto body = create_body(in);
   auto path = menu_path(*restaurant);
   if (!path) return path.error();
-  return exchange<MenuFood>(api, "POST", *path, RequestBody::json(body), read_food_response);
+  return api.send_json<MenuFood>("POST", *path, RequestBody::json(body), read_food_response);
 }
 
 Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::string_view food_id, const FoodPatch& p) {
@@ -152,7 +103,7 @@ Result<MenuFood> update_food(ApiClient& api, const SessionSlot& session, std::st
   const auto body = patch_body(p);
   auto path = food_path(*restaurant, food_id);
   if (!path) return path.error();
-  return exchange<MenuFood>(api, "PATCH", *path, RequestBody::json(body), read_food_response);
+  return api.send_json<MenuFood>("PATCH", *path, RequestBody::json(body), read_food_response);
 }
 
 Result<DeleteResult> delete_food(ApiClient& api, const SessionSlot& session, std::string_view food_id) {
@@ -161,7 +112,7 @@ Result<DeleteResult> delete_food(ApiClient& api, const SessionSlot& session, std
   auto path = food_path(*restaurant, food_id);
   if (!path) return path.error();
   // A 204 says the dish is gone as well as a result record does.
-  return exchange<DeleteResult>(api, "DELETE", *path, RequestBody::none(), read_delete_result, DeleteResult{});
+  return api.send_json<DeleteResult>("DELETE", *path, RequestBody::none(), read_delete_result, DeleteResult{});
 }
 
 Result<std::vector<MenuFood>> set_food_availability(ApiClient& api, const SessionSlot& session,
@@ -175,8 +126,8 @@ Result<std::vector<MenuFood>> set_food_availability(ApiClient& api, const Sessio
   nlohmann::json body;
   body["foodIds"] = food_ids;
   body["isAvailable"] = available;
-  return exchange<std::vector<MenuFood>>(api, "PATCH", "/api/restaurant/menu", RequestBody::json(body),
-                                         read_foods_response);
+  return api.send_json<std::vector<MenuFood>>("PATCH", "/api/restaurant/menu", RequestBody::json(body),
+                                              read_foods_response);
 }
 
 }  // namespace tavrena::menu

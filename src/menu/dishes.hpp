@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "auth/session_slot.hpp"
 #include "base/errors.hpp"
 #include "menu/records.hpp"
@@ -35,6 +37,19 @@ struct FoodInput {
   std::optional<std::string> image;
   std::optional<bool> is_active;
   std::optional<bool> is_available;
+  static constexpr auto fields() {
+    using R = FoodInput;
+    using records::field, records::required;
+    return std::tuple{required("name", &R::name),
+                      field("description", &R::description),
+                      required("price", &R::price),
+                      required("preparationTimeMinutes", &R::preparation_time_minutes),
+                      required("foodCategoryId", &R::food_category_id),
+                      field("categoryId", &R::category_id),
+                      field("image", &R::image),
+                      field("isActive", &R::is_active),
+                      field("isAvailable", &R::is_available)};
+  }
 };
 
 // The fields to change. Null and absent are one state, except for the section, where null
@@ -50,6 +65,19 @@ struct FoodPatch {
   std::optional<bool> is_active;
   std::optional<bool> is_available;
   bool empty() const;
+  static constexpr auto fields() {
+    using R = FoodPatch;
+    using records::omitted_when_absent;
+    return std::tuple{omitted_when_absent("name", &R::name),
+                      omitted_when_absent("description", &R::description),
+                      omitted_when_absent("price", &R::price),
+                      omitted_when_absent("preparationTimeMinutes", &R::preparation_time_minutes),
+                      omitted_when_absent("foodCategoryId", &R::food_category_id),
+                      records::nullable("categoryId", &R::category_id),
+                      omitted_when_absent("image", &R::image),
+                      omitted_when_absent("isActive", &R::is_active),
+                      omitted_when_absent("isAvailable", &R::is_available)};
+  }
 };
 
 // The editor's records from a command's argument; nothing when it does not read (a required

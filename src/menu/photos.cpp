@@ -2,7 +2,6 @@
 
 #include "auth/session.hpp"
 #include "http/api_client.hpp"
-#include "menu/exchange.hpp"
 #include "menu/images.hpp"
 
 namespace tavrena::menu {
@@ -40,9 +39,9 @@ Result<UploadedImage> upload_menu_image(ApiClient& api, const SessionSlot& sessi
   std::string body = multipart_body(boundary, {"image", *image_kind, image}, {"thumb", *thumb_kind, thumb});
   if (auto bad = check_id(*restaurant)) return *bad;
   const std::string path = "/api/admin/restaurants/" + *restaurant + "/media";
-  return exchange<UploadedImage>(api, "POST", path,
-                                 RequestBody::raw("multipart/form-data; boundary=" + boundary, std::move(body)),
-                                 read_upload_response);
+  return api.send_json<UploadedImage>("POST", path,
+                                      RequestBody::raw("multipart/form-data; boundary=" + boundary, std::move(body)),
+                                      read_upload_response);
 }
 
 }  // namespace tavrena::menu

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 namespace tavrena::menu {
 
 struct FoodRevision {
@@ -28,6 +30,20 @@ struct FoodRevision {
   std::optional<std::string> reviewed_at;
   std::optional<std::string> rejection_reason;
   bool operator==(const FoodRevision&) const = default;
+  static constexpr auto fields() {
+    using R = FoodRevision;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id),
+                      required("status", &R::status),
+                      field("name", &R::name),
+                      field("description", &R::description),
+                      field("image", &R::image),
+                      field("price", &R::price),
+                      field("foodCategoryId", &R::food_category_id),
+                      field("submittedAt", &R::submitted_at),
+                      field("reviewedAt", &R::reviewed_at),
+                      field("rejectionReason", &R::rejection_reason)};
+  }
 };
 
 struct MenuFood {
@@ -49,6 +65,27 @@ struct MenuFood {
   std::optional<std::string> created_at;
   std::optional<std::string> updated_at;
   bool operator==(const MenuFood&) const = default;
+  static constexpr auto fields() {
+    using R = MenuFood;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id),
+                      field("categoryId", &R::category_id),
+                      field("foodCategoryId", &R::food_category_id),
+                      field("foodCategoryName", &R::food_category_name),
+                      required("name", &R::name),
+                      field("description", &R::description),
+                      field("image", &R::image),
+                      required("price", &R::price),
+                      field("preparationTimeMinutes", &R::preparation_time_minutes),
+                      required("isActive", &R::is_active),
+                      required("isAvailable", &R::is_available),
+                      required("approvalStatus", &R::approval_status),
+                      field("rejectionReason", &R::rejection_reason),
+                      field("approvedAt", &R::approved_at),
+                      field("revision", &R::revision),
+                      field("createdAt", &R::created_at),
+                      field("updatedAt", &R::updated_at)};
+  }
 };
 
 // The restaurant's own grouping of its menu (the platform calls it a category).
@@ -59,6 +96,12 @@ struct MenuSection {
   bool is_active = true;
   std::optional<std::int64_t> food_count;
   bool operator==(const MenuSection&) const = default;
+  static constexpr auto fields() {
+    using R = MenuSection;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id), required("name", &R::name), field("sortOrder", &R::sort_order),
+                      field("isActive", &R::is_active), field("foodCount", &R::food_count)};
+  }
 };
 
 // A platform-wide food category.
@@ -69,6 +112,12 @@ struct GlobalCategory {
   std::int64_t sort_order = 0;
   bool is_active = true;
   bool operator==(const GlobalCategory&) const = default;
+  static constexpr auto fields() {
+    using R = GlobalCategory;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id), required("name", &R::name), field("icon", &R::icon),
+                      field("sortOrder", &R::sort_order), field("isActive", &R::is_active)};
+  }
 };
 
 // The whole menu: the platform's `categories` become `sections`, its `foodCategories`
@@ -77,12 +126,24 @@ struct MenuLoad {
   std::vector<MenuFood> foods;
   std::vector<MenuSection> sections;
   std::vector<GlobalCategory> global_categories;
+  static constexpr auto fields() {
+    using R = MenuLoad;
+    using records::field, records::required;
+    return std::tuple{required("foods", &R::foods), records::renamed("categories", "sections", &R::sections),
+                      records::renamed("foodCategories", "globalCategories", &R::global_categories)};
+  }
 };
 
 struct DeleteResult {
   std::optional<std::string> mode;
   std::optional<std::string> message;
   bool operator==(const DeleteResult&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = DeleteResult;
+    using records::field, records::required;
+    return std::tuple{field("mode", &R::mode), field("message", &R::message)};
+  }
 };
 
 struct UploadedImage {
@@ -91,6 +152,13 @@ struct UploadedImage {
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
   bool operator==(const UploadedImage&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() {
+    using R = UploadedImage;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id), required("url", &R::url), field("width", &R::width),
+                      field("height", &R::height)};
+  }
 };
 
 // Readers of the platform's answers.

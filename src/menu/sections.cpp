@@ -4,7 +4,6 @@
 #include "base/text.hpp"
 #include "http/api_client.hpp"
 #include "menu/checks.hpp"
-#include "menu/exchange.hpp"
 
 namespace tavrena::menu {
 
@@ -17,8 +16,8 @@ std::optional<ApiError> check_section_name(std::string_view name) {
 // Any JSON answer, or none at all with 204, is the platform's yes.
 Status<> send_change(ApiClient& api, std::string_view method, const std::string& path,
                      const std::optional<nlohmann::json>& body) {
-  auto answered = exchange<Done>(
-      api, method, path, body ? RequestBody::json(*body) : RequestBody::none(),
+  auto answered = api.send_json<Done>(
+      method, path, body ? RequestBody::json(*body) : RequestBody::none(),
       [](const nlohmann::json&) { return std::optional<Done>(Done{}); }, Done{});
   if (!answered) return answered.error();
   return Done{};
@@ -44,7 +43,7 @@ Result<MenuSection> create_section(ApiClient& api, const SessionSlot& session, s
   if (!path) return path.error();
   nlohmann::json body;
   body["name"] = text::trim(name);
-  return exchange<MenuSection>(api, "POST", *path, RequestBody::json(body), read_section_response);
+  return api.send_json<MenuSection>("POST", *path, RequestBody::json(body), read_section_response);
 }
 
 Status<> update_section(ApiClient& api, const SessionSlot& session, std::string_view section_id,

@@ -18,12 +18,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 namespace tavrena {
 
 struct OrderCustomer {
   std::string full_name;
   std::string phone;
   bool operator==(const OrderCustomer&) const = default;
+  static constexpr auto fields() {
+    using R = OrderCustomer;
+    using records::field, records::required;
+    return std::tuple{field("fullName", &R::full_name), field("phone", &R::phone)};
+  }
 };
 
 struct OrderAddress {
@@ -38,6 +45,14 @@ struct OrderAddress {
   std::optional<std::string> floor;
   std::optional<std::string> comment;
   bool operator==(const OrderAddress&) const = default;
+  static constexpr auto fields() {
+    using R = OrderAddress;
+    using records::field, records::required;
+    return std::tuple{field("line", &R::line),           field("mahalla", &R::mahalla),   field("city", &R::city),
+                      field("district", &R::district),   field("street", &R::street),     field("house", &R::house),
+                      field("apartment", &R::apartment), field("entrance", &R::entrance), field("floor", &R::floor),
+                      field("comment", &R::comment)};
+  }
 };
 
 // An add-on chosen for an order line.
@@ -46,6 +61,11 @@ struct OrderItemModifier {
   std::string name;
   std::int64_t price_delta = 0;
   bool operator==(const OrderItemModifier&) const = default;
+  static constexpr auto fields() {
+    using R = OrderItemModifier;
+    using records::field, records::required;
+    return std::tuple{field("group", &R::group), field("name", &R::name), field("priceDelta", &R::price_delta)};
+  }
 };
 
 // One line of an order. Amounts are whole so'm.
@@ -57,6 +77,16 @@ struct OrderItem {
   std::optional<std::int64_t> base_price;
   std::vector<OrderItemModifier> modifiers;
   bool operator==(const OrderItem&) const = default;
+  static constexpr auto fields() {
+    using R = OrderItem;
+    using records::field, records::required;
+    return std::tuple{field("id", &R::id),
+                      field("name", &R::name),
+                      field("quantity", &R::quantity),
+                      field("unitPrice", &R::unit_price),
+                      field("basePrice", &R::base_price),
+                      field("modifiers", &R::modifiers)};
+  }
 };
 
 struct OrderPayment {
@@ -67,6 +97,16 @@ struct OrderPayment {
   std::int64_t refunded_amount = 0;
   std::optional<std::string> provider_label;
   bool operator==(const OrderPayment&) const = default;
+  static constexpr auto fields() {
+    using R = OrderPayment;
+    using records::field, records::required;
+    return std::tuple{field("method", &R::method),
+                      field("status", &R::status),
+                      field("label", &R::label),
+                      field("collectOnDelivery", &R::collect_on_delivery),
+                      field("refundedAmount", &R::refunded_amount),
+                      field("providerLabel", &R::provider_label)};
+  }
 };
 
 struct OrderCourier {
@@ -74,6 +114,12 @@ struct OrderCourier {
   std::string phone;
   std::optional<std::string> transport_type;
   bool operator==(const OrderCourier&) const = default;
+  static constexpr auto fields() {
+    using R = OrderCourier;
+    using records::field, records::required;
+    return std::tuple{field("fullName", &R::full_name), field("phone", &R::phone),
+                      field("transportType", &R::transport_type)};
+  }
 };
 
 // The courier reassignment state of an order.
@@ -82,6 +128,11 @@ struct Reassignment {
   std::int64_t count = 0;
   bool after_pickup = false;
   bool operator==(const Reassignment&) const = default;
+  static constexpr auto fields() {
+    using R = Reassignment;
+    using records::field, records::required;
+    return std::tuple{field("state", &R::state), field("count", &R::count), field("afterPickup", &R::after_pickup)};
+  }
 };
 
 // One step in an order's history.
@@ -93,6 +144,16 @@ struct TimelineEvent {
   std::optional<std::string> note;
   std::string at;
   bool operator==(const TimelineEvent&) const = default;
+  static constexpr auto fields() {
+    using R = TimelineEvent;
+    using records::field, records::required;
+    return std::tuple{field("id", &R::id),
+                      required("status", &R::status),
+                      field("actorKind", &R::actor_kind),
+                      field("actorName", &R::actor_name),
+                      field("note", &R::note),
+                      required("at", &R::at)};
+  }
 };
 
 inline constexpr const char* kDefaultDeliveryType = "DELIVERY";
@@ -129,6 +190,39 @@ struct Order {
   // None: the platform sent no history; the written order then has no key "timeline".
   std::optional<std::vector<TimelineEvent>> timeline;
   bool operator==(const Order&) const = default;
+  static constexpr auto fields() {
+    using R = Order;
+    using records::field, records::required;
+    return std::tuple{required("id", &R::id),
+                      field("orderNumber", &R::order_number),
+                      required("status", &R::status),
+                      field("statusReason", &R::status_reason),
+                      field("deliveryType", &R::delivery_type),
+                      field("restaurantId", &R::restaurant_id),
+                      field("customer", &R::customer),
+                      field("address", &R::address),
+                      field("items", &R::items),
+                      field("subtotal", &R::subtotal),
+                      field("deliveryFee", &R::delivery_fee),
+                      field("discount", &R::discount),
+                      field("promoCode", &R::promo_code),
+                      field("total", &R::total),
+                      field("paymentMethod", &R::payment_method),
+                      field("payment", &R::payment),
+                      field("courierId", &R::courier_id),
+                      field("courier", &R::courier),
+                      field("preparationTimeMinutes", &R::preparation_time_minutes),
+                      field("estimatedReadyAt", &R::estimated_ready_at),
+                      field("confirmedAt", &R::confirmed_at),
+                      field("readyAt", &R::ready_at),
+                      field("courierArrivedAt", &R::courier_arrived_at),
+                      field("pickedUpAt", &R::picked_up_at),
+                      field("deliveredAt", &R::delivered_at),
+                      field("createdAt", &R::created_at),
+                      field("updatedAt", &R::updated_at),
+                      field("reassignment", &R::reassignment),
+                      records::omitted_when_absent("timeline", &R::timeline)};
+  }
 };
 
 // The answer of the order list and of its older pages: {"orders": [...], "nextCursor": ...}.
@@ -136,6 +230,11 @@ struct OrdersResponse {
   std::vector<Order> orders;
   std::optional<std::string> next_cursor;
   bool operator==(const OrdersResponse&) const = default;
+  static constexpr auto fields() {
+    using R = OrdersResponse;
+    using records::field, records::required;
+    return std::tuple{field("orders", &R::orders), field("nextCursor", &R::next_cursor)};
+  }
 };
 
 // The answer of a courier search started again.
@@ -144,6 +243,11 @@ struct DispatchResult {
   std::optional<std::string> reason;
   Order order;
   bool operator==(const DispatchResult&) const = default;
+  static constexpr auto fields() {
+    using R = DispatchResult;
+    using records::field, records::required;
+    return std::tuple{field("outcome", &R::outcome), field("reason", &R::reason), required("order", &R::order)};
+  }
 };
 
 // One page of orders for the interface: the answer of the list commands and the payload of
@@ -154,6 +258,12 @@ struct OrdersPage {
   bool from_cache = false;                 // the orders are a kept copy
   std::vector<std::string> new_order_ids;  // orders that newly wait, in page order
   bool operator==(const OrdersPage&) const = default;
+  static constexpr auto fields() {
+    using R = OrdersPage;
+    using records::field, records::required;
+    return std::tuple{field("orders", &R::orders), field("nextCursor", &R::next_cursor),
+                      field("fromCache", &R::from_cache), field("newOrderIds", &R::new_order_ids)};
+  }
 };
 
 // Readers of JSON values already parsed by strict_json::parse; nullopt when the value does

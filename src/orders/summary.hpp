@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "http/api_error.hpp"
 
 namespace tavrena {
@@ -24,6 +26,19 @@ struct Summary {
   std::optional<std::int64_t> total_orders;
   std::optional<std::int64_t> total_revenue;
   bool operator==(const Summary&) const = default;
+  static constexpr auto fields() {
+    using R = Summary;
+    using records::field;
+    return std::tuple{field("day", &R::day),
+                      field("todayOrders", &R::today_orders),
+                      records::omitted_when_absent("todayRevenue", &R::today_revenue),
+                      field("newOrders", &R::new_orders),
+                      field("preparing", &R::preparing),
+                      field("ready", &R::ready),
+                      field("awaitingCourier", &R::awaiting_courier),
+                      records::omitted_when_absent("totalOrders", &R::total_orders),
+                      records::omitted_when_absent("totalRevenue", &R::total_revenue)};
+  }
 };
 
 std::optional<Summary> read_summary(const nlohmann::json& value);

@@ -26,13 +26,11 @@ std::string AppConfig::csp(const std::vector<std::string_view>& script_hashes) c
   return out;
 }
 
-AppConfig build_app_config(std::string_view api_origin) {
+AppConfig build_app_config() {
   AppConfig c;
   c.product_name = "Tavrena Restaurant";
   c.version = std::string(build::version());
   c.identifier = std::string(files::kAppId);
-  c.main_binary_name = "Tavrena-Restaurant";
-  c.description = "Tavrena Restaurant for Linux — restaurant panel desktop client";
   platform::WindowConfig main;
   main.label = "main";
   main.url = "index.html";
@@ -45,18 +43,14 @@ AppConfig build_app_config(std::string_view api_origin) {
   main.light_theme = true;
   main.background_rgba = 0xFAF9FCFF;
   c.windows.push_back(main);
-  // The page loads nothing from the network: its assets come from the program itself and
-  // its only channel to the native side is the command bridge, which needs no connection.
+  // The page loads nothing from the network: its assets come from the program itself, and its
+  // one connection is the command bridge to the native side ("ipc:"), which reaches the platform.
   c.csp_directives = {
       "default-src 'self'",     "script-src 'self'",     "style-src 'self' 'unsafe-inline'",
       "img-src 'self' data:",   "font-src 'self' data:", "connect-src ipc:",
       "object-src 'none'",      "base-uri 'self'",       "form-action 'none'",
       "frame-ancestors 'none'",
   };
-  std::string origin(api_origin);
-  while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  c.updater.endpoint =
-      origin + "/api/desktop/update?channel=stable&target={{target}}&arch={{arch}}&current={{current_version}}";
   c.updater.pubkey = std::string(build::updater_pubkey());
   return c;
 }

@@ -11,16 +11,13 @@
 namespace tavrena {
 
 struct UpdaterConfig {
-  std::string endpoint;  // with {{target}}, {{arch}} and {{current_version}} placeholders
-  std::string pubkey;
+  std::string pubkey;  // the key update packages must be signed with
 };
 
 struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::string main_binary_name;
-  std::string description;
   std::vector<platform::WindowConfig> windows;
   // The page's policy directives, in order; script hashes are added when the page is served.
   std::vector<std::string> csp_directives;
@@ -31,7 +28,7 @@ struct AppConfig {
   std::string csp(const std::vector<std::string_view>& script_hashes) const;
 };
 
-// The configuration of this build: version, API origin and updater key come from the build.
-AppConfig build_app_config(std::string_view api_origin);
+// The configuration of this build: version and updater key come from the build.
+AppConfig build_app_config();
 
 }  // namespace tavrena

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "base/errors.hpp"
 
 namespace tavrena {
@@ -27,12 +29,25 @@ struct AuditEntry {
   std::string summary;
   std::optional<std::string> reason;
   bool operator==(const AuditEntry&) const = default;
+  static constexpr auto fields() {
+    using R = AuditEntry;
+    using records::field;
+    return std::tuple{field("id", &R::id),           field("at", &R::at),
+                      field("actor", &R::actor),     field("actorRole", &R::actor_role),
+                      field("action", &R::action),   field("targetType", &R::target_type),
+                      field("summary", &R::summary), field("reason", &R::reason)};
+  }
 };
 
 struct AuditPage {
   std::vector<AuditEntry> entries;
   std::optional<std::string> next_cursor;
   bool operator==(const AuditPage&) const = default;
+  static constexpr auto fields() {
+    using R = AuditPage;
+    using records::field;
+    return std::tuple{field("entries", &R::entries), field("nextCursor", &R::next_cursor)};
+  }
 };
 
 inline constexpr std::size_t kAuditPageSize = 30;

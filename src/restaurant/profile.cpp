@@ -4,28 +4,17 @@
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
 #include "http/api_client.hpp"
-#include "restaurant/reading.hpp"
 #include "restaurant/text_rules.hpp"
 
 namespace tavrena {
 
 namespace {
 
+// The profile's own keys and the chat identifier beside them.
 std::optional<RawProfile> read_raw_profile(const nlohmann::json& value) {
   strict_json::ObjectReader r(value);
   RawProfile raw;
-  auto& p = raw.profile;
-  p.id = reading::text_or_empty(r, "id");
-  p.name = reading::text_or_empty(r, "name");
-  p.phone = r.opt_text("phone");
-  p.address = r.opt_text("address");
-  p.description = r.opt_text("description");
-  p.working_hours = r.opt_text("workingHours");
-  p.delivery_time = r.opt_text("deliveryTime");
-  p.delivery_fee = r.opt_integer("deliveryFee");
-  p.free_delivery = r.opt_boolean("freeDelivery");
-  p.status = r.opt_text("status");
-  p.open_state = r.opt_text("openState");
+  records::read_fields(r, raw.profile);
   raw.telegram_chat_id = r.opt_text("telegramChatId");
   if (!r.ok()) return std::nullopt;
   return raw;
@@ -46,23 +35,7 @@ RestaurantProfile profile_from_raw(RawProfile raw) {
   return p;
 }
 
-nlohmann::ordered_json to_json(const RestaurantProfile& p) {
-  using reading::or_null;
-  nlohmann::ordered_json out;
-  out["id"] = p.id;
-  out["name"] = p.name;
-  out["phone"] = or_null(p.phone);
-  out["address"] = or_null(p.address);
-  out["description"] = or_null(p.description);
-  out["workingHours"] = or_null(p.working_hours);
-  out["deliveryTime"] = or_null(p.delivery_time);
-  out["deliveryFee"] = or_null(p.delivery_fee);
-  out["freeDelivery"] = or_null(p.free_delivery);
-  out["status"] = or_null(p.status);
-  out["openState"] = or_null(p.open_state);
-  out["telegramLinked"] = p.telegram_linked;
-  return out;
-}
+nlohmann::ordered_json to_json(const RestaurantProfile& p) { return records::write_record(p); }
 
 Result<std::string> profile_path(const SessionSlot& session) {
   auto id = session_restaurant_id(session);

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "base/errors.hpp"
 
 namespace tavrena {
@@ -31,6 +33,22 @@ struct RestaurantProfile {
   std::optional<std::string> open_state;
   bool telegram_linked = false;
   bool operator==(const RestaurantProfile&) const = default;
+  static constexpr auto fields() {
+    using R = RestaurantProfile;
+    using records::field;
+    return std::tuple{field("id", &R::id),
+                      field("name", &R::name),
+                      field("phone", &R::phone),
+                      field("address", &R::address),
+                      field("description", &R::description),
+                      field("workingHours", &R::working_hours),
+                      field("deliveryTime", &R::delivery_time),
+                      field("deliveryFee", &R::delivery_fee),
+                      field("freeDelivery", &R::free_delivery),
+                      field("status", &R::status),
+                      field("openState", &R::open_state),
+                      records::written_only("telegramLinked", &R::telegram_linked)};
+  }
 };
 
 // The platform's record: the profile's values with the chat identifier beside them.

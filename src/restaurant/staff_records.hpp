@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 namespace tavrena {
 
 struct StaffAccount {
@@ -23,6 +25,20 @@ struct StaffAccount {
   std::uint64_t active_sessions = 0;
   bool is_self = false;
   bool operator==(const StaffAccount&) const = default;
+  static constexpr auto fields() {
+    using R = StaffAccount;
+    using records::field;
+    return std::tuple{field("id", &R::id),
+                      field("fullName", &R::full_name),
+                      field("login", &R::login),
+                      field("phone", &R::phone),
+                      field("restaurantRole", &R::restaurant_role),
+                      field("status", &R::status),
+                      field("createdAt", &R::created_at),
+                      field("lastActiveAt", &R::last_active_at),
+                      field("activeSessions", &R::active_sessions),
+                      field("isSelf", &R::is_self)};
+  }
 };
 
 // {"account": StaffAccount}, the answer to a creation or a change.
@@ -39,6 +55,12 @@ struct NewStaff {
   std::string login;
   std::string password;
   std::optional<std::string> phone;
+  static constexpr auto fields() {
+    using R = NewStaff;
+    using records::field;
+    return std::tuple{field("fullName", &R::full_name), field("login", &R::login), field("password", &R::password),
+                      field("phone", &R::phone)};
+  }
 };
 // The `input` argument: `fullName`, `login`, `password` required texts, `phone` text or null.
 bool is_new_staff(const nlohmann::json& value);
@@ -53,6 +75,13 @@ struct StaffPatch {
   std::optional<std::string> status;
   std::optional<std::string> password;
   bool gives_nothing() const { return !full_name && !phone && !status && !password; }
+  static constexpr auto fields() {
+    using R = StaffPatch;
+    using records::field;
+    return std::tuple{
+        records::omitted_when_absent("fullName", &R::full_name), records::omitted_when_absent("phone", &R::phone),
+        records::omitted_when_absent("status", &R::status), records::omitted_when_absent("password", &R::password)};
+  }
 };
 // The `patch` argument: an object whose four fields are each text or null.
 bool is_staff_patch(const nlohmann::json& value);

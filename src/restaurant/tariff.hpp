@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "base/errors.hpp"
 
 namespace tavrena {
@@ -28,6 +30,19 @@ struct TariffFields {
   std::optional<std::int64_t> max_fee;
   std::optional<std::int64_t> max_distance_meters;
   bool operator==(const TariffFields&) const = default;
+  static constexpr auto fields() {
+    using R = TariffFields;
+    using records::field;
+    return std::tuple{field("mode", &R::mode),
+                      field("fixedFee", &R::fixed_fee),
+                      field("pricePerKm", &R::price_per_km),
+                      field("freeDistanceMeters", &R::free_distance_meters),
+                      field("includedDistanceMeters", &R::included_distance_meters),
+                      field("baseFee", &R::base_fee),
+                      field("minFee", &R::min_fee),
+                      field("maxFee", &R::max_fee),
+                      field("maxDistanceMeters", &R::max_distance_meters)};
+  }
 };
 
 struct TariffProposal {
@@ -38,6 +53,16 @@ struct TariffProposal {
   std::string created_at;
   std::optional<std::string> decided_at;
   bool operator==(const TariffProposal&) const = default;
+  static constexpr auto fields() {
+    using R = TariffProposal;
+    using records::field;
+    return std::tuple{field("id", &R::id),
+                      field("status", &R::status),
+                      field("note", &R::note),
+                      field("decisionNote", &R::decision_note),
+                      field("createdAt", &R::created_at),
+                      field("decidedAt", &R::decided_at)};
+  }
 };
 
 struct TariffState {
@@ -46,6 +71,12 @@ struct TariffState {
   std::vector<TariffProposal> proposals;
   bool zone_active = false;
   bool operator==(const TariffState&) const = default;
+  static constexpr auto fields() {
+    using R = TariffState;
+    using records::field;
+    return std::tuple{field("source", &R::source), field("current", &R::current), field("proposals", &R::proposals),
+                      field("zoneActive", &R::zone_active)};
+  }
 };
 
 std::optional<TariffState> read_tariff_state(const nlohmann::json& value);

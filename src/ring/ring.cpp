@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <limits>
-#include <system_error>
-
-#include <pthread.h>
 
 #include "events/event_sink.hpp"
 #include "base/log.hpp"
@@ -178,23 +174,16 @@ void Ring::start_thread_locked() {
   RingThread t;
   t.stop = stop;
   t.finished = done->get_future();
-  try {
-    t.thread = std::thread([stop, done, player = player_] {
-      pthread_setname_np(pthread_self(), kThreadName);
-      try {
-        ring_loop(stop, player);
-      } catch (...) {
-        // An abnormal end only ends this ringing period; the stop that follows joins it.
-      }
-      done->set_value();
-    });
-  } catch (const std::system_error&) {
-    log_ring()->error("spawn ring thread");
-    std::abort();
-  }
-  // Named by both sides: here so that the name is there when the ring reports "started", in the
-  // thread so that it is there before its first sound.
-  pthread_setname_np(t.thread.native_handle(), kThreadName);
+  // Named from both sides: the name is there when the ring reports "started" and before its
+  // first sound.
+  t.thread = runtime::start_thread(kThreadName, [stop, done, player = player_] {
+    try {
+      ring_loop(stop, player);
+    } catch (...) {
+      // An abnormal end only ends this ringing period; the stop that follows joins it.
+    }
+    done->set_value();
+  });
   ring_thread_ = std::move(t);
 }
 

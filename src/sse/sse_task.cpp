@@ -12,11 +12,95 @@
 namespace tavrena {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 constexpr std::string_view kPath = "/api/events";
+
+// What one connection to the stream came to.
+struct Attempt {
+  http::Outcome outcome;
+  std::uint64_t epoch = 0;  // the session epoch the request began in
+  bool opened = false;      // a success head came: the stream was open
+  bool got_bytes = false;
+  bool overflow = false;  // a frame over the parser's cap ended the stream
+  bool idle = false;      // silence over the idle limit ended the wait
+  std::uint16_t status = 0;
+  std::string error_body;  // the body of a refusal, for its message
+  Clock::time_point opened_at{};
+};
+
+// Opens the stream once and reads it until it ends, passing its refresh nudges on.
+Attempt read_stream(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
+                    const SseTimings& timings, const std::string& url) {
+  auto log = logger("sse");
+  Attempt a;
+  http::Request req;
+  req.url = url;
+  req.headers.emplace_back("Accept", "text/event-stream");
+  if (auto cookie = api.session_cookie_header()) req.headers.emplace_back("Cookie", *cookie);
+  req.cancel = token;
+  a.epoch = api.epoch();
+
+  sse::Utf8StreamDecoder decoder;
+  sse::FrameParser parser;
+  std::atomic<Clock::rep> last_chunk{Clock::now().time_since_epoch().count()};
+  const auto began = Clock::now();
+
+  auto dispatch = [&](const sse::Frame& f) {
+    log->debug("live events: frame {} ({} bytes)", f.event, f.data.size());
+    if (f.event != "refresh") return;
+    auto nudge = sse::read_nudge(f.data);
+    if (nudge.type != "refresh" || token.cancelled()) return;
+    sink.emit_event("live:refresh", sse::to_json(nudge));
+  };
+
+  req.on_head = [&](const http::Response& head) {
+    const std::uint16_t st = head.status;
+    a.status = st;
+    last_chunk.store(Clock::now().time_since_epoch().count());
+    if (st < 200 || st > 299) return;
+    a.opened = true;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+    a.opened_at = Clock::now();
+    last_chunk.store(a.opened_at.time_since_epoch().count());
+    logger("http")->info("GET {} → {} (stream open, {} ms, {})", kPath, st, ms, head.http_version);
+    api.record_outcome(std::nullopt);
+    live.set_sse_state(SseState::Connected, sink, token);
+  };
+  req.on_chunk = [&](std::string_view bytes) {
+    last_chunk.store(Clock::now().time_since_epoch().count());
+    if (!a.opened) {
+      if (a.error_body.size() + bytes.size() > kErrorBodyCap) return false;
+      a.error_body.append(bytes);
+      return true;
+    }
+    a.got_bytes = true;
+    if (!parser.feed(decoder.feed(bytes), dispatch)) {
+      a.overflow = true;
+      return false;
+    }
+    return true;
+  };
+  // The idle rule covers the whole wait: for the answer's head, for a refusal's body and
+  // between the stream's bytes. A platform that accepts the connection and then says
+  // nothing is dropped and asked again like any other silent stream.
+  req.should_abort = [&] {
+    const auto since = Clock::now() - Clock::time_point(Clock::duration(last_chunk.load()));
+    if (since >= timings.idle_limit) {
+      a.idle = true;
+      return true;
+    }
+    return false;
+  };
+  req.error_body_cap = kErrorBodyCap;
+
+  a.outcome = api.http().perform(req);
+  return a;
 }
 
+}  // namespace
+
 void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token, const SseTimings& timings) {
-  using Clock = std::chrono::steady_clock;
   auto log = logger("sse");
   auto http_log = logger("http");
   std::chrono::seconds backoff{1};
@@ -35,90 +119,22 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
 
     auto url = api.api_url(kPath);
     if (!url) return;  // a constant path: cannot happen
-    http::Request req;
-    req.url = *url;
-    req.headers.emplace_back("Accept", "text/event-stream");
-    if (auto cookie = api.session_cookie_header()) req.headers.emplace_back("Cookie", *cookie);
-    req.cancel = token;
-    const std::uint64_t epoch = api.epoch();
+    Attempt a = read_stream(sink, api, live, token, timings, *url);
+    if (token.cancelled() || std::holds_alternative<http::Cancelled>(a.outcome)) break;
 
-    sse::Utf8StreamDecoder decoder;
-    sse::FrameParser parser;
-    bool opened = false;
-    bool got_bytes = false;
-    bool overflow = false;
-    std::uint16_t status = 0;
-    Clock::time_point opened_at{};
-    std::atomic<Clock::rep> last_chunk{Clock::now().time_since_epoch().count()};
-    const auto began = Clock::now();
-
-    auto dispatch = [&](const sse::Frame& f) {
-      log->debug("live events: frame {} ({} bytes)", f.event, f.data.size());
-      if (f.event != "refresh") return;
-      auto nudge = sse::read_nudge(f.data);
-      if (nudge.type != "refresh" || token.cancelled()) return;
-      sink.emit_event("live:refresh", sse::to_json(nudge));
-    };
-
-    std::string error_body;
-    req.on_head = [&](const http::Response& head) {
-      const std::uint16_t st = head.status;
-      status = st;
-      last_chunk.store(Clock::now().time_since_epoch().count());
-      if (st < 200 || st > 299) return;
-      opened = true;
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
-      opened_at = Clock::now();
-      last_chunk.store(opened_at.time_since_epoch().count());
-      http_log->info("GET {} → {} (stream open, {} ms, {})", kPath, st, ms, head.http_version);
-      api.record_outcome(std::nullopt);
-      live.set_sse_state(SseState::Connected, sink, token);
-    };
-    req.on_chunk = [&](std::string_view bytes) {
-      last_chunk.store(Clock::now().time_since_epoch().count());
-      if (!opened) {
-        // The body of a refusal, for its message.
-        if (error_body.size() + bytes.size() > kErrorBodyCap) return false;
-        error_body.append(bytes);
-        return true;
-      }
-      got_bytes = true;
-      if (!parser.feed(decoder.feed(bytes), dispatch)) {
-        overflow = true;
-        return false;
-      }
-      return true;
-    };
-    // The idle rule covers the whole wait: for the answer's head, for a refusal's body and
-    // between the stream's bytes. A platform that accepts the connection and then says
-    // nothing is dropped and asked again like any other silent stream.
-    bool idle = false;
-    req.should_abort = [&] {
-      const auto since = Clock::now() - Clock::time_point(Clock::duration(last_chunk.load()));
-      if (since >= timings.idle_limit) {
-        idle = true;
-        return true;
-      }
-      return false;
-    };
-    req.error_body_cap = kErrorBodyCap;
-
-    auto outcome = api.http().perform(req);
-    if (token.cancelled() || std::holds_alternative<http::Cancelled>(outcome)) break;
-
-    if (auto* failure = std::get_if<TransportFailure>(&outcome)) {
-      ApiError err = idle ? ApiError(ApiErrorKind::Timeout) : error_from_transport(*failure);
-      if (idle) log->info("live events: no answer for {} s, reconnecting", timings.idle_limit.count());
+    if (auto* failure = std::get_if<TransportFailure>(&a.outcome)) {
+      ApiError err = a.idle ? ApiError(ApiErrorKind::Timeout) : error_from_transport(*failure);
+      if (a.idle) log->info("live events: no answer for {} s, reconnecting", timings.idle_limit.count());
       http_log->info("GET {} failed: {}", kPath, log_name(err.kind));
       api.record_outcome(err);
       if (!backoff_wait()) break;
       continue;
     }
-    auto& resp = std::get<http::Response>(outcome);
-    if (!opened) {
-      http_log->info("GET {} → {} (stream refused)", kPath, status);
-      ApiResponse wrapped{resp, epoch};
-      wrapped.http.body = std::move(error_body);
+    auto& resp = std::get<http::Response>(a.outcome);
+    if (!a.opened) {
+      http_log->info("GET {} → {} (stream refused)", kPath, a.status);
+      ApiResponse wrapped{resp, a.epoch};
+      wrapped.http.body = std::move(a.error_body);
       ApiError err = api.error_from_response(wrapped);
       api.record_outcome(err);
       if (err.kind == ApiErrorKind::Unauthorized || err.kind == ApiErrorKind::Forbidden ||
@@ -138,10 +154,10 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
       continue;
     }
     // The stream ended.
-    if (idle) log->info("live events: no bytes for {} s, reconnecting", timings.idle_limit.count());
-    if (overflow) log->info("live events: frame too large; reconnecting");
-    const bool normal_end = !resp.body_error && !idle && !overflow;
-    if (normal_end && got_bytes && Clock::now() - opened_at >= timings.normal_close_after) {
+    if (a.idle) log->info("live events: no bytes for {} s, reconnecting", timings.idle_limit.count());
+    if (a.overflow) log->info("live events: frame too large; reconnecting");
+    const bool normal_end = !resp.body_error && !a.idle && !a.overflow;
+    if (normal_end && a.got_bytes && Clock::now() - a.opened_at >= timings.normal_close_after) {
       log->info("live events: server closed the stream (10-minute cap or deploy); reconnecting now");
       backoff = std::chrono::seconds(1);
       continue;

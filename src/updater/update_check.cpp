@@ -115,8 +115,7 @@ ApiError update_failed(const UpdateFailure& failure) {
 }
 
 std::string update_endpoint(std::string_view api_origin, UpdateChannel channel, std::string_view current_version) {
-  std::string url(api_origin);
-  while (!url.empty() && url.back() == '/') url.pop_back();
+  std::string url(text::without_trailing_slashes(api_origin));
   url += "/api/desktop/update?channel=";
   url += channel_text(channel);
   url += "&target=" + percent_encode(kUpdateTarget);

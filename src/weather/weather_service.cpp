@@ -21,14 +21,6 @@ constexpr std::string_view kElements =
 constexpr std::int64_t kFirstEpoch = -62167219200;
 constexpr std::int64_t kLastEpoch = 253402300799;
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -102,8 +94,8 @@ std::string weather_request_url(std::string_view origin, double latitude, double
 std::optional<std::string> condition_code(const std::optional<std::string>& icon,
                                           const std::optional<std::string>& conditions,
                                           const std::optional<double>& cloudcover) {
-  const std::string i = icon ? lower_ascii(text::trim(*icon)) : std::string();
-  const std::string t = conditions ? lower_ascii(*conditions) : std::string();
+  const std::string i = icon ? text::lower_ascii(text::trim(*icon)) : std::string();
+  const std::string t = conditions ? text::lower_ascii(*conditions) : std::string();
   const auto heavy_or = [&t](const char* code) { return std::string(contains(t, "heavy") ? "heavyRain" : code); };
 
   if (i.rfind("thunder", 0) == 0) return "thunderstorm";

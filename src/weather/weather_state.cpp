@@ -23,26 +23,9 @@ std::shared_ptr<WeatherState> weather_state(std::string origin, std::unique_ptr<
   return state;
 }
 
-nlohmann::ordered_json optional_number(const std::optional<double>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
-
 }  // namespace
 
-nlohmann::ordered_json to_json(const CurrentWeather& w) {
-  nlohmann::ordered_json out;
-  out["temperatureC"] = w.temperature_c;
-  out["feelsLikeC"] = optional_number(w.feels_like_c);
-  out["windKmh"] = optional_number(w.wind_kmh);
-  out["humidityPct"] = optional_number(w.humidity_pct);
-  out["condition"] = w.condition;
-  out["isDay"] = w.is_day ? nlohmann::ordered_json(*w.is_day) : nlohmann::ordered_json(nullptr);
-  out["observedAt"] = w.observed_at;
-  out["fetchedAt"] = w.fetched_at;
-  out["provider"] = w.provider;
-  out["stale"] = w.stale;
-  return out;
-}
+nlohmann::ordered_json to_json(const CurrentWeather& w) { return records::write_record(w); }
 
 std::unique_ptr<http::Client> build_weather_client(std::string_view version) { return weather_client(version, false); }
 

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+
 #include "http/http_client.hpp"
 #include "base/clock.hpp"
 
@@ -29,6 +31,15 @@ struct CurrentWeather {
   std::string provider = "visualcrossing";
   bool stale = false;
   bool operator==(const CurrentWeather&) const = default;
+  static constexpr auto fields() {
+    using R = CurrentWeather;
+    using records::field;
+    return std::tuple{field("temperatureC", &R::temperature_c), field("feelsLikeC", &R::feels_like_c),
+                      field("windKmh", &R::wind_kmh),           field("humidityPct", &R::humidity_pct),
+                      field("condition", &R::condition),        field("isDay", &R::is_day),
+                      field("observedAt", &R::observed_at),     field("fetchedAt", &R::fetched_at),
+                      field("provider", &R::provider),          field("stale", &R::stale)};
+  }
 };
 
 // {temperatureC, feelsLikeC, windKmh, humidityPct, condition, isDay, observedAt, fetchedAt,

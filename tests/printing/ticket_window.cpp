@@ -62,7 +62,7 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
   }
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url("https://127.0.0.1:1", true));
-  parts.config = build_app_config(base.origin);
+  parts.config = build_app_config();
   parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;

@@ -28,7 +28,7 @@ http::ClientConfig platform_client_config(bool allow_loopback_http) {
 
 std::unique_ptr<TestApp> start_app(const std::optional<std::filesystem::path>& config_dir, const std::string& origin) {
   auto app = std::make_unique<TestApp>();
-  app->config = build_app_config(parse_base_url(origin).origin);
+  app->config = build_app_config();
   app->core = make_core(origin);
   app->setup_error = setup(app->config, app->shell, app->core, config_dir, app->managed);
   return app;

@@ -112,7 +112,7 @@ TEST(Setup, EventSinkReachesTheShellAfterSetup) {
 TEST(Setup, EventsBeforeSetupAreDropped) {
   TempDir dir;
   TestApp app;
-  app.config = build_app_config("https://127.0.0.1:1");
+  app.config = build_app_config();
   app.core = testing::make_core();
   app.core.events->emit_event("live:refresh", nullptr);
   ASSERT_FALSE(setup(app.config, app.shell, app.core, dir.path(), app.managed));
@@ -135,7 +135,7 @@ TEST(Setup, LogsTheStart) {
 TEST(Setup, MainWindowConfigMissing) {
   TempDir dir;
   TestApp app;
-  app.config = build_app_config("https://127.0.0.1:1");
+  app.config = build_app_config();
   app.config.windows.clear();
   platform::WindowConfig other;
   other.label = "second";
@@ -156,7 +156,7 @@ TEST(Setup, MainWindowConfigMissing) {
 TEST(Setup, WindowFailureIsTheSetupFailure) {
   TempDir dir;
   TestApp app;
-  app.config = build_app_config("https://127.0.0.1:1");
+  app.config = build_app_config();
   app.core = testing::make_core();
   app.shell.window_error = "cannot build the window";
   const auto err = setup(app.config, app.shell, app.core, dir.path(), app.managed);
