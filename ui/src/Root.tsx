@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import App from "./App";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
+import { sendStartCommands } from "./startup";
 
 export function Root() {
   return (
@@ -17,8 +18,9 @@ export function Root() {
 }
 
 /**
- * Starts the interface in the page's "root" element. The browser's context
- * menu is suppressed, and a file dropped on the window is not opened.
+ * Starts the interface in the page's "root" element: the first commands go out
+ * before the first render. The browser's context menu is suppressed, and a
+ * file dropped on the window is not opened.
  */
 export function mountRoot(doc: Document = document): void {
   const host = doc.getElementById("root");
@@ -26,5 +28,6 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("contextmenu", (e) => e.preventDefault());
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
+  sendStartCommands();
   createRoot(host).render(<Root />);
 }
