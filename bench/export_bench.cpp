@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,17 +150,26 @@ CurlTimes run_curl(const std::string& url, const std::string& cookie, const fs::
   if (::posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ) != 0) fail("cannot start curl");
   posix_spawn_file_actions_destroy(&actions);
   ::close(from_child[1]);
+  // curl's own peak, read while it runs: a child's rusage would count the memory of this
+  // process, which it was spawned from.
+  long peak_kib = 0;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) peak_kib = std::max(peak_kib, std::strtol(line.c_str() + 6, nullptr, 10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   std::FILE* p = ::fdopen(from_child[0], "r");
   double sent = 0;
   double start = 0;
   double total = 0;
   const bool read = std::fscanf(p, "%lf %lf %lf", &sent, &start, &total) == 3;
   std::fclose(p);
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
   if (!read) fail("curl gave no times");
-  return {total - start, total, start - sent, usage.ru_maxrss};
+  return {total - start, total, start - sent, peak_kib};
 }
 
 double median(std::vector<double> v) {
