@@ -4,7 +4,9 @@
  * (CLOCK_MONOTONIC; since_main_ms counts from main's entry) and keeps running.
  * With --ticking the page also shows the time in one line renewed every second, and the view
  * draws without GPU compositing as the program's does: the least any page that shows seconds
- * costs (bench/idle_cpu's second anchor).
+ * costs (bench/idle_cpu's second anchor). With --no-compositing the one-line page is drawn the
+ * same way, without GPU compositing (bench/startup's second anchor: the same drawing work as the
+ * program's window).
  * Built by the benchmarks: cc bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1) */
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -39,13 +41,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const gboolean ticking = argc > 1 && strcmp(argv[1], "--ticking") == 0;
+  const gboolean no_compositing = ticking || (argc > 1 && strcmp(argv[1], "--no-compositing") == 0);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
-  if (ticking) {
+  if (no_compositing) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }

@@ -3,8 +3,10 @@
 //
 // A saved report never replaces anything: the file is created exclusively under the first free
 // name ("tavrena-hisobot.xlsx", then "tavrena-hisobot (2).xlsx" … "(9999)"), so two exports at
-// once, another program or a link standing under the name each push it to the next number; a
-// file that cannot be written in full is removed again.
+// once, another program or a link standing under the name each push it to the next number.
+// The report is written into a temporary file in the folder as it arrives (memory stays flat
+// whatever its size) and gets its name only once it is whole and flushed: a report cut off,
+// refused or not written in full leaves nothing behind.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,9 @@ std::string choose_export_name(const std::optional<std::string>& suggested);
 // The n-th form of a name: "report.2024 (n).xlsx"; a name without a dot gets " (n)" at its end.
 std::string numbered_name(std::string_view name, int n);
 
-// Creates a new file in `folder` under `name` or its first free numbered form and writes all
-// of `bytes` into it (flushed to disk). Never opens an existing entry; when the write fails
-// the new file is removed again. `invalid` "Faylni saqlab bo'lmadi." on any failure, also
+// Creates a new file in `folder` under `name` or its first free numbered form holding all of
+// `bytes` (flushed to disk). Never opens an existing entry; when the write fails nothing is
+// left behind. `invalid` "Faylni saqlab bo'lmadi." on any failure, also
 // when all 9,999 names are taken.
 Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
                                             std::string_view bytes);
@@ -63,7 +65,7 @@ struct ExportedReport {
 nlohmann::ordered_json to_json(const ExportedReport& exported);
 
 // Manager only: GET "/api/restaurant/report/export?<period>", checks that the body is a ZIP
-// package, saves it in the Downloads folder and remembers where in `last`.
+// package, saves it in the Downloads folder as it arrives and remembers where in `last`.
 Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, platform::Downloads& downloads,
                                      LastExport& last, const ReportQuery& query);
 

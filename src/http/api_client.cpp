@@ -149,7 +149,8 @@ std::optional<std::string> ApiClient::session_cookie_header() const {
 Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string_view path, std::string_view accept,
                                             const RequestBody& body, std::optional<std::string> etag,
                                             const std::optional<CancelToken>& cancel, std::size_t body_cap,
-                                            std::function<bool(const http::Response&)> accept_head) {
+                                            std::function<bool(const http::Response&)> accept_head,
+                                            BodySink success_body) {
   auto url = api_url(path);
   if (!url) return url.error();
   const std::uint64_t epoch = epoch_.load();
@@ -169,6 +170,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
   }
   req.cancel = cancel;
   req.accept_head = std::move(accept_head);
+  req.on_success_body = std::move(success_body);
 
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> head_at;
@@ -414,6 +416,24 @@ Result<nlohmann::json> ApiClient::send_json(std::string_view method, std::string
 
 Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view accept,
                                         const std::vector<std::string>& allowed_types, std::size_t max_size) {
+  BinaryBody out;
+  auto head = fetch_bytes(path, accept, allowed_types, max_size, {}, &out.bytes);
+  if (!head) return head.error();
+  out.content_type = std::move(head->content_type);
+  out.file_name = std::move(head->file_name);
+  return out;
+}
+
+Result<StreamedBody> ApiClient::stream_bytes(std::string_view path, std::string_view accept,
+                                             const std::vector<std::string>& allowed_types, std::size_t max_size,
+                                             const BodySink& sink) {
+  return fetch_bytes(path, accept, allowed_types, max_size, sink, nullptr);
+}
+
+// Streams a success body into `sink` when one is given, else moves it into `collected`.
+Result<StreamedBody> ApiClient::fetch_bytes(std::string_view path, std::string_view accept,
+                                            const std::vector<std::string>& allowed_types, std::size_t max_size,
+                                            const BodySink& sink, std::string* collected) {
   // The media type of the head, lower case and without parameters; empty when there is none.
   auto type_of = [](const http::Response& resp) {
     std::string type;
@@ -425,11 +445,21 @@ Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view 
   auto allowed = [&](const std::string& type) {
     return std::find(allowed_types.begin(), allowed_types.end(), type) != allowed_types.end();
   };
-  auto run = [&]() -> Result<BinaryBody> {
+  StreamedBody out;
+  BodySink counting;
+  if (sink) {
+    counting = [&](std::string_view piece) {
+      out.size += piece.size();
+      if (sink(piece)) return true;
+      out.sink_stopped = true;
+      return false;
+    };
+  }
+  auto run = [&]() -> Result<StreamedBody> {
     // A success of another type is refused on its head: its body is never waited for.
-    auto answered =
-        send_request("GET", path, accept, RequestBody::none(), std::nullopt, std::nullopt, max_size,
-                     [&](const http::Response& head) { return !is_success(head.status) || allowed(type_of(head)); });
+    auto answered = send_request(
+        "GET", path, accept, RequestBody::none(), std::nullopt, std::nullopt, max_size,
+        [&](const http::Response& head) { return !is_success(head.status) || allowed(type_of(head)); }, counting);
     if (!answered) return answered.error();
     ApiResponse& sent = *answered;
     auto& resp = sent.http;
@@ -437,14 +467,16 @@ Result<BinaryBody> ApiClient::get_bytes(std::string_view path, std::string_view 
     const std::string type = type_of(resp);
     if (!allowed(type)) return ApiError(ApiErrorKind::Invalid);
     if (resp.body_too_large) return ApiError(ApiErrorKind::Invalid);
-    if (resp.body_error) return error_from_transport(*resp.body_error);
-    BinaryBody out;
-    out.bytes = std::move(resp.body);
+    if (resp.body_error && !out.sink_stopped) return error_from_transport(*resp.body_error);
     out.content_type = type;
     if (auto cd = resp.header("content-disposition"); cd && visible_ascii(*cd)) {
       out.file_name = content_disposition_filename(*cd);
     }
-    return out;
+    if (collected != nullptr) {
+      out.size = resp.body.size();
+      *collected = std::move(resp.body);
+    }
+    return std::move(out);
   };
   auto result = run();
   record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));

@@ -59,6 +59,15 @@ struct BinaryBody {
   std::optional<std::string> file_name;
 };
 
+// A byte answer whose body went to a sink as it arrived.
+struct StreamedBody {
+  std::string content_type;
+  std::optional<std::string> file_name;
+  std::uint64_t size = 0;     // bytes passed to the sink
+  bool sink_stopped = false;  // the sink ended the transfer (the answer itself was good so far)
+};
+using BodySink = std::function<bool(std::string_view)>;
+
 template <class T>
 struct Fetched {
   T value;
@@ -114,7 +123,8 @@ class ApiClient {
                                    const RequestBody& body, std::optional<std::string> etag = std::nullopt,
                                    const std::optional<CancelToken>& cancel = std::nullopt,
                                    std::size_t body_cap = kJsonBodyCap,
-                                   std::function<bool(const http::Response&)> accept_head = {});
+                                   std::function<bool(const http::Response&)> accept_head = {},
+                                   BodySink success_body = {});
   // The error for an answer whose status is not a success; a 401 ends the session.
   ApiError error_from_response(const ApiResponse& response);
   // The outcome of one finished request: success, or its error.
@@ -157,8 +167,16 @@ class ApiClient {
     if (!*r) return std::move(*on_no_content);
     return std::move(*out);
   }
+  // GET of a byte answer of one of `allowed_types` (another type is refused on its head) and
+  // at most `max_size` bytes.
   Result<BinaryBody> get_bytes(std::string_view path, std::string_view accept,
                                const std::vector<std::string>& allowed_types, std::size_t max_size);
+  // The same, the body passed to `sink` as it arrives instead of held, so memory stays flat
+  // whatever its size. A sink that answers false ends the transfer: the head is still
+  // answered, with `sink_stopped`, and the platform counts as reached.
+  Result<StreamedBody> stream_bytes(std::string_view path, std::string_view accept,
+                                    const std::vector<std::string>& allowed_types, std::size_t max_size,
+                                    const BodySink& sink);
   void clear_response_cache();
   std::size_t cached_paths() const;
 
@@ -174,6 +192,9 @@ class ApiClient {
   Result<std::optional<nlohmann::json>> send_json_checked(std::string_view method, std::string_view path,
                                                           const RequestBody& body, const Check& check,
                                                           bool no_content_ok = false);
+  Result<StreamedBody> fetch_bytes(std::string_view path, std::string_view accept,
+                                   const std::vector<std::string>& allowed_types, std::size_t max_size,
+                                   const BodySink& sink, std::string* collected);
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
   void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
 

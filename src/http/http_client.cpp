@@ -39,6 +39,8 @@ struct Transfer {
   std::size_t cap = 0;
   bool consumer_stopped = false;
   bool head_refused = false;
+  bool streams_body = false;  // the success body goes to on_success_body
+  std::size_t streamed = 0;   // bytes passed to on_success_body
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -75,6 +77,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
       }
       const bool success = t->response.status >= 200 && t->response.status <= 299;
       t->cap = (!success && t->request->error_body_cap != 0) ? t->request->error_body_cap : t->request->body_cap;
+      t->streams_body = success && t->request->on_success_body;
       if (t->request->on_head) t->request->on_head(t->response);
       if (t->request->accept_head && !t->request->accept_head(t->response)) {
         t->head_refused = true;
@@ -97,7 +100,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
         }
         // A body of announced size is read into one buffer of that size: no copies while it
         // grows, and no more memory than the body itself.
-        if (ok && !t->request->on_chunk) t->response.body.reserve(static_cast<std::size_t>(announced));
+        if (ok && !t->request->on_chunk && !t->streams_body) {
+          t->response.body.reserve(static_cast<std::size_t>(announced));
+        }
       }
     }
     return len;
@@ -119,9 +124,18 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
     }
     return len;
   }
-  if (t->response.body.size() + len > t->cap) {
+  const std::size_t held = t->streams_body ? t->streamed : t->response.body.size();
+  if (len > t->cap - held) {
     t->too_large = true;
     return 0;
+  }
+  if (t->streams_body) {
+    t->streamed += len;
+    if (!t->request->on_success_body(std::string_view(data, len))) {
+      t->consumer_stopped = true;
+      return 0;
+    }
+    return len;
   }
   t->response.body.append(data, len);
   return len;

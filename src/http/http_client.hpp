@@ -50,6 +50,11 @@ struct Request {
   std::size_t error_body_cap = 0;
   // Streams the body instead of collecting it; answering false stops the transfer.
   std::function<bool(std::string_view)> on_chunk;
+  // Streams the body of a success answer (2xx) instead of collecting it, under the same
+  // `body_cap`: a body announced or arriving larger ends the read as too large, before any of
+  // its excess is passed on. Any other answer's body is still collected under its own cap.
+  // Answering false stops the transfer.
+  std::function<bool(std::string_view)> on_success_body;
   // Called once the head of the final answer has arrived (before the body); the response
   // then holds the status, the headers and the protocol version.
   std::function<void(const struct Response&)> on_head;

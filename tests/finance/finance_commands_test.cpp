@@ -235,6 +235,18 @@ TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {
   EXPECT_FALSE(app_->state().api->offline());
 }
 
+TEST_F(FinanceCommands, AWorkbookCutOffOnTheWayLeavesNoFileAndTheNextExportTakesThePlainName) {
+  // Half of a large body has reached the disk when the answer breaks off.
+  double_.script("GET", "/api/restaurant/report/export",
+                 Fault::truncated(200, kSheet + std::string(4u << 20, 'x'), kXlsx));
+  const auto cut = call("report_export", with_query({{"preset", "today"}}));
+  ASSERT_TRUE(cut.contains("error")) << cut.dump().substr(0, 300);
+  EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
+  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+  EXPECT_EQ(call("report_export", with_query({{"preset", "today"}}))["answer"]["fileName"], "tavrena-hisobot.xlsx");
+  EXPECT_EQ(downloads_dir_.read("tavrena-hisobot.xlsx"), kSheet);
+}
+
 TEST_F(FinanceCommands, AnotherContentTypeIsRefusedOnItsHeadWithoutWaitingForTheBody) {
   // The body is held back until the refusal has come (or ten seconds passed): a client that
   // waited for it would only answer once it went out.

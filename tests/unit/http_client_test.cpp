@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -594,6 +595,72 @@ TEST(HttpClient, StreamedBodyAndHead) {
   EXPECT_TRUE(res.body.empty());
   EXPECT_EQ(streamed, "data: 0123456789\ndata: 0123456789\n");
   EXPECT_FALSE(res.body_error);
+}
+
+TEST(HttpClient, ASuccessBodyStreamsUnderItsCapAndAnErrorBodyIsCollected) {
+  TestServer server;
+  // Three pieces of 1,000 bytes without a length, and a body of announced length.
+  server.routes().Get("/pieces", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+      if (offset < 3000) {
+        const std::string piece(1000, static_cast<char>('a' + offset / 1000));
+        sink.write(piece.data(), piece.size());
+      } else {
+        sink.done();
+      }
+      return true;
+    });
+  });
+  server.routes().Get("/announced", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(5000, 'x'), "application/octet-stream");
+  });
+  server.routes().Get("/refused", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 403;
+    res.set_content(R"({"message":"no"})", "application/json");
+  });
+  server.start();
+  auto client = platform_client();
+  std::string streamed;
+  auto fetch = [&](const std::string& path, std::size_t cap, std::size_t stop_after = SIZE_MAX) {
+    streamed.clear();
+    Request r = get(server.url(path));
+    r.body_cap = cap;
+    r.on_success_body = [&streamed, stop_after](std::string_view piece) {
+      streamed += piece;
+      return streamed.size() < stop_after;
+    };
+    return response_of(client->perform(r));
+  };
+
+  const Response whole = fetch("/pieces", 3000);
+  EXPECT_EQ(streamed, std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c'));
+  EXPECT_TRUE(whole.body.empty());
+  EXPECT_FALSE(whole.body_error);
+
+  // Arriving past the cap: nothing past it is passed on.
+  const Response over = fetch("/pieces", 2500);
+  EXPECT_TRUE(over.body_too_large);
+  EXPECT_TRUE(over.body_error);
+  EXPECT_LE(streamed.size(), 2500u);
+
+  // Announced past the cap: refused before any of it.
+  const Response announced = fetch("/announced", 4999);
+  EXPECT_TRUE(announced.body_too_large);
+  EXPECT_EQ(streamed, "");
+  EXPECT_EQ(fetch("/announced", 5000).body_error, std::nullopt);
+  EXPECT_EQ(streamed.size(), 5000u);
+
+  // A sink that stops ends the transfer as the caller's own stop.
+  const Response stopped = fetch("/pieces", 3000, 1000);
+  ASSERT_TRUE(stopped.body_error);
+  EXPECT_FALSE(stopped.body_too_large);
+  EXPECT_LT(streamed.size(), 3000u);
+
+  // Any other answer's body is collected as usual, for its error.
+  const Response refused = fetch("/refused", 3000);
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.body, R"({"message":"no"})");
+  EXPECT_EQ(streamed, "");
 }
 
 }  // namespace

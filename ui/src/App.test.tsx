@@ -64,6 +64,26 @@ describe("mountRoot", () => {
     expect(() => mountRoot(doc)).toThrow("#root missing");
   });
 
+  it("sends app_info and restore_session before the first render, and the screens take those answers", async () => {
+    const shell = installFakeShell({ app_info: APP_INFO, restore_session: null });
+    const doc = document.implementation.createHTMLDocument("x");
+    const host = doc.createElement("div");
+    host.id = "root";
+    doc.body.append(host);
+    await settle(() => {
+      mountRoot(doc);
+      // Nothing is drawn yet, and both are already on their way.
+      expect(host.childElementCount).toBe(0);
+      expect(shell.calls("app_info")).toEqual([{}]);
+      expect(shell.calls("restore_session")).toEqual([{}]);
+    });
+    expect(host.querySelector("[data-testid=login-screen]")).not.toBeNull();
+    expect(document.documentElement.dataset.appInfo).toBe("ready");
+    // The screens took the answers already asked for instead of asking again.
+    expect(shell.calls("app_info")).toEqual([{}]);
+    expect(shell.calls("restore_session")).toEqual([{}]);
+  });
+
   it("renders the interface and keeps the browser's own menu and file drops away", async () => {
     installFakeShell({ app_info: APP_INFO, restore_session: null });
     const doc = document.implementation.createHTMLDocument("x");

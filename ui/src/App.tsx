@@ -1,8 +1,9 @@
 import { useEffect, useState } from "react";
-import { commandApi, type AppInfo } from "./ipc";
+import type { AppInfo } from "./ipc";
 import { LoginScreen } from "./session/LoginScreen";
 import { useSession } from "./session/SessionProvider";
 import { Shell } from "./shell/Shell";
+import { takeAppInfo } from "./ipc/startup";
 
 export const DEFAULT_APP_INFO: AppInfo = { version: "", apiBaseUrl: "", updaterEnabled: false, debug: false };
 
@@ -15,7 +16,7 @@ export default function App() {
 
   useEffect(() => {
     let current = true;
-    commandApi.appInfo().then(
+    takeAppInfo().then(
       (info) => {
         if (!current) return;
         setAppInfo(info);

@@ -4,6 +4,7 @@ import App from "./App";
 import { installTexts } from "./i18n/translate";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
+import { sendStartCommands } from "./ipc/startup";
 import { TEXTS } from "./texts";
 
 export function Root() {
@@ -20,8 +21,8 @@ export function Root() {
 
 /**
  * Starts the interface in the page's "root" element with the dictionary in
- * place. The browser's context menu is suppressed, and a file dropped on the
- * window is not opened.
+ * place: the first commands go out before the first render. The browser's
+ * context menu is suppressed, and a file dropped on the window is not opened.
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -30,5 +31,6 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("contextmenu", (e) => e.preventDefault());
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
+  sendStartCommands();
   createRoot(host).render(<Root />);
 }

@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { commandApi, isSessionLost, onSessionExpired, release, toApiError, type ApiError, type SessionInfo } from "../ipc";
+import { takeRestoreSession } from "../ipc/startup";
 
 export type SignedOutReason = "none" | "expired" | "loggedOut";
 
@@ -34,7 +35,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   // Asks for the kept session; the state already reads "checking".
   const restore = useCallback(() => {
     const gen = ++restoreGen.current;
-    commandApi.restoreSession().then(
+    takeRestoreSession().then(
       (session) => {
         if (gen !== restoreGen.current) return;
         setState(session ? { kind: "signedIn", session } : { kind: "signedOut", reason: "none" });
