@@ -399,7 +399,7 @@ Result<std::optional<nlohmann::json>> ApiClient::send_json_checked(std::string_v
     if (resp.body_error) return error_from_transport(*resp.body_error);
     auto doc = strict_json::parse(resp.body);
     if (!doc || !check(*doc)) return ApiError(ApiErrorKind::Malformed);
-    return std::move(doc);
+    return doc;
   };
   auto result = run();
   record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));

@@ -516,7 +516,7 @@ int main(int argc, char** argv) {
 
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url(platform.origin(), true));
-  parts.config = build_app_config(base.origin);
+  parts.config = build_app_config();
   parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;
