@@ -18,31 +18,15 @@
 #include "printing/pdf_save.hpp"
 #include "temp_dir.hpp"
 #include "ticket_window.hpp"
+#include "window_checks.hpp"
 
 namespace fs = std::filesystem;
 using namespace tavrena;
 using namespace tavrena::testing;
+using namespace tavrena::testing::window_checks;
 using namespace std::chrono_literals;
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what, const std::string& detail = "") {
-  std::printf("  %s %s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : (": " + detail).c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-std::string shell_out(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
 
 // The page size pdfinfo reports, in points.
 std::pair<double, double> page_size(const fs::path& pdf) {

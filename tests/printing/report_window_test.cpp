@@ -43,32 +43,16 @@
 #include "platform/secrets/session_store.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
+#include "window_checks.hpp"
 
 namespace fs = std::filesystem;
 using namespace tavrena;
 using namespace tavrena::testing;
+using namespace tavrena::testing::window_checks;
 using namespace std::chrono_literals;
 using platform::gtk::GtkShell;
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what, const std::string& detail = "") {
-  std::printf("  %s %s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : (": " + detail).c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-std::string shell_out(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
