@@ -34,7 +34,10 @@ std::variant<BaseUrl, BaseUrlError> check_base_url(std::string_view raw, bool de
   out.scheme = *scheme;
   out.host = *host;
   if (auto port = url->get(CURLUPART_PORT)) out.port = std::stoi(*port);
-  out.origin = out.scheme + "://" + out.host + (out.port ? ":" + std::to_string(*out.port) : "");
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "literal" + a temporary string.
+  out.origin = out.scheme;
+  out.origin.append("://").append(out.host);
+  if (out.port) out.origin.append(":").append(std::to_string(*out.port));
   return out;
 }
 
