@@ -1,11 +1,11 @@
 import { act, fireEvent, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
 import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { Dashboard, formatDay } from "./Dashboard";
-import { flush, settle } from "../test/act";
+import { flush, settle, tick } from "../test/act";
 import { deferred } from "../test/fakeShell";
 import { selectedOrderIn } from "../orders/orderLink";
 
@@ -108,5 +108,53 @@ describe("Dashboard", () => {
     expect(screen.getByText(/Serverda push sozlanmagan/)).toBeInTheDocument();
     expect(screen.getByTestId("fact-hours")).toHaveTextContent("09:00–23:00Markaziy Admin belgilaydi");
     expect(screen.getByTestId("fact-role")).toHaveTextContent("Restoran rahbari");
+  });
+});
+
+describe("the dashboard standing idle", () => {
+  afterEach(() => vi.useRealTimers());
+
+  /** The test ids of the elements whose content changed, one entry a change. */
+  function watchChanges(root: Node) {
+    const changed: string[] = [];
+    const note = (records: MutationRecord[]) => {
+      for (const r of records) {
+        const at = r.target.nodeType === Node.TEXT_NODE ? r.target.parentElement : (r.target as Element);
+        changed.push(at?.closest("[data-testid]")?.getAttribute("data-testid") ?? "?");
+      }
+    };
+    const observer = new MutationObserver(note);
+    observer.observe(root, { subtree: true, childList: true, characterData: true, attributes: true });
+    return {
+      /** The changes since the last call, counted by test id. */
+      take() {
+        note(observer.takeRecords());
+        const counts: Record<string, number> = {};
+        for (const id of changed.splice(0)) counts[id] = (counts[id] ?? 0) + 1;
+        return counts;
+      },
+    };
+  }
+
+  it("changes only the two ticking times each second, and a waiting order's minutes as each one passes", async () => {
+    const start = Date.parse("2026-05-01T10:00:00.400Z");
+    vi.useFakeTimers({ now: start });
+    const created = new Date(start - 90_000).toISOString();
+    renderWithBoard(<Dashboard session={session()} />, {
+      list_orders: ordersPage([makeOrder({ id: "a", status: "PENDING", createdAt: created })]),
+      weather_current: apiFailure("network"),
+    });
+    await flush();
+    const waited = () => screen.getByTestId("order-row").querySelectorAll("td")[3]?.textContent;
+    expect(waited()).toBe("1 daq");
+    const changes = watchChanges(document.body);
+    for (let second = 0; second < 10; second++) tick(1_000);
+    expect(changes.take()).toEqual({ "clock-time": 10, "clock-tavrena": 10 });
+    // The order came 90 s before: its second minute is full 30 s after the start.
+    for (let second = 0; second < 19; second++) tick(1_000);
+    expect(waited()).toBe("1 daq");
+    tick(1_010);
+    expect(waited()).toBe("2 daq");
+    expect(changes.take()).toEqual({ "clock-time": 20, "clock-tavrena": 20, "order-row": 1 });
   });
 });

@@ -3,11 +3,12 @@ import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney } from "../lib/format";
 import { itemCount, orderLabel, paymentLabel } from "../lib/orderRules";
-import { minutesSince } from "../lib/time";
+import { minutesSinceTimed } from "../lib/time";
+import { useTimed } from "../lib/useTimed";
 
 /** One open order in the dashboard's table; it opens the order in the orders section. */
 export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolean; onOpen: () => void }) {
-  const minutes = minutesSince(order.createdAt);
+  const minutes = useTimed((now) => minutesSinceTimed(order.createdAt, now));
   const pickup = order.deliveryType === "PICKUP";
   const name = order.customer?.fullName;
   return (

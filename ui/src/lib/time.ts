@@ -1,4 +1,5 @@
 import { formatTime, type TimeText } from "./format";
+import type { Timed } from "./useTimed";
 
 /** Whole minutes from `time` to `now` (never below 0), or null without a readable time. */
 export function minutesSince(time: TimeText, now: number = Date.now()): number | null {
@@ -15,4 +16,13 @@ export function timeAgo(time: TimeText, now: number = Date.now()): string {
   if (minutes < 1) return "hozirgina";
   if (minutes < 60) return `${minutes} daqiqa oldin`;
   return formatTime(time);
+}
+
+/** `minutesSince`, and the moment its count goes up next. */
+export function minutesSinceTimed(time: TimeText, now: number): Timed<number | null> {
+  const minutes = minutesSince(time, now);
+  if (minutes === null) return { value: null, until: null };
+  // Below 0 (a time ahead of the computer's clock) the count stays 0 until a minute after it.
+  const at = new Date(time as string).getTime();
+  return { value: minutes, until: at + (now < at ? 1 : minutes + 1) * 60_000 };
 }

@@ -4,7 +4,8 @@ import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
 import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "../lib/orderRules";
-import { minutesSince } from "../lib/time";
+import { minutesSinceTimed } from "../lib/time";
+import { useTimed } from "../lib/useTimed";
 
 export interface OrderCardProps {
   order: Order;
@@ -13,12 +14,16 @@ export interface OrderCardProps {
   onSelect: (orderId: string) => void;
 }
 
+const NOT_WAITING = { value: null, until: null };
+
 /** One order in the orders screen's list. */
 export function OrderCard({ order, selected, isNew, onSelect }: OrderCardProps) {
   const stage = orderStage(order);
   const pickup = order.deliveryType === "PICKUP";
-  const minutes = minutesSince(order.createdAt);
-  const waiting = minutes !== null && stage !== "DONE" && stage !== "CLOSED";
+  const open = stage !== "DONE" && stage !== "CLOSED";
+  // Only an open order's wait is shown, and so only its count goes on.
+  const minutes = useTimed((now) => (open ? minutesSinceTimed(order.createdAt, now) : NOT_WAITING));
+  const waiting = minutes !== null;
   const name = order.customer?.fullName;
   const extra = stage === "NEW" || stage === "CLOSED" ? null : (courierLine(order) ?? paymentLabel(order));
 

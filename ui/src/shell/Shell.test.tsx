@@ -204,15 +204,19 @@ describe("Topbar", () => {
     else expect(left).not.toHaveAttribute("title");
   });
 
-  it("counts the session down every 30 seconds", async () => {
+  it("counts the session down as each of its minutes runs out", async () => {
     const now = Date.parse("2024-05-01T10:00:00Z");
     vi.useFakeTimers({ now });
     await showShell({ session: session("MANAGER", { expiresAt: new Date(now + 31 * 60_000).toISOString() }) });
     const left = screen.getByTestId("session-left");
     expect(left).toHaveTextContent("31 daq");
-    tick(60_000);
+    tick(10);
     expect(left).toHaveTextContent("30 daq");
     expect(left).toHaveAttribute("title");
+    tick(59_980);
+    expect(left).toHaveTextContent("30 daq");
+    tick(20);
+    expect(left).toHaveTextContent("29 daq");
   });
 
   it("signs out only after the confirmation, with both buttons disabled meanwhile", async () => {
@@ -265,14 +269,19 @@ describe("StatusBar", () => {
     expect(screen.getByTestId("net-status")).toBeInTheDocument();
   });
 
-  it("turns the sync text stale from the second whole minute, checked every 15 seconds", async () => {
+  it("turns the sync text stale the moment the second whole minute since the data is past", async () => {
     vi.useFakeTimers({ now: Date.parse("2024-05-01T10:00:00Z") });
     await showShell();
     const sync = screen.getByTestId("last-sync");
     expect(sync).toHaveTextContent("So'nggi sinxron: hozirgina");
-    tick(105_000);
+    // The data came in within the first second.
+    tick(59_000);
+    expect(sync).toHaveTextContent("So'nggi sinxron: hozirgina");
+    tick(1_010);
     expect(sync).toHaveTextContent("So'nggi sinxron: 1 daqiqa oldin");
-    tick(15_000);
+    tick(58_990);
+    expect(sync).toHaveTextContent("So'nggi sinxron: 1 daqiqa oldin");
+    tick(1_010);
     expect(sync).toHaveTextContent("Ma'lumot 2 daqiqa oldin holatida — jonli emas");
   });
 

@@ -4,16 +4,14 @@ import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
-import { syncText } from "./clockTexts";
-import { useNow } from "../lib/useNow";
-
-export const SYNC_TEXT_EVERY_MS = 15_000;
+import { syncTextTimed } from "./clockTexts";
+import { useTimed } from "../lib/useTimed";
 
 export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const board = useBoard();
   const { navigate } = useNavigation();
   const updates = useUpdates();
-  const now = useNow(SYNC_TEXT_EVERY_MS);
+  const lastSync = useTimed((now) => syncTextTimed(board.lastSyncAt, now));
 
   return (
     <footer
@@ -29,7 +27,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       <span aria-hidden="true" className="text-border">
         |
       </span>
-      <span data-testid="last-sync">{syncText(board.lastSyncAt, now)}</span>
+      <span data-testid="last-sync">{lastSync}</span>
 
       <div className="ml-auto flex items-center gap-3">
         {updates.available && (

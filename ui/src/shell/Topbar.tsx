@@ -4,26 +4,23 @@ import { Chip, OpenStateChip } from "../components/Chip";
 import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
-import { sessionTimeLeft } from "./clockTexts";
-import { useNow } from "../lib/useNow";
+import { sessionTimeLeftTimed } from "./clockTexts";
+import { useTimed } from "../lib/useTimed";
 
 export interface TopbarProps {
   session: SessionInfo;
   onSignOut: () => Promise<void>;
 }
 
-export const COUNTDOWN_EVERY_MS = 30_000;
-
 export function Topbar({ session, onSignOut }: TopbarProps) {
   const board = useBoard();
-  const now = useNow(COUNTDOWN_EVERY_MS);
   const [confirming, setConfirming] = useState(false);
   const [signingOut, setSigningOut] = useState(false);
 
   const panel = board.data.state;
   const name = panel?.name || (board.loading ? "…" : "—");
   const { user } = session;
-  const left = sessionTimeLeft(session.expiresAt, now);
+  const left = useTimed((now) => sessionTimeLeftTimed(session.expiresAt, now));
 
   const signOut = async () => {
     setSigningOut(true);

@@ -1,5 +1,6 @@
 import { translate } from "../i18n/translate";
-import { minutesSince, timeAgo } from "../lib/time";
+import { minutesSince, minutesSinceTimed, timeAgo } from "../lib/time";
+import type { Timed } from "../lib/useTimed";
 
 export interface SessionLeft {
   label: string;
@@ -23,10 +24,24 @@ export function sessionTimeLeft(expiresAt: string | null | undefined, now: numbe
   };
 }
 
+/** `sessionTimeLeft`, and the moment its minutes go down next. */
+export function sessionTimeLeftTimed(expiresAt: string | null | undefined, now: number): Timed<SessionLeft | null> {
+  const left = sessionTimeLeft(expiresAt, now);
+  const end = left === null ? 0 : new Date(expiresAt as string).getTime();
+  // Past the end the countdown stands at "0 daq".
+  if (left === null || end <= now) return { value: left, until: null };
+  return { value: left, until: end - Math.floor((end - now) / 60_000) * 60_000 };
+}
+
 /** The status bar's line about the last data that arrived. */
 export function syncText(lastSyncAt: string | null, now: number): string {
   if (!lastSyncAt) return translate("status.neverSynced");
   const time = timeAgo(lastSyncAt, now);
   const minutes = minutesSince(lastSyncAt, now);
   return translate(minutes !== null && minutes >= 2 ? "status.stale" : "status.lastSync", { time });
+}
+
+/** `syncText`, and the moment it may read otherwise: when the minutes since the last data go up. */
+export function syncTextTimed(lastSyncAt: string | null, now: number): Timed<string> {
+  return { value: syncText(lastSyncAt, now), until: minutesSinceTimed(lastSyncAt, now).until };
 }

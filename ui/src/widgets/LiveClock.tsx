@@ -1,57 +1,66 @@
-import { useEffect, useState } from "react";
 import { translate } from "../i18n/translate";
+import { byMinute, useTimed, wholeSecond } from "../lib/useTimed";
 import { CLOCK_ZONES, isClockImplausible, zoneDate, zoneTime, zoneWeekday } from "./clock";
 
-/** The current time, renewed 5 ms after every full second. */
-export function useSecondTick(): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout>;
-    const schedule = () => {
-      timer = setTimeout(() => {
-        setNow(new Date());
-        schedule();
-      }, 1000 - (Date.now() % 1000) + 5);
-    };
-    schedule();
-    return () => clearTimeout(timer);
-  }, []);
-  return now;
+const { uzbekistan, tavrena } = CLOCK_ZONES;
+
+const dayLine = (now: number) => {
+  const date = new Date(now);
+  return byMinute(`${zoneWeekday(date, uzbekistan)}, ${zoneDate(date, uzbekistan)}`, now);
+};
+
+const implausible = (now: number) => byMinute(isClockImplausible(new Date(now)), now);
+
+/**
+ * The two times that tick, renewed 5 ms after every full second. This is all
+ * that draws again each second: one box out of the flow (`tick-box`) in a slot
+ * of fixed size (`tick-slot`), so a second lays out and repaints that box alone.
+ */
+function TickingLines() {
+  const now = new Date(useTimed(wholeSecond) * 1000);
+  return (
+    <div className="tick-slot h-[calc(44px+0.5rem+1lh)] text-[13.5px]">
+      <div className="tick-box flex flex-col gap-2">
+        <div
+          role="timer"
+          aria-live="off"
+          data-testid="clock-time"
+          className="h-[44px] font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums"
+        >
+          {zoneTime(now, uzbekistan)}
+        </div>
+        <p className="text-ink-soft">
+          {translate("clock.tavrena")}
+          {": "}
+          <b className="text-ink tabular-nums" data-testid="clock-tavrena">
+            {zoneTime(now, tavrena)}
+          </b>
+        </p>
+      </div>
+    </div>
+  );
 }
 
 /**
- * Uzbekistan's time and the district's, ticking every second. The tick's state
- * lives here alone, and each ticking line is a `tick-box` in a `tick-slot`, so a
- * second redraws those two lines and nothing else of the screen.
+ * Uzbekistan's time and the district's, ticking every second; the weekday,
+ * the date and the warning about a wrong computer clock are looked at once a
+ * minute and drawn again only when they change.
  */
 export function LiveClock() {
-  const now = useSecondTick();
+  const day = useTimed(dayLine);
+  const wrongClock = useTimed(implausible);
   const label = translate("clock.uzbekistan");
-  const { uzbekistan, tavrena } = CLOCK_ZONES;
   return (
     <section aria-label={label} data-testid="live-clock" className="card flex min-h-[168px] flex-col gap-2 p-5">
       <header className="flex items-center justify-between text-[13px] font-semibold text-muted">
         <span>{label}</span>
         <span className="chip bg-brand-tint text-brand">{translate("clock.utc")}</span>
       </header>
-      <div className="tick-slot h-[44px] font-display text-[44px] leading-none font-bold tracking-tight text-brand tabular-nums">
-        <div role="timer" aria-live="off" data-testid="clock-time" className="tick-box">
-          {zoneTime(now, uzbekistan)}
-        </div>
-      </div>
-      <p className="tick-slot h-[1lh] text-[13.5px] text-ink-soft">
-        <span className="tick-box">
-          {translate("clock.tavrena")}
-          {": "}
-          <b className="text-ink tabular-nums" data-testid="clock-tavrena">
-            {zoneTime(now, tavrena)}
-          </b>
-        </span>
-      </p>
+      <TickingLines />
       <p className="text-[13.5px] font-semibold text-ink-soft" data-testid="clock-date">
-        {`${zoneWeekday(now, uzbekistan)}, ${zoneDate(now, uzbekistan)}`}
+        {day}
       </p>
-      {isClockImplausible(now) && (
+      {wrongClock && (
         <p role="alert" data-testid="clock-invalid" className="rounded-control bg-danger-tint px-3 py-2 text-[13px] font-semibold text-danger">
           {translate("clock.invalid")}
         </p>

@@ -2,12 +2,9 @@ import { RefreshIconButton } from "../components/RefreshButton";
 import { translate } from "../i18n/translate";
 import { commandApi } from "../ipc";
 import { formatTime } from "../lib/format";
-import { useNow } from "../lib/useNow";
+import { byMinute, useTimed } from "../lib/useTimed";
 import { isWeatherOld, useWeather } from "./useWeather";
 import { WeatherIcon } from "./WeatherIcon";
-
-/** How often the card looks again at the reading's age. */
-const AGE_CHECK_EVERY_MS = 60_000;
 
 /** Rounded to a whole number, halves upward, never "-0". */
 export function roundWhole(value: number): number {
@@ -32,8 +29,9 @@ export function WeatherFact({ label, value, testId }: { label: string; value: st
 export function WeatherCard() {
   const { weather, failed, loading, refresh } = useWeather();
   const title = translate("weather.title");
-  const now = useNow(AGE_CHECK_EVERY_MS);
-  const old = weather !== null && (failed || isWeatherOld(weather, now));
+  // The reading's age is looked at once a minute.
+  const aged = useTimed((now) => byMinute(weather !== null && isWeatherOld(weather, now), now));
+  const old = weather !== null && (failed || aged);
 
   return (
     <section aria-label={title} data-testid="weather-card" className="card flex min-h-[168px] flex-col gap-2 p-5">
