@@ -1,0 +1,114 @@
+// Each screen standing idle: once it has settled nothing on it moves for ever, and as the
+// seconds pass the page changes only what shows the time (the dashboard's ticking clock).
+
+import { afterEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { dish } from "../src/menu/testDishes";
+import { deskScenario, evening } from "./deskScenario";
+import { shot, useHarness } from "./harness";
+import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
+import { byTestId } from "./steps";
+
+const harness = useHarness();
+
+afterEach(async () => {
+  await harness().clock.resume();
+});
+
+const MENU = {
+  foods: [dish({ id: "d1", name: "To'y oshi" }), dish({ id: "d2", name: "Manti", price: 32_000 })],
+  sections: [{ id: "s1", name: "Issiq taomlar", sortOrder: 0, isActive: true, foodCount: 2 }],
+  globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
+};
+
+const PROFILE = {
+  id: "r-77",
+  name: "Sayqal Osh Markazi",
+  phone: "+998 71 200 00 00",
+  address: "Chilonzor 9",
+  description: null,
+  workingHours: "09:00–23:00",
+  deliveryTime: null,
+  deliveryFee: 9000,
+  freeDelivery: null,
+  status: "ACTIVE",
+  openState: "OPEN",
+  telegramLinked: true,
+};
+
+const TARIFF = {
+  source: "ZONE",
+  current: { mode: null, fixedFee: 15000, pricePerKm: null, freeDistanceMeters: null, includedDistanceMeters: null, baseFee: null, minFee: null, maxFee: null, maxDistanceMeters: null },
+  proposals: [],
+  zoneActive: true,
+};
+
+/** Each screen, and what shows that its content has come. */
+const SCREENS = [
+  ["dashboard", "order-row"],
+  ["orders", "orders-list"],
+  ["menu", "food-card"],
+  ["reports", "reports-card-orders-value"],
+  ["settings", "settings-tariff"],
+] as const;
+
+/** Waits for every animation that ends (an entrance, a transition) to end, and names those left running. */
+const runningAfterTheEnds = (p: Page) =>
+  p.evaluate(async () => {
+    const ending = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
+    await Promise.all(ending.map((a) => a.finished.catch(() => undefined)));
+    return document
+      .getAnimations()
+      .filter((a) => a.playState === "running")
+      .map((a) => {
+        const target = (a.effect as KeyframeEffect | null)?.target;
+        const name = (a as CSSAnimation).animationName ?? (a as CSSTransition).transitionProperty;
+        return `${name} on ${target?.closest("[data-testid]")?.getAttribute("data-testid") ?? target?.tagName}`;
+      });
+  });
+
+/** Starts counting the page's changes, by the test id nearest to each. */
+const watchChanges = (p: Page) =>
+  p.evaluate(() => {
+    const seen = window as unknown as { idleChanges: string[] };
+    seen.idleChanges = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const at = r.target.nodeType === Node.TEXT_NODE ? r.target.parentElement : (r.target as Element);
+        seen.idleChanges.push(at?.closest("[data-testid]")?.getAttribute("data-testid") ?? at?.tagName ?? "?");
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+
+const changesSeen = (p: Page) =>
+  p.evaluate(() => {
+    const counts: Record<string, number> = {};
+    for (const id of (window as unknown as { idleChanges: string[] }).idleChanges) counts[id] = (counts[id] ?? 0) + 1;
+    return counts;
+  });
+
+describe("a screen standing idle", () => {
+  it.each(SCREENS)("%s: nothing moves for ever, and ten seconds change only the clock", async (screen, ready) => {
+    const h = harness();
+    const p = await h.open({
+      ...deskScenario(evening()),
+      menu_load: { ok: MENU },
+      report_load: { ok: WEEK_REPORT },
+      finance_load: { ok: WEEK_FINANCE },
+      settings_profile: { ok: PROFILE },
+      settings_tariff: { ok: TARIFF },
+    });
+    await byTestId(p, "order-row").first().waitFor();
+    if (screen !== "dashboard") await byTestId(p, `nav-${screen}`).click();
+    await byTestId(p, ready).first().waitFor();
+    expect(await runningAfterTheEnds(p)).toEqual([]);
+    await shot(p, `idle-${screen}`);
+
+    // Ten seconds of the page's time, run timer by timer: as a desk stands between two refreshes.
+    await h.clock.pauseAt(await p.evaluate(() => Math.ceil(Date.now() / 1000) * 1000 + 500));
+    await watchChanges(p);
+    for (let second = 0; second < 10; second++) await h.clock.runFor(1_000);
+    expect(await changesSeen(p)).toEqual(screen === "dashboard" ? { "clock-time": 10, "clock-tavrena": 10 } : {});
+    expect(await runningAfterTheEnds(p)).toEqual([]);
+  });
+});
