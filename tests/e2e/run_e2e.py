@@ -735,9 +735,11 @@ class Suite:
     def menu_opens(self):
         self.driver.click(tid("nav-menu"))
         self.wait_present(tid("menu-grid"), "the menu's dish cards")
+        # The grid draws the cards near the view only; the counter counts every dish.
         cards = len(self.texts(tid("food-card")))
-        self.check("every dish of the platform's menu has its card", cards >= 20, f"{cards} card(s)")
-        self.wait_text(tid("count-total"), f"Jami taomlar{cards}", what="the total counter")
+        total = int("".join(ch for ch in self.text(tid("count-total")) or "" if ch.isdigit()) or 0)
+        self.check("the counter counts every dish of the platform's menu", total >= 20, f"{total} dish(es)")
+        self.check("the first screen of cards is drawn", 0 < cards <= total, f"{cards} card(s) of {total}")
         # The photos load as their cards come near the view: those of the cards in view, at least a row.
         wait_until("the photos of the cards in view to load",
                    lambda: self.driver.js(

@@ -5,12 +5,14 @@
 //       For trying the desk client by hand (scripts/run): a desk's worth of orders and a new
 //       one every 30 to 60 seconds (demo_mode.hpp). Prints the logins; serves until SIGINT or
 //       SIGTERM.
-//   tavrena-platform --steered [--port N] [--quiet]
+//   tavrena-platform --steered [--port N] [--quiet] [--orders-page N]
 //       For the end-to-end walk: nothing waits and nothing happens on its own; the test drives
 //       it through standard input (steered_mode.hpp).
 //
 // --port N listens on 127.0.0.1:N (default 8787; 0 picks a free port). Each request is logged on
-// standard error unless --quiet. A bad command line ends with exit code 2.
+// standard error unless --quiet. --orders-page N is how many orders a page of the order list
+// holds (default 20; the scale bench reads 1,000 open orders in pages of 100). A bad command
+// line ends with exit code 2.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,19 +40,22 @@ struct Arguments {
   Mode mode = Mode::None;
   int port = kDefaultPort;
   bool quiet = false;
+  int orders_page = 20;
 };
 
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: tavrena-platform --demo|--steered [--port N] [--quiet]\n"
+               "usage: tavrena-platform --demo|--steered [--port N] [--quiet] [--orders-page N]\n"
                "  --demo      the sample restaurant with a new order every 30-60 s, until Ctrl+C\n"
                "  --steered   nothing happens on its own; commands on standard input (for tests)\n"
                "  --port N    listen on 127.0.0.1:N (default %d; 0 picks a free port)\n"
-               "  --quiet     do not log each request on standard error\n",
+               "  --quiet     do not log each request on standard error\n"
+               "  --orders-page N  orders in a page of the order list (1-100, default 20)\n",
                kDefaultPort);
 }
 
-bool parse_port(std::string_view text, int& port) {
+// A decimal number of at most 65535.
+bool parse_number(std::string_view text, int& number) {
   if (text.empty() || text.size() > 5) return false;
   int value = 0;
   for (char c : text) {
@@ -58,7 +63,7 @@ bool parse_port(std::string_view text, int& port) {
     value = value * 10 + (c - '0');
   }
   if (value > 65535) return false;
-  port = value;
+  number = value;
   return true;
 }
 
@@ -80,6 +85,14 @@ bool parse(int argc, char** argv, Arguments& args) {
     } else if (arg == "--quiet") {
       args.quiet = true;
       continue;
+    } else if (arg == "--orders-page" && i + 1 < argc) {
+      int size = 0;
+      if (!parse_number(argv[++i], size) || size < 1 || size > 100) {
+        std::fprintf(stderr, "tavrena-platform: bad page size '%s'\n", argv[i]);
+        return false;
+      }
+      args.orders_page = size;
+      continue;
     } else if (arg == "--port" && i + 1 < argc) {
       port = argv[++i];
     } else if (arg.rfind("--port=", 0) == 0) {
@@ -89,7 +102,7 @@ bool parse(int argc, char** argv, Arguments& args) {
       usage(stderr);
       return false;
     }
-    if (!parse_port(port, args.port)) {
+    if (!parse_number(port, args.port)) {
       std::fprintf(stderr, "tavrena-platform: bad port '%.*s'\n", static_cast<int>(port.size()), port.data());
       return false;
     }
@@ -115,6 +128,7 @@ int main(int argc, char** argv) {
   PlatformDoubleOptions options;
   options.port = args.port;
   options.log_requests = !args.quiet;
+  options.orders_page_size = static_cast<std::size_t>(args.orders_page);
   // Steered, the test sends every stream frame itself.
   options.nudge_on_order_change = args.mode == Mode::Demo;
   PlatformDouble platform(options);

@@ -156,7 +156,7 @@ class Desk {
       // A busy hour: N orders of STATUS placed now, newer than every order before them.
       const int count = std::atoi(arg(1).c_str());
       const std::string status = arg(2);
-      if (count <= 0 || count > 500 || status.empty()) return refuse("usage: orders N STATUS");
+      if (count <= 0 || count > 5000 || status.empty()) return refuse("usage: orders N STATUS");
       Json ids = Json::array();
       for (int i = 0; i < count; ++i) {
         Json order = factory_.pending_order(testing::Clock::now());
@@ -183,6 +183,32 @@ class Desk {
       platform_.script("GET", "/downloads/Tavrena-Restaurant",
                        Fault::raw(200, package.str(), "application/octet-stream"), PlatformDouble::kUntilCleared);
       return answer(Json{{"url", url}});
+    }
+    if (name == "menu-dishes") {
+      // A menu of N dishes for the scale bench: the sample dishes again and again, each copy with
+      // its own photo (the sample's thumbnail under a media id of its own).
+      const long count = std::atol(arg(1).c_str());
+      auto& menu = platform_.menu();
+      const auto samples = menu.foods();
+      if (count <= 0 || count > 20000) return refuse("usage: menu-dishes N (1-20000)");
+      if (static_cast<std::size_t>(count) < samples.size()) return refuse("the menu holds more dishes already");
+      for (long i = static_cast<long>(samples.size()); i < count; ++i) {
+        Json food = samples[static_cast<std::size_t>(i) % samples.size()];
+        const std::string n = std::to_string(i + 1);
+        food["id"] = food.value("id", "") + "_" + n;
+        food["name"] = food.value("name", "") + " " + n;
+        food["revision"] = nullptr;
+        const std::string image = food["image"].is_string() ? food["image"].get<std::string>() : std::string();
+        if (auto photo = image.starts_with("/api/media/") ? menu.media(image.substr(11)) : std::nullopt) {
+          const std::string media = image.substr(11) + "_" + n;
+          photo->bytes = photo->thumb_bytes;
+          photo->content_type = photo->thumb_content_type;
+          menu.put_media(media, std::move(*photo));
+          food["image"] = "/api/media/" + media;
+        }
+        menu.put_food(std::move(food));
+      }
+      return answer(Json{{"dishes", menu.foods().size()}});
     }
     if (name == "menu-food") {
       auto food = platform_.menu().food(arg(1));

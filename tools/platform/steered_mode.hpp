@@ -7,8 +7,8 @@
 //   order [delivery|pickup]   adds a new waiting order (no stream frame) → id, orderNumber, deliveryType
 //   frame [REASON]            sends the "refresh" frame (reason "order" by default) to every open stream
 //   place [delivery|pickup]   order, then its frame
-//   orders N STATUS           adds N orders of STATUS placed now (no stream frame) → ids, total: the
-//                             orders the platform holds
+//   orders N STATUS           adds N orders (up to 5,000) of STATUS placed now (no stream frame) → ids,
+//                             total: the orders the platform holds
 //   streams                   → open: the number of open live-events streams
 //   wait-streams N SECONDS    waits until N streams are open → open, reached
 //   drop-streams              breaks every open stream's connection
@@ -23,6 +23,8 @@
 //                             the update endpoint offers VERSION, the package FILE (read now) with
 //                             SIGNATURE at /downloads/Tavrena-Restaurant, in place of every other
 //                             scripted answer → url
+//   menu-dishes N             adds copies of the sample dishes (each with a photo of its own) until
+//                             the menu holds N → dishes
 //   menu-food ID              → food: the dish record, or null
 //   menu-food-named NAME…     → food: the dish of that name (the words joined by spaces), or null
 //   menu-media ID             → bytes, contentType, thumbBytes: the stored photo, or media null

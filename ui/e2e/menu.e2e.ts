@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
@@ -121,6 +122,84 @@ describe("the menu's long names", () => {
       await p.close();
     });
   }
+});
+
+// A menu of 300 dishes with photos: the grid draws the rows near the view only.
+const PHOTO = `data:image/jpeg;base64,${readFileSync(new URL("../../assets/dishes/med_osh.thumb.jpg", import.meta.url)).toString("base64")}`;
+const LONG_MENU = {
+  ...MENU,
+  foods: Array.from({ length: 300 }, (_, i) => ({
+    ...dish(`m${i}`, `Taom ${i + 1}`, 20_000 + i * 100, i % 2 ? "s1" : "s2"),
+    description: i % 3 ? "Qozonda damlangan, ko'katlar va qatiq bilan." : "",
+    image: `/api/media/m${i}`,
+    approvalStatus: i % 7 === 3 ? "PENDING" : "APPROVED",
+    isAvailable: i % 5 !== 4,
+  })),
+};
+
+describe("a long menu", () => {
+  const drawn = (p: Page) => byTestId(p, "food-card").evaluateAll((cards) => cards.map((c) => (c as HTMLElement).dataset["foodId"]));
+
+  for (const size of SIZES) {
+    it(`draws the cards near the view only, in the grid's own columns, at ${size.width}x${size.height}`, async () => {
+      const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, size);
+      await openMenu(p);
+      await byTestId(p, "food-image").first().waitFor();
+      const first = await drawn(p);
+      expect(first[0]).toBe("m0");
+      expect(first.length).toBeLessThan(40);
+      // As many 260 px columns as fit, sharing the width, 16 px apart: what auto-fill lays out.
+      const layout = await byTestId(p, "menu-grid").evaluate((grid) => {
+        const cards = Array.from(grid.querySelectorAll<HTMLElement>("[data-testid=food-card]"));
+        const top = cards[0]!.getBoundingClientRect().top;
+        const row = cards.filter((c) => c.getBoundingClientRect().top === top);
+        return { width: grid.clientWidth, columns: row.length, cardWidth: row[0]!.getBoundingClientRect().width };
+      });
+      const columns = Math.floor((layout.width + 16) / 276);
+      expect(layout.columns).toBe(columns);
+      expect(layout.cardWidth).toBeCloseTo((layout.width - 16 * (columns - 1)) / columns, 0);
+      await shot(p, "menu-long");
+
+      // To the end and back: the last dishes come, the first ones go.
+      await p.locator("main").evaluate((m) => m.scrollTo(0, m.scrollHeight));
+      await p.locator('[data-food-id="m299"]').waitFor();
+      // The rows drawn now have their true heights: the end is where they put it.
+      await p.locator("main").evaluate((m) => m.scrollTo(0, m.scrollHeight));
+      expect(await drawn(p)).not.toContain("m0");
+      await shot(p, "menu-long-end");
+      await p.locator("main").evaluate((m) => m.scrollTo(0, 0));
+      await p.locator('[data-food-id="m0"]').waitFor();
+      await p.close();
+    });
+  }
+
+  it("reaches the cards beyond the first screen with Tab, scrolling them into view", async () => {
+    const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, SIZES[0]);
+    await openMenu(p);
+    const first = await drawn(p);
+    await byTestId(p, "menu-select-all").focus();
+    // Five stops a card: its tick box, name, switch, editor and add-ons.
+    for (let i = 0; i < (first.length + 4) * 5; i += 1) await p.keyboard.press("Tab");
+    const focused = await p.evaluate(() => {
+      const card = document.activeElement?.closest<HTMLElement>("[data-testid=food-card]");
+      const r = document.activeElement!.getBoundingClientRect();
+      return { id: card?.dataset["foodId"] ?? null, inView: r.top >= 0 && r.bottom <= window.innerHeight };
+    });
+    expect(focused.id).not.toBeNull();
+    expect(Number(focused.id!.slice(1))).toBeGreaterThanOrEqual(first.length);
+    expect(focused.inView).toBe(true);
+    await p.close();
+  });
+
+  it("finds a dish far down the menu by its name", async () => {
+    const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, SIZES[0]);
+    await openMenu(p);
+    expect(await drawn(p)).not.toContain("m249");
+    await byTestId(p, "menu-search").fill("Taom 250");
+    await p.locator('[data-food-id="m249"]').waitFor();
+    expect(await drawn(p)).toEqual(["m249"]);
+    await p.close();
+  });
 });
 
 describe("the staff list", () => {

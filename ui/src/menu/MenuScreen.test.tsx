@@ -1,11 +1,12 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { CommandArgs } from "../ipc/bridge";
 import { SessionProvider } from "../session/SessionProvider";
 import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
+import { installLayout } from "../test/layout";
 import { MenuScreen } from "./MenuScreen";
 import { dish, revision } from "./testDishes";
 import type { MenuFood, MenuLoad } from "../ipc";
@@ -22,7 +23,9 @@ function renderMenu(answers: Record<string, Answer>) {
   const shell = installFakeShell({ restore_session: session(), menu_image: "data:image/png;base64,AA", ...answers });
   render(
     <SessionProvider>
-      <MenuScreen />
+      <main style={{ overflowY: "auto" }} data-testid="scroller">
+        <MenuScreen />
+      </main>
     </SessionProvider>,
   );
   return shell;
@@ -30,6 +33,9 @@ function renderMenu(answers: Record<string, Answer>) {
 
 const card = (id: string) => document.querySelector<HTMLElement>(`[data-food-id="${id}"]`)!;
 const toggle = (id: string) => within(card(id)).getByTestId("availability-toggle");
+
+beforeEach(() => installLayout());
+afterEach(() => vi.restoreAllMocks());
 
 describe("the menu screen", () => {
   it("shows the counters, the cards and their states", async () => {
@@ -155,5 +161,59 @@ describe("the menu screen", () => {
     await waitFor(() => expect(screen.queryByTestId("food-editor")).not.toBeInTheDocument());
     expect(screen.getAllByTestId("food-card")[0]).toHaveAttribute("data-food-id", "n");
     expect(screen.getByTestId("module-toast")).toHaveTextContent("«Chuchvara» moderatsiyaga yuborildi.");
+  });
+});
+
+describe("a long menu", () => {
+  // 300 dishes in rows of four (1,100 px), 400 px a row, 800 px in view.
+  const many = () => Array.from({ length: 300 }, (_, i) => dish({ id: `m${i}`, name: `Taom ${i + 1}` }));
+  const drawn = () => screen.getAllByTestId("food-card").map((c) => c.dataset["foodId"]);
+
+  it("draws only the rows in view and one beyond, and the rest as it scrolls there", async () => {
+    renderMenu({ menu_load: menuOf(many()) });
+    const grid = await screen.findByTestId("menu-grid");
+    expect(grid).toHaveAttribute("data-columns", "4");
+    // Rows not drawn yet count at a card's usual height: the grid is as tall as all of them.
+    expect(parseFloat(grid.style.height)).toBeGreaterThan(74 * 400);
+    const first = drawn();
+    expect(first.length).toBeGreaterThanOrEqual(8);
+    expect(first.length).toBeLessThanOrEqual(16);
+    expect(first[0]).toBe("m0");
+    expect(first).not.toContain("m299");
+    expect(screen.getByTestId("menu-shown")).toHaveTextContent("300 / 300 ta taom");
+
+    // Scrolled to the end: the grid moves up by as much.
+    const scroller = screen.getByTestId("scroller");
+    const top = parseFloat(grid.style.height) - 800;
+    Object.defineProperty(scroller, "scrollTop", { configurable: true, writable: true, value: top });
+    vi.spyOn(grid, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 0, y: -top, width: 1100, height: 800 }));
+    fireEvent.scroll(scroller);
+    await waitFor(() => expect(drawn()).toContain("m299"));
+    expect(drawn()).not.toContain("m0");
+    expect(drawn().length).toBeLessThanOrEqual(16);
+  });
+
+  it("finds a dish far beyond the first screen by its name", async () => {
+    renderMenu({ menu_load: menuOf(many()) });
+    await screen.findByTestId("menu-grid");
+    expect(drawn()).not.toContain("m249");
+    fireEvent.change(screen.getByTestId("menu-search"), { target: { value: "Taom 250" } });
+    expect(drawn()).toEqual(["m249"]);
+    expect(screen.getByTestId("menu-shown")).toHaveTextContent("1 / 300 ta taom");
+  });
+
+  it("keeps the next row in the page, so Tab from the last card in view reaches a card", async () => {
+    renderMenu({ menu_load: menuOf(many()) });
+    await screen.findByTestId("menu-grid");
+    const rows = [...new Set(screen.getAllByTestId("food-card").map((c) => c.parentElement!))];
+    const beyond = rows.filter((row) => Number(row.dataset["index"]) * 400 >= 800);
+    expect(beyond.length).toBeGreaterThan(0);
+    for (const row of beyond) {
+      const card = within(row).getAllByTestId("food-card")[0]!;
+      const name = within(card).getByTestId("food-card-name");
+      name.focus();
+      expect(name).toHaveFocus();
+      expect(within(card).getByRole("checkbox")).toHaveAccessibleName(/Taom/);
+    }
   });
 });

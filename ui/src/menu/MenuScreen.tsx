@@ -1,5 +1,6 @@
-// The restaurant's menu: counters, filters, the dish cards with their quick in-stock switch,
-// bulk switching of the selection, and the ways into the editor, the sections and add-ons.
+// The restaurant's menu: counters, filters, the dish cards (only those near the view are drawn)
+// with their quick in-stock switch, bulk switching of the selection, and the ways into the
+// editor, the sections and add-ons.
 
 import { useCallback, useMemo, useState } from "react";
 
@@ -7,6 +8,7 @@ import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { errorText, type MenuFood } from "../ipc";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
+import { CardGrid } from "./CardGrid";
 import { FoodCard } from "./FoodCard";
 import { FoodEditor } from "./FoodEditor";
 import { MenuFilterBar } from "./MenuFilterBar";
@@ -103,8 +105,11 @@ export function MenuScreen() {
               {translate("menu.noMatch")}
             </p>
           ) : (
-            <div className="grid grid-cols-[repeat(auto-fill,minmax(260px,1fr))] gap-4" data-testid="menu-grid">
-              {shown.map((food) => (
+            <CardGrid
+              items={shown}
+              keyOf={(food) => food.id}
+              testId="menu-grid"
+              render={(food) => (
                 <FoodCard
                   key={food.id}
                   food={food}
@@ -116,8 +121,8 @@ export function MenuScreen() {
                   onEdit={() => setOpen({ kind: "editor", food })}
                   onAddOns={() => setOpen({ kind: "addons", food })}
                 />
-              ))}
-            </div>
+              )}
+            />
           )}
         </>
       )}
