@@ -8,8 +8,8 @@ BIN (--program) is the automation build of the program, trusting the throw-away 
 secret half is KEY; --next-program is the same program built at version V. The program is
 installed as a restaurant installs it for its user (scripts/install, with the desktop files of
 the build DIR: the program in ~/.local/bin, its desktop entry in the XDG data folder) in the
-private desktop of run_e2e.py, and started there through WebKitWebDriver. The platform double
-offers V, the package being --next-program signed with KEY.
+private desktop of the desk's walk (walk.py), and started there through WebKitWebDriver. The
+platform double offers V, the package being --next-program signed with KEY.
 
 The walk: the manager signs in and opens the settings' app tab, where the updater card shows the
 offer; the test notification reaches the notification server naming the installed desktop
@@ -30,11 +30,12 @@ import signal
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_e2e  # noqa: E402
-from desktop import processes_running  # noqa: E402
-from run_e2e import MANAGER, START_TIMEOUT_S, StepFailed, Suite, log, tid, wait_until  # noqa: E402
+import walk  # noqa: E402
+from desktop import Desktop, processes_running  # noqa: E402
+from walk import MANAGER, START_TIMEOUT_S, StepFailed, Walk, log, tid, wait_until  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP_ID = "uz.tavrena.restaurant"
@@ -45,7 +46,7 @@ window.__TAVRENA_INTERNALS__.invoke("app_info", {}).then((v) => done({ok: v}), (
 """
 
 
-class UpdateSuite(Suite):
+class UpdateSuite(Walk):
     def __init__(self, args):
         super().__init__(args)
         self.work = tempfile.mkdtemp(prefix="tavrena-e2e-update-")
@@ -169,7 +170,7 @@ class UpdateSuite(Suite):
         logins = self.platform("count", "POST", "/api/auth/login")["count"]
         self.check("no sign-in was asked for", logins == self.logins_before, f"{logins - self.logins_before} logins")
         self.check("the session is still in the keyring",
-                   self.desktop.secret(*run_e2e.SECRET_ATTRIBUTES) is not None)
+                   self.desktop.secret(*walk.SECRET_ATTRIBUTES) is not None)
 
     def wait_for_window(self):
         # The new window paints its signed-in desk; the whole screen stands in for the driver's view.
@@ -191,7 +192,7 @@ class UpdateSuite(Suite):
     def new_version_answers(self):
         """The new version, started once more under the driver, answers app_info with its version
         and opens signed in."""
-        run_e2e.close_x11_window(self.desktop.display, "Tavrena Restaurant")
+        walk.close_x11_window(self.desktop.display, "Tavrena Restaurant")
         wait_until("the started new version to end after its window closed",
                    lambda: not processes_running(self.app), START_TIMEOUT_S)
         self.new_pid = None
@@ -223,14 +224,14 @@ class UpdateSuite(Suite):
                 os.remove(os.path.join(self.out, name))
         shutil.rmtree(self.logs, ignore_errors=True)
         os.makedirs(self.logs)
-        port = run_e2e.urllib.parse.urlsplit(self.args.api_base_url).port
-        self.desktop = run_e2e.Desktop(keyring=True, notifications=True, logs=self.logs)
+        port = urllib.parse.urlsplit(self.args.api_base_url).port
+        self.desktop = Desktop(keyring=True, notifications=True, logs=self.logs)
         try:
             self.desktop.start()
-            self.platform = run_e2e.Platform(self.args.platform, port, self.logs)
+            self.platform = walk.Platform(self.args.platform, port, self.logs)
             self.platform.start(self.desktop.env)
             self.prepare()
-            self.driver = run_e2e.Driver(self.desktop.env, self.logs)
+            self.driver = walk.Driver(self.desktop.env, self.logs)
             for name, fn in [
                 ("updates-card-offer", self.sign_in_and_open_updates),
                 ("installed-identity", self.installed_identity),
@@ -264,7 +265,7 @@ def main():
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     args.out = os.path.abspath(args.out)
-    return run_e2e.run_walk(UpdateSuite(args), "e2e update")
+    return walk.run_walk(UpdateSuite(args), "e2e update")
 
 
 if __name__ == "__main__":

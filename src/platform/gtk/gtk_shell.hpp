@@ -1,5 +1,6 @@
 // The desktop shell on Linux: GTK 3 window with a WebKitGTK view that serves the embedded
-// interface from tavrena://localhost/ and carries the command bridge.
+// interface from tavrena://localhost/ and carries the command bridge. The window is here; the
+// bridge is in page_bridge.hpp, the origin's scheme and what the view may do in scheme_policy.hpp.
 #pragma once
 
 #include <atomic>
@@ -72,7 +73,9 @@ class GtkShell final : public Shell {
   int refused_navigations() const { return refused_navigations_.load(); }
 
  private:
-  friend struct Callbacks;
+  friend struct WindowCallbacks;
+  friend struct PageBridge;
+  friend struct SchemePolicy;
   void drain_events();
 
   ShellOptions options_;
