@@ -43,8 +43,9 @@ AppConfig build_app_config() {
   main.light_theme = true;
   main.background_rgba = 0xFAF9FCFF;
   c.windows.push_back(main);
-  // The page loads nothing from the network: its assets come from the program itself, and its
-  // one connection is the command bridge to the native side ("ipc:"), which reaches the platform.
+  // The page loads nothing from the network: its assets come from the program itself, and it
+  // reaches the platform only through the command bridge, the shell's script message handler,
+  // which the policy does not govern. No "ipc:" address is served, so connect-src opens nothing.
   c.csp_directives = {
       "default-src 'self'",     "script-src 'self'",     "style-src 'self' 'unsafe-inline'",
       "img-src 'self' data:",   "font-src 'self' data:", "connect-src ipc:",

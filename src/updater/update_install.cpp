@@ -15,7 +15,7 @@
 #include "events/event_sink.hpp"
 #include "platform/process/handover.hpp"
 #include "updater/minisign.hpp"
-#include "updater/package_checks.hpp"
+#include "updater/update_file_checks.hpp"
 #include "updater/transfer.hpp"
 
 namespace tavrena {

@@ -20,7 +20,7 @@
 #include "platform_double.hpp"
 #include "signer.hpp"
 #include "temp_dir.hpp"
-#include "updater/package_checks.hpp"
+#include "updater/update_file_checks.hpp"
 
 namespace tavrena::testing {
 

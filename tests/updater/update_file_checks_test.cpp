@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "base/build_config.hpp"
-#include "updater/package_checks.hpp"
+#include "updater/update_file_checks.hpp"
 #include "updater_test_support.hpp"
 
 namespace tavrena {

@@ -1,4 +1,4 @@
-#include "updater/package_checks.hpp"
+#include "updater/update_file_checks.hpp"
 
 #include <elf.h>
 
