@@ -25,7 +25,6 @@
 #include "demo_data.hpp"
 #include "http/http_client.hpp"
 #include "platform/secrets/session_store.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "platform_double.hpp"
 
 namespace {
@@ -99,8 +98,8 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
   PlatformDouble platform(options);
   platform.start();
   demo::seed(platform);
-  auto created = tavrena::HeadlessApp::create(
-      {platform.origin(), std::move(store), std::nullopt, std::make_shared<tavrena::sound::FakeSoundOutput>()});
+  auto created =
+      tavrena::HeadlessApp::create({.base_url = platform.origin(), .services = {.sessions = std::move(store)}});
   if (auto* err = std::get_if<std::string>(&created)) fail(*err);
   auto app = std::move(std::get<std::unique_ptr<tavrena::HeadlessApp>>(created));
   NewOrderClock clock;

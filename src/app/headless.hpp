@@ -17,10 +17,9 @@
 #include "commands/dispatcher.hpp"
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
-#include "platform/process/handover.hpp"
 #include "platform/printing/print_devices.hpp"
+#include "platform/services.hpp"
 #include "platform/shell.hpp"
-#include "platform/sound/sound_output.hpp"
 
 namespace tavrena {
 
@@ -62,20 +61,24 @@ nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, cons
 
 struct HeadlessOptions {
   std::string base_url;
-  std::shared_ptr<SessionStore> sessions;  // default: a store in memory
-  std::optional<std::filesystem::path> config_dir;
-  std::shared_ptr<platform::SoundOutput> sound;  // default: the desktop's sound server
-  // How an installed update would restart the program (default: none, so an install fails
-  // after its checks).
-  std::shared_ptr<platform::ProcessHandover> handover = nullptr;
+  std::optional<std::filesystem::path> config_dir = std::nullopt;
+  // The desktop services; each one left empty is its in-process fake (fake_services), so a
+  // test or tool that wants one of the desktop's own sets it here.
+  platform::Services services = {};
   // The updater's public key instead of the build's (tests sign with keys of their own).
   std::optional<std::string> updater_pubkey = std::nullopt;
-  std::shared_ptr<platform::Downloads> downloads = nullptr;  // default: the desktop's Downloads folder
-  // Default: the print server of the environment, a page printer that sends every print to
-  // a queue that takes jobs, and a Save dialog that saves into `save_dir` (cancels without).
-  std::shared_ptr<platform::PrintDevices> print_devices = nullptr;
-  std::optional<std::filesystem::path> save_dir = std::nullopt;
 };
+
+// Printing without a window: `printers`, a page printer that sends every print to a queue of
+// theirs that takes jobs, and a Save dialog that saves into `save_dir` (cancels without).
+std::shared_ptr<platform::PrintDevices> windowless_print_devices(
+    std::shared_ptr<platform::PrinterSource> printers, std::optional<std::filesystem::path> save_dir = std::nullopt);
+
+// `chosen` with each service left empty replaced by its in-process fake: a credential store
+// in memory, a sound output that plays nothing, a notifier that records, a desktop that names
+// no Downloads folder, a print server with no printer (windowless_print_devices), and a
+// handover that finds no program file, so an install fails after its checks.
+platform::Services fake_services(platform::Services chosen = {});
 
 class HeadlessApp {
  public:
@@ -91,7 +94,8 @@ class HeadlessApp {
   HeadlessShell& shell() { return shell_; }
   Managed& managed() { return managed_; }
   AppState& state() { return *managed_.state; }
-  SessionStore& sessions() { return *sessions_; }
+  SessionStore& sessions() { return *services_.sessions; }
+  const platform::Services& services() const { return services_; }
   const AppConfig& config() const { return config_; }
 
  private:
@@ -100,8 +104,7 @@ class HeadlessApp {
   HeadlessShell shell_;
   CoreObjects core_;
   Managed managed_;
-  std::shared_ptr<SessionStore> sessions_;
-  std::shared_ptr<platform::ProcessHandover> handover_;
+  platform::Services services_;
 };
 
 }  // namespace tavrena

@@ -65,8 +65,7 @@ class LiveDesk : public ::testing::Test {
     platform_->start();
     demo::seed(*platform_);
     sound_ = std::make_shared<RecordingSound>();
-    auto created =
-        HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, sound_});
+    auto created = HeadlessApp::create({.base_url = platform_->origin(), .services = {.sound = sound_}});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }
