@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(out_mu);
     std::cout << line.dump() << std::endl;
   };
-  app.shell().set_observer([&](const EmittedEvent& e) {
+  app.shell().set_observer([&](const platform::EmittedEvent& e) {
     nlohmann::ordered_json line;
     line["event"] = e.name;
     line["payload"] = e.payload;

@@ -12,42 +12,6 @@
 
 namespace tavrena {
 
-void HeadlessShell::emit(std::string_view event, std::string payload_json) {
-  EmittedEvent e{std::string(event), nlohmann::ordered_json::parse(payload_json, nullptr, false)};
-  std::function<void(const EmittedEvent&)> observer;
-  {
-    std::lock_guard lock(mu_);
-    events_.push_back(e);
-    observer = observer_;
-  }
-  cv_.notify_all();
-  if (observer) observer(e);
-}
-
-void HeadlessShell::set_observer(std::function<void(const EmittedEvent&)> fn) {
-  std::lock_guard lock(mu_);
-  observer_ = std::move(fn);
-}
-
-std::vector<EmittedEvent> HeadlessShell::events() const {
-  std::lock_guard lock(mu_);
-  return events_;
-}
-
-void HeadlessShell::clear_events() {
-  std::lock_guard lock(mu_);
-  events_.clear();
-}
-
-bool HeadlessShell::wait_for(const std::string& name, std::chrono::milliseconds timeout, std::size_t after) {
-  std::unique_lock lock(mu_);
-  return cv_.wait_for(lock, timeout, [&] {
-    for (std::size_t i = after; i < events_.size(); ++i)
-      if (events_[i].name == name) return true;
-    return false;
-  });
-}
-
 namespace {
 
 class PromiseReply final : public platform::Reply {
@@ -93,6 +57,8 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   if (auto* err = std::get_if<http::BaseUrlError>(&checked)) return std::string(http::base_url_error_text(*err));
   const auto base = std::get<http::BaseUrl>(checked);
   std::unique_ptr<HeadlessApp> app(new HeadlessApp());
+  app->shell_.run_posted_inline = true;
+  app->shell_.set_window(/*exists=*/true, /*minimized=*/false, /*focused=*/true);
   app->services_ = fake_services(std::move(options.services));
   auto core = build_core(base, /*debug=*/true, build::version(), app->services_);
   if (!core) return std::string("http client error: Network");

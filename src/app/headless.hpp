@@ -2,57 +2,22 @@
 // drives commands from a terminal, and for integration tests.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.hpp"
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
+#include "platform/fake_shell.hpp"
 #include "platform/printing/print_devices.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
 
 namespace tavrena {
-
-struct EmittedEvent {
-  std::string name;
-  nlohmann::ordered_json payload;
-};
-
-// A shell without a window: events are recorded (and handed to an observer), work posted
-// to the main thread runs at once on the posting thread.
-class HeadlessShell final : public platform::Shell {
- public:
-  std::optional<std::string> create_window(const platform::WindowConfig&) override { return std::nullopt; }
-  void post_to_main(std::function<void()> fn) override { fn(); }
-  void emit(std::string_view event, std::string payload_json) override;
-  bool main_window_exists() const override { return true; }
-  bool main_window_minimized() const override { return false; }
-  bool main_window_focused() const override { return true; }
-  void present_main_window() override {}
-  void request_attention() override {}
-
-  void set_observer(std::function<void(const EmittedEvent&)> fn);
-  std::vector<EmittedEvent> events() const;
-  void clear_events();
-  // Waits until an event of that name has been emitted after `after` events; false on time-out.
-  bool wait_for(const std::string& name, std::chrono::milliseconds timeout, std::size_t after = 0);
-
- private:
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::vector<EmittedEvent> events_;
-  std::function<void(const EmittedEvent&)> observer_;
-};
 
 // Runs one command through `dispatcher` to its answer: {"answer":…}, {"error":…} or
 // {"refusal":"…"}. Blocks the calling thread, which is not the one a window's loop runs on.
@@ -91,7 +56,9 @@ class HeadlessApp {
   // Stops the live tasks and detaches the shell, so that threads still winding down never
   // reach a destroyed shell.
   ~HeadlessApp();
-  HeadlessShell& shell() { return shell_; }
+  // The shell without a window: posted work runs at once, and the main window exists, shown
+  // and focused.
+  platform::FakeShell& shell() { return shell_; }
   Managed& managed() { return managed_; }
   AppState& state() { return *managed_.state; }
   SessionStore& sessions() { return *services_.sessions; }
@@ -101,7 +68,7 @@ class HeadlessApp {
  private:
   HeadlessApp() = default;
   AppConfig config_;
-  HeadlessShell shell_;
+  platform::FakeShell shell_;
   CoreObjects core_;
   Managed managed_;
   platform::Services services_;

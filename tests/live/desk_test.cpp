@@ -85,9 +85,9 @@ class LiveDesk : public ::testing::Test {
       if (r.path == "/api/orders" && r.target.find("before=") == std::string::npos) out.push_back(r);
     return out;
   }
-  std::optional<EmittedEvent> last(const std::string& name, std::size_t after = 0) {
+  std::optional<platform::EmittedEvent> last(const std::string& name, std::size_t after = 0) {
     const auto events = app_->shell().events();
-    std::optional<EmittedEvent> found;
+    std::optional<platform::EmittedEvent> found;
     for (std::size_t i = after; i < events.size(); ++i)
       if (events[i].name == name) found = events[i];
     return found;

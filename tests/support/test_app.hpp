@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "fake_shell.hpp"
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
+#include "platform/fake_shell.hpp"
 #include "app/headless.hpp"
 #include "app/setup.hpp"
 
@@ -34,7 +34,7 @@ http::ClientConfig platform_client_config(bool allow_loopback_http);
 // services, the core objects and what set-up registered.
 struct TestApp {
   AppConfig config;
-  FakeShell shell;
+  platform::FakeShell shell;
   platform::Services services = fake_services();
   CoreObjects core;
   Managed managed;

@@ -106,7 +106,7 @@ TEST(Setup, EventSinkReachesTheShellAfterSetup) {
   const auto events = app->shell.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "live:refresh");
-  EXPECT_EQ(events[0].payload, "null");
+  EXPECT_EQ(events[0].text, "null");
 }
 
 TEST(Setup, EventsBeforeSetupAreDropped) {
