@@ -80,6 +80,14 @@ void register_session_parts(const AppState& state, const Managed& /*managed*/) {
   });
 }
 
+DeskControl update_desk_control(std::shared_ptr<Ring> ring, std::shared_ptr<LiveTasks> live) {
+  return DeskControl{[ring] { return ring->state().waiting; },
+                     [ring, live] {
+                       live->stop_sse_client();
+                       ring->reset_order_alerts();
+                     }};
+}
+
 void on_window_destroyed(const Managed& managed) {
   if (!managed.state) return;
   managed.state->desk->stop_tasks();
@@ -123,6 +131,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->downloads);
     parts->put(s->print_devices);
     parts->put(s->last_export);
+    parts->put(std::make_shared<DeskControl>(update_desk_control(s->ring, s->live)));
     parts->mark(commands::Obj::State);
   }
   return parts;

@@ -10,6 +10,7 @@
 #include "app/app_state.hpp"
 #include "http/base_url.hpp"
 #include "package/app_config.hpp"
+#include "updater/update_install.hpp"
 #include "platform/services.hpp"
 
 namespace tavrena {
@@ -39,6 +40,10 @@ void register_session_parts(const AppState& state, const Managed& managed);
 
 // The program's only shutdown step: stops the live tasks and silences the ring.
 void on_window_destroyed(const Managed& managed);
+
+// What installing an update touches of the live desk: the orders waiting in `ring`, and the
+// silence before the handover, which stops the live-events stream and resets the order alerts.
+DeskControl update_desk_control(std::shared_ptr<Ring> ring, std::shared_ptr<LiveTasks> live);
 
 }  // namespace tavrena
 
