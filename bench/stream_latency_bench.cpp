@@ -25,7 +25,6 @@
 #include "demo_data.hpp"
 #include "http/http_client.hpp"
 #include "platform/secrets/session_store.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "platform_double.hpp"
 
 namespace {
@@ -50,7 +49,7 @@ class NewOrderClock {
     want_ = std::move(id);
     seen_.reset();
   }
-  void on_event(const tavrena::EmittedEvent& e) {
+  void on_event(const tavrena::platform::EmittedEvent& e) {
     const auto now = Steady::now();
     if (e.name == "orders:page") {
       std::lock_guard lock(mu_);
@@ -99,12 +98,12 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
   PlatformDouble platform(options);
   platform.start();
   demo::seed(platform);
-  auto created = tavrena::HeadlessApp::create(
-      {platform.origin(), std::move(store), std::nullopt, std::make_shared<tavrena::sound::FakeSoundOutput>()});
+  auto created =
+      tavrena::HeadlessApp::create({.base_url = platform.origin(), .services = {.sessions = std::move(store)}});
   if (auto* err = std::get_if<std::string>(&created)) fail(*err);
   auto app = std::move(std::get<std::unique_ptr<tavrena::HeadlessApp>>(created));
   NewOrderClock clock;
-  app->shell().set_observer([&](const tavrena::EmittedEvent& e) { clock.on_event(e); });
+  app->shell().set_observer([&](const tavrena::platform::EmittedEvent& e) { clock.on_event(e); });
 
   auto answer = app->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
   if (!answer.contains("answer")) fail(std::string(label) + ": sign-in failed: " + answer.dump());

@@ -33,7 +33,10 @@
 
 #include "app/headless.hpp"
 #include "base/log.hpp"
+#include "platform/downloads/gio_downloads.hpp"
+#include "platform/notify/libnotify_notifier.hpp"
 #include "platform/process/linux_handover.hpp"
+#include "platform/pulse/pulse_sound_output.hpp"
 
 namespace {
 
@@ -55,14 +58,15 @@ int main(int argc, char** argv) {
   }
   HeadlessOptions options;
   options.base_url = argv[1];
+  std::optional<std::filesystem::path> save_dir;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--secret-service") {
-      options.sessions = make_secret_service_store();
+      options.services.sessions = make_secret_service_store();
     } else if (arg == "--config" && i + 1 < argc) {
       options.config_dir = argv[++i];
     } else if (arg == "--save-dir" && i + 1 < argc) {
-      options.save_dir = argv[++i];
+      save_dir = argv[++i];
     } else if (arg == "--updater-pubkey" && i + 1 < argc) {
       options.updater_pubkey = argv[++i];
     } else {
@@ -72,8 +76,15 @@ int main(int argc, char** argv) {
   }
   // Log records go to standard error so that standard output carries only JSON lines.
   log::use_stderr();
+  // The desktop's services but the window's: the session stays in memory unless told
+  // otherwise, and printing goes to the print server of the environment without a window.
+  const AppConfig config = build_app_config();
+  options.services.sound = platform::make_pulse_sound_output();
+  options.services.notifier = platform::make_libnotify_notifier(config.product_name, config.identifier);
+  options.services.downloads = platform::make_gio_downloads();
+  options.services.print_devices = windowless_print_devices(platform::make_cups_printer_source(), save_dir);
   // No single-instance lock is held without a window: there is nothing to let go of.
-  options.handover = platform::make_linux_handover({});
+  options.services.handover = platform::make_linux_handover({});
   auto created = HeadlessApp::create(options);
   if (auto* err = std::get_if<std::string>(&created)) {
     std::cerr << *err << "\n";
@@ -85,7 +96,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(out_mu);
     std::cout << line.dump() << std::endl;
   };
-  app.shell().set_observer([&](const EmittedEvent& e) {
+  app.shell().set_observer([&](const platform::EmittedEvent& e) {
     nlohmann::ordered_json line;
     line["event"] = e.name;
     line["payload"] = e.payload;

@@ -4,45 +4,13 @@
 
 #include "app/command_table.hpp"
 #include "base/build_config.hpp"
+#include "platform/downloads/fake_downloads.hpp"
+#include "platform/notify/fake_notifier.hpp"
 #include "platform/printing/fake_printing.hpp"
+#include "platform/process/fake_handover.hpp"
+#include "platform/sound/fake_sound_output.hpp"
 
 namespace tavrena {
-
-void HeadlessShell::emit(std::string_view event, std::string payload_json) {
-  EmittedEvent e{std::string(event), nlohmann::ordered_json::parse(payload_json, nullptr, false)};
-  std::function<void(const EmittedEvent&)> observer;
-  {
-    std::lock_guard lock(mu_);
-    events_.push_back(e);
-    observer = observer_;
-  }
-  cv_.notify_all();
-  if (observer) observer(e);
-}
-
-void HeadlessShell::set_observer(std::function<void(const EmittedEvent&)> fn) {
-  std::lock_guard lock(mu_);
-  observer_ = std::move(fn);
-}
-
-std::vector<EmittedEvent> HeadlessShell::events() const {
-  std::lock_guard lock(mu_);
-  return events_;
-}
-
-void HeadlessShell::clear_events() {
-  std::lock_guard lock(mu_);
-  events_.clear();
-}
-
-bool HeadlessShell::wait_for(const std::string& name, std::chrono::milliseconds timeout, std::size_t after) {
-  std::unique_lock lock(mu_);
-  return cv_.wait_for(lock, timeout, [&] {
-    for (std::size_t i = after; i < events_.size(); ++i)
-      if (events_[i].name == name) return true;
-    return false;
-  });
-}
 
 namespace {
 
@@ -66,27 +34,39 @@ class PromiseReply final : public platform::Reply {
 
 }  // namespace
 
+std::shared_ptr<platform::PrintDevices> windowless_print_devices(std::shared_ptr<platform::PrinterSource> printers,
+                                                                 std::optional<std::filesystem::path> save_dir) {
+  auto pages = std::make_shared<platform::FakePagePrinter>(printers);
+  return std::make_shared<platform::PrintDevices>(platform::PrintDevices{
+      std::move(printers), std::move(pages), std::make_shared<platform::FakeSaveDialog>(std::move(save_dir))});
+}
+
+platform::Services fake_services(platform::Services chosen) {
+  if (!chosen.sessions) chosen.sessions = std::make_shared<MemorySessionStore>();
+  if (!chosen.sound) chosen.sound = std::make_shared<sound::FakeSoundOutput>();
+  if (!chosen.notifier) chosen.notifier = std::make_shared<platform::FakeNotifier>();
+  if (!chosen.downloads) chosen.downloads = std::make_shared<platform::FakeDownloads>(std::nullopt);
+  if (!chosen.print_devices)
+    chosen.print_devices = windowless_print_devices(std::make_shared<platform::FakePrinterSource>());
+  if (!chosen.handover) chosen.handover = std::make_shared<platform::FakeHandover>();
+  return chosen;
+}
+
 std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(HeadlessOptions options) {
   auto checked = http::check_base_url(options.base_url, /*debug_build=*/true);
   if (auto* err = std::get_if<http::BaseUrlError>(&checked)) return std::string(http::base_url_error_text(*err));
   const auto base = std::get<http::BaseUrl>(checked);
   std::unique_ptr<HeadlessApp> app(new HeadlessApp());
-  app->sessions_ = options.sessions ? options.sessions : std::make_shared<MemorySessionStore>();
-  app->handover_ = options.handover;
-  auto core = build_core(base, /*debug=*/true, build::version(), app->sessions_, options.sound);
+  app->shell_.run_posted_inline = true;
+  app->shell_.set_window(/*exists=*/true, /*minimized=*/false, /*focused=*/true);
+  app->services_ = fake_services(std::move(options.services));
+  auto core = build_core(base, /*debug=*/true, build::version(), app->services_);
   if (!core) return std::string("http client error: Network");
   app->core_ = std::move(*core);
-  app->core_.downloads = options.downloads;
-  app->core_.print_devices = options.print_devices;
-  if (!app->core_.print_devices) {
-    auto printers = platform::make_cups_printer_source();
-    app->core_.print_devices = std::make_shared<platform::PrintDevices>(
-        platform::PrintDevices{printers, std::make_shared<platform::FakePagePrinter>(printers),
-                               std::make_shared<platform::FakeSaveDialog>(options.save_dir)});
-  }
   app->config_ = build_app_config();
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
-  if (auto err = setup(app->config_, app->shell_, app->core_, options.config_dir, app->managed_)) return *err;
+  if (auto err = setup(app->config_, app->shell_, app->core_, app->services_, options.config_dir, app->managed_))
+    return *err;
   return app;
 }
 
@@ -114,7 +94,7 @@ nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, cons
 nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
   // The managed objects as they stand now: a test may have swapped one.
   const commands::Dispatcher dispatcher{&commands::command_table(),
-                                        parts_of(managed_, AppHandle{&config_, &shell_, handover_.get()})};
+                                        parts_of(managed_, AppHandle{&config_, &shell_, services_.handover.get()})};
   return call_command(dispatcher, name, std::move(args));
 }
 

@@ -15,12 +15,16 @@
 #include "base/log.hpp"
 #include "package/embedded_assets.hpp"
 #include "app/setup.hpp"
+#include "platform/downloads/gio_downloads.hpp"
 #include "platform/gtk/gtk_save_dialog.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/process/linux_handover.hpp"
 #include "platform/gtk/webkit_page_printer.hpp"
-#include "platform/single_instance.hpp"
+#include "platform/notify/libnotify_notifier.hpp"
+#include "platform/process/linux_handover.hpp"
+#include "platform/pulse/pulse_sound_output.hpp"
 #include "platform/secrets/session_store.hpp"
+#include "platform/services.hpp"
+#include "platform/single_instance.hpp"
 #include "updater/update_install.hpp"
 
 namespace tavrena {
@@ -120,13 +124,20 @@ void run() {
   }
   const http::BaseUrl base_url = std::get<http::BaseUrl>(checked);
 
+  // The desktop's services, each chosen here and nowhere else; those that need the window or
+  // the single-instance lock are added once these exist.
+  static platform::Services services;
+  services.sessions = make_secret_service_store();
+#if defined(TAVRENA_AUTOMATION)
+  services.sound = std::make_shared<LoggedSoundOutput>();
+#else
+  services.sound = platform::make_pulse_sound_output();
+#endif
+  services.downloads = platform::make_gio_downloads();
+
   // Shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
-#if defined(TAVRENA_AUTOMATION)
-  auto built = build_core(base_url, debug, version, make_secret_service_store(), std::make_shared<LoggedSoundOutput>());
-#else
-  auto built = build_core(base_url, debug, version, make_secret_service_store());
-#endif
+  auto built = build_core(base_url, debug, version, services);
   if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
   CoreObjects core = std::move(*built);
 
@@ -151,9 +162,10 @@ void run() {
   options.serve = serve_embedded;
   options.icon_png = assets::icon_png;
   static platform::gtk::GtkShell shell(std::move(options));
+  services.notifier = platform::make_libnotify_notifier(config.product_name, config.identifier);
   {
     auto printers = platform::make_cups_printer_source();
-    core.print_devices = std::make_shared<platform::PrintDevices>(
+    services.print_devices = std::make_shared<platform::PrintDevices>(
         platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                                std::make_shared<platform::gtk::GtkSaveDialog>(shell)});
   }
@@ -161,10 +173,10 @@ void run() {
   static commands::Dispatcher dispatcher;
   // An installed update hands over to the new program: the lock goes first, or the new copy
   // would hand itself to this one and end.
-  static auto handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
+  services.handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
   // An install killed mid-way leaves its package file beside the program; with the lock held
   // no other copy's install is under way.
-  if (const auto program = handover->running_program()) {
+  if (const auto program = services.handover->running_program()) {
     if (const auto n = remove_stale_package_files(*program)) {
       logger("")->info("removed {} unfinished update package file(s) of an earlier run", n);
     }
@@ -181,8 +193,8 @@ void run() {
 
   // The event loop; set-up runs as its first step.
   shell.run([&] {
-    auto err = setup(config, shell, core, files::config_dir(), managed);
-    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell, handover.get()});
+    auto err = setup(config, shell, core, services, files::config_dir(), managed);
+    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell, services.handover.get()});
     if (err) die("error while running Tavrena Restaurant: " + *err, 1);
   });
   spdlog::shutdown();

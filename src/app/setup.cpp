@@ -4,19 +4,15 @@
 #include "base/build_config.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
-#include "platform/downloads/gio_downloads.hpp"
-#include "platform/notify/libnotify_notifier.hpp"
-#include "platform/printing/fake_printing.hpp"
-#include "ring/ring_player.hpp"
 
 namespace tavrena {
 
 std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell, const CoreObjects& core,
+                                 const platform::Services& services,
                                  const std::optional<std::filesystem::path>& config_dir, Managed& managed) {
   core.events->set_app(&shell);
 
-  auto toaster = std::make_shared<Toaster>(config.identifier,
-                                           platform::make_libnotify_notifier(config.product_name, config.identifier));
+  auto toaster = std::make_shared<Toaster>(config.identifier, services.notifier);
   core.events->set_toaster(toaster);
   managed.toaster = toaster;
 
@@ -56,13 +52,8 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   state->images = core.images;
   state->desk =
       std::make_shared<LiveDesk>(LiveDesk{core.api, core.events, core.live, core.watcher, state->seen, state->feed});
-  state->downloads = core.downloads ? core.downloads : platform::make_gio_downloads();
-  state->print_devices = core.print_devices;
-  if (!state->print_devices) {
-    auto printers = std::make_shared<platform::FakePrinterSource>();
-    state->print_devices = std::make_shared<platform::PrintDevices>(platform::PrintDevices{
-        printers, std::make_shared<platform::FakePagePrinter>(printers), std::make_shared<platform::FakeSaveDialog>()});
-  }
+  state->downloads = services.downloads;
+  state->print_devices = services.print_devices;
   state->last_export = std::make_shared<finance::LastExport>();
   register_session_parts(*state, managed);
   managed.state = state;
@@ -87,6 +78,14 @@ void register_session_parts(const AppState& state, const Managed& /*managed*/) {
     ring->reset_order_alerts();
     desk->start_tasks();
   });
+}
+
+DeskControl update_desk_control(std::shared_ptr<Ring> ring, std::shared_ptr<LiveTasks> live) {
+  return DeskControl{[ring] { return ring->state().waiting; },
+                     [ring, live] {
+                       live->stop_sse_client();
+                       ring->reset_order_alerts();
+                     }};
 }
 
 void on_window_destroyed(const Managed& managed) {
@@ -132,6 +131,7 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
     parts->put(s->downloads);
     parts->put(s->print_devices);
     parts->put(s->last_export);
+    parts->put(std::make_shared<DeskControl>(update_desk_control(s->ring, s->live)));
     parts->mark(commands::Obj::State);
   }
   return parts;
@@ -142,14 +142,12 @@ std::shared_ptr<const commands::Parts> parts_of(const Managed& managed, AppHandl
 namespace tavrena {
 
 std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                      std::shared_ptr<SessionStore> sessions,
-                                      std::shared_ptr<platform::SoundOutput> sound) {
+                                      const platform::Services& services) {
   CoreObjects core;
   core.events = std::make_shared<AppEventSink>();
   core.live = std::make_shared<LiveTasks>();
   core.watcher = std::make_shared<WatcherControl>();
-  core.ring = sound ? std::make_shared<Ring>(core.events, std::make_shared<RingPlayer>(std::move(sound)))
-                    : std::make_shared<Ring>(core.events);
+  core.ring = std::make_shared<Ring>(core.events, services.sound);
   core.session = std::make_shared<SessionSlot>();
   core.images = std::make_shared<ImageCache>();
   auto listener = std::make_shared<AppListener>(core.events, core.live);
@@ -163,7 +161,7 @@ std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug,
   auto client = http::Client::build(std::move(cfg));
   if (!client) return std::nullopt;
   core.api = std::make_shared<ApiClient>(base_url, std::chrono::seconds(30), std::move(client),
-                                         std::make_shared<CachedSessionStore>(std::move(sessions)), listener, debug);
+                                         std::make_shared<CachedSessionStore>(services.sessions), listener, debug);
   core.life = std::make_shared<SessionLife>(core.api, core.session);
   listener->set_life(core.life);
   return core;

@@ -51,8 +51,6 @@ nlohmann::ordered_json sound_state_json(platform::SoundFailure failure) {
   return out;
 }
 
-Ring::Ring(std::shared_ptr<EventSink> events) : Ring(std::move(events), make_ring_player()) {}
-
 Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player)
     : events_(std::move(events)), player_(std::move(player)) {
   // "alert:sound" tells the page whether the ring can be heard: on every change, and on every

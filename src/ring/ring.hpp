@@ -66,12 +66,10 @@ struct OrderListOutcome {
 
 class Ring {
  public:
-  // The program's ring: the embedded sound on the desktop's sound server (PulseAudio).
-  explicit Ring(std::shared_ptr<EventSink> events);
+  // The embedded ring sound through `output`, which the composition chooses.
+  Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output);
   // A ring with its own player.
   Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player);
-  // The embedded sound through another output (tests: sound::FakeSoundOutput).
-  Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output);
   // Stops a running ring thread (without an event).
   ~Ring();
   Ring(const Ring&) = delete;

@@ -1,6 +1,5 @@
 #include "ring/ring_player.hpp"
 
-#include "platform/pulse/pulse_sound_output.hpp"
 #include "ring/ring_sound.hpp"
 #include "platform/sound/wav.hpp"
 
@@ -59,10 +58,6 @@ void RingPlayer::tell(bool sounded) {
   const auto failure = sounded ? platform::SoundFailure::None : output_->last_failure();
   if (!sounded && failure == platform::SoundFailure::None) return;  // silenced on purpose
   observer_(failure);
-}
-
-std::shared_ptr<RingPlayer> make_ring_player() {
-  return std::make_shared<RingPlayer>(platform::make_pulse_sound_output());
 }
 
 }  // namespace tavrena

@@ -57,7 +57,4 @@ class RingPlayer {
   std::uint64_t generation_ = 0;  // under mu_; each stop_ring adds one
 };
 
-// The program's player: the embedded ring sound on the desktop's sound server.
-std::shared_ptr<RingPlayer> make_ring_player();
-
 }  // namespace tavrena

@@ -4,8 +4,6 @@
 #include "events/event_sink.hpp"
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
-#include "ring/ring.hpp"
-#include "sse/live_tasks.hpp"
 #include "updater/update_check.hpp"
 #include "updater/update_install.hpp"
 #include "updater/update_store.hpp"
@@ -58,15 +56,8 @@ Outcome update_check(Call& c) {
 
 Outcome update_install(Call& c) {
   if (auto who = session_snapshot(c.get<SessionSlot>()); !who) return who.error();
-  auto& ring = c.get<Ring>();
-  auto& live = c.get<LiveTasks>();
-  const DeskControl desk{[&ring] { return ring.state().waiting; },
-                         [&ring, &live] {
-                           live.stop_sse_client();
-                           ring.reset_order_alerts();
-                         }};
-  auto installed =
-      install_update(c.get<tavrena::UpdateStore>(), settings_of(c), desk, c.get<EventSink>(), c.app().handover);
+  auto installed = install_update(c.get<tavrena::UpdateStore>(), settings_of(c), c.get<DeskControl>(),
+                                  c.get<EventSink>(), c.app().handover);
   if (!installed) return installed.error();
   return nlohmann::ordered_json(nullptr);
 }

@@ -1,8 +1,6 @@
 // Helpers of the alert tests: a shell that records what reaches the window, and a log capture.
 #pragma once
 
-#include "fake_shell.hpp"
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -21,7 +19,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "base/log.hpp"
-#include "platform/shell.hpp"
+#include "platform/fake_shell.hpp"
 #include "log_capture.hpp"
 
 namespace tavrena::alerts_test {
@@ -35,14 +33,14 @@ inline constexpr auto kPatience = 30s;
 
 // A main window without a display that exists from the start, focused, running posted work
 // at once.
-class RecordingShell final : public tavrena::testing::FakeShell {
+class RecordingShell final : public platform::FakeShell {
  public:
   RecordingShell() {
     run_posted_inline = true;
     set_window(true, false, true);
   }
   bool wait_for(std::string_view name, std::size_t count = 1, std::chrono::milliseconds timeout = kPatience) const {
-    return FakeShell::wait_for(name, count, timeout);
+    return wait_for_count(name, count, timeout);
   }
 };
 

@@ -143,7 +143,7 @@ TEST_F(SinkTest, EventsReachTheWindowAsCompactJson) {
   sink.emit_event("orders:new", payload);
   ASSERT_EQ(shell.events().size(), 1u);
   EXPECT_EQ(shell.events()[0].name, "orders:new");
-  EXPECT_EQ(shell.events()[0].payload, R"({"orderIds":["o1"],"soundPlayed":true})");
+  EXPECT_EQ(shell.events()[0].text, R"({"orderIds":["o1"],"soundPlayed":true})");
 }
 
 TEST_F(SinkTest, AnUnserialisablePayloadIsDroppedWithAWarning) {
@@ -249,7 +249,7 @@ TEST_F(SinkTest, WhenTheWindowHasTheFocusNothingIsShownButTheOrdersCountAsAnnoun
   // Nothing was shown, so a second start still opens the orders view.
   sink.on_second_instance();
   ASSERT_TRUE(shell.wait_for("orders:focus"));
-  EXPECT_EQ(shell.events_named("orders:focus")[0].payload, R"({"orderId":null})");
+  EXPECT_EQ(shell.events_named("orders:focus")[0].text, R"({"orderId":null})");
 }
 
 TEST_F(SinkTest, ShownWhenNotFocusedEvenIfNotMinimized) {
@@ -335,10 +335,10 @@ TEST_F(SinkTest, AClickOpensItsOrder) {
   ASSERT_TRUE(notifier->click(1));
   ASSERT_TRUE(shell.wait_for("orders:focus"));
   EXPECT_EQ(shell.presented(), 1);
-  EXPECT_EQ(shell.events_named("orders:focus")[0].payload, R"({"orderId":"o2"})");
+  EXPECT_EQ(shell.events_named("orders:focus")[0].text, R"({"orderId":"o2"})");
   ASSERT_TRUE(notifier->click(3));  // the summary
   ASSERT_TRUE(shell.wait_for("orders:focus", 2));
-  EXPECT_EQ(shell.events_named("orders:focus")[1].payload, R"({"orderId":null})");
+  EXPECT_EQ(shell.events_named("orders:focus")[1].text, R"({"orderId":null})");
   EXPECT_EQ(shell.presented(), 2);
 }
 
@@ -368,9 +368,9 @@ TEST_F(SinkTest, ASecondStartOpensTheFirstOrderOfTheLatestBatch) {
   sink.on_second_instance();
   ASSERT_TRUE(shell.wait_for("orders:focus", 3));
   const auto focus = shell.events_named("orders:focus");
-  EXPECT_EQ(focus[0].payload, R"({"orderId":null})");
-  EXPECT_EQ(focus[1].payload, R"({"orderId":"b1"})");
-  EXPECT_EQ(focus[2].payload, R"({"orderId":"c1"})");
+  EXPECT_EQ(focus[0].text, R"({"orderId":null})");
+  EXPECT_EQ(focus[1].text, R"({"orderId":"b1"})");
+  EXPECT_EQ(focus[2].text, R"({"orderId":"c1"})");
   EXPECT_EQ(shell.presented(), 3);
 }
 

@@ -42,12 +42,10 @@ struct CommandsTest : ::testing::Test {
   std::shared_ptr<Toaster> toaster;
 
   void SetUp() override {
-    auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
+    auto made = HeadlessApp::create({.base_url = "http://127.0.0.1:9", .services = {.notifier = notifier}});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-    toaster = std::make_shared<Toaster>(app->config().identifier, notifier);
-    app->managed().toaster = toaster;
-    app->state().events->set_toaster(toaster);
+    toaster = app->managed().toaster;
   }
 
   void sign_in() {

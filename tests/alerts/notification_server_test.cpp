@@ -210,7 +210,7 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   // The mock numbers notifications from 1: a click on the first opens its order.
   server.click(1);
   ASSERT_TRUE(shell.wait_for("orders:focus"));
-  EXPECT_EQ(shell.events_named("orders:focus")[0].payload, R"({"orderId":"ord-1"})");
+  EXPECT_EQ(shell.events_named("orders:focus")[0].text, R"({"orderId":"ord-1"})");
   EXPECT_EQ(shell.presented(), 1);
 
   // A server without body markup gets the text as written.
@@ -226,7 +226,7 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   EXPECT_EQ(server.notify_calls()[3].summary, "TAVRENA — SINOV BILDIRISHNOMASI");
   server.click(4);
   ASSERT_TRUE(shell.wait_for("orders:focus", 2));
-  EXPECT_EQ(shell.events_named("orders:focus")[1].payload, R"({"orderId":null})");
+  EXPECT_EQ(shell.events_named("orders:focus")[1].text, R"({"orderId":null})");
 
   // Nothing waits any more: every notification of the program is closed.
   sink->emit_event("alert:ring", ring_state_json(RingState{false, 0, true}));

@@ -575,7 +575,7 @@ TEST(WeatherCommands, ThroughTheDispatcher) {
   WeatherDouble service;
   service.start();
   service.set_default(WeatherAnswer::ok(vc_body(good_current())));
-  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
+  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9"});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
   auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
   app->managed().weather = make_weather_state_for_loopback_tests(service.origin(), "0.2.7");
@@ -640,7 +640,7 @@ TEST(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) unsetenv(var);
 
-  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
+  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9"});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
   auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
   const auto out = app->call("weather_open_source");  // no session needed

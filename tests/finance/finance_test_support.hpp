@@ -12,7 +12,6 @@
 
 #include "app/headless.hpp"
 #include "platform/downloads/fake_downloads.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 
@@ -26,8 +25,7 @@ class FinanceDeskTest : public ::testing::Test {
     HeadlessOptions options;
     options.base_url = double_.origin();
     options.config_dir = config_.path();
-    options.sound = std::make_shared<sound::FakeSoundOutput>();
-    options.downloads = downloads_;
+    options.services.downloads = downloads_;
     auto made = HeadlessApp::create(std::move(options));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));

@@ -10,7 +10,6 @@
 #include "app/headless.hpp"
 #include "platform_double.hpp"
 #include "platform/secrets/session_store.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
@@ -26,8 +25,7 @@ class SessionRoad : public ::testing::Test {
     platform_.start();
     demo::seed(platform_);
     store_ = std::make_shared<MemorySessionStore>();
-    auto created =
-        HeadlessApp::create({platform_.origin(), store_, std::nullopt, std::make_shared<sound::FakeSoundOutput>()});
+    auto created = HeadlessApp::create({.base_url = platform_.origin(), .services = {.sessions = store_}});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }

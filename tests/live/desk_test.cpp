@@ -65,8 +65,7 @@ class LiveDesk : public ::testing::Test {
     platform_->start();
     demo::seed(*platform_);
     sound_ = std::make_shared<RecordingSound>();
-    auto created =
-        HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, sound_});
+    auto created = HeadlessApp::create({.base_url = platform_->origin(), .services = {.sound = sound_}});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }
@@ -86,9 +85,9 @@ class LiveDesk : public ::testing::Test {
       if (r.path == "/api/orders" && r.target.find("before=") == std::string::npos) out.push_back(r);
     return out;
   }
-  std::optional<EmittedEvent> last(const std::string& name, std::size_t after = 0) {
+  std::optional<platform::EmittedEvent> last(const std::string& name, std::size_t after = 0) {
     const auto events = app_->shell().events();
-    std::optional<EmittedEvent> found;
+    std::optional<platform::EmittedEvent> found;
     for (std::size_t i = after; i < events.size(); ++i)
       if (events[i].name == name) found = events[i];
     return found;

@@ -13,8 +13,6 @@
 #include "app/headless.hpp"
 #include "demo_data.hpp"
 #include "menu_routes.hpp"
-#include "platform/secrets/session_store.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "platform_double.hpp"
 
 namespace tavrena::testing {
@@ -28,8 +26,7 @@ class MenuDesk : public ::testing::Test {
   void SetUp() override {
     platform_.start();
     demo::seed(platform_);
-    auto created = HeadlessApp::create({platform_.origin(), std::make_shared<MemorySessionStore>(), std::nullopt,
-                                        std::make_shared<sound::FakeSoundOutput>()});
+    auto created = HeadlessApp::create({platform_.origin()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
     sign_in();

@@ -16,7 +16,6 @@
 #include "app/headless.hpp"
 #include "log_capture.hpp"
 #include "temp_dir.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "base/log.hpp"
 #include "platform_double.hpp"
 
@@ -43,8 +42,7 @@ class DeskTest : public ::testing::Test {
 
   void SetUp() override {
     platform_.start();
-    auto made = HeadlessApp::create(
-        HeadlessOptions{platform_.origin(), nullptr, config_.path(), std::make_shared<sound::FakeSoundOutput>()});
+    auto made = HeadlessApp::create(HeadlessOptions{platform_.origin(), config_.path()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
   }

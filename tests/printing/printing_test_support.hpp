@@ -75,7 +75,7 @@ class PrintingTest : public ::testing::Test {
     HeadlessOptions options;
     options.base_url = "https://127.0.0.1:1";
     options.config_dir = config_.path();
-    options.print_devices =
+    options.services.print_devices =
         std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
     auto made = HeadlessApp::create(options);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);

@@ -40,7 +40,6 @@
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/webkit_page_printer.hpp"
 #include "platform/printing/fake_printing.hpp"
-#include "platform/secrets/session_store.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 #include "window_checks.hpp"
@@ -427,6 +426,7 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
 // --- The window -------------------------------------------------------------------------------
 
 struct Parts {
+  platform::Services services;
   CoreObjects core;
   Managed managed;
   commands::Dispatcher dispatcher;
@@ -501,16 +501,18 @@ int main(int argc, char** argv) {
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url(platform.origin(), true));
   parts.config = build_app_config();
-  parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;
   options.page_policy = [](const std::vector<std::string_view>& hashes) { return parts.config.csp(hashes); };
   options.serve = serve_embedded;
   static GtkShell shell(std::move(options));
+  // The window's page printer on the print server of the environment; the rest are fakes.
   auto printers = platform::make_cups_printer_source();
-  parts.core.print_devices = std::make_shared<platform::PrintDevices>(
+  parts.services.print_devices = std::make_shared<platform::PrintDevices>(
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                              std::make_shared<platform::FakeSaveDialog>(work.path())});
+  parts.services = fake_services(parts.services);
+  parts.core = *build_core(base, true, "0.0.0", parts.services);
   parts.dispatcher.table = &commands::command_table();
   shell.set_invoke_handler(
       [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
@@ -528,7 +530,7 @@ int main(int argc, char** argv) {
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, shell, parts.core, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, shell, parts.core, parts.services, std::nullopt, parts.managed)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }

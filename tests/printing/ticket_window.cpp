@@ -17,12 +17,12 @@
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/webkit_page_printer.hpp"
 #include "platform/printing/fake_printing.hpp"
-#include "platform/secrets/session_store.hpp"
 
 namespace tavrena::testing {
 
 struct TicketWindow::Parts {
   platform::gtk::GtkShell* shell = nullptr;
+  platform::Services services;
   CoreObjects core;
   Managed managed;
   commands::Dispatcher dispatcher;
@@ -33,7 +33,7 @@ nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::jso
   return call_command(parts_.dispatcher, name, std::move(args));
 }
 
-platform::PrintDevices& TicketWindow::devices() { return *parts_.core.print_devices; }
+platform::PrintDevices& TicketWindow::devices() { return *parts_.services.print_devices; }
 
 std::string TicketWindow::page_value(const std::string& script) {
   auto [sent, answer] = OneShot<std::string>::make();
@@ -63,7 +63,6 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url("https://127.0.0.1:1", true));
   parts.config = build_app_config();
-  parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;
   options.serve = [html](std::string_view path) -> std::optional<platform::gtk::ServedFile> {
@@ -72,10 +71,13 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
   };
   static platform::gtk::GtkShell shell(std::move(options));
   parts.shell = &shell;
+  // The window's page printer on the print server of the environment; the rest are fakes.
   auto printers = platform::make_cups_printer_source();
-  parts.core.print_devices = std::make_shared<platform::PrintDevices>(
+  parts.services.print_devices = std::make_shared<platform::PrintDevices>(
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                              std::make_shared<platform::FakeSaveDialog>(save_dir)});
+  parts.services = fake_services(parts.services);
+  parts.core = *build_core(base, true, "0.0.0", parts.services);
   parts.dispatcher.table = &commands::command_table();
 
   static int exit_code = 1;
@@ -91,7 +93,7 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, *parts.shell, parts.core, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, *parts.shell, parts.core, parts.services, std::nullopt, parts.managed)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }

@@ -6,7 +6,6 @@
 #include "app/headless.hpp"
 #include "base/log.hpp"
 #include "demo_data.hpp"
-#include "platform/secrets/session_store.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 
@@ -80,8 +79,7 @@ class AdminCommands : public ::testing::Test {
     platform_ = std::make_unique<PlatformDouble>();
     platform_->start();
     demo::seed(*platform_);
-    auto created =
-        HeadlessApp::create({platform_->origin(), std::make_shared<MemorySessionStore>(), std::nullopt, nullptr});
+    auto created = HeadlessApp::create({platform_->origin()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
     app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
   }
@@ -367,8 +365,7 @@ TEST(AdminLog, NoPasswordReachesTheLogFileOrAnyAnswer) {
   PlatformDouble platform;
   platform.start();
   demo::seed(platform);
-  auto created =
-      HeadlessApp::create({platform.origin(), std::make_shared<MemorySessionStore>(), std::nullopt, nullptr});
+  auto created = HeadlessApp::create({platform.origin()});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
   auto& app = *std::get<std::unique_ptr<HeadlessApp>>(created);
   ASSERT_TRUE(app.call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}}).contains("answer"));

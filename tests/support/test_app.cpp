@@ -14,8 +14,8 @@ http::BaseUrl parse_base_url(const std::string& text) {
   throw std::invalid_argument("test base URL refused: " + text);
 }
 
-CoreObjects make_core(const http::BaseUrl& base, bool debug, std::shared_ptr<SessionStore> sessions) {
-  auto core = build_core(base, debug, build::version(), std::move(sessions));
+CoreObjects make_core(const http::BaseUrl& base, bool debug, const platform::Services& services) {
+  auto core = build_core(base, debug, build::version(), services);
   if (!core) throw std::runtime_error("the platform HTTP client cannot be built");
   return std::move(*core);
 }
@@ -29,8 +29,8 @@ http::ClientConfig platform_client_config(bool allow_loopback_http) {
 std::unique_ptr<TestApp> start_app(const std::optional<std::filesystem::path>& config_dir, const std::string& origin) {
   auto app = std::make_unique<TestApp>();
   app->config = build_app_config();
-  app->core = make_core(origin);
-  app->setup_error = setup(app->config, app->shell, app->core, config_dir, app->managed);
+  app->core = make_core(parse_base_url(origin), /*debug=*/true, app->services);
+  app->setup_error = setup(app->config, app->shell, app->core, app->services, config_dir, app->managed);
   return app;
 }
 

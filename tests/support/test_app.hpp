@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "fake_shell.hpp"
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
+#include "platform/fake_shell.hpp"
+#include "app/headless.hpp"
 #include "app/setup.hpp"
-#include "platform/secrets/session_store.hpp"
 
 namespace tavrena::testing {
 
@@ -21,20 +21,21 @@ inline constexpr const char* kDeadOrigin = "https://127.0.0.1:1";
 // A parsed base URL for `text` (must pass the check in a debug build).
 http::BaseUrl parse_base_url(const std::string& text);
 
-// The shared objects of `run` around `base`, with a credential store in memory.
+// The shared objects of `run` around `base`, with the in-process fakes of the desktop's services.
 CoreObjects make_core(const http::BaseUrl& base, bool debug = true,
-                      std::shared_ptr<SessionStore> sessions = std::make_shared<MemorySessionStore>());
+                      const platform::Services& services = fake_services());
 inline CoreObjects make_core(const std::string& origin = kDeadOrigin) { return make_core(parse_base_url(origin)); }
 
 // The platform API's HTTP client settings exactly as `run` builds them (for a debug build on
 // an http loopback origin when `allow_loopback_http`).
 http::ClientConfig platform_client_config(bool allow_loopback_http);
 
-// A set-up done: the configuration of this build, a FakeShell, the core objects and what
-// set-up registered.
+// A set-up done: the configuration of this build, a FakeShell, the fakes of the desktop's
+// services, the core objects and what set-up registered.
 struct TestApp {
   AppConfig config;
-  FakeShell shell;
+  platform::FakeShell shell;
+  platform::Services services = fake_services();
   CoreObjects core;
   Managed managed;
   std::optional<std::string> setup_error;

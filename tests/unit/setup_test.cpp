@@ -106,7 +106,7 @@ TEST(Setup, EventSinkReachesTheShellAfterSetup) {
   const auto events = app->shell.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "live:refresh");
-  EXPECT_EQ(events[0].payload, "null");
+  EXPECT_EQ(events[0].text, "null");
 }
 
 TEST(Setup, EventsBeforeSetupAreDropped) {
@@ -115,7 +115,7 @@ TEST(Setup, EventsBeforeSetupAreDropped) {
   app.config = build_app_config();
   app.core = testing::make_core();
   app.core.events->emit_event("live:refresh", nullptr);
-  ASSERT_FALSE(setup(app.config, app.shell, app.core, dir.path(), app.managed));
+  ASSERT_FALSE(setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed));
   EXPECT_TRUE(app.shell.events().empty());
 }
 
@@ -141,7 +141,7 @@ TEST(Setup, MainWindowConfigMissing) {
   other.label = "second";
   app.config.windows.push_back(other);
   app.core = testing::make_core();
-  const auto err = setup(app.config, app.shell, app.core, dir.path(), app.managed);
+  const auto err = setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed);
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "main window config missing");
   EXPECT_TRUE(app.shell.windows().empty());
@@ -159,7 +159,7 @@ TEST(Setup, WindowFailureIsTheSetupFailure) {
   app.config = build_app_config();
   app.core = testing::make_core();
   app.shell.window_error = "cannot build the window";
-  const auto err = setup(app.config, app.shell, app.core, dir.path(), app.managed);
+  const auto err = setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed);
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "cannot build the window");
   EXPECT_FALSE(app.managed.state);

@@ -49,12 +49,8 @@ class UpdateInstall : public UpdaterTest {
   // The installation as the command runs it, with other settings.
   Status<> install_with(UpdaterSettings settings) {
     auto& state = app_->state();
-    const DeskControl desk{[&state] { return state.ring->state().waiting; },
-                           [&state] {
-                             state.live->stop_sse_client();
-                             state.ring->reset_order_alerts();
-                           }};
-    return install_update(*app_->managed().update_store, settings, desk, *state.events, handover_.get());
+    return install_update(*app_->managed().update_store, settings, update_desk_control(state.ring, state.live),
+                          *state.events, handover_.get());
   }
   UpdaterSettings settings() const {
     UpdaterSettings s;

@@ -16,7 +16,6 @@
 #include "demo_data.hpp"
 #include "log_capture.hpp"
 #include "platform/process/fake_handover.hpp"
-#include "platform/sound/fake_sound_output.hpp"
 #include "platform_double.hpp"
 #include "signer.hpp"
 #include "temp_dir.hpp"
@@ -68,8 +67,7 @@ class UpdaterTest : public ::testing::Test {
     HeadlessOptions options;
     options.base_url = platform_->origin();
     options.config_dir = config_dir_.path();
-    options.sound = std::make_shared<sound::FakeSoundOutput>();
-    options.handover = handover_;
+    options.services.handover = handover_;
     options.updater_pubkey = signing::public_key_setting(key_);
     auto made = HeadlessApp::create(std::move(options));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
