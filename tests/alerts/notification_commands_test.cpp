@@ -9,10 +9,11 @@
 #include <gio/gio.h>
 
 #include "alert_test_support.hpp"
+#include "desk_fixture.hpp"
 #include "events/notification_status.hpp"
-#include "app/headless.hpp"
 #include "platform/notify/desktop_setting.hpp"
 #include "platform/notify/fake_notifier.hpp"
+#include "test_app.hpp"
 
 namespace tavrena {
 namespace {
@@ -36,25 +37,22 @@ const std::vector<NotificationSetting> kAllSettings = {
     NotificationSetting::Unavailable,
 };
 
-struct CommandsTest : ::testing::Test {
-  std::unique_ptr<HeadlessApp> app;
+// The shared desk without a platform, with the notifier faked.
+class CommandsTest : public testing::DeskFixture {
+ protected:
+  void SetUp() override {
+    HeadlessOptions options;
+    options.base_url = testing::kDeadOrigin;
+    start_desk(std::move(options));
+    toaster = std::make_shared<Toaster>(app_->config().identifier, notifier);
+    app_->managed().toaster = toaster;
+    app_->state().events->set_toaster(toaster);
+  }
+
+  void sign_in() { sign_in_locally(); }
+
   std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
   std::shared_ptr<Toaster> toaster;
-
-  void SetUp() override {
-    auto made = HeadlessApp::create({.base_url = "http://127.0.0.1:9", .services = {.notifier = notifier}});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
-    app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-    toaster = app->managed().toaster;
-  }
-
-  void sign_in() {
-    SessionUser user;
-    user.id = "u1";
-    user.role = "RESTAURANT_ADMIN";
-    user.restaurant_id = "r1";
-    app->state().session->set(user);
-  }
 };
 
 TEST(NotificationSettingNames, JsonAndLogNames) {
@@ -75,7 +73,7 @@ TEST(NotificationSettingNames, JsonAndLogNames) {
 
 TEST_F(CommandsTest, BothCommandsNeedASignedInUser) {
   for (const char* command : {"notifications_status", "notifications_test"}) {
-    const auto out = app->call(command);
+    const auto out = app_->call(command);
     ASSERT_TRUE(out.contains("error")) << command << ": " << out.dump();
     EXPECT_EQ(out["error"]["kind"], "noSession") << command;
   }
@@ -87,7 +85,7 @@ TEST_F(CommandsTest, StatusAnswersTheDesktopsSetting) {
   sign_in();
   for (const auto s : kAllSettings) {
     notifier->set_setting(s);
-    const auto out = app->call("notifications_status");
+    const auto out = app_->call("notifications_status");
     ASSERT_TRUE(out.contains("answer")) << out.dump();
     EXPECT_EQ(out["answer"].dump(),
               R"({"setting":")" + std::string(platform::json_name(s)) + R"(","server":"present"})");
@@ -99,7 +97,7 @@ TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
   sign_in();
   for (const auto s : {NotificationSetting::Enabled, NotificationSetting::Unavailable}) {
     notifier->set_setting(s);
-    const auto out = app->call("notifications_test");
+    const auto out = app_->call("notifications_test");
     ASSERT_TRUE(out.contains("answer")) << out.dump();
     EXPECT_EQ(out["answer"]["setting"], platform::json_name(s));
   }
@@ -113,18 +111,18 @@ TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
   EXPECT_FALSE(n.tag.has_value());
   // Kept like an order notification, and closed with them when nothing waits.
   EXPECT_EQ(toaster->kept(), 2u);
-  app->state().ring->reset_order_alerts();
+  app_->state().ring->reset_order_alerts();
   EXPECT_EQ(toaster->kept(), 0u);
   EXPECT_THAT(notifier->closed_groups(), ::testing::ElementsAre("orders"));
 }
 
 TEST_F(CommandsTest, ClickingTheTestNotificationBringsTheWindowWithoutAnOrder) {
   sign_in();
-  ASSERT_TRUE(app->call("notifications_test").contains("answer"));
-  const auto before = app->shell().events().size();
+  ASSERT_TRUE(app_->call("notifications_test").contains("answer"));
+  const auto before = app_->shell().events().size();
   ASSERT_TRUE(notifier->click(0));
-  ASSERT_TRUE(app->shell().wait_for("orders:focus", alerts_test::kPatience, before));
-  const auto events = app->shell().events();
+  ASSERT_TRUE(app_->shell().wait_for("orders:focus", alerts_test::kPatience, before));
+  const auto events = app_->shell().events();
   EXPECT_EQ(events.back().name, "orders:focus");
   EXPECT_EQ(events.back().payload.dump(), R"({"orderId":null})");
 }
@@ -134,7 +132,7 @@ TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
   LogCapture log("events");
   for (const auto s : {NotificationSetting::DisabledForApplication, NotificationSetting::DisabledForUser}) {
     notifier->set_setting(s);
-    const auto out = app->call("notifications_test");
+    const auto out = app_->call("notifications_test");
     ASSERT_TRUE(out.contains("error")) << out.dump();
     EXPECT_EQ(out["error"].dump(),
               nlohmann::ordered_json(
@@ -151,19 +149,19 @@ TEST_F(CommandsTest, NoNotificationServerIsToldApartFromNotificationsSwitchedOff
   sign_in();
   notifier->set_server_presence(platform::ServerPresence::Absent);
   notifier->set_setting(platform::NotificationSetting::DisabledForUser);
-  EXPECT_EQ(app->call("notifications_status")["answer"]["server"], "absent");
-  const auto out = app->call("notifications_test");
+  EXPECT_EQ(app_->call("notifications_status")["answer"]["server"], "absent");
+  const auto out = app_->call("notifications_test");
   ASSERT_TRUE(out.contains("error")) << out.dump();
   EXPECT_EQ(out["error"]["message"], kNoServerMessage) << "nothing to switch on where no server runs";
   notifier->set_server_presence(platform::ServerPresence::Present);
-  EXPECT_EQ(app->call("notifications_test")["error"]["message"], kTestNotShownMessage);
+  EXPECT_EQ(app_->call("notifications_test")["error"]["message"], kTestNotShownMessage);
 }
 
 TEST_F(CommandsTest, AFailureToShowAnswersTheMessage) {
   sign_in();
   LogCapture log("events");
   notifier->fail_with("Timeout was reached");
-  const auto out = app->call("notifications_test");
+  const auto out = app_->call("notifications_test");
   ASSERT_TRUE(out.contains("error")) << out.dump();
   EXPECT_EQ(out["error"]["kind"], "invalid");
   EXPECT_EQ(out["error"]["message"], kMessage);

@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "alert_test_support.hpp"
-#include "app/headless.hpp"
+#include "desk_fixture.hpp"
 #include "platform/desktop/web_page.hpp"
+#include "test_app.hpp"
 #include "weather/weather_service.hpp"
 #include "weather_double.hpp"
 
@@ -571,42 +572,51 @@ TEST(WeatherClient, TheProgramsClientTalksHttpsOnly) {
 
 // ---- the commands ------------------------------------------------------------------------
 
-TEST(WeatherCommands, ThroughTheDispatcher) {
+// The shared desk without a platform, started by each test when it is ready for it.
+class WeatherCommands : public testing::DeskFixture {
+ protected:
+  void SetUp() override {}
+  void start_desk() {
+    HeadlessOptions options;
+    options.base_url = testing::kDeadOrigin;
+    DeskFixture::start_desk(std::move(options));
+  }
+};
+
+TEST_F(WeatherCommands, ThroughTheDispatcher) {
   WeatherDouble service;
   service.start();
   service.set_default(WeatherAnswer::ok(vc_body(good_current())));
-  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9"});
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
-  auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-  app->managed().weather = make_weather_state_for_loopback_tests(service.origin(), "0.2.7");
+  start_desk();
+  app_->managed().weather = make_weather_state_for_loopback_tests(service.origin(), "0.2.7");
 
-  auto out = app->call("weather_current", {{"force", false}});
+  auto out = app_->call("weather_current", {{"force", false}});
   ASSERT_TRUE(out.contains("error")) << out.dump();
   EXPECT_EQ(out["error"]["kind"], "noSession");
 
   SessionUser user;
   user.restaurant_id = "r1";
-  app->state().session->set(user);
-  out = app->call("weather_current");
+  app_->state().session->set(user);
+  out = app_->call("weather_current");
   ASSERT_TRUE(out.contains("answer")) << out.dump();
   std::vector<std::string> keys;
   for (const auto& [k, v] : out["answer"].items()) keys.push_back(k);
   EXPECT_THAT(keys, ::testing::ElementsAre("temperatureC", "feelsLikeC", "windKmh", "humidityPct", "condition", "isDay",
                                            "observedAt", "fetchedAt", "provider", "stale"));
   EXPECT_EQ(out["answer"]["condition"], "partlyCloudy");
-  out = app->call("weather_current", {{"force", true}});  // younger than a minute: the cache
+  out = app_->call("weather_current", {{"force", true}});  // younger than a minute: the cache
   ASSERT_TRUE(out.contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
   // The cache outlives the session.
-  app->state().session->set(std::nullopt);
-  EXPECT_EQ(app->call("weather_current")["error"]["kind"], "noSession");
-  app->state().session->set(user);
-  EXPECT_TRUE(app->call("weather_current").contains("answer"));
+  app_->state().session->set(std::nullopt);
+  EXPECT_EQ(app_->call("weather_current")["error"]["kind"], "noSession");
+  app_->state().session->set(user);
+  EXPECT_TRUE(app_->call("weather_current").contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
 }
 
 // GIO reads the desktop's folders once: this test runs in a process of its own.
-TEST(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
+TEST_F(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   if (!alerts_test::in_own_process()) return;
   const auto root = std::filesystem::temp_directory_path() / ("tavrena-browser-" + std::to_string(::getpid()));
   const auto apps = root / "data" / "applications";
@@ -640,10 +650,8 @@ TEST(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) unsetenv(var);
 
-  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9"});
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
-  auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-  const auto out = app->call("weather_open_source");  // no session needed
+  start_desk();
+  const auto out = app_->call("weather_open_source");  // no session needed
   ASSERT_TRUE(out.contains("answer")) << out.dump();
   EXPECT_TRUE(out["answer"].is_null());
 

@@ -1,5 +1,6 @@
 #include "admin_routes.hpp"
 
+#include "double_core.hpp"
 #include "session_routes.hpp"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::size_t kDefaultPage = 30;
 
-AdminReply error(int status, const std::string& message) { return {status, Json{{"error", message}}}; }
+Answer error(int status, const std::string& message) { return json_answer(status, Json{{"error", message}}); }
 
 std::optional<std::string> text_field(const Json& object, const char* key) {
   auto it = object.find(key);
@@ -40,27 +41,27 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AdminReply Administration::profile_route(const AdminRequest& r) {
+Answer Administration::profile_route(const Call& r) {
   std::lock_guard lock(mu_);
-  if (r.method == "GET") return {200, Json{{"restaurant", profile_}}};
-  if (role_of(r.user) != "MANAGER") return error(403, "Bu amal uchun ruxsat yo'q.");
+  if (r.method == "GET") return json_answer(200, Json{{"restaurant", profile_}});
+  if (role_of(*r.user) != "MANAGER") return error(403, "Bu amal uchun ruxsat yo'q.");
   auto request = Json::parse(r.body, nullptr, false);
   auto phone = request.is_object() ? text_field(request, "phone") : std::nullopt;
   if (!phone || phone->empty()) return error(400, "Telefon raqamini kiriting.");
   profile_["phone"] = *phone;
-  add_entry_locked({{"actor", r.user.full_name},
-                    {"actorRole", role_of(r.user)},
+  add_entry_locked({{"actor", r.user->full_name},
+                    {"actorRole", role_of(*r.user)},
                     {"action", "RESTAURANT_PHONE_CHANGED"},
                     {"targetType", "RESTAURANT"},
                     {"summary", "Restoran telefoni o'zgartirildi: " + *phone}});
-  return {200, Json{{"restaurant", profile_}}};
+  return json_answer(200, Json{{"restaurant", profile_}});
 }
 
-AdminReply Administration::audit_route(const AdminRequest& r) const {
+Answer Administration::audit_route(const Call& r) const {
   std::size_t limit = kDefaultPage;
-  if (r.limit) {
+  if (const auto asked = r.param("limit")) {
     try {
-      limit = std::clamp<std::size_t>(std::stoul(*r.limit), 1, 100);
+      limit = std::clamp<std::size_t>(std::stoul(*asked), 1, 100);
     } catch (const std::exception&) {
       return error(400, "limit noto'g'ri.");
     }
@@ -68,9 +69,9 @@ AdminReply Administration::audit_route(const AdminRequest& r) const {
   std::lock_guard lock(mu_);
   // Newest first; a cursor "<at>..<id>" names the last entry of the page before.
   std::size_t start = entries_.size();
-  if (r.before) {
-    const auto cut = r.before->rfind("..");
-    const std::string id = cut == std::string::npos ? *r.before : r.before->substr(cut + 2);
+  if (const auto before = r.param("before")) {
+    const auto cut = before->rfind("..");
+    const std::string id = cut == std::string::npos ? *before : before->substr(cut + 2);
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Json& e) { return e.value("id", "") == id; });
     if (it == entries_.end()) return error(400, "Sahifa belgisi eskirgan.");
     start = static_cast<std::size_t>(it - entries_.begin());
@@ -80,7 +81,7 @@ AdminReply Administration::audit_route(const AdminRequest& r) const {
   while (i > 0 && page.size() < limit) page.push_back(entries_[--i]);
   Json cursor = nullptr;
   if (i > 0 && !page.empty()) cursor = page.back().value("at", "") + ".." + page.back().value("id", "");
-  return {200, Json{{"entries", page}, {"nextCursor", cursor}}};
+  return json_answer(200, Json{{"entries", page}, {"nextCursor", cursor}});
 }
 
 Json Administration::account_record(const Account& account, const Account& user) {
@@ -100,18 +101,18 @@ Json Administration::account_record(const Account& account, const Account& user)
           {"isSelf", account.login == user.login}};
 }
 
-AdminReply Administration::staff_list(const AdminRequest& r) {
+Answer Administration::staff_list(const Call& r, const std::string& restaurant_id) {
   std::lock_guard lock(mu_);
   Json staff = Json::array();
   for (const auto& account : sessions_.accounts()) {
-    if (account.role == "RESTAURANT_ADMIN" && account.restaurant_id == r.restaurant_id) {
-      staff.push_back(account_record(account, r.user));
+    if (account.role == "RESTAURANT_ADMIN" && account.restaurant_id == restaurant_id) {
+      staff.push_back(account_record(account, *r.user));
     }
   }
-  return {200, Json{{"staff", staff}}};
+  return json_answer(200, Json{{"staff", staff}});
 }
 
-AdminReply Administration::staff_create(const AdminRequest& r) {
+Answer Administration::staff_create(const Call& r, const std::string& restaurant_id) {
   auto request = Json::parse(r.body, nullptr, false);
   if (!request.is_object()) return error(400, "So'rov noto'g'ri.");
   auto name = text_field(request, "fullName");
@@ -131,28 +132,28 @@ AdminReply Administration::staff_create(const AdminRequest& r) {
   account.id = id_for(*login);
   account.full_name = *name;
   if (auto phone = text_field(request, "phone")) account.phone = *phone;
-  account.restaurant_id = r.restaurant_id;
+  account.restaurant_id = restaurant_id;
   account.restaurant_role = "STAFF";
   sessions_.add_account(account);
   meta_[account.login].created_at = rfc3339(Clock::now());
-  add_entry_locked({{"actor", r.user.full_name},
-                    {"actorRole", role_of(r.user)},
+  add_entry_locked({{"actor", r.user->full_name},
+                    {"actorRole", role_of(*r.user)},
                     {"action", "STAFF_CREATED"},
                     {"targetType", "STAFF"},
                     {"summary", "Yangi xodim qo'shildi: " + *name + " (" + *login + ")"}});
-  return {200, Json{{"account", account_record(account, r.user)}}};
+  return json_answer(200, Json{{"account", account_record(account, *r.user)}});
 }
 
-AdminReply Administration::staff_update(const AdminRequest& r, const std::string& id) {
+Answer Administration::staff_update(const Call& r, const std::string& restaurant_id, const std::string& id) {
   auto request = Json::parse(r.body, nullptr, false);
   if (!request.is_object() || request.empty()) return error(400, "O'zgartirish yo'q.");
   std::lock_guard lock(mu_);
   std::optional<Account> found;
   for (const auto& a : sessions_.accounts()) {
-    if (a.id == id && a.restaurant_id == r.restaurant_id) found = a;
+    if (a.id == id && a.restaurant_id == restaurant_id) found = a;
   }
   if (!found) return error(404, "Xodim topilmadi.");
-  if (role_of(*found) != "STAFF" || found->login == r.user.login) {
+  if (role_of(*found) != "STAFF" || found->login == r.user->login) {
     return error(403, "Bu hisobni Markaziy Admin boshqaradi.");
   }
   Account account = *found;
@@ -198,12 +199,12 @@ AdminReply Administration::staff_update(const AdminRequest& r, const std::string
   if (sign_out) sessions_.end_sessions_of(account.login);
   std::string what;
   for (const auto& c : changed) what += (what.empty() ? "" : ", ") + c;
-  add_entry_locked({{"actor", r.user.full_name},
-                    {"actorRole", role_of(r.user)},
+  add_entry_locked({{"actor", r.user->full_name},
+                    {"actorRole", role_of(*r.user)},
                     {"action", "STAFF_UPDATED"},
                     {"targetType", "STAFF"},
                     {"summary", "Xodim " + account.full_name + ": " + what}});
-  return {200, Json{{"account", account_record(account, r.user)}}};
+  return json_answer(200, Json{{"account", account_record(account, *r.user)}});
 }
 
 void Administration::state_changed(const Account& user, const std::string& open_state) {

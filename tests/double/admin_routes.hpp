@@ -23,23 +23,10 @@
 namespace tavrena::testing {
 
 class RouteTable;
+struct Call;
+struct Answer;
 class Restaurant;
 class Sessions;
-
-struct AdminRequest {
-  std::string method;
-  std::string path;  // without the query
-  std::optional<std::string> limit;
-  std::optional<std::string> before;
-  std::string body;
-  Account user;               // the signed-in account, already admitted to the restaurant
-  std::string restaurant_id;  // of the restaurant the double holds
-};
-
-struct AdminReply {
-  int status = 200;
-  Json body;
-};
 
 class Administration {
  public:
@@ -62,11 +49,12 @@ class Administration {
     std::optional<std::string> kept_password;  // while switched off
   };
 
-  AdminReply profile_route(const AdminRequest& r);
-  AdminReply audit_route(const AdminRequest& r) const;
-  AdminReply staff_list(const AdminRequest& r);
-  AdminReply staff_create(const AdminRequest& r);
-  AdminReply staff_update(const AdminRequest& r, const std::string& id);
+  // Each route on the admitted call; `restaurant_id` is that of the restaurant the double holds.
+  Answer profile_route(const Call& r);
+  Answer audit_route(const Call& r) const;
+  Answer staff_list(const Call& r, const std::string& restaurant_id);
+  Answer staff_create(const Call& r, const std::string& restaurant_id);
+  Answer staff_update(const Call& r, const std::string& restaurant_id, const std::string& id);
   Json account_record(const Account& account, const Account& user);
   void add_entry_locked(Json entry);
   // The open state was changed by `user`.

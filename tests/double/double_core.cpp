@@ -52,6 +52,8 @@ void RouteTable::add(std::string method, std::string pattern, Access access, Han
 
 void RouteTable::set_gate(Gate gate) { gate_ = std::move(gate); }
 
+void RouteTable::set_fallback(Handler handler) { fallback_ = std::move(handler); }
+
 bool RouteTable::matches(const Route& route, const std::vector<std::string_view>& parts,
                          std::vector<std::string>& ids) {
   if (route.segments.size() != parts.size()) return false;
@@ -80,6 +82,7 @@ Answer RouteTable::answer(Call call) const {
     }
     allow += (allow.empty() ? "" : ", ") + route.method;
   }
+  if (!found && allow.empty() && fallback_) return fallback_(call);
   if (!found) return allow.empty() ? not_found() : method_not_allowed(allow);
   call.ids = std::move(ids);
 

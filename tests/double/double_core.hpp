@@ -38,6 +38,10 @@ struct Answer {
   std::string content_type = "application/json";
   HeaderList headers;
   std::shared_ptr<Stream> stream;  // a stream instead of a body
+  // The body goes out byte for byte with its length, never compressed by the server (an
+  // outside service's answer whose sizes and encoding a test sets exactly).
+  bool as_sent = false;
+  bool drop = false;  // the connection is closed without any answer
 };
 
 Answer json_answer(int status, const Json& body);
@@ -80,6 +84,8 @@ class RouteTable {
   // `pattern` is a path; a segment "{id}" matches an identifier ("/api/orders/{id}/dispatch").
   void add(std::string method, std::string pattern, Access access, Handler handler);
   void set_gate(Gate gate);
+  // Answers the requests whose path no route has (default: 404), as they are: no gate, no ETag.
+  void set_fallback(Handler handler);
 
   // The answer of the request's route: 404 when no route has its path, 405 with Allow when
   // none has its method, the gate's refusal when it is not admitted. Every JSON record read
@@ -97,6 +103,7 @@ class RouteTable {
 
   std::vector<Route> routes_;
   Gate gate_;
+  Handler fallback_;
 };
 
 // The open streams. A route answers with a new stream; the server opens it here when the

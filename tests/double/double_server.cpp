@@ -206,6 +206,12 @@ void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& r
   }
   if (!fault) {
     auto answer = route(req, body);
+    if (answer.drop) {
+      log(req, "dropped");
+      drop(req);
+      res.status = 500;
+      return;
+    }
     log(req, std::to_string(answer.status));
     write(res, std::move(answer));
     return;
@@ -299,6 +305,16 @@ void DoubleServer::Impl::write(httplib::Response& res, Answer answer) {
     return;
   }
   if (answer.status == 304 || answer.status == 204 || (answer.body.empty() && answer.status >= 300)) return;
+  if (answer.as_sent && !answer.body.empty()) {
+    // The server compresses a body it is given whole, but never one it reads from a provider of
+    // known length.
+    auto body = std::make_shared<std::string>(std::move(answer.body));
+    res.set_content_provider(body->size(), answer.content_type,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                             });
+    return;
+  }
   res.set_content(answer.body, answer.content_type);
 }
 

@@ -1,5 +1,7 @@
 #include "menu_routes.hpp"
 
+#include "double_core.hpp"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -10,15 +12,16 @@ namespace {
 const std::string kMedia = "/api/media/";
 constexpr const char* kModerated[] = {"name", "description", "image", "price", "foodCategoryId"};
 
-MenuReply json_reply(int status, const Json& body) { return {status, body.dump(), "application/json"}; }
-MenuReply error_reply(int status, const std::string& message, const std::string& code = {}) {
-  Json body = {{"error", message}};
-  if (!code.empty()) body["code"] = code;
-  return json_reply(status, body);
+Answer bytes_answer(int status, std::string body, std::string content_type) {
+  Answer answer;
+  answer.status = status;
+  answer.body = std::move(body);
+  answer.content_type = std::move(content_type);
+  return answer;
 }
-MenuReply no_content() { return {204, "", ""}; }
-MenuReply bad_request(const std::string& message) { return error_reply(400, message, "VALIDATION"); }
-MenuReply food_not_found() { return error_reply(404, "Taom topilmadi.", "NOT_FOUND"); }
+Answer no_content() { return bytes_answer(204, "", ""); }
+Answer invalid_request(std::string_view message) { return error_answer(400, message, "VALIDATION"); }
+Answer food_not_found() { return error_answer(404, "Taom topilmadi.", "NOT_FOUND"); }
 
 std::optional<Json> parse_object(const std::string& body) {
   auto j = Json::parse(body, nullptr, false);
@@ -335,30 +338,30 @@ bool MenuPlatform::review_addons(const std::string& food_id, bool approve, const
 
 // --- dishes --------------------------------------------------------------------------------
 
-MenuReply MenuPlatform::menu_get() const {
+Answer MenuPlatform::menu_get() const {
   std::lock_guard lock(mu_);
   Json sections = Json::array();
   for (const auto& s : sections_) sections.push_back(section_record_locked(s));
-  return json_reply(200, {{"foods", foods_}, {"categories", sections}, {"foodCategories", categories_}});
+  return json_answer(200, {{"foods", foods_}, {"categories", sections}, {"foodCategories", categories_}});
 }
 
-MenuReply MenuPlatform::menu_create(const MenuRequest& r) {
+Answer MenuPlatform::menu_create(const Call& r) {
   auto in = parse_object(r.body);
-  if (!in) return bad_request("So'rov noto'g'ri.");
+  if (!in) return invalid_request("So'rov noto'g'ri.");
   const Json& b = *in;
   if (!b.contains("name") || !b["name"].is_string() || b["name"].get<std::string>().empty()) {
-    return bad_request("Taom nomi kiritilishi shart.");
+    return invalid_request("Taom nomi kiritilishi shart.");
   }
-  if (!b.contains("price") || !b["price"].is_number_integer()) return bad_request("Narx noto'g'ri.");
+  if (!b.contains("price") || !b["price"].is_number_integer()) return invalid_request("Narx noto'g'ri.");
   std::lock_guard lock(mu_);
   const std::string category_id = b.value("foodCategoryId", "");
   auto category = std::find_if(categories_.begin(), categories_.end(),
                                [&](const Json& c) { return c.value("id", "") == category_id; });
-  if (category == categories_.end()) return bad_request("Kategoriya topilmadi.");
+  if (category == categories_.end()) return invalid_request("Kategoriya topilmadi.");
   const Json section = b.value("categoryId", Json());
   if (section.is_string() &&
       std::none_of(sections_.begin(), sections_.end(), [&](const Json& s) { return s["id"] == section; })) {
-    return bad_request("Bo'lim topilmadi.");
+    return invalid_request("Bo'lim topilmadi.");
   }
   const std::string at = now_text();
   auto flag = [&](const char* key) { return b.value(key, Json()).is_boolean() ? b[key] : Json(true); };
@@ -380,12 +383,12 @@ MenuReply MenuPlatform::menu_create(const MenuRequest& r) {
                {"createdAt", at},
                {"updatedAt", at}};
   foods_.push_back(food);
-  return json_reply(201, {{"food", food}});
+  return json_answer(201, {{"food", food}});
 }
 
-MenuReply MenuPlatform::food_patch(const std::string& id, const MenuRequest& r) {
+Answer MenuPlatform::food_patch(const std::string& id, const Call& r) {
   auto in = parse_object(r.body);
-  if (!in || in->empty()) return bad_request("O'zgarish yo'q.");
+  if (!in || in->empty()) return invalid_request("O'zgarish yo'q.");
   std::lock_guard lock(mu_);
   Json* f = food_locked(id);
   if (f == nullptr) return food_not_found();
@@ -393,11 +396,11 @@ MenuReply MenuPlatform::food_patch(const std::string& id, const MenuRequest& r) 
   if (b.contains("foodCategoryId")) {
     auto category = std::find_if(categories_.begin(), categories_.end(),
                                  [&](const Json& c) { return c["id"] == b["foodCategoryId"]; });
-    if (category == categories_.end()) return bad_request("Kategoriya topilmadi.");
+    if (category == categories_.end()) return invalid_request("Kategoriya topilmadi.");
   }
   if (b.contains("categoryId") && b["categoryId"].is_string() &&
       std::none_of(sections_.begin(), sections_.end(), [&](const Json& s) { return s["id"] == b["categoryId"]; })) {
-    return bad_request("Bo'lim topilmadi.");
+    return invalid_request("Bo'lim topilmadi.");
   }
   const std::string at = now_text();
   const bool live = (*f)["approvalStatus"] == "APPROVED";
@@ -435,26 +438,26 @@ MenuReply MenuPlatform::food_patch(const std::string& id, const MenuRequest& r) 
     if (c["id"] == (*f)["foodCategoryId"]) (*f)["foodCategoryName"] = c["name"];
   }
   (*f)["updatedAt"] = at;
-  return json_reply(200, {{"food", *f}});
+  return json_answer(200, {{"food", *f}});
 }
 
-MenuReply MenuPlatform::food_delete(const std::string& id) {
+Answer MenuPlatform::food_delete(const std::string& id) {
   std::lock_guard lock(mu_);
   auto it = std::find_if(foods_.begin(), foods_.end(), [&](const Json& f) { return f.value("id", "") == id; });
   if (it == foods_.end()) return food_not_found();
   foods_.erase(it);
   addons_.erase(id);
   if (archived_on_delete_.count(id)) {
-    return json_reply(
+    return json_answer(
         200, {{"mode", "ARCHIVED"}, {"message", "Taom buyurtmalarda qatnashgan, shuning uchun arxivga o'tkazildi."}});
   }
-  return json_reply(200, {{"mode", "DELETED"}, {"message", nullptr}});
+  return json_answer(200, {{"mode", "DELETED"}, {"message", nullptr}});
 }
 
-MenuReply MenuPlatform::availability(const MenuRequest& r) {
+Answer MenuPlatform::availability(const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["foodIds"].is_array() || !(*in)["isAvailable"].is_boolean())
-    return bad_request("So'rov noto'g'ri.");
+    return invalid_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);
   std::vector<std::string> ids;
   for (const auto& id : (*in)["foodIds"]) {
@@ -469,28 +472,28 @@ MenuReply MenuPlatform::availability(const MenuRequest& r) {
     (*f)["updatedAt"] = at;
     changed.push_back(*f);
   }
-  return json_reply(200, {{"foods", changed}});
+  return json_answer(200, {{"foods", changed}});
 }
 
 // --- photos --------------------------------------------------------------------------------
 
-MenuReply MenuPlatform::media_get(const std::string& id, bool thumb) const {
+Answer MenuPlatform::media_get(const std::string& id, bool thumb) const {
   std::lock_guard lock(mu_);
   auto it = media_.find(id);
-  if (it == media_.end()) return error_reply(404, "Rasm topilmadi.", "NOT_FOUND");
+  if (it == media_.end()) return error_answer(404, "Rasm topilmadi.", "NOT_FOUND");
   const auto& item = it->second;
-  if (thumb && !item.thumb_bytes.empty()) return {200, item.thumb_bytes, item.thumb_content_type};
-  return {200, item.bytes, item.content_type};
+  if (thumb && !item.thumb_bytes.empty()) return bytes_answer(200, item.thumb_bytes, item.thumb_content_type);
+  return bytes_answer(200, item.bytes, item.content_type);
 }
 
-MenuReply MenuPlatform::media_upload(const MenuRequest& r) {
-  auto parts = form_parts(r.content_type, r.body);
+Answer MenuPlatform::media_upload(const Call& r) {
+  auto parts = form_parts(r.header("Content-Type").value_or(""), r.body);
   auto image = parts.find("image");
   auto thumb = parts.find("thumb");
-  if (image == parts.end() || thumb == parts.end()) return bad_request("Rasm topilmadi.");
+  if (image == parts.end() || thumb == parts.end()) return invalid_request("Rasm topilmadi.");
   const auto image_type = picture_type(image->second);
   const auto thumb_type = picture_type(thumb->second);
-  if (!image_type || !thumb_type) return bad_request("Faqat JPG, PNG yoki WebP rasm yuklash mumkin.");
+  if (!image_type || !thumb_type) return invalid_request("Faqat JPG, PNG yoki WebP rasm yuklash mumkin.");
   std::lock_guard lock(mu_);
   const std::string id = next_id("med_");
   media_[id] = MediaItem{image->second, *image_type, thumb->second, *thumb_type};
@@ -499,51 +502,51 @@ MenuReply MenuPlatform::media_upload(const MenuRequest& r) {
                  {"url", kMedia + id},
                  {"width", size ? Json(size->first) : Json()},
                  {"height", size ? Json(size->second) : Json()}};
-  return json_reply(201, {{"image", record}});
+  return json_answer(201, {{"image", record}});
 }
 
 // --- sections ------------------------------------------------------------------------------
 
-MenuReply MenuPlatform::sections_get() const {
+Answer MenuPlatform::sections_get() const {
   std::lock_guard lock(mu_);
   Json sections = Json::array();
   for (const auto& s : sections_) sections.push_back(section_record_locked(s));
-  return json_reply(200, {{"categories", sections}});
+  return json_answer(200, {{"categories", sections}});
 }
 
-MenuReply MenuPlatform::section_create(const MenuRequest& r) {
+Answer MenuPlatform::section_create(const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["name"].is_string() || (*in)["name"].get<std::string>().empty()) {
-    return bad_request("Bo'lim nomi kiritilishi shart.");
+    return invalid_request("Bo'lim nomi kiritilishi shart.");
   }
   std::lock_guard lock(mu_);
   for (const auto& s : sections_) {
-    if (s["name"] == (*in)["name"]) return error_reply(409, "Bunday nomli bo'lim bor.", "CONFLICT");
+    if (s["name"] == (*in)["name"]) return error_answer(409, "Bunday nomli bo'lim bor.", "CONFLICT");
   }
   std::int64_t last = -1;
   for (const auto& s : sections_) last = std::max<std::int64_t>(last, s.value("sortOrder", 0));
   Json section = {{"id", next_id("sec_")}, {"name", (*in)["name"]}, {"sortOrder", last + 1}, {"isActive", true}};
   sections_.push_back(section);
-  return json_reply(201, {{"category", section_record_locked(section)}});
+  return json_answer(201, {{"category", section_record_locked(section)}});
 }
 
-MenuReply MenuPlatform::section_patch(const std::string& id, const MenuRequest& r) {
+Answer MenuPlatform::section_patch(const std::string& id, const Call& r) {
   auto in = parse_object(r.body);
-  if (!in || in->empty()) return bad_request("O'zgarish yo'q.");
+  if (!in || in->empty()) return invalid_request("O'zgarish yo'q.");
   std::lock_guard lock(mu_);
   for (auto& s : sections_) {
     if (s["id"] != id) continue;
     if (in->contains("name")) s["name"] = (*in)["name"];
     if (in->contains("isActive")) s["isActive"] = (*in)["isActive"];
-    return json_reply(200, {{"category", section_record_locked(s)}});
+    return json_answer(200, {{"category", section_record_locked(s)}});
   }
-  return error_reply(404, "Bo'lim topilmadi.", "NOT_FOUND");
+  return error_answer(404, "Bo'lim topilmadi.", "NOT_FOUND");
 }
 
-MenuReply MenuPlatform::section_delete(const std::string& id) {
+Answer MenuPlatform::section_delete(const std::string& id) {
   std::lock_guard lock(mu_);
   auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Json& s) { return s["id"] == id; });
-  if (it == sections_.end()) return error_reply(404, "Bo'lim topilmadi.", "NOT_FOUND");
+  if (it == sections_.end()) return error_answer(404, "Bo'lim topilmadi.", "NOT_FOUND");
   sections_.erase(it);
   for (auto& f : foods_) {
     if (f.value("categoryId", Json()) == id) f["categoryId"] = nullptr;
@@ -551,9 +554,9 @@ MenuReply MenuPlatform::section_delete(const std::string& id) {
   return no_content();
 }
 
-MenuReply MenuPlatform::sections_order(const MenuRequest& r) {
+Answer MenuPlatform::sections_order(const Call& r) {
   auto in = parse_object(r.body);
-  if (!in || !(*in)["ids"].is_array()) return bad_request("So'rov noto'g'ri.");
+  if (!in || !(*in)["ids"].is_array()) return invalid_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);
   std::set<std::string> given;
   for (const auto& id : (*in)["ids"]) {
@@ -561,7 +564,7 @@ MenuReply MenuPlatform::sections_order(const MenuRequest& r) {
   }
   std::set<std::string> held;
   for (const auto& s : sections_) held.insert(s["id"].get<std::string>());
-  if (given != held || (*in)["ids"].size() != held.size()) return bad_request("Bo'limlar ro'yxati to'liq emas.");
+  if (given != held || (*in)["ids"].size() != held.size()) return invalid_request("Bo'limlar ro'yxati to'liq emas.");
   std::int64_t order = 0;
   std::vector<Json> sorted;
   for (const auto& id : (*in)["ids"]) {
@@ -575,24 +578,24 @@ MenuReply MenuPlatform::sections_order(const MenuRequest& r) {
   sections_ = std::move(sorted);
   Json out = Json::array();
   for (const auto& s : sections_) out.push_back(section_record_locked(s));
-  return json_reply(200, {{"categories", out}});
+  return json_answer(200, {{"categories", out}});
 }
 
 // --- add-ons -------------------------------------------------------------------------------
 
-MenuReply MenuPlatform::addons_get(const std::string& food_id) const {
+Answer MenuPlatform::addons_get(const std::string& food_id) const {
   std::lock_guard lock(mu_);
   if (std::none_of(foods_.begin(), foods_.end(), [&](const Json& f) { return f.value("id", "") == food_id; })) {
     return food_not_found();
   }
-  return json_reply(200, editor_locked(food_id));
+  return json_answer(200, editor_locked(food_id));
 }
 
-MenuReply MenuPlatform::addons_put(const std::string& food_id, const MenuRequest& r) {
+Answer MenuPlatform::addons_put(const std::string& food_id, const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["config"].is_object() || !(*in)["config"]["groups"].is_array() ||
       !(*in)["baseVersion"].is_number_integer() || !(*in)["submit"].is_boolean()) {
-    return bad_request("So'rov noto'g'ri.");
+    return invalid_request("So'rov noto'g'ri.");
   }
   std::lock_guard lock(mu_);
   if (food_locked(food_id) == nullptr) return food_not_found();
@@ -600,7 +603,7 @@ MenuReply MenuPlatform::addons_put(const std::string& food_id, const MenuRequest
   if (!state.is_object()) state = Json::object();
   const std::int64_t version = state.value("version", 1);
   if ((*in)["baseVersion"].get<std::int64_t>() != version) {
-    return error_reply(409, "Qo'shimchalar boshqa joyda o'zgartirilgan. Qayta oching.", "VERSION_CONFLICT");
+    return error_answer(409, "Qo'shimchalar boshqa joyda o'zgartirilgan. Qayta oching.", "VERSION_CONFLICT");
   }
   const bool submit = (*in)["submit"].get<bool>();
   const std::string at = now_text();
@@ -613,31 +616,31 @@ MenuReply MenuPlatform::addons_put(const std::string& food_id, const MenuRequest
                        {"diff", diff_of(state.value("published", Json::array()), groups)},
                        {"baseVersion", version},
                        {"submittedAt", submit ? Json(at) : Json()},
-                       {"submittedByName", submit ? Json(r.user_name) : Json()},
+                       {"submittedByName", submit ? Json(r.user ? r.user->full_name : std::string()) : Json()},
                        {"reviewedAt", nullptr},
                        {"reviewedByName", nullptr},
                        {"rejectionReason", nullptr},
                        {"updatedAt", at}};
   state["version"] = version;
-  return json_reply(200, editor_locked(food_id));
+  return json_answer(200, editor_locked(food_id));
 }
 
-MenuReply MenuPlatform::addons_delete(const std::string& food_id) {
+Answer MenuPlatform::addons_delete(const std::string& food_id) {
   std::lock_guard lock(mu_);
   if (food_locked(food_id) == nullptr) return food_not_found();
   auto it = addons_.find(food_id);
   if (it == addons_.end() || !it->second.value("proposal", Json()).is_object() ||
       it->second["proposal"]["status"] == "APPROVED" || it->second["proposal"]["status"] == "WITHDRAWN") {
-    return error_reply(404, "Qaytarib olinadigan taklif yo'q.", "NOT_FOUND");
+    return error_answer(404, "Qaytarib olinadigan taklif yo'q.", "NOT_FOUND");
   }
   it->second["proposal"]["status"] = "WITHDRAWN";
   it->second["proposal"]["updatedAt"] = now_text();
-  return json_reply(200, editor_locked(food_id));
+  return json_answer(200, editor_locked(food_id));
 }
 
-MenuReply MenuPlatform::option_patch(const std::string& option_id, const MenuRequest& r) {
+Answer MenuPlatform::option_patch(const std::string& option_id, const Call& r) {
   auto in = parse_object(r.body);
-  if (!in || !(*in)["isAvailable"].is_boolean()) return bad_request("So'rov noto'g'ri.");
+  if (!in || !(*in)["isAvailable"].is_boolean()) return invalid_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);
   for (auto& [food_id, state] : addons_) {
     if (!state.contains("published")) continue;
@@ -645,11 +648,11 @@ MenuReply MenuPlatform::option_patch(const std::string& option_id, const MenuReq
       for (auto& o : g["options"]) {
         if (o.value("id", Json()) != option_id) continue;
         o["isAvailable"] = (*in)["isAvailable"];
-        return json_reply(200, {{"option", {{"id", option_id}, {"isAvailable", o["isAvailable"]}}}});
+        return json_answer(200, {{"option", {{"id", option_id}, {"isAvailable", o["isAvailable"]}}}});
       }
     }
   }
-  return error_reply(404, "Variant topilmadi.", "NOT_FOUND");
+  return error_answer(404, "Variant topilmadi.", "NOT_FOUND");
 }
 
 }  // namespace tavrena::testing

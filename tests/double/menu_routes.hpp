@@ -30,23 +30,8 @@
 namespace tavrena::testing {
 
 class RouteTable;
-
-// A request to one of the menu's paths, from an admitted account.
-struct MenuRequest {
-  std::string method;
-  std::string path;   // decoded, without the query
-  std::string query;  // after the "?", or empty
-  std::string body;
-  std::string content_type;
-  std::optional<std::string> restaurant_id;  // the account's restaurant; none for open routes
-  std::string user_name;                     // who sends a proposal
-};
-
-struct MenuReply {
-  int status = 200;
-  std::string body;
-  std::string content_type = "application/json";
-};
+struct Call;
+struct Answer;
 
 // A stored picture and its thumbnail.
 struct MediaItem {
@@ -85,22 +70,22 @@ class MenuPlatform {
   bool review_addons(const std::string& food_id, bool approve, const std::string& reason = {});
 
  private:
-  MenuReply menu_get() const;
-  MenuReply menu_create(const MenuRequest& r);
-  MenuReply food_patch(const std::string& id, const MenuRequest& r);
-  MenuReply food_delete(const std::string& id);
-  MenuReply availability(const MenuRequest& r);
-  MenuReply media_get(const std::string& id, bool thumb) const;
-  MenuReply media_upload(const MenuRequest& r);
-  MenuReply sections_get() const;
-  MenuReply section_create(const MenuRequest& r);
-  MenuReply section_patch(const std::string& id, const MenuRequest& r);
-  MenuReply section_delete(const std::string& id);
-  MenuReply sections_order(const MenuRequest& r);
-  MenuReply addons_get(const std::string& food_id) const;
-  MenuReply addons_put(const std::string& food_id, const MenuRequest& r);
-  MenuReply addons_delete(const std::string& food_id);
-  MenuReply option_patch(const std::string& option_id, const MenuRequest& r);
+  Answer menu_get() const;
+  Answer menu_create(const Call& r);
+  Answer food_patch(const std::string& id, const Call& r);
+  Answer food_delete(const std::string& id);
+  Answer availability(const Call& r);
+  Answer media_get(const std::string& id, bool thumb) const;
+  Answer media_upload(const Call& r);
+  Answer sections_get() const;
+  Answer section_create(const Call& r);
+  Answer section_patch(const std::string& id, const Call& r);
+  Answer section_delete(const std::string& id);
+  Answer sections_order(const Call& r);
+  Answer addons_get(const std::string& food_id) const;
+  Answer addons_put(const std::string& food_id, const Call& r);
+  Answer addons_delete(const std::string& food_id);
+  Answer option_patch(const std::string& option_id, const Call& r);
 
   Json* food_locked(const std::string& id);
   Json section_record_locked(const Json& section) const;

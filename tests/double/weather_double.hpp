@@ -1,7 +1,7 @@
-// A local stand-in for the outside weather service: a plain-HTTP server on the loopback
-// interface that answers every request with the next scripted answer (or the default one) and
-// keeps a journal of the requests. The answers are written byte for byte as scripted, so a
-// test controls sizes and compression exactly.
+// A local stand-in for the outside weather service: the platform double's server core on the
+// loopback interface, without routes, answering every request with the next scripted answer (or
+// the default one) and keeping a journal of the requests. The answers are written byte for byte
+// as scripted, so a test controls sizes and compression exactly.
 //
 // Every operation is safe to call from any thread, also while requests are being served.
 #pragma once

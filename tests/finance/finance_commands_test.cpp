@@ -32,7 +32,7 @@ using FinanceCommands = FinanceDeskTest;
 // ---- who may ask, and what is checked before anything is sent ---------------------------
 
 TEST_F(FinanceCommands, StaffIsRefusedWhateverThePeriodAndNothingIsSent) {
-  sign_in("STAFF");
+  sign_in_locally("STAFF");
   for (const char* command : {"report_load", "finance_load", "report_export"}) {
     for (const auto& query :
          {nlohmann::json{{"preset", "today"}}, nlohmann::json{{"preset", "never"}}, nlohmann::json::object()}) {
@@ -41,16 +41,16 @@ TEST_F(FinanceCommands, StaffIsRefusedWhateverThePeriodAndNothingIsSent) {
           << command << " " << query.dump();
     }
   }
-  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(sent(), IsEmpty());
   EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
 }
 
 TEST_F(FinanceCommands, NobodySignedInIsNoSession) {
-  sign_out();
+  sign_out_locally();
   for (const char* command : {"report_load", "finance_load", "report_export"}) {
     EXPECT_EQ(error_of(call(command, with_query({{"preset", "today"}}))), error_record("noSession")) << command;
   }
-  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(sent(), IsEmpty());
 }
 
 TEST_F(FinanceCommands, ARefusedPeriodIsAnsweredWithItsSentenceAndNothingIsSent) {
@@ -59,32 +59,32 @@ TEST_F(FinanceCommands, ARefusedPeriodIsAnsweredWithItsSentenceAndNothingIsSent)
               error_record("invalid", "Davr 92 kundan oshmasin."))
         << command;
   }
-  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(sent(), IsEmpty());
 }
 
 TEST_F(FinanceCommands, AMistypedQueryIsRefusedByTheShellBeforeTheCommandRuns) {
-  sign_in("STAFF");  // the refusal comes before the role check
+  sign_in_locally("STAFF");  // the refusal comes before the role check
   for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"query", nullptr}},
                            nlohmann::json{{"query", "today"}}, nlohmann::json{{"query", 5}},
                            nlohmann::json{{"query", {{"preset", 1}}}}, nlohmann::json{{"query", {{"from", false}}}}}) {
     const auto answer = call("finance_load", args);
     EXPECT_TRUE(answer.contains("refusal")) << args.dump() << " → " << answer.dump();
   }
-  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(sent(), IsEmpty());
 }
 
 // ---- finance_load --------------------------------------------------------------------------
 
 TEST_F(FinanceCommands, FinanceAsksThePageThenTheSwitchesAndAnswersBoth) {
-  double_.script("GET", "/api/restaurant/finance",
-                 Fault::respond(200, Json{{"period", {{"from", "2024-05-01"}, {"to", "2024-05-31"}, {"days", 31}}},
-                                          {"restaurant", {{"balance", -1500}, {"currentRateBps", 1250}}},
-                                          {"paymentStatus", {{"methods", {{{"id", "stale"}}}}}}}));
-  double_.script("GET", "/api/payments/methods",
-                 Fault::respond(200, Json{{"methods", {{{"id", "cash"}, {"available", true}}}}}));
+  platform_.script("GET", "/api/restaurant/finance",
+                   Fault::respond(200, Json{{"period", {{"from", "2024-05-01"}, {"to", "2024-05-31"}, {"days", 31}}},
+                                            {"restaurant", {{"balance", -1500}, {"currentRateBps", 1250}}},
+                                            {"paymentStatus", {{"methods", {{{"id", "stale"}}}}}}}));
+  platform_.script("GET", "/api/payments/methods",
+                   Fault::respond(200, Json{{"methods", {{{"id", "cash"}, {"available", true}}}}}));
   const auto answer = call("finance_load", with_query({{"from", "2024-05-01"}, {"to", "2024-05-31"}}));
   ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-  EXPECT_THAT(requests(),
+  EXPECT_THAT(sent(),
               ElementsAre("GET /api/restaurant/finance?from=2024-05-01&to=2024-05-31", "GET /api/payments/methods"));
   const auto& f = answer["answer"];
   EXPECT_EQ(f["period"].dump(), R"({"from":"2024-05-01","to":"2024-05-31","days":31})");
@@ -94,10 +94,10 @@ TEST_F(FinanceCommands, FinanceAsksThePageThenTheSwitchesAndAnswersBoth) {
 
 TEST_F(FinanceCommands, SwitchesThatCannotBeReadLeaveThePageWithoutThem) {
   const Json page{{"paymentStatus", {{"methods", Json::array()}, {"catalog", Json::array()}}}};
-  double_.script("GET", "/api/restaurant/finance", Fault::respond(200, page), 3);
-  double_.script("GET", "/api/payments/methods", Fault::respond(500, Json{{"error", "down"}}));
-  double_.script("GET", "/api/payments/methods", Fault::raw(200, "not json"));
-  double_.script("GET", "/api/payments/methods", Fault::raw(200, R"({"methods":[],"methods":[]})"));
+  platform_.script("GET", "/api/restaurant/finance", Fault::respond(200, page), 3);
+  platform_.script("GET", "/api/payments/methods", Fault::respond(500, Json{{"error", "down"}}));
+  platform_.script("GET", "/api/payments/methods", Fault::raw(200, "not json"));
+  platform_.script("GET", "/api/payments/methods", Fault::raw(200, R"({"methods":[],"methods":[]})"));
   for (int i = 0; i < 3; ++i) {
     const auto answer = call("finance_load", with_query({{"preset", "today"}}));
     ASSERT_TRUE(answer.contains("answer")) << answer.dump();
@@ -106,14 +106,14 @@ TEST_F(FinanceCommands, SwitchesThatCannotBeReadLeaveThePageWithoutThem) {
 }
 
 TEST_F(FinanceCommands, AnUnreadablePageIsMalformedAndTheSwitchesAreNotAsked) {
-  double_.script("GET", "/api/restaurant/finance", Fault::raw(200, R"({"ledger":null})"));
+  platform_.script("GET", "/api/restaurant/finance", Fault::raw(200, R"({"ledger":null})"));
   EXPECT_EQ(error_of(call("finance_load", with_query({{"preset", "last7"}}))), error_record("malformed"));
-  EXPECT_THAT(requests(), ElementsAre("GET /api/restaurant/finance?preset=last7"));
+  EXPECT_THAT(sent(), ElementsAre("GET /api/restaurant/finance?preset=last7"));
 }
 
 TEST_F(FinanceCommands, APlatformRefusalOfThePageIsAnsweredByItsStatus) {
-  double_.script("GET", "/api/restaurant/finance",
-                 Fault::respond(429, Json{{"error", "Sekinroq."}}, {{"Retry-After", "30"}}));
+  platform_.script("GET", "/api/restaurant/finance",
+                   Fault::respond(429, Json{{"error", "Sekinroq."}}, {{"Retry-After", "30"}}));
   auto e = error_of(call("finance_load", with_query({{"preset", "today"}})));
   EXPECT_EQ(e["kind"], "rateLimited");
   EXPECT_EQ(e["message"], "Sekinroq.");
@@ -122,8 +122,8 @@ TEST_F(FinanceCommands, APlatformRefusalOfThePageIsAnsweredByItsStatus) {
 }
 
 TEST_F(FinanceCommands, ASessionEndingOnTheSwitchesStillAnswersThePage) {
-  double_.script("GET", "/api/restaurant/finance", Fault::respond(200, Json::object()));
-  double_.script("GET", "/api/payments/methods", Fault::respond(401, Json{{"error", "Sessiya tugadi."}}));
+  platform_.script("GET", "/api/restaurant/finance", Fault::respond(200, Json::object()));
+  platform_.script("GET", "/api/payments/methods", Fault::respond(401, Json{{"error", "Sessiya tugadi."}}));
   const auto answer = call("finance_load", with_query({{"preset", "today"}}));
   ASSERT_TRUE(answer.contains("answer")) << answer.dump();
   EXPECT_TRUE(answer["answer"]["paymentStatus"].is_null());
@@ -136,8 +136,8 @@ TEST_F(FinanceCommands, ASessionEndingOnTheSwitchesStillAnswersThePage) {
 
 TEST_F(FinanceCommands, TheReportIsAnsweredUnwrappedAndAnUnchangedOneComesFromTheCache) {
   const Json body{{"report", {{"generatedAt", "2024-05-31T19:00:00Z"}, {"totals", {{"orders", 12}}}, {"surplus", 1}}}};
-  double_.script("GET", "/api/restaurant/report", Fault::respond(200, body, {{"ETag", "\"r-1\""}}));
-  double_.script("GET", "/api/restaurant/report", Fault::raw(304, ""));
+  platform_.script("GET", "/api/restaurant/report", Fault::respond(200, body, {{"ETag", "\"r-1\""}}));
+  platform_.script("GET", "/api/restaurant/report", Fault::raw(304, ""));
   const auto first = call("report_load", with_query({{"preset", "thisMonth"}}));
   const auto second = call("report_load", with_query({{"preset", "thisMonth"}}));
   ASSERT_TRUE(first.contains("answer")) << first.dump();
@@ -145,15 +145,15 @@ TEST_F(FinanceCommands, TheReportIsAnsweredUnwrappedAndAnUnchangedOneComesFromTh
   EXPECT_EQ(first["answer"]["totals"]["orders"], 12);
   EXPECT_FALSE(first["answer"].contains("report"));
   EXPECT_EQ(second, first);
-  const auto journal = double_.journal();
+  const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].target, "/api/restaurant/report?preset=thisMonth");
   EXPECT_EQ(journal[1].header("If-None-Match"), "\"r-1\"");
 }
 
 TEST_F(FinanceCommands, AnUnreadableReportIsMalformedAndNotKept) {
-  double_.script("GET", "/api/restaurant/report",
-                 Fault::raw(200, R"({"report":{"dishes":null}})", "application/json", {{"ETag", "\"bad\""}}));
+  platform_.script("GET", "/api/restaurant/report",
+                   Fault::raw(200, R"({"report":{"dishes":null}})", "application/json", {{"ETag", "\"bad\""}}));
   EXPECT_EQ(error_of(call("report_load", with_query({{"preset", "today"}}))), error_record("malformed"));
   EXPECT_EQ(app_->state().api->cached_paths(), 0u);
 }
@@ -163,9 +163,9 @@ TEST_F(FinanceCommands, AnUnreadableReportIsMalformedAndNotKept) {
 TEST_F(FinanceCommands, AnExportIsSavedInDownloadsWithTheServedBytesAndCanBeRevealed) {
   auto log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
   logger("module_commands")->sinks().push_back(log);
-  double_.script("GET", "/api/restaurant/report/export",
-                 spreadsheet(kSheet, {{"Content-Disposition", "attachment; filename=\"../x/Hisobot 2024-05.XLSX\""}}),
-                 2);
+  platform_.script("GET", "/api/restaurant/report/export",
+                   spreadsheet(kSheet, {{"Content-Disposition", "attachment; filename=\"../x/Hisobot 2024-05.XLSX\""}}),
+                   2);
   const auto first = call("report_export", with_query({{"preset", "lastMonth"}}));
   const auto second = call("report_export", with_query({{"preset", "lastMonth"}}));
   logger("module_commands")->sinks().pop_back();
@@ -178,7 +178,7 @@ TEST_F(FinanceCommands, AnExportIsSavedInDownloadsWithTheServedBytesAndCanBeReve
   EXPECT_EQ(second["answer"]["fileName"], "Hisobot2024-05 (2).XLSX");
   EXPECT_EQ(downloads_dir_.read("Hisobot2024-05.XLSX"), kSheet);
   EXPECT_EQ(downloads_dir_.read("Hisobot2024-05 (2).XLSX"), kSheet);
-  const auto journal = double_.journal();
+  const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].target, "/api/restaurant/report/export?preset=lastMonth");
   EXPECT_EQ(journal[0].header("Accept"), kXlsx);
@@ -191,16 +191,16 @@ TEST_F(FinanceCommands, AnExportIsSavedInDownloadsWithTheServedBytesAndCanBeReve
 }
 
 TEST_F(FinanceCommands, WithoutAServerNameTheDefaultNameIsNumbered) {
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet), 2);
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet), 2);
   EXPECT_EQ(call("report_export", with_query({{"preset", "today"}}))["answer"]["fileName"], "tavrena-hisobot.xlsx");
   EXPECT_EQ(call("report_export", with_query({{"preset", "today"}}))["answer"]["fileName"], "tavrena-hisobot (2).xlsx");
 }
 
 TEST_F(FinanceCommands, TwoExportsAtOnceGiveTwoFilesUnderTwoNames) {
-  double_.script("GET", "/api/restaurant/report/export",
-                 spreadsheet(kSheet + "A").after(std::chrono::milliseconds(200)));
-  double_.script("GET", "/api/restaurant/report/export",
-                 spreadsheet(kSheet + "B").after(std::chrono::milliseconds(200)));
+  platform_.script("GET", "/api/restaurant/report/export",
+                   spreadsheet(kSheet + "A").after(std::chrono::milliseconds(200)));
+  platform_.script("GET", "/api/restaurant/report/export",
+                   spreadsheet(kSheet + "B").after(std::chrono::milliseconds(200)));
   nlohmann::ordered_json a, b;
   std::thread t1([&] { a = call("report_export", with_query({{"preset", "today"}})); });
   std::thread t2([&] { b = call("report_export", with_query({{"preset", "today"}})); });
@@ -228,7 +228,7 @@ TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {
       {"more than 25 MiB", spreadsheet(kSheet + std::string(finance::kMaxExportBytes, 'x'))},
   };
   for (const auto& c : cases) {
-    double_.script("GET", "/api/restaurant/report/export", c.fault);
+    platform_.script("GET", "/api/restaurant/report/export", c.fault);
     EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))), error_record("invalid")) << c.what;
   }
   EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
@@ -237,12 +237,12 @@ TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {
 
 TEST_F(FinanceCommands, AWorkbookCutOffOnTheWayLeavesNoFileAndTheNextExportTakesThePlainName) {
   // Half of a large body has reached the disk when the answer breaks off.
-  double_.script("GET", "/api/restaurant/report/export",
-                 Fault::truncated(200, kSheet + std::string(4u << 20, 'x'), kXlsx));
+  platform_.script("GET", "/api/restaurant/report/export",
+                   Fault::truncated(200, kSheet + std::string(4u << 20, 'x'), kXlsx));
   const auto cut = call("report_export", with_query({{"preset", "today"}}));
   ASSERT_TRUE(cut.contains("error")) << cut.dump().substr(0, 300);
   EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
   EXPECT_EQ(call("report_export", with_query({{"preset", "today"}}))["answer"]["fileName"], "tavrena-hisobot.xlsx");
   EXPECT_EQ(downloads_dir_.read("tavrena-hisobot.xlsx"), kSheet);
 }
@@ -250,18 +250,18 @@ TEST_F(FinanceCommands, AWorkbookCutOffOnTheWayLeavesNoFileAndTheNextExportTakes
 TEST_F(FinanceCommands, AnotherContentTypeIsRefusedOnItsHeadWithoutWaitingForTheBody) {
   // The body is held back until the refusal has come (or ten seconds passed): a client that
   // waited for it would only answer once it went out.
-  double_.script("GET", "/api/restaurant/report/export", Fault::stalled(200, kSheet, "text/html"));
+  platform_.script("GET", "/api/restaurant/report/export", Fault::stalled(200, kSheet, "text/html"));
   EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))), error_record("invalid"));
-  EXPECT_EQ(double_.stalled_bodies_sent(), 0u);
-  double_.release_stalled();
+  EXPECT_EQ(platform_.stalled_bodies_sent(), 0u);
+  platform_.release_stalled();
   EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
 }
 
 TEST_F(FinanceCommands, ExactlyTheLargestBodyAndExactlyTheSignatureAreSaved) {
   const std::string largest = kSheet + std::string(finance::kMaxExportBytes - kSheet.size(), 'x');
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(largest));
-  double_.script("GET", "/api/restaurant/report/export",
-                 Fault::raw(200, std::string(finance::kZipSignature), kXlsx + "; charset=binary"));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(largest));
+  platform_.script("GET", "/api/restaurant/report/export",
+                   Fault::raw(200, std::string(finance::kZipSignature), kXlsx + "; charset=binary"));
   const auto big = call("report_export", with_query({{"preset", "today"}}));
   ASSERT_TRUE(big.contains("answer")) << big.dump().substr(0, 300);
   EXPECT_EQ(big["answer"]["bytes"], finance::kMaxExportBytes);
@@ -272,7 +272,7 @@ TEST_F(FinanceCommands, ExactlyTheLargestBodyAndExactlyTheSignatureAreSaved) {
 
 TEST_F(FinanceCommands, WithoutADownloadsFolderTheExportSaysSo) {
   downloads_->set_folder(std::nullopt);
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
   EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))),
             error_record("invalid", "Yuklab olish papkasi topilmadi."));
   // The download itself went well.
@@ -281,7 +281,7 @@ TEST_F(FinanceCommands, WithoutADownloadsFolderTheExportSaysSo) {
 
 TEST_F(FinanceCommands, AFolderThatIsGoneIsNotCreated) {
   downloads_->set_folder(downloads_dir_ / "Downloads");
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
   EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))),
             error_record("invalid", "Faylni saqlab bo'lmadi."));
   EXPECT_FALSE(fs::exists(downloads_dir_ / "Downloads"));
@@ -293,12 +293,12 @@ TEST_F(FinanceCommands, RevealBeforeAnyExportIsNotFound) {
 }
 
 TEST_F(FinanceCommands, RevealShowsTheLastGoodExportAndNotAFileThatIsGone) {
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
-  double_.script("GET", "/api/restaurant/report/export", spreadsheet("nope"));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+  platform_.script("GET", "/api/restaurant/report/export", spreadsheet("nope"));
   ASSERT_TRUE(call("report_export", with_query({{"preset", "today"}})).contains("answer"));
   ASSERT_TRUE(call("report_export", with_query({{"preset", "today"}})).contains("error"));
   // Reveal needs no session: the slot outlives sign-outs.
-  sign_out();
+  sign_out_locally();
   EXPECT_EQ(call("report_reveal_export"), nlohmann::ordered_json({{"answer", nullptr}}));
   EXPECT_THAT(downloads_->revealed(), ElementsAre(downloads_dir_ / "tavrena-hisobot.xlsx"));
 

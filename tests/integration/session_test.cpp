@@ -7,8 +7,7 @@
 #include <thread>
 
 #include "demo_data.hpp"
-#include "app/headless.hpp"
-#include "platform_double.hpp"
+#include "desk_fixture.hpp"
 #include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
@@ -19,19 +18,14 @@ using testing::PlatformDouble;
 using namespace std::chrono_literals;
 namespace demo = testing::demo;
 
-class SessionRoad : public ::testing::Test {
+// The shared desk against the sample restaurant, keeping its session in a store the test reads.
+class SessionRoad : public testing::DeskFixture {
  protected:
   void SetUp() override {
-    platform_.start();
-    demo::seed(platform_);
-    store_ = std::make_shared<MemorySessionStore>();
-    auto created = HeadlessApp::create({.base_url = platform_.origin(), .services = {.sessions = store_}});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
-  }
-  void TearDown() override {
-    if (app_) app_->call("logout");
-    platform_.stop();
+    start_platform();
+    HeadlessOptions options;
+    options.services.sessions = store_;
+    start_desk(std::move(options));
   }
 
   nlohmann::ordered_json login(const std::string& name = demo::kManagerLogin,
@@ -42,28 +36,10 @@ class SessionRoad : public ::testing::Test {
     auto r = store_->load_stored_session();
     return r ? *r : std::nullopt;
   }
-  std::vector<std::string> paths() {
-    std::vector<std::string> out;
-    for (const auto& r : platform_.journal()) out.push_back(r.method + " " + r.target);
-    return out;
-  }
-  // The requests of one path (the live-events stream runs beside every test once signed in).
-  std::vector<testing::RecordedRequest> requests(const std::string& path) {
-    std::vector<testing::RecordedRequest> out;
-    for (const auto& r : platform_.journal())
-      if (r.path == path) out.push_back(r);
-    return out;
-  }
   // Signs in and stops the live tasks that a sign-in starts, for tests of single requests.
   void quiet_login() {
-    ASSERT_TRUE(login().contains("answer"));
-    stop_live_tasks();
-  }
-  void stop_live_tasks() {
-    app_->state().live->stop_sse_client();
-    app_->state().watcher->stop_order_watcher();
-    // A request a stopped task already sent may still be answered; let it land first.
-    std::this_thread::sleep_for(200ms);
+    sign_in();
+    quiet_desk();
   }
   bool emitted(const std::string& name) {
     for (const auto& e : app_->shell().events())
@@ -71,9 +47,7 @@ class SessionRoad : public ::testing::Test {
     return false;
   }
 
-  PlatformDouble platform_;
-  std::shared_ptr<MemorySessionStore> store_;
-  std::unique_ptr<HeadlessApp> app_;
+  std::shared_ptr<MemorySessionStore> store_ = std::make_shared<MemorySessionStore>();
 };
 
 TEST_F(SessionRoad, ManagerSignsInWithTheClientHeadersAndKeepsTheSession) {
@@ -143,7 +117,7 @@ TEST_F(SessionRoad, AccountsThatAreNotARestaurantAreRefusedAndLoggedOut) {
   auto answer = login(demo::kCourierLogin);
   ASSERT_TRUE(answer.contains("error")) << answer.dump();
   EXPECT_EQ(answer["error"]["kind"], "notARestaurant");
-  EXPECT_THAT(paths(), ::testing::Contains("POST /api/auth/logout?scope=staff"));
+  EXPECT_THAT(sent(), ::testing::Contains("POST /api/auth/logout?scope=staff"));
   EXPECT_FALSE(stored());
   EXPECT_EQ(platform_.session_count(), 0u);
 }
@@ -194,7 +168,7 @@ TEST_F(SessionRoad, RestoreRules) {
   answer = app_->call("restore_session");
   ASSERT_TRUE(answer.contains("answer"));
   EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "MANAGER");
-  stop_live_tasks();
+  quiet_desk();
 
   // An expiry now or past: null, the entry is gone, nothing is asked.
   auto s = *stored();
@@ -214,7 +188,7 @@ TEST_F(SessionRoad, RestoreRules) {
     store_->save_stored_session(s);
     answer = app_->call("restore_session");
     EXPECT_TRUE(answer["answer"].is_object()) << unreadable;
-    stop_live_tasks();
+    quiet_desk();
   }
 
   // The platform no longer knows the session: null.
@@ -308,14 +282,14 @@ TEST_F(SessionRoad, SetCookieVariants) {
 TEST_F(SessionRoad, ForeignApiHostIsDeletedInsteadOfSent) {
   store_->save_stored_session({"elsewhere", std::nullopt, "2026-01-01T00:00:00Z", "api.other.uz"});
   app_->call("get_restaurant_state");
-  auto journal = requests("/api/restaurant/state");
+  auto journal = requests_to("/api/restaurant/state");
   ASSERT_FALSE(journal.empty());
   EXPECT_FALSE(journal.back().cookie("qorn_staff"));
   EXPECT_FALSE(stored());
   // Without api_host the entry is sent unchecked.
   store_->save_stored_session({"unchecked", std::nullopt, "2026-01-01T00:00:00Z", std::nullopt});
   app_->call("get_restaurant_state");
-  journal = requests("/api/restaurant/state");
+  journal = requests_to("/api/restaurant/state");
   EXPECT_EQ(journal.back().cookie("qorn_staff"), "unchecked");
 }
 
@@ -325,7 +299,7 @@ TEST_F(SessionRoad, ResponseCacheAnd304) {
   auto first = app_->call("get_restaurant_state");
   auto second = app_->call("get_restaurant_state");
   EXPECT_EQ(first, second);
-  auto journal = requests("/api/restaurant/state");
+  auto journal = requests_to("/api/restaurant/state");
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_TRUE(journal[1].header("if-none-match")) << "the kept ETag goes out again";
 
@@ -338,7 +312,7 @@ TEST_F(SessionRoad, ResponseCacheAnd304) {
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "server");
   EXPECT_EQ(answer["error"]["status"], 304);
-  journal = requests("/api/restaurant/state");
+  journal = requests_to("/api/restaurant/state");
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_FALSE(journal[1].header("if-none-match"));
 }

@@ -9,12 +9,10 @@
 #include <future>
 
 #include "demo_data.hpp"
-#include "log_capture.hpp"
-#include "app/headless.hpp"
+#include "desk_fixture.hpp"
 #include "live/feed.hpp"
+#include "log_capture.hpp"
 #include "ring/ring.hpp"
-#include "platform_double.hpp"
-#include "platform/secrets/session_store.hpp"
 
 namespace tavrena {
 namespace {
@@ -56,34 +54,33 @@ class RecordingSound final : public platform::SoundOutput {
   int starts_ = 0;
 };
 
-class LiveDesk : public ::testing::Test {
+// The shared desk against the sample restaurant, with a stream heartbeat of a second and a sound
+// output that records what the ring plays.
+class LiveDesk : public testing::DeskFixture {
  protected:
-  void SetUp() override {
+  static testing::PlatformDoubleOptions live_platform() {
     testing::PlatformDoubleOptions options;
     options.stream_heartbeat = 1000ms;
-    platform_ = std::make_unique<PlatformDouble>(options);
-    platform_->start();
-    demo::seed(*platform_);
-    sound_ = std::make_shared<RecordingSound>();
-    auto created = HeadlessApp::create({.base_url = platform_->origin(), .services = {.sound = sound_}});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
+    return options;
   }
-  void TearDown() override {
-    if (app_) app_->call("logout");
-    platform_->stop();
+  LiveDesk() : DeskFixture(live_platform()) {}
+
+  void SetUp() override {
+    start_platform();
+    sound_ = std::make_shared<RecordingSound>();
+    HeadlessOptions options;
+    options.services.sound = sound_;
+    start_desk(std::move(options));
   }
 
+  // Signs in as the manager and waits for the live-events stream the sign-in opens.
   void sign_in() {
-    auto answer = app_->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
-    ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-    ASSERT_TRUE(platform_->wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
+    DeskFixture::sign_in();
+    ASSERT_TRUE(platform_.wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
   }
   std::vector<testing::RecordedRequest> order_lists() {
-    std::vector<testing::RecordedRequest> out;
-    for (const auto& r : platform_->journal())
-      if (r.path == "/api/orders" && r.target.find("before=") == std::string::npos) out.push_back(r);
-    return out;
+    return requests_where(
+        [](const auto& r) { return r.path == "/api/orders" && r.target.find("before=") == std::string::npos; });
   }
   std::optional<platform::EmittedEvent> last(const std::string& name, std::size_t after = 0) {
     const auto events = app_->shell().events();
@@ -102,10 +99,9 @@ class LiveDesk : public ::testing::Test {
   }
   // Requests for the older pages of the order list.
   std::size_t older_page_reads() {
-    std::size_t n = 0;
-    for (const auto& r : platform_->journal())
-      n += r.path == "/api/orders" && r.target.find("before=") != std::string::npos ? 1 : 0;
-    return n;
+    return requests_where(
+               [](const auto& r) { return r.path == "/api/orders" && r.target.find("before=") != std::string::npos; })
+        .size();
   }
   // `count` orders of `status`, placed one a minute, the newest `minutes_ago` minutes ago; their
   // ids, newest first.
@@ -115,7 +111,7 @@ class LiveDesk : public ::testing::Test {
       auto order = factory_.pending_order(testing::Clock::now() - std::chrono::minutes(minutes_ago + count - 1 - i));
       order["status"] = status;
       ids.insert(ids.begin(), order["id"].get<std::string>());
-      platform_->add_order(std::move(order));
+      platform_.add_order(std::move(order));
     }
     return ids;
   }
@@ -132,22 +128,14 @@ class LiveDesk : public ::testing::Test {
       if (o["status"] == "PENDING") out.push_back(o["id"].get<std::string>());
     return out;
   }
-  // Stops the watcher and the stream, so that only the test's own refreshes read the list.
-  void quiet_desk() {
-    app_->state().watcher->stop_order_watcher();
-    app_->state().live->stop_sse_client();
-  }
-
   std::vector<std::string> pending_ids() {
     std::vector<std::string> out;
-    for (const auto& o : platform_->orders())
+    for (const auto& o : platform_.orders())
       if (o["status"] == "PENDING") out.push_back(o["id"].get<std::string>());
     return out;
   }
 
-  std::unique_ptr<PlatformDouble> platform_;
   std::shared_ptr<RecordingSound> sound_;
-  std::unique_ptr<HeadlessApp> app_;
   demo::OrderFactory factory_{5001};
 };
 
@@ -181,7 +169,7 @@ TEST_F(LiveDesk, AStreamFrameWakesTheWatcherLongBeforeItsPoll) {
   demo::OrderFactory factory(2001);
   auto order = factory.pending_order(testing::Clock::now());
   const std::string id = order["id"];
-  platform_->add_order(order);  // the double sends its "refresh" frame
+  platform_.add_order(order);  // the double sends its "refresh" frame
 
   ASSERT_TRUE(app_->shell().wait_for("orders:new", 10s, events_before)) << "the frame led to a refresh";
   EXPECT_GT(order_lists().size(), before);
@@ -195,14 +183,14 @@ TEST_F(LiveDesk, AStreamDropReconnectsAndLosesNoOrder) {
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   const std::size_t mark = app_->shell().events().size();
-  platform_->end_streams(/*cleanly=*/false);
+  platform_.end_streams(/*cleanly=*/false);
   // An order placed while the stream is down arrives through the watcher's faster polling or
   // the refresh after reconnecting.
   demo::OrderFactory factory(3001);
   auto order = factory.pending_order(testing::Clock::now());
-  platform_->add_order(order);
+  platform_.add_order(order);
   ASSERT_TRUE(app_->shell().wait_for("orders:new", 20s, mark));
-  ASSERT_TRUE(platform_->wait_for_streams(1, 20s));
+  ASSERT_TRUE(platform_.wait_for_streams(1, 20s));
   std::vector<std::string> states;
   for (int i = 0; i < 100 && (states.empty() || states.back() != "connected"); ++i) {
     states.clear();
@@ -222,12 +210,12 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   app_->state().watcher->stop_order_watcher();
   app_->state().live->stop_sse_client();
   demo::OrderFactory factory(4001);
-  platform_->add_order(factory.pending_order(testing::Clock::now()));
-  platform_->clear_journal();
-  platform_->script("GET", "/api/orders", Fault::delayed(800ms));
+  platform_.add_order(factory.pending_order(testing::Clock::now()));
+  platform_.clear_journal();
+  platform_.script("GET", "/api/orders", Fault::delayed(800ms));
   auto pending = std::async(std::launch::async, [&] { return app_->call("list_orders"); });
   ASSERT_TRUE(
-      platform_->wait_for_request([](const testing::RecordedRequest& r) { return r.path == "/api/orders"; }, 5s));
+      platform_.wait_for_request([](const testing::RecordedRequest& r) { return r.path == "/api/orders"; }, 5s));
   app_->call("logout");
   const std::size_t mark = app_->shell().events().size();
   const int starts = sound_->starts();
@@ -257,7 +245,7 @@ TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
   app_->call("stop_live_events");
   EXPECT_EQ(app_->call("get_connection_status")["answer"]["sse"], "disconnected");
   EXPECT_EQ(app_->call("start_live_events")["answer"], true);
-  ASSERT_TRUE(platform_->wait_for_streams(1, 10s));
+  ASSERT_TRUE(platform_.wait_for_streams(1, 10s));
 }
 
 // --- orders that wait behind newer ones ------------------------------------------------------
@@ -275,7 +263,7 @@ class OrderBehindAPage : public LiveDesk, public ::testing::WithParamInterface<B
 
 TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
   const auto& c = GetParam();
-  platform_->clear_orders();
+  platform_.clear_orders();
   const std::string old = place_orders(1, "PENDING", 120)[0];
   std::size_t mark = 0;
   if (c.signed_in_before) {
@@ -363,7 +351,7 @@ class ListRefreshCost : public LiveDesk, public ::testing::WithParamInterface<Co
 
 TEST_P(ListRefreshCost, RequestsPerRefresh) {
   const auto& c = GetParam();
-  platform_->clear_orders();
+  platform_.clear_orders();
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   quiet_desk();
@@ -374,7 +362,7 @@ TEST_P(ListRefreshCost, RequestsPerRefresh) {
   }
   desk_list();
   if (c.first_list) app_->state().feed->forget_kept_page();
-  platform_->clear_journal();
+  platform_.clear_journal();
   const auto list = desk_list();
   const std::size_t requests = 1 + older_page_reads();
   std::cout << "[ figures  ] " << c.name << ": " << requests << " request(s) for " << list["orders"].size()
@@ -407,17 +395,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
-  platform_->clear_orders();
+  platform_.clear_orders();
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   quiet_desk();
   testing::LogCapture log("live");
   place_orders(230, "PENDING", 30);
-  platform_->clear_journal();
+  platform_.clear_journal();
   desk_list();
   EXPECT_EQ(1 + older_page_reads(), kLiveListPages);
   place_orders(25, "PENDING", 1);
-  platform_->clear_journal();
+  platform_.clear_journal();
   const auto list = desk_list();
   EXPECT_EQ(1 + older_page_reads(), kLiveListPages);
   EXPECT_EQ(list["orders"].size(), 200u);
@@ -426,7 +414,7 @@ TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
 }
 
 TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
-  platform_->clear_orders();
+  platform_.clear_orders();
   const std::string old = place_orders(1, "PENDING", 120)[0];
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
@@ -444,19 +432,19 @@ TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
     EXPECT_EQ(kept->orders[0].id, old) << what;
   };
 
-  platform_->script("GET", "/api/orders?timeline=0&before=",
-                    Fault::respond(503, nlohmann::json{{"error", "Vaqtincha mavjud emas."}}));
+  platform_.script("GET", "/api/orders?timeline=0&before=",
+                   Fault::respond(503, nlohmann::json{{"error", "Vaqtincha mavjud emas."}}));
   auto failed = app_->call("list_orders");
   ASSERT_TRUE(failed.contains("error")) << failed.dump();
   unchanged("a second page that failed");
 
   // The session ends while the second page is on its way.
-  platform_->on_request([this](const testing::RecordedRequest& r) {
+  platform_.on_request([this](const testing::RecordedRequest& r) {
     if (r.target.find("before=") != std::string::npos) app_->state().api->bump_epoch();
   });
   app_->call("list_orders");
   unchanged("a second page read for an ended session");
-  platform_->on_request(nullptr);
+  platform_.on_request(nullptr);
 
   EXPECT_EQ(waiting_in(desk_list()).size(), 26u);
 }

@@ -81,6 +81,7 @@ TEST_F(Photos, ANewSignInFetchesAgain) {
   call("logout");
   EXPECT_EQ(app_->state().images->size(), 0u);
   sign_in();
+  quiet_desk();
   image("/api/media/m1");
   EXPECT_THAT(sent(), ElementsAre("GET /api/media/m1?v=thumb"));
 }

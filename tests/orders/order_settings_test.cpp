@@ -24,13 +24,6 @@ std::string read_text(const std::filesystem::path& path) {
 class OrderDeskSettings : public DeskTest {
  protected:
   std::filesystem::path settings_file() const { return config_.path() / "settings.json"; }
-  void sign_in() {
-    SessionUser user;
-    user.id = "u1";
-    user.role = "RESTAURANT_ADMIN";
-    user.restaurant_id = "r-1";
-    app_->state().session->set(user);
-  }
 };
 
 TEST_F(OrderDeskSettings, SoundIsOnByDefault) {
@@ -73,7 +66,7 @@ TEST_F(OrderDeskSettings, DiagnosticWithoutASessionIsNoSession) {
 }
 
 TEST_F(OrderDeskSettings, DiagnosticLogsAnOrderLabel) {
-  sign_in();
+  sign_in_locally();
   LogCapture log("module_commands");
   EXPECT_EQ(call("diag_order_shown", {{"orderLabel", "TV-1042"}}).dump(), R"({"answer":null})");
   const auto lines = log.records();
@@ -87,7 +80,7 @@ TEST_F(OrderDeskSettings, DiagnosticLogsAnOrderLabel) {
 class OrderDiagnosticLabel : public OrderDeskSettings, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(OrderDiagnosticLabel, NotAnIdentifierIsNotLogged) {
-  sign_in();
+  sign_in_locally();
   LogCapture log("module_commands");
   EXPECT_EQ(call("diag_order_shown", {{"orderLabel", GetParam()}}).dump(), R"({"answer":null})");
   EXPECT_THAT(log.records(), IsEmpty());

@@ -1,5 +1,5 @@
-// Helpers of the order tests: a temporary folder, log capture, the headless app against the
-// platform double, and order records as the platform writes them.
+// Helpers of the order tests: log capture, the shared desk against the platform double, and
+// order records as the platform writes them.
 #pragma once
 
 #include <cstdlib>
@@ -13,18 +13,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/headless.hpp"
-#include "log_capture.hpp"
-#include "temp_dir.hpp"
 #include "base/log.hpp"
-#include "platform_double.hpp"
+#include "desk_fixture.hpp"
+#include "log_capture.hpp"
 
 namespace tavrena::testing {
 
-// The real dispatcher and state, talking to the platform double. The desk is not signed in:
-// the double serves it as a member of the restaurant's staff, and applies order moves as asked
-// so that a test sees the client's own sequence of calls.
-class DeskTest : public ::testing::Test {
+// The shared desk against an empty platform double, not signed in: the double serves it as a
+// member of the restaurant's staff, and applies order moves as asked so that a test sees the
+// client's own sequence of calls.
+class DeskTest : public DeskFixture {
  protected:
   static PlatformDoubleOptions desk_platform() {
     PlatformDoubleOptions options;
@@ -40,20 +38,14 @@ class DeskTest : public ::testing::Test {
     return options;
   }
 
+  DeskTest() : DeskFixture(desk_platform()) {}
+
   void SetUp() override {
-    platform_.start();
-    auto made = HeadlessApp::create(HeadlessOptions{platform_.origin(), config_.path()});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+    start_platform(/*seeded=*/false);
+    HeadlessOptions options;
+    options.config_dir = config_.path();
+    start_desk(std::move(options));
   }
-
-  nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return app_->call(name, std::move(args));
-  }
-
-  PlatformDouble platform_{desk_platform()};
-  TempDir config_;
-  std::unique_ptr<HeadlessApp> app_;
 };
 
 // A small order as the platform writes it.

@@ -348,13 +348,7 @@ TEST_F(PrintingTest, TheLedgerSurvivesARestartAndAutomaticPrintingSkipsWhatItHol
 }
 
 TEST_F(PrintingTest, WithoutAConfigurationFolderPrintsCountForTheRun) {
-  HeadlessOptions options;
-  options.base_url = "https://127.0.0.1:1";
-  options.services.print_devices =
-      std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
-  auto made = HeadlessApp::create(options);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
-  app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+  start_desk(desk_options());
   sign_in();
   run(begin("o1"));
   EXPECT_EQ(count("o1:kitchen"), 1u);

@@ -11,14 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless.hpp"
+#include "desk_fixture.hpp"
 #include "platform/printing/fake_printing.hpp"
 #include "printing/print_store.hpp"
-#include "temp_dir.hpp"
+#include "test_app.hpp"
 
 namespace tavrena::testing {
 
@@ -61,41 +60,35 @@ class ManualClocks {
   clock::SysTime system_ = clock::now();
 };
 
-class PrintingTest : public ::testing::Test {
+// The shared desk without a platform (nothing it prints asks one), signed in.
+class PrintingTest : public DeskFixture {
  protected:
   void SetUp() override { start(); }
 
-  // (Re)starts the app on the same configuration folder, as a restart of the program does.
+  // (Re)starts the desk on the same configuration folder, as a restart of the program does.
   void start() {
-    app_.reset();
     printers_ = std::make_shared<platform::FakePrinterSource>();
     printers_->set_printers({queue("Kitchen", true), queue("Bar58")});
     pages_ = std::make_shared<platform::FakePagePrinter>(printers_);
     dialog_ = std::make_shared<platform::FakeSaveDialog>(saves_.path());
-    HeadlessOptions options;
-    options.base_url = "https://127.0.0.1:1";
+    HeadlessOptions options = desk_options();
     options.config_dir = config_.path();
+    start_desk(std::move(options));
+    store().set_clocks(clocks_.clocks());
+    sign_in_locally();
+  }
+  // The desk's options: no platform, and the test's print server, page printer and Save dialog.
+  HeadlessOptions desk_options() const {
+    HeadlessOptions options;
+    options.base_url = kDeadOrigin;
     options.services.print_devices =
         std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
-    auto made = HeadlessApp::create(options);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-    store().set_clocks(clocks_.clocks());
-    sign_in();
+    return options;
   }
 
-  void sign_in() {
-    SessionUser user;
-    user.id = "u1";
-    user.role = "RESTAURANT_ADMIN";
-    user.restaurant_id = "r1";
-    app_->state().session->set(user);
-  }
-  void sign_out() { app_->state().session->set(std::nullopt); }
+  void sign_in() { sign_in_locally(); }
+  void sign_out() { sign_out_locally(); }
 
-  Json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return app_->call(name, std::move(args));
-  }
   // A call on a thread of its own, for calls that wait.
   std::future<Json> call_async(const std::string& name, nlohmann::json args) {
     return std::async(std::launch::async, [this, name, args] { return app_->call(name, args); });
@@ -119,13 +112,11 @@ class PrintingTest : public ::testing::Test {
   PrintStore& store() { return *app_->managed().print_store; }
   void set_deadlines(std::chrono::milliseconds each) { store().set_deadlines(PrintDeadlines{each, each, each, each}); }
 
-  TempDir config_;
   TempDir saves_;
   ManualClocks clocks_;
   std::shared_ptr<platform::FakePrinterSource> printers_;
   std::shared_ptr<platform::FakePagePrinter> pages_;
   std::shared_ptr<platform::FakeSaveDialog> dialog_;
-  std::unique_ptr<HeadlessApp> app_;
 };
 
 // The error record of an `invalid` answer carrying the expired-job message.

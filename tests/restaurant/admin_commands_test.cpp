@@ -3,11 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/headless.hpp"
 #include "base/log.hpp"
 #include "demo_data.hpp"
-#include "platform_double.hpp"
-#include "temp_dir.hpp"
+#include "desk_fixture.hpp"
 
 namespace tavrena {
 namespace {
@@ -73,40 +71,23 @@ std::vector<AdminCall> admin_calls() {
   };
 }
 
-class AdminCommands : public ::testing::Test {
+class AdminCommands : public testing::DeskFixture {
  protected:
-  void SetUp() override {
-    platform_ = std::make_unique<PlatformDouble>();
-    platform_->start();
-    demo::seed(*platform_);
-    auto created = HeadlessApp::create({platform_->origin()});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(created));
-  }
-  void TearDown() override {
-    if (app_) app_->call("logout");
-    platform_->stop();
-  }
-
+  // Signs in and empties the journal; the live desk's own requests are left out below.
   void sign_in(const char* login) {
-    auto answer = app_->call("login", {{"login", login}, {"password", demo::kPassword}});
-    ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-    platform_->clear_journal();
+    sign_in_as(login);
+    platform_.clear_journal();
   }
   std::string call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
     return app_->call(name, std::move(args)).dump();
   }
   // Requests of this area (the live desk's own requests left out).
   std::vector<RecordedRequest> admin_requests() const {
-    std::vector<RecordedRequest> out;
-    for (const auto& r : platform_->journal()) {
-      if (r.path.starts_with("/api/admin/") || r.path.starts_with("/api/restaurant/staff") ||
-          r.path.starts_with("/api/restaurant/audit") || r.path.starts_with("/api/restaurant/delivery-tariff") ||
-          (r.path == "/api/restaurant/state" && r.method == "PATCH")) {
-        out.push_back(r);
-      }
-    }
-    return out;
+    return requests_where([](const RecordedRequest& r) {
+      return r.path.starts_with("/api/admin/") || r.path.starts_with("/api/restaurant/staff") ||
+             r.path.starts_with("/api/restaurant/audit") || r.path.starts_with("/api/restaurant/delivery-tariff") ||
+             (r.path == "/api/restaurant/state" && r.method == "PATCH");
+    });
   }
   std::string only_request() const {
     const auto requests = admin_requests();
@@ -115,11 +96,8 @@ class AdminCommands : public ::testing::Test {
     return r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body);
   }
   void answer_next(const std::string& method, const std::string& path, const Json& body, int status = 200) {
-    platform_->script(method, path, Fault::respond(status, body));
+    platform_.script(method, path, Fault::respond(status, body));
   }
-
-  std::unique_ptr<PlatformDouble> platform_;
-  std::unique_ptr<HeadlessApp> app_;
 };
 
 TEST_F(AdminCommands, SignedOutEveryCommandAnswersNoSessionFirstAndSendsNothing) {
@@ -201,12 +179,12 @@ TEST_F(AdminCommands, OpenStateIsSentExactlyAndAnsweredWithThePlatformsState) {
   EXPECT_THAT(call("settings_set_open_state", {{"openState", "CLOSED"}}),
               ::testing::HasSubstr(R"("openState":"CLOSED")"));
   EXPECT_EQ(only_request(), R"(PATCH /api/restaurant/state {"openState":"CLOSED"})");
-  EXPECT_EQ(platform_->restaurant_state()["openState"], "CLOSED");
-  platform_->clear_journal();
+  EXPECT_EQ(platform_.restaurant_state()["openState"], "CLOSED");
+  platform_.clear_journal();
   EXPECT_THAT(call("settings_set_open_state", {{"openState", "CLOSED"}}), ::testing::StartsWith(R"({"answer":)"))
       << "the state it already has is still sent";
   EXPECT_EQ(admin_requests().size(), 1u);
-  platform_->script("PATCH", "/api/restaurant/state", Fault::respond(200, Json{{"restaurant", Json::object()}}));
+  platform_.script("PATCH", "/api/restaurant/state", Fault::respond(200, Json{{"restaurant", Json::object()}}));
   EXPECT_EQ(call("settings_set_open_state", {{"openState", "OPEN"}}), kMalformedError) << "no state in the answer";
 }
 
@@ -273,7 +251,7 @@ TEST_F(AdminCommands, StaffListCreateAndUpdateSendTheirExactRequests) {
   EXPECT_THAT(call("staff_list"), ::testing::StartsWith(R"({"answer":[{"id":"usr_1","fullName":"Sardor Rahimov",)"));
   EXPECT_EQ(only_request(), "GET /api/restaurant/staff");
 
-  platform_->clear_journal();
+  platform_.clear_journal();
   answer_next("POST", "/api/restaurant/staff", {{"account", platform_account("usr_2", "sardor.r", "STAFF")}});
   EXPECT_THAT(call("staff_create", {{"input",
                                      {{"fullName", "  Sardor Rahimov "},
@@ -285,7 +263,7 @@ TEST_F(AdminCommands, StaffListCreateAndUpdateSendTheirExactRequests) {
       only_request(),
       R"(POST /api/restaurant/staff {"fullName":"Sardor Rahimov","login":"sardor.r","password":" yangi1Parol ","phone":null})");
 
-  platform_->clear_journal();
+  platform_.clear_journal();
   answer_next("PATCH", "/api/restaurant/staff/usr_2", {{"account", platform_account("usr_2", "sardor.r", "STAFF")}});
   EXPECT_THAT(call("staff_update", {{"staffId", "usr_2"},
                                     {"patch", {{"password", "boshqa2parol"}, {"phone", "  "}, {"fullName", " Ali "}}},
@@ -337,7 +315,7 @@ TEST_F(AdminCommands, AnswersThatDoNotReadAreMalformedForEveryCommand) {
         : c.name == "settings_set_phone" || c.name == "settings_set_open_state" || c.name == "staff_update" ? "PATCH"
                                                                                                             : "GET";
     for (const std::string body : {R"({"a":1,"a":1})", R"({"x":{"id":null}} trailing)", ""}) {
-      platform_->script(method, c.path_prefix, Fault::raw(200, body));
+      platform_.script(method, c.path_prefix, Fault::raw(200, body));
       EXPECT_EQ(call(c.name, c.args), kMalformedError) << c.name << " with " << body;
     }
   }
@@ -345,55 +323,54 @@ TEST_F(AdminCommands, AnswersThatDoNotReadAreMalformedForEveryCommand) {
 
 TEST_F(AdminCommands, PlatformRefusalsKeepTheirMessageButNeverThePassword) {
   sign_in(demo::kManagerLogin);
-  platform_->script("POST", "/api/restaurant/staff", Fault::respond(409, Json{{"error", "Bu login band."}}));
+  platform_.script("POST", "/api/restaurant/staff", Fault::respond(409, Json{{"error", "Bu login band."}}));
   EXPECT_EQ(call("staff_create", {{"input", {{"fullName", "A"}, {"login", "kassir"}, {"password", "yangi1parol"}}}}),
             R"({"error":{"kind":"invalid","message":"Bu login band.","status":409,"retryAfterSeconds":null}})");
-  platform_->script("PATCH", "/api/restaurant/staff/s1",
-                    Fault::respond(422, Json{{"error", "Parol 'yangi1parol' juda oddiy."}}));
+  platform_.script("PATCH", "/api/restaurant/staff/s1",
+                   Fault::respond(422, Json{{"error", "Parol 'yangi1parol' juda oddiy."}}));
   EXPECT_EQ(call("staff_update", {{"staffId", "s1"}, {"patch", {{"password", "yangi1parol"}}}}),
             R"({"error":{"kind":"invalid","message":null,"status":422,"retryAfterSeconds":null}})");
 }
 
-TEST(AdminLog, NoPasswordReachesTheLogFileOrAnyAnswer) {
-  testing::TempDir logs;
-  log::configure(logs.path(), "Tavrena Restaurant");
-  // Everything, debug lines included, straight to the file.
-  for (const char* module : {"", "http", "commands", "auth", "restaurant"}) {
-    logger(module)->set_level(spdlog::level::trace);
-    logger(module)->flush_on(spdlog::level::trace);
+// The log goes to a file of the test's own, every debug line included, from before the desk starts.
+class AdminLog : public testing::DeskFixture {
+ protected:
+  void SetUp() override {
+    log::configure(logs_.path(), "Tavrena Restaurant");
+    for (const char* module : {"", "http", "commands", "auth", "restaurant"}) {
+      logger(module)->set_level(spdlog::level::trace);
+      logger(module)->flush_on(spdlog::level::trace);
+    }
+    DeskFixture::SetUp();
   }
-  PlatformDouble platform;
-  platform.start();
-  demo::seed(platform);
-  auto created = HeadlessApp::create({platform.origin()});
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(created));
-  auto& app = *std::get<std::unique_ptr<HeadlessApp>>(created);
-  ASSERT_TRUE(app.call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}}).contains("answer"));
+  testing::TempDir logs_;
+};
 
+TEST_F(AdminLog, NoPasswordReachesTheLogFileOrAnyAnswer) {
+  sign_in();
   const std::vector<std::string> passwords = {"Maxfiy1parolA", "Maxfiy2parolB", "Maxfiy3parolC", "Maxfiy4parolD"};
   std::vector<std::string> answers;
-  platform.script("POST", "/api/restaurant/staff",
-                  Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
+  platform_.script("POST", "/api/restaurant/staff",
+                   Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
   answers.push_back(
-      app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[0]}}}})
+      call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[0]}}}})
           .dump());
-  platform.script("PATCH", "/api/restaurant/staff/s9",
-                  Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
+  platform_.script("PATCH", "/api/restaurant/staff/s9",
+                   Fault::respond(200, Json{{"account", platform_account("s9", "yangi", "STAFF")}}));
   answers.push_back(
-      app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[1]}}}, {"login", "yangi"}})
-          .dump());
-  platform.script("POST", "/api/restaurant/staff", Fault::respond(400, Json{{"error", "Yaroqsiz: " + passwords[2]}}));
+      call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[1]}}}, {"login", "yangi"}}).dump());
+  platform_.script("POST", "/api/restaurant/staff", Fault::respond(400, Json{{"error", "Yaroqsiz: " + passwords[2]}}));
   answers.push_back(
-      app.call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[2]}}}})
+      call("staff_create", {{"input", {{"fullName", "Yangi"}, {"login", "yangi"}, {"password", passwords[2]}}}})
           .dump());
-  platform.script("PATCH", "/api/restaurant/staff/s9", Fault::drop());
-  answers.push_back(app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[3]}}}}).dump());
-  answers.push_back(app.call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", "short1"}}}}).dump());
-  app.call("logout");
-  platform.stop();
+  platform_.script("PATCH", "/api/restaurant/staff/s9", Fault::drop());
+  answers.push_back(call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", passwords[3]}}}}).dump());
+  answers.push_back(call("staff_update", {{"staffId", "s9"}, {"patch", {{"password", "short1"}}}}).dump());
+  call("logout");
+  platform_.stop();
   std::string log_text;
   for (const char* file : {"Tavrena Restaurant.log", "Tavrena Restaurant.1.log"}) {
-    log_text += testing::read_file(logs.path() / file).value_or("");
+    log_text += testing::read_file(logs_.path() / file).value_or("");
   }
   ASSERT_THAT(log_text, ::testing::HasSubstr("/api/restaurant/staff")) << "the requests were logged";
   for (const auto& p : passwords) {

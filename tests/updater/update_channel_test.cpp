@@ -26,13 +26,13 @@ TEST_F(UpdateChannelCommands, ManagerChoosesPilotAndTheFileSaysSoExactly) {
   sign_in();
   EXPECT_EQ(call("update_set_channel", {{"channel", "pilot"}}).dump(), R"({"answer":{"channel":"pilot"}})");
   EXPECT_EQ(call("update_status")["answer"]["channel"], "pilot");
-  EXPECT_EQ(config_dir_.read("update.json"), "{\n  \"channel\": \"pilot\"\n}");
+  EXPECT_EQ(config_.read("update.json"), "{\n  \"channel\": \"pilot\"\n}");
   // The same value again is saved again.
-  std::filesystem::remove(config_dir_ / "update.json");
+  std::filesystem::remove(config_ / "update.json");
   EXPECT_EQ(call("update_set_channel", {{"channel", "pilot"}}).dump(), R"({"answer":{"channel":"pilot"}})");
-  EXPECT_EQ(config_dir_.read("update.json"), "{\n  \"channel\": \"pilot\"\n}");
+  EXPECT_EQ(config_.read("update.json"), "{\n  \"channel\": \"pilot\"\n}");
   // And a new start reads it.
-  EXPECT_EQ(UpdateStore::load(config_dir_ / "update.json")->channel(), UpdateChannel::Pilot);
+  EXPECT_EQ(UpdateStore::load(config_ / "update.json")->channel(), UpdateChannel::Pilot);
 }
 
 TEST_F(UpdateChannelCommands, StaffAndNobodyAreRefusedAndNothingChanges) {
@@ -42,7 +42,7 @@ TEST_F(UpdateChannelCommands, StaffAndNobodyAreRefusedAndNothingChanges) {
   EXPECT_EQ(answer["error"]["kind"], "forbidden");
   EXPECT_EQ(answer["error"]["message"], "Bu bo'lim faqat restoran rahbari uchun.");
   EXPECT_EQ(call("update_status")["answer"]["channel"], "stable");
-  EXPECT_FALSE(std::filesystem::exists(config_dir_ / "update.json"));
+  EXPECT_FALSE(std::filesystem::exists(config_ / "update.json"));
 }
 
 TEST_F(UpdateChannelCommands, AnotherWordIsRefusedBeforeTheRoleIsLookedAt) {
@@ -58,12 +58,12 @@ TEST_F(UpdateChannelCommands, AnotherWordIsRefusedBeforeTheRoleIsLookedAt) {
 TEST_F(UpdateChannelCommands, AFileThatCannotBeWrittenKeepsTheChoiceUntilTheEnd) {
   sign_in();
   // A folder where the file should be: writing fails for root as well.
-  std::filesystem::create_directories(config_dir_ / "update.json");
+  std::filesystem::create_directories(config_ / "update.json");
   LogCapture log("updater");
   EXPECT_EQ(call("update_set_channel", {{"channel", "pilot"}}).dump(), R"({"answer":{"channel":"pilot"}})");
   EXPECT_TRUE(log.has(spdlog::level::warn, "update.json not saved: ")) << "the failure is logged";
   EXPECT_EQ(call("update_status")["answer"]["channel"], "pilot");
-  EXPECT_EQ(UpdateStore::load(config_dir_ / "update.json")->channel(), UpdateChannel::Stable) << "after a restart";
+  EXPECT_EQ(UpdateStore::load(config_ / "update.json")->channel(), UpdateChannel::Stable) << "after a restart";
 }
 
 // update.json is written by a helper program that changes the channel again and again; it is

@@ -136,7 +136,7 @@ TEST_F(UpdateCheckCommand, NobodySignedInAsksNothing) {
 TEST_F(UpdateCheckCommand, AsksTheChosenChannelWithNothingOfThePlatformClient) {
   sign_in();
   call("update_set_channel", {{"channel", "pilot"}});
-  platform_->script("GET", "/api/desktop/update", Fault::raw(204, ""));
+  platform_.script("GET", "/api/desktop/update", Fault::raw(204, ""));
   EXPECT_EQ(call("update_check").dump(), R"({"answer":null})");
   const auto asked = requests_to("/api/desktop/update");
   ASSERT_EQ(asked.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(UpdateCheckCommand, AsksTheChosenChannelWithNothingOfThePlatformClient) {
 TEST_F(UpdateCheckCommand, AnOfferIsKeptForTheInstallation) {
   sign_in(demo::kStaffLogin);  // any signed-in user may check
   LogCapture log("module_commands");
-  offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package_bytes("0.2.8")));
+  offer("0.2.8", platform_.origin() + "/downloads/p", signature_of(package_bytes("0.2.8")));
   EXPECT_EQ(
       call("update_check").dump(),
       R"({"answer":{"version":"0.2.8","currentVersion":"0.2.7","notes":"Yangi hisobotlar","date":"2025-05-14T09:12:33Z"}})");
@@ -162,20 +162,20 @@ TEST_F(UpdateCheckCommand, AnOfferIsKeptForTheInstallation) {
 
 TEST_F(UpdateCheckCommand, NoUpdateEmptiesWhatAnEarlierCheckFound) {
   sign_in();
-  offer("0.2.8", platform_->origin() + "/downloads/p", "c2ln");
+  offer("0.2.8", platform_.origin() + "/downloads/p", "c2ln");
   ASSERT_TRUE(call("update_check")["answer"].is_object());
-  platform_->script("GET", "/api/desktop/update", Fault::raw(204, ""));
+  platform_.script("GET", "/api/desktop/update", Fault::raw(204, ""));
   EXPECT_EQ(call("update_check").dump(), R"({"answer":null})");
   const auto install = call("update_install");
   EXPECT_EQ(install["error"]["message"], "Avval yangilanishni tekshiring.");
   // An offer of the running version or below is no update either.
-  offer("0.2.7", platform_->origin() + "/downloads/p", "c2ln");
+  offer("0.2.7", platform_.origin() + "/downloads/p", "c2ln");
   EXPECT_EQ(call("update_check").dump(), R"({"answer":null})");
 }
 
 TEST_F(UpdateCheckCommand, AFailedCheckKeepsTheEarlierFind) {
   sign_in();
-  offer("0.2.8", platform_->origin() + "/downloads/p", "c2ln");
+  offer("0.2.8", platform_.origin() + "/downloads/p", "c2ln");
   ASSERT_TRUE(call("update_check")["answer"].is_object());
   struct Case {
     const char* what;
@@ -196,7 +196,7 @@ TEST_F(UpdateCheckCommand, AFailedCheckKeepsTheEarlierFind) {
   };
   for (const auto& c : cases) {
     LogCapture log("module_commands");
-    platform_->script("GET", "/api/desktop/update", c.fault);
+    platform_.script("GET", "/api/desktop/update", c.fault);
     const auto answer = call("update_check");
     EXPECT_EQ(answer["error"]["kind"], c.kind) << c.what;
     EXPECT_EQ(answer["error"]["message"], c.message) << c.what;
@@ -208,7 +208,7 @@ TEST_F(UpdateCheckCommand, AFailedCheckKeepsTheEarlierFind) {
 
 TEST_F(UpdateCheckCommand, AnUnreachableEndpointIsANetworkFailure) {
   sign_in();
-  platform_->stop();
+  platform_.stop();
   const auto answer = call("update_check");
   EXPECT_EQ(answer["error"]["kind"], "network");
   EXPECT_EQ(answer["error"]["message"], kUpdateServerUnreachable);
@@ -220,10 +220,10 @@ TEST_F(UpdateCheckCommand, ACheckOvertakenByAChannelChangeAsksTheNewChannel) {
   sign_in();
   auto slow = Fault::respond(200, Json{{"version", "0.3.0-beta.1"}, {"url", "https://x"}, {"signature", "s"}});
   slow.after(800ms);
-  platform_->script("GET", "/api/desktop/update?channel=stable", slow);
-  platform_->script("GET", "/api/desktop/update?channel=pilot", Fault::raw(204, ""));
+  platform_.script("GET", "/api/desktop/update?channel=stable", slow);
+  platform_.script("GET", "/api/desktop/update?channel=pilot", Fault::raw(204, ""));
   auto check = std::async(std::launch::async, [this] { return call("update_check"); });
-  ASSERT_TRUE(platform_->wait_for_request(
+  ASSERT_TRUE(platform_.wait_for_request(
       [](const RecordedRequest& r) { return r.target.starts_with("/api/desktop/update?channel=stable"); }, 5s));
   call("update_set_channel", {{"channel", "pilot"}});
   EXPECT_EQ(check.get().dump(), R"({"answer":null})");

@@ -33,7 +33,7 @@ class UpdateInstall : public UpdaterTest {
   // The live desk goes on: its stream is still open and the ring was not reset.
   void expect_desk_running() {
     EXPECT_EQ(app_->state().live->current_sse_state(), SseState::Connected);
-    EXPECT_EQ(platform_->open_streams(), 1u);
+    EXPECT_EQ(platform_.open_streams(), 1u);
     for (std::size_t i = shell_events_before_; i < app_->shell().events().size(); ++i) {
       EXPECT_NE(app_->shell().events()[i].name, "alert:ring") << "the order alerts were reset";
     }
@@ -54,7 +54,7 @@ class UpdateInstall : public UpdaterTest {
   }
   UpdaterSettings settings() const {
     UpdaterSettings s;
-    s.api_origin = platform_->origin();
+    s.api_origin = platform_.origin();
     s.allow_loopback_http = true;
     s.pubkey = signing::public_key_setting(key_);
     s.current_version = kRunning;
@@ -116,9 +116,9 @@ TEST_F(UpdateInstall, TheLegacySignatureFormInstallsToo) {
 
 TEST_F(UpdateInstall, FollowsAnHttpsRedirectToThePackage) {
   const auto package = package_bytes("0.2.8");
-  platform_->script("GET", "/downloads/latest", Fault::raw(302, "", "text/plain", {{"Location", "/files/v0.2.8"}}));
+  platform_.script("GET", "/downloads/latest", Fault::raw(302, "", "text/plain", {{"Location", "/files/v0.2.8"}}));
   serve_package("/files/v0.2.8", package);
-  offer("0.2.8", platform_->origin() + "/downloads/latest", signature_of(package));
+  offer("0.2.8", platform_.origin() + "/downloads/latest", signature_of(package));
   ASSERT_TRUE(call("update_check")["answer"].is_object());
   EXPECT_EQ(call("update_install").dump(), R"({"answer":null})");
   EXPECT_EQ(read_file(program_), package);
@@ -129,7 +129,7 @@ TEST_F(UpdateInstall, RefusesWhileNewOrdersWaitAndKeepsTheFind) {
   ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
   auto order = demo::OrderFactory().pending_order(Clock::now());
   const std::string id = order["id"];
-  platform_->add_order(order);
+  platform_.add_order(order);
   ASSERT_TRUE(call("list_orders").contains("answer"));
   ASSERT_EQ(app_->state().ring->state().waiting, 1u);
   const auto answer = call("update_install");
@@ -206,8 +206,8 @@ TEST_F(UpdateInstall, BrokenDownloadsAreNetworkFailures) {
   };
   for (const auto& [what, fault] : cases) {
     SCOPED_TRACE(what);
-    offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package));
-    platform_->script("GET", "/downloads/p", fault);
+    offer("0.2.8", platform_.origin() + "/downloads/p", signature_of(package));
+    platform_.script("GET", "/downloads/p", fault);
     ASSERT_TRUE(call("update_check")["answer"].is_object());
     const auto answer = call("update_install");
     EXPECT_EQ(answer["error"]["kind"], "network");
@@ -229,9 +229,9 @@ TEST_F(UpdateInstall, AddressesOtherThanHttpsAreRefusedWithoutAConnection) {
   EXPECT_EQ(refused.error().message, kUpdateFailed);
   EXPECT_TRUE(server.requests().empty());
   // A redirect to plain http on another host.
-  platform_->script("GET", "/downloads/p",
-                    Fault::raw(302, "", "text/plain", {{"Location", "http://example.invalid/p"}}));
-  offer("0.2.8", platform_->origin() + "/downloads/p", signature_of(package));
+  platform_.script("GET", "/downloads/p",
+                   Fault::raw(302, "", "text/plain", {{"Location", "http://example.invalid/p"}}));
+  offer("0.2.8", platform_.origin() + "/downloads/p", signature_of(package));
   ASSERT_TRUE(call("update_check")["answer"].is_object());
   EXPECT_EQ(call("update_install")["error"]["message"], kUpdateFailed);
   for (const char* url : {"ftp://127.0.0.1/p", "file:///etc/passwd", "not an address"}) {
@@ -421,7 +421,7 @@ class InvokeInstall : public UpdaterTest {
     write_file(tool_dir_ / "input", input);
     // Temporary paths and a base64 key: nothing here needs quoting.
     const std::string command = "TAVRENA_PROBE_OUT=" + (tool_dir_ / "probe-out").string() + " " + tool_.string() + " " +
-                                platform_->origin() + " --updater-pubkey " + signing::public_key_setting(key_) + " <" +
+                                platform_.origin() + " --updater-pubkey " + signing::public_key_setting(key_) + " <" +
                                 (tool_dir_ / "input").string() + " >" + (tool_dir_ / "output").string() + " 2>" +
                                 (tool_dir_ / "log").string();
     const int status = std::system(command.c_str());
@@ -462,7 +462,7 @@ TEST_F(InvokeInstall, ABadSignatureIsAnsweredWithItsSentenceAndTheToolStays) {
   const auto package = next_program("0.2.8");
   auto lines = script(package);
   // The package served is not the one signed.
-  platform_->clear_script();
+  platform_.clear_script();
   offer("0.2.8", serve_package("/downloads/Tavrena-Restaurant", package + "x"), signature_of(package));
   ASSERT_EQ(run_tool(lines), 0) << read_file(tool_dir_ / "log").value_or("");
   const auto got = answers();

@@ -8,17 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include <gtest/gtest.h>
 
-#include "app/headless.hpp"
 #include "demo_data.hpp"
+#include "desk_fixture.hpp"
 #include "log_capture.hpp"
 #include "platform/process/fake_handover.hpp"
-#include "platform_double.hpp"
 #include "signer.hpp"
-#include "temp_dir.hpp"
 #include "updater/update_file_checks.hpp"
 
 namespace tavrena::testing {
@@ -53,40 +50,29 @@ inline std::vector<std::uint8_t> as_bytes(std::string_view s) { return {s.begin(
 // The running build's version as the configuration gives it: checks and installs compare to it.
 inline constexpr const char* kRunning = "0.2.7";
 
-class UpdaterTest : public ::testing::Test {
+// The shared desk against the double with the sample restaurant's accounts and state, trusting
+// the test's signing key, with a program file of its own that an install replaces.
+class UpdaterTest : public DeskFixture {
  protected:
   void SetUp() override {
-    platform_ = std::make_unique<PlatformDouble>();
-    platform_->start();
-    for (auto& a : demo::accounts()) platform_->add_account(a);
-    platform_->set_restaurant_state(demo::restaurant_state(Clock::now()));
+    start_platform(/*seeded=*/false);
+    for (auto& a : demo::accounts()) platform_.add_account(a);
+    platform_.set_restaurant_state(demo::restaurant_state(Clock::now()));
     program_ = program_dir_ / "Tavrena-Restaurant";
     write_file(program_, old_program_);
     ::chmod(program_.c_str(), 0755);
     handover_ = std::make_shared<platform::FakeHandover>(program_);
     HeadlessOptions options;
-    options.base_url = platform_->origin();
-    options.config_dir = config_dir_.path();
+    options.config_dir = config_.path();
     options.services.handover = handover_;
     options.updater_pubkey = signing::public_key_setting(key_);
-    auto made = HeadlessApp::create(std::move(options));
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
-    app_ = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+    start_desk(std::move(options));
     ASSERT_EQ(app_->config().version, kRunning) << "these tests expect the build's default version";
   }
-  void TearDown() override {
-    app_.reset();
-    platform_->stop();
-  }
-
-  nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return app_->call(name, std::move(args));
-  }
-
+  // Signs in and waits for the live-events stream the sign-in opens.
   void sign_in(const char* login = demo::kManagerLogin) {
-    const auto answer = call("login", {{"login", login}, {"password", demo::kPassword}});
-    ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-    ASSERT_TRUE(platform_->wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
+    sign_in_as(login);
+    ASSERT_TRUE(platform_.wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
   }
 
   std::string signature_of(std::string_view package, minisign::Algorithm algorithm = minisign::Algorithm::Prehashed,
@@ -105,25 +91,18 @@ class UpdaterTest : public ::testing::Test {
                   {{"linux-x86_64-elf", {{"url", url}, {"signature", signature}}},
                    {"linux-aarch64-elf", {{"url", url}, {"signature", signature}}}}}};
     release.update(extra);
-    platform_->script("GET", "/api/desktop/update", Fault::respond(200, release));
+    platform_.script("GET", "/api/desktop/update", Fault::respond(200, release));
   }
   // The package at `path` of the double.
   std::string serve_package(const std::string& path, const std::string& bytes) {
-    platform_->script("GET", path, Fault::raw(200, bytes, "application/octet-stream"));
-    return platform_->origin() + path;
+    platform_.script("GET", path, Fault::raw(200, bytes, "application/octet-stream"));
+    return platform_.origin() + path;
   }
   // Offers `package` as `version`, checks, and expects the offer.
   void offer_and_check(const std::string& version, const std::string& package) {
     offer(version, serve_package("/downloads/Tavrena-Restaurant", package), signature_of(package));
     const auto answer = call("update_check");
     ASSERT_TRUE(answer.contains("answer") && answer["answer"].is_object()) << answer.dump();
-  }
-
-  std::vector<RecordedRequest> requests_to(std::string_view prefix) const {
-    std::vector<RecordedRequest> out;
-    for (auto& r : platform_->journal())
-      if (r.target.starts_with(prefix)) out.push_back(r);
-    return out;
   }
 
   // The program folder holds the old program, byte for byte, and nothing else.
@@ -134,14 +113,11 @@ class UpdaterTest : public ::testing::Test {
     EXPECT_EQ(entries, 1u) << "a package file was left beside the program";
   }
 
-  std::unique_ptr<PlatformDouble> platform_;
-  TempDir config_dir_;
   TempDir program_dir_;
   std::filesystem::path program_;
   std::string old_program_ = package_bytes(kRunning, this_elf_machine(), 30000);
   signing::SigningKey key_ = signing::make_key();
   std::shared_ptr<platform::FakeHandover> handover_;
-  std::unique_ptr<HeadlessApp> app_;
 };
 
 }  // namespace tavrena::testing
