@@ -1,4 +1,4 @@
-// The real dispatcher and managed state without a window: for the developer tool that
+// The real dispatcher and parts without a window: for the developer tool that
 // drives commands from a terminal, and for integration tests.
 #pragma once
 
@@ -85,12 +85,20 @@ class HeadlessApp {
   // Runs one command to its answer: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
 
+  // The refusal the argument and part step gives a call, without running it (nullopt: it
+  // would run).
+  std::optional<std::string> check(const std::string& name, const nlohmann::json& args) const;
+
   // Stops the live tasks and detaches the shell, so that threads still winding down never
   // reach a destroyed shell.
   ~HeadlessApp();
   HeadlessShell& shell() { return shell_; }
-  Managed& managed() { return managed_; }
-  AppState& state() { return *managed_.state; }
+  // The registered parts; a test may swap one before its next call.
+  commands::Parts& parts() { return parts_; }
+  template <class T>
+  T& part() {
+    return parts_.get<T>();
+  }
   SessionStore& sessions() { return *sessions_; }
   const AppConfig& config() const { return config_; }
 
@@ -98,8 +106,7 @@ class HeadlessApp {
   HeadlessApp() = default;
   AppConfig config_;
   HeadlessShell shell_;
-  CoreObjects core_;
-  Managed managed_;
+  commands::Parts parts_;
   std::shared_ptr<SessionStore> sessions_;
   std::shared_ptr<platform::ProcessHandover> handover_;
 };

@@ -128,7 +128,7 @@ void run() {
   auto built = build_core(base_url, debug, version, make_secret_service_store());
 #endif
   if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
-  CoreObjects core = std::move(*built);
+  static commands::Parts parts = std::move(*built);
 
   // Single instance, then logging.
   platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
@@ -153,11 +153,10 @@ void run() {
   static platform::gtk::GtkShell shell(std::move(options));
   {
     auto printers = platform::make_cups_printer_source();
-    core.print_devices = std::make_shared<platform::PrintDevices>(
+    parts.put(std::make_shared<platform::PrintDevices>(
         platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                               std::make_shared<platform::gtk::GtkSaveDialog>(shell)});
+                               std::make_shared<platform::gtk::GtkSaveDialog>(shell)}));
   }
-  static Managed managed;
   static commands::Dispatcher dispatcher;
   // An installed update hands over to the new program: the lock goes first, or the new copy
   // would hand itself to this one and end.
@@ -174,16 +173,21 @@ void run() {
     if (command_observer()) command_observer()(inv.command);
     return commands::invoke_handler(std::move(inv), dispatcher);
   });
-  shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
+  shell.set_window_destroyed_handler([] { on_window_destroyed(parts); });
   if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
   // A second start brings the window forward with the order of the latest notifications.
-  instance->listen([events = core.events] { events->on_second_instance(); });
+  instance->listen([events = parts.shared<AppEventSink>()] { events->on_second_instance(); });
 
   // The event loop; set-up runs as its first step.
   shell.run([&] {
-    auto err = setup(config, shell, core, files::config_dir(), managed);
-    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell, handover.get()});
+    auto err = setup(config, shell, parts, files::config_dir());
+    auto registered = std::make_shared<commands::Parts>(parts);
+    registered->set_app(AppHandle{&config, &shell, handover.get()});
+    dispatcher.parts = std::move(registered);
     if (err) die("error while running Tavrena Restaurant: " + *err, 1);
+    if (auto missing = commands::unregistered_parts(*dispatcher.table, parts); !missing.empty()) {
+      die("error while running Tavrena Restaurant: set-up left parts unregistered: " + missing.front(), 1);
+    }
   });
   spdlog::shutdown();
   std::fflush(stdout);

@@ -1,5 +1,6 @@
-// Start-up and set-up: what `run` creates before the window exists, and what the set-up
-// hook adds once the event loop runs.
+// Start-up and set-up: the parts `run` creates before the window exists, and those the
+// set-up hook adds once the event loop runs. Every part is registered once, by its type, in
+// one set (`commands::Parts`) that the commands borrow from.
 #pragma once
 
 #include <filesystem>
@@ -7,51 +8,51 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
+#include "auth/session_life.hpp"
+#include "auth/session_slot.hpp"
+#include "commands/parts.hpp"
+#include "events/event_sink.hpp"
+#include "events/toaster.hpp"
+#include "finance/last_export.hpp"
+#include "http/api_client.hpp"
 #include "http/base_url.hpp"
+#include "live/feed.hpp"
+#include "live/live_desk.hpp"
+#include "live/watcher.hpp"
+#include "menu/image_cache.hpp"
 #include "package/app_config.hpp"
+#include "platform/downloads/downloads.hpp"
+#include "platform/printing/print_devices.hpp"
 #include "platform/secrets/session_store.hpp"
 #include "platform/sound/sound_output.hpp"
+#include "printing/print_store.hpp"
+#include "ring/ring.hpp"
+#include "settings/settings_store.hpp"
+#include "sse/live_tasks.hpp"
+#include "updater/update_store.hpp"
+#include "weather/weather_state.hpp"
 
 namespace tavrena {
 
-// The objects `run` creates and hands to the set-up hook.
-struct CoreObjects {
-  std::shared_ptr<AppEventSink> events;
-  std::shared_ptr<LiveTasks> live;
-  std::shared_ptr<WatcherControl> watcher;
-  std::shared_ptr<Ring> ring;
-  std::shared_ptr<SessionSlot> session;
-  std::shared_ptr<ImageCache> images;
-  std::shared_ptr<ApiClient> api;
-  std::shared_ptr<SessionLife> life;
-  // The Downloads folder and file manager; none: the desktop's (chosen at set-up).
-  std::shared_ptr<platform::Downloads> downloads;
-  // The printers, the page printer and the Save dialog (none: stand-ins that list no printer).
-  std::shared_ptr<platform::PrintDevices> print_devices;
-};
+// Creates the shared parts and the platform API client around `base_url` and registers
+// them. nullopt when the HTTP client cannot be built. The ring plays through `sound`
+// (default: the desktop's sound server).
+std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
+                                          std::shared_ptr<SessionStore> sessions,
+                                          std::shared_ptr<platform::SoundOutput> sound = nullptr);
 
-// Completes the core objects, creates the main window, reads the preference files from
-// `config_dir` (none: defaults) and registers the managed objects in their order. Answers
-// the error text when set-up cannot finish; what was registered so far stays registered.
-std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell, const CoreObjects& core,
-                                 const std::optional<std::filesystem::path>& config_dir, Managed& managed);
+// Completes the parts `build_core` made, creates the main window, reads the preference
+// files from `config_dir` (none: defaults) and registers the rest in their order. The
+// Downloads folder and the printers are the desktop's unless registered before (printers:
+// stand-ins that list none). Answers the error text when set-up cannot finish; what was
+// registered so far stays registered.
+std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell, commands::Parts& parts,
+                                 const std::optional<std::filesystem::path>& config_dir);
 
 // What each part keeps per session, registered once with the session life cycle.
-void register_session_parts(const AppState& state, const Managed& managed);
+void register_session_parts(const commands::Parts& parts);
 
 // The program's only shutdown step: stops the live tasks and silences the ring.
-void on_window_destroyed(const Managed& managed);
-
-}  // namespace tavrena
-
-namespace tavrena {
-
-// Creates the shared objects and the platform API client around `base_url`. nullopt when
-// the HTTP client cannot be built. The ring plays through `sound` (default: the desktop's
-// sound server).
-std::optional<CoreObjects> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                      std::shared_ptr<SessionStore> sessions,
-                                      std::shared_ptr<platform::SoundOutput> sound = nullptr);
+void on_window_destroyed(const commands::Parts& parts);
 
 }  // namespace tavrena

@@ -46,8 +46,8 @@ struct CommandsTest : ::testing::Test {
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made)) << std::get<std::string>(made);
     app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
     toaster = std::make_shared<Toaster>(app->config().identifier, notifier);
-    app->managed().toaster = toaster;
-    app->state().events->set_toaster(toaster);
+    app->parts().put(toaster);
+    app->part<AppEventSink>().set_toaster(toaster);
   }
 
   void sign_in() {
@@ -55,7 +55,7 @@ struct CommandsTest : ::testing::Test {
     user.id = "u1";
     user.role = "RESTAURANT_ADMIN";
     user.restaurant_id = "r1";
-    app->state().session->set(user);
+    app->part<SessionSlot>().set(user);
   }
 };
 
@@ -115,7 +115,7 @@ TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
   EXPECT_FALSE(n.tag.has_value());
   // Kept like an order notification, and closed with them when nothing waits.
   EXPECT_EQ(toaster->kept(), 2u);
-  app->state().ring->reset_order_alerts();
+  app->part<Ring>().reset_order_alerts();
   EXPECT_EQ(toaster->kept(), 0u);
   EXPECT_THAT(notifier->closed_groups(), ::testing::ElementsAre("orders"));
 }

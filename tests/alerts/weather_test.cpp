@@ -578,7 +578,7 @@ TEST(WeatherCommands, ThroughTheDispatcher) {
   auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
   auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
-  app->managed().weather = make_weather_state_for_loopback_tests(service.origin(), "0.2.7");
+  app->parts().put(make_weather_state_for_loopback_tests(service.origin(), "0.2.7"));
 
   auto out = app->call("weather_current", {{"force", false}});
   ASSERT_TRUE(out.contains("error")) << out.dump();
@@ -586,7 +586,7 @@ TEST(WeatherCommands, ThroughTheDispatcher) {
 
   SessionUser user;
   user.restaurant_id = "r1";
-  app->state().session->set(user);
+  app->part<SessionSlot>().set(user);
   out = app->call("weather_current");
   ASSERT_TRUE(out.contains("answer")) << out.dump();
   std::vector<std::string> keys;
@@ -598,9 +598,9 @@ TEST(WeatherCommands, ThroughTheDispatcher) {
   ASSERT_TRUE(out.contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
   // The cache outlives the session.
-  app->state().session->set(std::nullopt);
+  app->part<SessionSlot>().set(std::nullopt);
   EXPECT_EQ(app->call("weather_current")["error"]["kind"], "noSession");
-  app->state().session->set(user);
+  app->part<SessionSlot>().set(user);
   EXPECT_TRUE(app->call("weather_current").contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
 }
@@ -662,6 +662,16 @@ TEST(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   // An address no program handles is refused, not guessed at.
   EXPECT_TRUE(platform::open_web_page("tavrena-unhandled-scheme://x").has_value());
   std::filesystem::remove_all(root);
+}
+
+// The force flag may be left out, never mistyped.
+TEST(WeatherRows, TheForceFlagIsOptional) {
+  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9", nullptr, std::nullopt, nullptr});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
+  auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+  EXPECT_EQ(app->check("weather_current", {{"force", "yes"}}),
+            "command weather_current: argument \"force\" must be a truth value");
+  EXPECT_EQ(app->check("weather_current", nlohmann::json::object()), std::nullopt);
 }
 
 }  // namespace

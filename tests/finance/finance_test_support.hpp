@@ -41,9 +41,9 @@ class FinanceDeskTest : public ::testing::Test {
     user.full_name = "Dilnoza Karimova";
     user.restaurant_id = "r-1";
     user.restaurant_role = restaurant_role;
-    app_->state().session->set(user);
+    app_->part<SessionSlot>().set(user);
   }
-  void sign_out() { app_->state().session->set(std::nullopt); }
+  void sign_out() { app_->part<SessionSlot>().set(std::nullopt); }
 
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
     return app_->call(name, std::move(args));

@@ -44,8 +44,8 @@ class MenuDesk : public ::testing::Test {
   void sign_in() {
     const auto reply = app_->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
     ASSERT_TRUE(reply.contains("answer")) << reply.dump();
-    app_->state().live->stop_sse_client();
-    app_->state().watcher->stop_order_watcher();
+    app_->part<LiveTasks>().stop_sse_client();
+    app_->part<WatcherControl>().stop_order_watcher();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     platform_.clear_journal();
   }

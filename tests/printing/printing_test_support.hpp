@@ -89,9 +89,9 @@ class PrintingTest : public ::testing::Test {
     user.id = "u1";
     user.role = "RESTAURANT_ADMIN";
     user.restaurant_id = "r1";
-    app_->state().session->set(user);
+    app_->part<SessionSlot>().set(user);
   }
-  void sign_out() { app_->state().session->set(std::nullopt); }
+  void sign_out() { app_->part<SessionSlot>().set(std::nullopt); }
 
   Json call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
     return app_->call(name, std::move(args));
@@ -116,7 +116,7 @@ class PrintingTest : public ::testing::Test {
     return it == ledger.end() ? 0 : it->second.count;
   }
 
-  PrintStore& store() { return *app_->managed().print_store; }
+  PrintStore& store() { return app_->part<PrintStore>(); }
   void set_deadlines(std::chrono::milliseconds each) { store().set_deadlines(PrintDeadlines{each, each, each, each}); }
 
   TempDir config_;

@@ -427,8 +427,7 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
 // --- The window -------------------------------------------------------------------------------
 
 struct Parts {
-  CoreObjects core;
-  Managed managed;
+  commands::Parts registered;
   commands::Dispatcher dispatcher;
   AppConfig config;
 };
@@ -501,16 +500,16 @@ int main(int argc, char** argv) {
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url(platform.origin(), true));
   parts.config = build_app_config();
-  parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
+  parts.registered = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;
   options.page_policy = [](const std::vector<std::string_view>& hashes) { return parts.config.csp(hashes); };
   options.serve = serve_embedded;
   static GtkShell shell(std::move(options));
   auto printers = platform::make_cups_printer_source();
-  parts.core.print_devices = std::make_shared<platform::PrintDevices>(
+  parts.registered.put(std::make_shared<platform::PrintDevices>(
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                             std::make_shared<platform::FakeSaveDialog>(work.path())});
+                             std::make_shared<platform::FakeSaveDialog>(work.path())}));
   parts.dispatcher.table = &commands::command_table();
   shell.set_invoke_handler(
       [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
@@ -528,11 +527,13 @@ int main(int argc, char** argv) {
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, shell, parts.core, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, shell, parts.registered, std::nullopt)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }
-    parts.dispatcher.parts = parts_of(parts.managed, AppHandle{&parts.config, &shell});
+    auto registered = std::make_shared<commands::Parts>(parts.registered);
+    registered->set_app(AppHandle{&parts.config, &shell});
+    parts.dispatcher.parts = std::move(registered);
   });
   if (driving.joinable()) driving.join();
   std::fflush(stdout);

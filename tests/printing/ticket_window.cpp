@@ -23,8 +23,7 @@ namespace tavrena::testing {
 
 struct TicketWindow::Parts {
   platform::gtk::GtkShell* shell = nullptr;
-  CoreObjects core;
-  Managed managed;
+  commands::Parts registered;
   commands::Dispatcher dispatcher;
   AppConfig config;
 };
@@ -33,7 +32,7 @@ nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::jso
   return call_command(parts_.dispatcher, name, std::move(args));
 }
 
-platform::PrintDevices& TicketWindow::devices() { return *parts_.core.print_devices; }
+platform::PrintDevices& TicketWindow::devices() { return parts_.registered.get<platform::PrintDevices>(); }
 
 std::string TicketWindow::page_value(const std::string& script) {
   auto [sent, answer] = OneShot<std::string>::make();
@@ -63,7 +62,7 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
   static Parts parts;
   const auto base = std::get<http::BaseUrl>(http::check_base_url("https://127.0.0.1:1", true));
   parts.config = build_app_config();
-  parts.core = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
+  parts.registered = *build_core(base, true, "0.0.0", std::make_shared<MemorySessionStore>());
 
   platform::gtk::ShellOptions options;
   options.serve = [html](std::string_view path) -> std::optional<platform::gtk::ServedFile> {
@@ -73,9 +72,9 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
   static platform::gtk::GtkShell shell(std::move(options));
   parts.shell = &shell;
   auto printers = platform::make_cups_printer_source();
-  parts.core.print_devices = std::make_shared<platform::PrintDevices>(
+  parts.registered.put(std::make_shared<platform::PrintDevices>(
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                             std::make_shared<platform::FakeSaveDialog>(save_dir)});
+                             std::make_shared<platform::FakeSaveDialog>(save_dir)}));
   parts.dispatcher.table = &commands::command_table();
 
   static int exit_code = 1;
@@ -91,16 +90,18 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, *parts.shell, parts.core, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, *parts.shell, parts.registered, std::nullopt)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }
-    parts.dispatcher.parts = parts_of(parts.managed, AppHandle{&parts.config, parts.shell});
+    auto registered = std::make_shared<commands::Parts>(parts.registered);
+    registered->set_app(AppHandle{&parts.config, parts.shell});
+    parts.dispatcher.parts = std::move(registered);
     SessionUser user;
     user.id = "u1";
     user.role = "RESTAURANT_ADMIN";
     user.restaurant_id = "r1";
-    parts.managed.state->session->set(user);
+    parts.registered.get<SessionSlot>().set(user);
   });
   if (driving.joinable()) driving.join();
   return exit_code;
