@@ -41,7 +41,9 @@ template <class T>
 struct Arg {};
 
 template <class T>
-concept IsArg = requires { Arg<T>::type; };
+concept IsArg = requires {
+  Arg<T>::type;
+};
 
 struct ArgBase {
   static constexpr bool optional = false;

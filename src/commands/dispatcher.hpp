@@ -242,11 +242,7 @@ CommandSpec bind(std::string_view name, Mode mode, const std::vector<std::string
     std::size_t i = 0;
     std::size_t unreadable = 0;
     bool ok = true;
-    std::apply(
-        [&](auto&... s) {
-          ((ok = ok && (fill<Ps>(s, call, i) || (unreadable = i - 1, false))), ...);
-        },
-        slots);
+    std::apply([&](auto&... s) { ((ok = ok && (fill<Ps>(s, call, i) || (unreadable = i - 1, false))), ...); }, slots);
     if (!ok) return refuse_argument(call.spec(), call.spec().args[unreadable].key);
     if constexpr (std::is_void_v<R>) {
       std::apply([&](auto&... s) { fn(take<Ps>(s)...); }, slots);

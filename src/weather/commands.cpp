@@ -12,10 +12,11 @@ Rows weather_rows() {
           [](const SessionSlot& session, WeatherState& weather, std::optional<bool> force) {
             return weather_current(session, weather, force.value_or(false));
           }),
-      row("weather_open_source", Mode::Sync, {}, []() -> Status<> {
-        if (platform::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
-        return Done{};
-      }),
+      row("weather_open_source", Mode::Sync, {},
+          []() -> Status<> {
+            if (platform::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
+            return Done{};
+          }),
   };
 }
 

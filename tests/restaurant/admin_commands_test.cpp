@@ -489,8 +489,7 @@ TEST_F(AdminRoad, TheJournalPagesThroughEveryEntryAndRecordsTheChanges) {
 // The journal's cursor may be left out or sent as null, never mistyped; the staff patch's login
 // is the only optional argument of its row.
 TEST_F(AdminCommands, TheRowsCheckTheirArguments) {
-  EXPECT_EQ(app_->check("settings_audit", {{"before", 5}}),
-            "command settings_audit: argument \"before\" must be text");
+  EXPECT_EQ(app_->check("settings_audit", {{"before", 5}}), "command settings_audit: argument \"before\" must be text");
   EXPECT_EQ(app_->check("settings_audit", {{"before", nullptr}}), std::nullopt);
   EXPECT_EQ(app_->check("settings_audit", Json::object()), std::nullopt);
   EXPECT_EQ(call("settings_audit", {{"before", nullptr}}), call("settings_audit"));
@@ -502,7 +501,8 @@ TEST_F(AdminCommands, TheRowsCheckTheirArguments) {
   EXPECT_TRUE(update->args[2].optional);
   // The table's form of a row with an optional argument, as the interface reads it.
   const auto table = commands::table_json();
-  const auto audit = std::find_if(table.begin(), table.end(), [](const auto& row) { return row["name"] == "settings_audit"; });
+  const auto audit =
+      std::find_if(table.begin(), table.end(), [](const auto& row) { return row["name"] == "settings_audit"; });
   ASSERT_NE(audit, table.end());
   EXPECT_EQ(audit->dump(),
             R"({"name":"settings_audit","mode":"async","args":[{"key":"before","type":"text","optional":true}]})");

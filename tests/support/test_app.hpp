@@ -23,7 +23,7 @@ http::BaseUrl parse_base_url(const std::string& text);
 
 // The parts `run` creates around `base`, with a credential store in memory.
 commands::Parts make_core(const http::BaseUrl& base, bool debug = true,
-                      std::shared_ptr<SessionStore> sessions = std::make_shared<MemorySessionStore>());
+                          std::shared_ptr<SessionStore> sessions = std::make_shared<MemorySessionStore>());
 inline commands::Parts make_core(const std::string& origin = kDeadOrigin) { return make_core(parse_base_url(origin)); }
 
 // The platform API's HTTP client settings exactly as `run` builds them (for a debug build on

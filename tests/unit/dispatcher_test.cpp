@@ -89,14 +89,14 @@ Rows test_rows() {
           }),
       row("count", A, {}, [](Counter& counter) { return ++counter.n; }),
       row("count_sync", S, {}, [](Counter& counter) { return ++counter.n; }),
-      row("keep", S, {"text"}, [](Counter& counter, Store& store, const std::string& text) {
-        ++counter.n;
-        store.kept = text;
-      }),
+      row("keep", S, {"text"},
+          [](Counter& counter, Store& store, const std::string& text) {
+            ++counter.n;
+            store.kept = text;
+          }),
       row("store_only", S, {}, [](const Store& store) { return store.kept; }),
-      row("two", A, {"first", "second"}, [](std::string_view first, std::string_view second) {
-        return std::string(first) + std::string(second);
-      }),
+      row("two", A, {"first", "second"},
+          [](std::string_view first, std::string_view second) { return std::string(first) + std::string(second); }),
       row("even", S, {"n"}, [](Even even) { return even.value; }),
       row("pair", S, {"p"}, [](const Pair& pair) { return pair.a; }),
       row("fails", A, {}, []() -> Status<> { return ApiError(ApiErrorKind::Invalid); }),
@@ -159,8 +159,8 @@ class DispatcherTest : public ::testing::Test {
 TEST(Binder, ReadsTheArgumentsFromTheSignatureInTheKeysOrder) {
   const auto& echo = spec_of("echo");
   const std::vector<std::pair<std::string_view, ArgType>> expected = {
-      {"text", ArgType::Text},       {"flag", ArgType::Bool},      {"number", ArgType::Number},
-      {"whole", ArgType::Whole},     {"texts", ArgType::TextList}, {"bytes", ArgType::ByteList},
+      {"text", ArgType::Text},   {"flag", ArgType::Bool},      {"number", ArgType::Number},
+      {"whole", ArgType::Whole}, {"texts", ArgType::TextList}, {"bytes", ArgType::ByteList},
       {"maybe", ArgType::Text},
   };
   ASSERT_EQ(echo.args.size(), expected.size());
@@ -452,7 +452,9 @@ TEST(CommandTable, EveryArgumentHasAValidExample) {
       ASSERT_NE(a.example, nullptr) << spec.name << ' ' << a.key;
       const auto refusal = check_call(spec, valid_args(spec), none);
       // Only the part step may refuse: the examples pass the argument step.
-      if (refusal) EXPECT_THAT(*refusal, HasSubstr("is not available")) << spec.name;
+      if (refusal) {
+        EXPECT_THAT(*refusal, HasSubstr("is not available")) << spec.name;
+      }
     }
   }
 }
@@ -482,10 +484,10 @@ TEST(CommandTable, JsonForm) {
     EXPECT_EQ(row["mode"], spec.mode == Mode::Sync ? "sync" : "async");
     ASSERT_EQ(row["args"].size(), spec.args.size());
     for (std::size_t k = 0; k < spec.args.size(); ++k) {
-      EXPECT_EQ(row["args"][k].dump(), nlohmann::ordered_json({{"key", spec.args[k].key},
-                                                               {"type", row["args"][k]["type"]},
-                                                               {"optional", spec.args[k].optional}})
-                                           .dump());
+      EXPECT_EQ(row["args"][k].dump(),
+                nlohmann::ordered_json(
+                    {{"key", spec.args[k].key}, {"type", row["args"][k]["type"]}, {"optional", spec.args[k].optional}})
+                    .dump());
     }
   }
   // The form of one row, byte for byte.

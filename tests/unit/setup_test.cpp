@@ -90,8 +90,9 @@ TEST(Setup, TheDeskSharesThePartsRunMade) {
   EXPECT_EQ(desk.watcher, p.shared<WatcherControl>());
   EXPECT_EQ(desk.seen, p.shared<SeenPending>());
   EXPECT_EQ(desk.feed, p.shared<LiveFeed>());
-  for (bool registered : {p.has<Ring>(), p.has<SessionSlot>(), p.has<SessionLife>(), p.has<ImageCache>(),
-                          p.has<platform::Downloads>(), p.has<platform::PrintDevices>(), p.has<finance::LastExport>()}) {
+  for (bool registered :
+       {p.has<Ring>(), p.has<SessionSlot>(), p.has<SessionLife>(), p.has<ImageCache>(), p.has<platform::Downloads>(),
+        p.has<platform::PrintDevices>(), p.has<finance::LastExport>()}) {
     EXPECT_TRUE(registered);
   }
   // Every part a command row takes is registered.
@@ -392,8 +393,9 @@ TEST(Setup, WritesNothingIntoAnEmptyFolder) {
 TEST(AppInfo, AnswersTheBuildAndThePlatform) {
   auto app = start_app(std::nullopt);
   ASSERT_FALSE(app->setup_error);
-  EXPECT_EQ(call(*app, "app_info").dump(), R"({"answer":{"version":")" + std::string(build::version()) +
-                                               R"(","apiBaseUrl":"https://127.0.0.1:1","updaterEnabled":true,"debug":true}})");
+  EXPECT_EQ(call(*app, "app_info").dump(),
+            R"({"answer":{"version":")" + std::string(build::version()) +
+                R"(","apiBaseUrl":"https://127.0.0.1:1","updaterEnabled":true,"debug":true}})");
   // Keys it does not take are ignored.
   EXPECT_EQ(call(*app, "app_info", {{"unexpected", 1}, {"version", "9.9.9"}}), call(*app, "app_info"));
 }
