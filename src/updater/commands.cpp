@@ -57,12 +57,14 @@ Result<nlohmann::ordered_json> update_set_channel(const SessionSlot& session, Up
   return out;
 }
 
-Result<nlohmann::ordered_json> update_check(const AppHandle& app, const SessionSlot& session, UpdateStore& store,
-                                            const ApiClient& api) {
+// The offer, or none (answered as null) when this is the newest version.
+Result<std::optional<nlohmann::ordered_json>> update_check(const AppHandle& app, const SessionSlot& session,
+                                                           UpdateStore& store, const ApiClient& api) {
   if (auto who = session_snapshot(session); !who) return who.error();
   auto found = check_for_update(store, settings_of(app, api));
   if (!found) return found.error();
-  return *found ? offer_json(**found) : nlohmann::ordered_json(nullptr);
+  if (!*found) return std::optional<nlohmann::ordered_json>();
+  return std::optional(offer_json(**found));
 }
 
 Status<> update_install(const AppHandle& app, const SessionSlot& session, UpdateStore& store, const ApiClient& api,
