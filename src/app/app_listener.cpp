@@ -1,5 +1,6 @@
 #include "app/app_listener.hpp"
 
+#include "http/event_names.hpp"
 namespace tavrena {
 
 void AppListener::expire_session() {
@@ -17,7 +18,7 @@ void AppListener::emit_connection_status(bool online) {
   payload["sse"] = online ? sse_state_name(live_->current_sse_state()) : sse_state_name(SseState::Reconnecting);
   payload["lastSuccessAt"] = nullptr;
   payload["lastErrorKind"] = nullptr;
-  events_->emit_event("connection:status", payload);
+  events_->emit_event(http_events::kConnectionStatus, payload);
 }
 
 }  // namespace tavrena

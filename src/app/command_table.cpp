@@ -3,21 +3,27 @@
 #include <array>
 
 #include "addons/commands.hpp"
-#include "app/app_state.hpp"
 #include "auth/commands.hpp"
+#include "auth/event_names.hpp"
 #include "base/text.hpp"
 #include "events/commands.hpp"
+#include "events/event_names.hpp"
 #include "finance/commands.hpp"
 #include "http/api_client.hpp"
+#include "http/event_names.hpp"
 #include "live/commands.hpp"
+#include "live/event_names.hpp"
 #include "menu/commands.hpp"
 #include "orders/commands.hpp"
 #include "package/app_config.hpp"
 #include "printing/commands.hpp"
 #include "restaurant/commands.hpp"
 #include "ring/commands.hpp"
+#include "ring/event_names.hpp"
 #include "settings/commands.hpp"
+#include "sse/event_names.hpp"
 #include "updater/commands.hpp"
+#include "updater/event_names.hpp"
 #include "weather/commands.hpp"
 
 namespace tavrena::commands {
@@ -25,38 +31,43 @@ namespace tavrena::commands {
 namespace {
 
 // The program's own row: what the interface shows about this build.
-Rows app_rows() {
-  return {
-      {"app_info",
-       Mode::Sync,
-       {},
-       {Obj::AppHandle, Obj::State},
-       [](Call& c) -> Outcome {
-         const auto& api = c.get<ApiClient>();
-         nlohmann::ordered_json out;
-         out["version"] = c.app().config->version;
-         out["apiBaseUrl"] = std::string(text::without_trailing_slashes(api.base_url().origin));
-         out["updaterEnabled"] = true;
-         out["debug"] = api.debug();
-         return out;
-       }},
-  };
+nlohmann::ordered_json app_info(const AppHandle& app, const ApiClient& api) {
+  nlohmann::ordered_json out;
+  out["version"] = app.config->version;
+  out["apiBaseUrl"] = std::string(text::without_trailing_slashes(api.base_url().origin));
+  out["updaterEnabled"] = true;
+  out["debug"] = api.debug();
+  return out;
 }
 
-Rows joined() {
-  Rows all;
-  for (Rows (*area)() :
-       {auth_rows, restaurant_rows, app_rows, live_rows, orders_rows, settings_rows, ring_rows, events_rows,
-        weather_rows, printing_rows, menu_rows, addons_rows, finance_rows, updater_rows}) {
-    for (auto& row : area()) all.push_back(std::move(row));
-  }
-  return all;
+Rows app_rows() { return {row("app_info", Mode::Sync, {}, app_info)}; }
+
+// Every area's rows and the events it sends, in the table's order.
+std::vector<Area> areas() {
+  const auto events = [](const auto& names) { return std::vector<std::string_view>(names.begin(), names.end()); };
+  return {
+      {auth_rows(), events(auth_events::kAll)},
+      {restaurant_rows()},
+      {app_rows(), events(http_events::kAll)},
+      {live_rows(), events(live_events::kAll)},
+      {{}, events(sse_events::kAll)},
+      {orders_rows()},
+      {settings_rows()},
+      {ring_rows(), events(ring_events::kAll)},
+      {events_rows(), events(desk_events::kAll)},
+      {weather_rows()},
+      {printing_rows()},
+      {menu_rows()},
+      {addons_rows()},
+      {finance_rows()},
+      {updater_rows(), events(updater_events::kAll)},
+  };
 }
 
 }  // namespace
 
 const CommandTable& command_table() {
-  static const CommandTable table(joined());
+  static const CommandTable table(areas());
   return table;
 }
 
@@ -64,12 +75,6 @@ const CommandSpec* find_command(std::string_view name) { return command_table().
 
 nlohmann::ordered_json table_json() { return command_table().to_json(); }
 
-std::span<const std::string_view> event_names() {
-  static constexpr std::array<std::string_view, 10> kNames = {
-      "orders:page",       "orders:new", "orders:focus",    "live:refresh",      "live:status",
-      "connection:status", "alert:ring", "session:expired", "update://progress", "alert:sound",
-  };
-  return kNames;
-}
+std::span<const std::string_view> event_names() { return command_table().events(); }
 
 }  // namespace tavrena::commands

@@ -62,17 +62,19 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   app->services_ = fake_services(std::move(options.services));
   auto core = build_core(base, /*debug=*/true, build::version(), app->services_);
   if (!core) return std::string("http client error: Network");
-  app->core_ = std::move(*core);
+  app->parts_ = std::move(*core);
   app->config_ = build_app_config();
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
-  if (auto err = setup(app->config_, app->shell_, app->core_, app->services_, options.config_dir, app->managed_))
-    return *err;
+  if (auto err = setup(app->config_, app->shell_, app->parts_, app->services_, options.config_dir)) return *err;
+  if (auto missing = commands::unregistered_parts(commands::command_table(), app->parts_); !missing.empty()) {
+    return "set-up left parts unregistered: " + missing.front();
+  }
   return app;
 }
 
 HeadlessApp::~HeadlessApp() {
-  if (core_.events) core_.events->set_app(nullptr);
-  on_window_destroyed(managed_);
+  if (auto* events = parts_.find<AppEventSink>()) events->set_app(nullptr);
+  on_window_destroyed(parts_);
 }
 
 nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, const std::string& name,
@@ -91,10 +93,17 @@ nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, cons
   return future.get();
 }
 
+std::optional<std::string> HeadlessApp::check(const std::string& name, const nlohmann::json& args) const {
+  const auto* spec = commands::find_command(name);
+  if (spec == nullptr) return "unknown command \"" + name + "\"";
+  return commands::check_call(*spec, args, parts_);
+}
+
 nlohmann::ordered_json HeadlessApp::call(const std::string& name, nlohmann::json args) {
-  // The managed objects as they stand now: a test may have swapped one.
-  const commands::Dispatcher dispatcher{&commands::command_table(),
-                                        parts_of(managed_, AppHandle{&config_, &shell_, services_.handover.get()})};
+  // The parts as they stand now: a test may have swapped one.
+  auto parts = std::make_shared<commands::Parts>(parts_);
+  parts->set_app(AppHandle{&config_, &shell_, services_.handover.get()});
+  const commands::Dispatcher dispatcher{&commands::command_table(), std::move(parts)};
   return call_command(dispatcher, name, std::move(args));
 }
 

@@ -1,4 +1,4 @@
-// The real dispatcher and managed state without a window: for the developer tool that
+// The real dispatcher and parts without a window: for the developer tool that
 // drives commands from a terminal, and for integration tests.
 #pragma once
 
@@ -53,14 +53,22 @@ class HeadlessApp {
   // Runs one command to its answer: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
 
+  // The refusal the argument and part step gives a call, without running it (nullopt: it
+  // would run).
+  std::optional<std::string> check(const std::string& name, const nlohmann::json& args) const;
+
   // Stops the live tasks and detaches the shell, so that threads still winding down never
   // reach a destroyed shell.
   ~HeadlessApp();
   // The shell without a window: posted work runs at once, and the main window exists, shown
   // and focused.
   platform::FakeShell& shell() { return shell_; }
-  Managed& managed() { return managed_; }
-  AppState& state() { return *managed_.state; }
+  // The registered parts; a test may swap one before its next call.
+  commands::Parts& parts() { return parts_; }
+  template <class T>
+  T& part() {
+    return parts_.get<T>();
+  }
   SessionStore& sessions() { return *services_.sessions; }
   const platform::Services& services() const { return services_; }
   const AppConfig& config() const { return config_; }
@@ -69,8 +77,7 @@ class HeadlessApp {
   HeadlessApp() = default;
   AppConfig config_;
   platform::FakeShell shell_;
-  CoreObjects core_;
-  Managed managed_;
+  commands::Parts parts_;
   platform::Services services_;
 };
 

@@ -139,7 +139,7 @@ void run() {
   const std::string version(build::version());
   auto built = build_core(base_url, debug, version, services);
   if (!built) die("http client error: " + text_form(ApiError(ApiErrorKind::Network)), 2);
-  CoreObjects core = std::move(*built);
+  static commands::Parts parts = std::move(*built);
 
   // Single instance, then logging.
   platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
@@ -169,7 +169,6 @@ void run() {
         platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                                std::make_shared<platform::gtk::GtkSaveDialog>(shell)});
   }
-  static Managed managed;
   static commands::Dispatcher dispatcher;
   // An installed update hands over to the new program: the lock goes first, or the new copy
   // would hand itself to this one and end.
@@ -186,16 +185,21 @@ void run() {
     if (command_observer()) command_observer()(inv.command);
     return commands::invoke_handler(std::move(inv), dispatcher);
   });
-  shell.set_window_destroyed_handler([] { on_window_destroyed(managed); });
+  shell.set_window_destroyed_handler([] { on_window_destroyed(parts); });
   if (page_loaded_hook()) shell.set_load_finished_hook(page_loaded_hook());
   // A second start brings the window forward with the order of the latest notifications.
-  instance->listen([events = core.events] { events->on_second_instance(); });
+  instance->listen([events = parts.shared<AppEventSink>()] { events->on_second_instance(); });
 
   // The event loop; set-up runs as its first step.
   shell.run([&] {
-    auto err = setup(config, shell, core, services, files::config_dir(), managed);
-    dispatcher.parts = parts_of(managed, AppHandle{&config, &shell, services.handover.get()});
+    auto err = setup(config, shell, parts, services, files::config_dir());
+    auto registered = std::make_shared<commands::Parts>(parts);
+    registered->set_app(AppHandle{&config, &shell, services.handover.get()});
+    dispatcher.parts = std::move(registered);
     if (err) die("error while running Tavrena Restaurant: " + *err, 1);
+    if (auto missing = commands::unregistered_parts(*dispatcher.table, parts); !missing.empty()) {
+      die("error while running Tavrena Restaurant: set-up left parts unregistered: " + missing.front(), 1);
+    }
   });
   spdlog::shutdown();
   std::fflush(stdout);

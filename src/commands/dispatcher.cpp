@@ -1,7 +1,6 @@
 #include "commands/dispatcher.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,51 +67,74 @@ Outcome run_checked(const CommandSpec& spec, const nlohmann::json& args, const P
 
 }  // namespace
 
-std::string_view object_name(Obj o) {
-  switch (o) {
-    case Obj::AppHandle: return "application handle";
-    case Obj::WebView: return "web view";
-    case Obj::State: return "AppState";
-    case Obj::PrintStore: return "PrintStore";
-    case Obj::UpdateStore: return "UpdateStore";
-    case Obj::Toaster: return "Toaster";
-    case Obj::Weather: return "WeatherState";
-  }
-  return "?";
-}
-
 void Parts::missing_part(const char* type) {
   std::fprintf(stderr, "a command reached for a part nobody registered: %s\n", type);
   std::abort();
 }
 
-bool Parts::has(Obj o) const {
-  // The application handle and the view are the window's own, there from the start.
-  if (o == Obj::AppHandle || o == Obj::WebView) return true;
-  return (marked_ & (1u << static_cast<unsigned>(o))) != 0;
+void binding::wiring_fault(std::string_view command, std::string_view what) {
+  std::fprintf(stderr, "the row of command %.*s %.*s\n", static_cast<int>(command.size()), command.data(),
+               static_cast<int>(what.size()), what.data());
+  std::abort();
 }
 
-std::string Call::text(std::string_view key) const { return lookup(args_, key).get<std::string>(); }
-std::optional<std::string> Call::opt_text(std::string_view key) const {
-  const auto& v = lookup(args_, key);
-  if (v.is_null()) return std::nullopt;
-  return v.get<std::string>();
-}
-bool Call::boolean(std::string_view key) const { return lookup(args_, key).get<bool>(); }
-std::optional<bool> Call::opt_boolean(std::string_view key) const {
-  const auto& v = lookup(args_, key);
-  if (v.is_null()) return std::nullopt;
-  return v.get<bool>();
-}
-double Call::number(std::string_view key) const { return lookup(args_, key).get<double>(); }
 const nlohmann::json& Call::raw(std::string_view key) const { return lookup(args_, key); }
+
+std::optional<Arg<std::int64_t>::Value> Arg<std::int64_t>::read(const nlohmann::json& v) {
+  return strict_json::as_integer(v);
+}
+
+std::optional<Bytes> Arg<Bytes>::read(const nlohmann::json& v) {
+  Bytes out;
+  out.data.reserve(v.size());
+  for (const auto& b : v) out.data.push_back(static_cast<char>(b.get<int>()));
+  return out;
+}
 
 CommandTable::CommandTable(Rows rows) : rows_(std::move(rows)) {
   for (const auto& spec : rows_) index_.emplace_back(spec.name, &spec);
   std::sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < index_.size(); ++i) {
-    assert(index_[i - 1].first != index_[i].first && "two rows of one command name");
+    if (index_[i - 1].first == index_[i].first) binding::wiring_fault(index_[i].first, "occurs twice");
   }
+}
+
+namespace {
+Rows rows_of(std::vector<Area>& areas) {
+  Rows all;
+  for (auto& area : areas) {
+    for (auto& row : area.rows) all.push_back(std::move(row));
+  }
+  return all;
+}
+}  // namespace
+
+CommandTable::CommandTable(std::vector<Area> areas) : CommandTable(rows_of(areas)) {
+  for (const auto& area : areas) {
+    for (const auto name : area.events) {
+      if (declares_event(name)) {
+        std::fprintf(stderr, "the event %.*s is declared twice\n", static_cast<int>(name.size()), name.data());
+        std::abort();
+      }
+      events_.push_back(name);
+    }
+  }
+}
+
+bool CommandTable::declares_event(std::string_view name) const {
+  return std::find(events_.begin(), events_.end(), name) != events_.end();
+}
+
+std::vector<std::string> unregistered_parts(const CommandTable& table, const Parts& parts) {
+  std::vector<std::string> missing;
+  for (const auto& spec : table) {
+    for (const auto& need : spec.parts) {
+      if (!parts.has(need.type)) {
+        missing.push_back(std::string(spec.name) + ": " + need.type_name + " (" + std::string(need.name) + ")");
+      }
+    }
+  }
+  return missing;
 }
 
 const CommandSpec* CommandTable::find(std::string_view name) const {
@@ -139,8 +161,8 @@ std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::j
     }
     if (!type_ok(a, v)) return prefix + mistyped(a);
   }
-  for (const auto o : spec.objects) {
-    if (!parts.has(o)) return prefix + std::string(object_name(o)) + " is not available";
+  for (const auto& need : spec.parts) {
+    if (!parts.has(need.type)) return prefix + std::string(need.name) + " is not available";
   }
   return std::nullopt;
 }
@@ -199,11 +221,11 @@ nlohmann::ordered_json CommandTable::to_json() const {
   return out;
 }
 
-Refusal refuse_argument(const Call& call, std::string_view key) {
-  for (const auto& a : call.spec().args) {
-    if (a.key == key) return Refusal{prefix_of(call.spec()) + mistyped(a)};
+Refusal refuse_argument(const CommandSpec& spec, std::string_view key) {
+  for (const auto& a : spec.args) {
+    if (a.key == key) return Refusal{prefix_of(spec) + mistyped(a)};
   }
-  return Refusal{prefix_of(call.spec()) + "argument \"" + std::string(key) + "\" is unreadable"};
+  return Refusal{prefix_of(spec) + "argument \"" + std::string(key) + "\" is unreadable"};
 }
 
 }  // namespace tavrena::commands

@@ -6,28 +6,13 @@
 
 namespace tavrena::commands {
 
-namespace {
-using enum Obj;
-constexpr auto S = Mode::Sync;
-constexpr auto A = Mode::Async;
-}  // namespace
-
 Rows events_rows() {
   return {
-      {"notifications_status",
-       S,
-       {},
-       {State, Toaster},
-       [](Call& c) -> Outcome {
-         return answer_with(notifications_status(c.get<SessionSlot>(), c.get<tavrena::Toaster>()));
-       }},
-      {"notifications_test",
-       A,
-       {},
-       {AppHandle, State, Toaster},
-       [](Call& c) -> Outcome {
-         return answer_with(notifications_test(c.app().shell, c.get<SessionSlot>(), c.get<tavrena::Toaster>()));
-       }},
+      row("notifications_status", Mode::Sync, {}, notifications_status),
+      row("notifications_test", Mode::Async, {},
+          [](const AppHandle& app, const SessionSlot& session, Toaster& toaster) {
+            return notifications_test(app.shell, session, toaster);
+          }),
   };
 }
 

@@ -1,5 +1,6 @@
 #include "events/event_sink.hpp"
 
+#include "events/event_names.hpp"
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
@@ -53,7 +54,7 @@ void focus_orders(platform::Shell& shell, const std::optional<std::string>& orde
   if (shell.main_window_exists()) shell.present_main_window();
   nlohmann::ordered_json payload;
   payload["orderId"] = order_id ? nlohmann::ordered_json(*order_id) : nlohmann::ordered_json(nullptr);
-  if (auto text = strict_json::write(payload)) shell.emit("orders:focus", std::move(*text));
+  if (auto text = strict_json::write(payload)) shell.emit(desk_events::kOrdersFocus, std::move(*text));
 }
 
 void on_toast_activated(platform::Shell& shell, std::string_view launch) {
@@ -75,7 +76,19 @@ platform::Shell* AppEventSink::shell() const {
   return shell_;
 }
 
+void AppEventSink::set_declared_events(std::function<bool(std::string_view)> declared) {
+  std::lock_guard lock(app_mu_);
+  declared_ = std::move(declared);
+}
+
 void AppEventSink::emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
+  {
+    std::lock_guard lock(app_mu_);
+    if (declared_ && !declared_(name)) {
+      log_events()->error("event {} is declared by no area; not sent", name);
+      return;
+    }
+  }
   std::string err;
   auto text = strict_json::write(payload, &err);
   if (!text) {

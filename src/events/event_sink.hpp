@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,9 @@ class AppEventSink : public EventSink {
   static constexpr std::size_t kAnnouncedLimit = 512;
 
   void set_app(platform::Shell* shell);
+  // The event names the areas declare. An event of another name is a fault of the program:
+  // it is logged and not sent (unset: every name is sent).
+  void set_declared_events(std::function<bool(std::string_view)> declared);
   void set_toaster(std::shared_ptr<Toaster> toaster);
 
   // Sends the event to the window. "orders:new" also asks for the user's attention while the
@@ -80,6 +84,7 @@ class AppEventSink : public EventSink {
   std::optional<std::string> remembered_order_id_;
   mutable std::mutex app_mu_;
   platform::Shell* shell_ = nullptr;
+  std::function<bool(std::string_view)> declared_;
   mutable std::mutex toaster_mu_;
   std::shared_ptr<Toaster> toaster_;
   std::mutex announced_mu_;

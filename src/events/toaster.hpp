@@ -1,5 +1,5 @@
 // The program's desktop notifications ("toasts"): what one order notification says, and the
-// managed object that shows them and keeps the last ones clickable.
+// part that shows them and keeps the last ones clickable.
 #pragma once
 
 #include <cstddef>
@@ -48,10 +48,12 @@ std::string toast_launch(const OrderToast& toast);
 // none (the orders view).
 std::optional<std::string> launch_order_id(std::string_view launch);
 
-// The managed object `toaster`: the sender of the program's notifications and the last
+// The part `Toaster`: the sender of the program's notifications and the last
 // notifications shown, kept so that a click on them is still heard.
 class Toaster {
  public:
+  // Registered at set-up on its own, and refused under this name while it is not.
+  static constexpr std::string_view kPartName = "Toaster";
   static constexpr std::size_t kKeptLimit = 32;
 
   Toaster(std::string app_id, std::shared_ptr<platform::Notifier> notifier);

@@ -8,52 +8,31 @@
 
 namespace tavrena::commands {
 
-namespace {
-using enum Obj;
-constexpr auto A = Mode::Async;
+template <>
+struct Arg<finance::ReportQuery> : ArgBase {
+  using Value = finance::ReportQuery;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "ReportQuery";
+  static constexpr bool (*check)(const nlohmann::json&) = finance::is_report_query;
+  static std::optional<Value> read(const nlohmann::json& v) { return finance::read_report_query(v); }
+  static nlohmann::json example() { return nlohmann::json::object(); }
+};
 
-// The period argument, already checked against its row.
-finance::ReportQuery query_of(const Call& c) { return *finance::read_report_query(c.raw("query")); }
+namespace {
+constexpr auto A = Mode::Async;
 }  // namespace
 
 Rows finance_rows() {
-  const auto query = checked("query", "ReportQuery", finance::is_report_query);
   return {
-      {"report_load",
-       A,
-       {query},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(finance::report_load(c.get<ApiClient>(), c.get<SessionSlot>(), query_of(c)));
-       }},
-      {"finance_load",
-       A,
-       {query},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(finance::finance_load(c.get<ApiClient>(), c.get<SessionSlot>(), query_of(c)));
-       }},
-      {"report_export",
-       A,
-       {query},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(finance::report_export(c.get<ApiClient>(), c.get<SessionSlot>(),
-                                                   c.get<platform::Downloads>(), c.get<finance::LastExport>(),
-                                                   query_of(c)));
-       }},
-      // Takes no managed object: whoever reaches it may show the last exported file.
-      {"report_reveal_export",
-       Mode::Sync,
-       {},
-       {},
-       [](Call& c) -> Outcome {
-         const auto last = c.shared<finance::LastExport>();
-         const finance::LastExport none;
-         auto shown = finance::report_reveal_export(last ? *last : none, c.shared<platform::Downloads>().get());
-         if (!shown) return shown.error();
-         return nlohmann::ordered_json(nullptr);
-       }},
+      row("report_load", A, {"query"}, finance::report_load),
+      row("finance_load", A, {"query"}, finance::finance_load),
+      row("report_export", A, {"query"}, finance::report_export),
+      // Takes no part for certain: whoever reaches it may show the last exported file.
+      row("report_reveal_export", Mode::Sync, {},
+          [](const finance::LastExport* last, platform::Downloads* downloads) {
+            const finance::LastExport none;
+            return finance::report_reveal_export(last ? *last : none, downloads);
+          }),
   };
 }
 

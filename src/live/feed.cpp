@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "live/event_names.hpp"
 #include "events/event_sink.hpp"
 #include "http/api_client.hpp"
 #include "base/clock.hpp"
@@ -68,7 +69,7 @@ void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const
   nlohmann::ordered_json payload;
   payload["orderIds"] = ids_json(ids);
   payload["soundPlayed"] = sound_played;
-  feed.events().emit_event("orders:new", payload);
+  feed.events().emit_event(live_events::kOrdersNew, payload);
   feed.events().notify_new_orders(std::move(notes));
 }
 

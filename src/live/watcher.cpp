@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "live/event_names.hpp"
 #include "live/feed.hpp"
 #include "events/event_sink.hpp"
 #include "base/log.hpp"
@@ -49,7 +50,7 @@ void order_watcher(LiveFeed& feed, LiveTasks& live, WakeNotifier& wake, const Ca
     } else {
       failures = 0;
       if (!(result->from_cache && result->new_order_ids.empty())) {
-        feed.events().emit_event("orders:page", to_json(*result));
+        feed.events().emit_event(live_events::kOrdersPage, to_json(*result));
       }
     }
     const auto elapsed_ns =

@@ -9,87 +9,55 @@
 
 namespace tavrena::commands {
 
+template <>
+struct Arg<PrintKind> : ArgBase {
+  using Value = PrintKind;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "\"kitchen\" or \"receipt\"";
+  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
+    return v.is_string() && parse_print_kind(v.get<std::string>()).has_value();
+  };
+  static std::optional<Value> read(const nlohmann::json& v) { return parse_print_kind(v.get<std::string>()); }
+  static nlohmann::json example() { return "kitchen"; }
+};
+
+template <>
+struct Arg<PrintPrefs> : ArgBase {
+  using Value = PrintPrefs;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "a PrintPrefs record";
+  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
+    return read_print_prefs(v).has_value();
+  };
+  static std::optional<Value> read(const nlohmann::json& v) { return read_print_prefs(v); }
+  static nlohmann::json example() { return nlohmann::json::object(); }
+};
+
 namespace {
-using enum ArgType;
-using enum Obj;
 constexpr auto S = Mode::Sync;
 constexpr auto A = Mode::Async;
-
-bool is_print_kind(const nlohmann::json& v) { return v.is_string() && parse_print_kind(v.get<std::string>()); }
-bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
-PrintKind kind_of(const Call& c) { return *parse_print_kind(c.text("kind")); }
 
 // The longest the printer list and the paper question wait for the print server.
 constexpr std::chrono::seconds kServerLimit{30};
 }  // namespace
 
 Rows printing_rows() {
-  const auto job = req("jobId", Text);
-  const auto kind = checked("kind", "\"kitchen\" or \"receipt\"", is_print_kind);
-  const auto height = req("contentHeightMm", Number);
   return {
-      {"print_prefs",
-       S,
-       {},
-       {State, PrintStore},
-       [](Call& c) -> Outcome { return answer_with(print_prefs(c.get<SessionSlot>(), c.get<tavrena::PrintStore>())); }},
-      {"print_set_prefs",
-       S,
-       {checked("prefs", "a PrintPrefs record", is_print_prefs)},
-       {State, PrintStore},
-       [](Call& c) -> Outcome {
-         return answer_with(
-             print_set_prefs(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(), *read_print_prefs(c.raw("prefs"))));
-       }},
-      {"print_printers",
-       A,
-       {},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(
-             print_printers(c.get<SessionSlot>(), c.get<platform::PrintDevices>().printers, kServerLimit));
-       }},
-      {"print_paper_support",
-       A,
-       {opt("printer", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(print_paper_support(c.get<SessionSlot>(), c.get<platform::PrintDevices>().printers,
-                                                c.opt_text("printer"), kServerLimit));
-       }},
-      {"print_begin",
-       S,
-       {req("orderId", Text), kind, req("automatic", Bool)},
-       {State, PrintStore},
-       [](Call& c) -> Outcome {
-         return answer_with(print_begin(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(), c.text("orderId"),
-                                        kind_of(c), c.boolean("automatic")));
-       }},
-      {"print_run",
-       A,
-       {job, height},
-       {WebView, State, PrintStore},
-       [](Call& c) -> Outcome {
-         return answer_with(print_run(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(),
-                                      c.get<platform::PrintDevices>(), c.text("jobId"), c.number("contentHeightMm")));
-       }},
-      {"print_cancel",
-       S,
-       {job},
-       {PrintStore},
-       [](Call& c) -> Outcome {
-         print_cancel(c.get<tavrena::PrintStore>(), c.text("jobId"));
-         return nlohmann::ordered_json(nullptr);
-       }},
-      {"print_pdf_save",
-       A,
-       {job, height, kind, req("orderLabel", Text)},
-       {WebView, State, PrintStore},
-       [](Call& c) -> Outcome {
-         return answer_with(print_pdf_save(c.get<SessionSlot>(), c.get<tavrena::PrintStore>(),
-                                           c.get<platform::PrintDevices>(), c.text("jobId"),
-                                           c.number("contentHeightMm"), kind_of(c), c.text("orderLabel")));
-       }},
+      row("print_prefs", S, {}, print_prefs),
+      row("print_set_prefs", S, {"prefs"}, print_set_prefs),
+      row("print_printers", A, {},
+          [](const SessionSlot& session, const platform::PrintDevices& devices) {
+            return print_printers(session, devices.printers, kServerLimit);
+          }),
+      row("print_paper_support", A, {"printer"},
+          [](const SessionSlot& session, const platform::PrintDevices& devices,
+             const std::optional<std::string>& printer) {
+            return print_paper_support(session, devices.printers, printer, kServerLimit);
+          }),
+      row("print_begin", S, {"orderId", "kind", "automatic"}, print_begin),
+      row("print_run", A, {"jobId", "contentHeightMm"}, print_run),
+      row("print_cancel", S, {"jobId"}, print_cancel),
+      row("print_pdf_save", A, {"jobId", "contentHeightMm", "kind", "orderLabel"}, print_pdf_save),
   };
 }
 

@@ -105,6 +105,8 @@ struct PrintClocks {
 
 class PrintStore {
  public:
+  // Registered at set-up on its own, and refused under this name while it is not.
+  static constexpr std::string_view kPartName = "PrintStore";
   using Clocks = PrintClocks;
 
   // Reads "printing.json" and "printed.json" from `config_dir` (any failure gives the

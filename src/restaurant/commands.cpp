@@ -12,67 +12,49 @@
 
 namespace tavrena::commands {
 
+template <>
+struct Arg<NewStaff> : ArgBase {
+  using Value = NewStaff;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "NewStaff";
+  static constexpr bool (*check)(const nlohmann::json&) = is_new_staff;
+  static std::optional<Value> read(const nlohmann::json& v) { return read_new_staff(v); }
+  static nlohmann::json example() { return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}}; }
+};
+
+template <>
+struct Arg<StaffPatch> : ArgBase {
+  using Value = StaffPatch;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "StaffPatch";
+  static constexpr bool (*check)(const nlohmann::json&) = is_staff_patch;
+  static std::optional<Value> read(const nlohmann::json& v) { return read_staff_patch(v); }
+  static nlohmann::json example() { return nlohmann::json::object(); }
+};
+
 namespace {
-using enum ArgType;
-using enum Obj;
 constexpr auto A = Mode::Async;
 
-Outcome restaurant_state(Call& c) {
-  auto r = c.get<ApiClient>().get_json<PanelState>("/api/restaurant/state", read_state_response);
+// The panel's state; the restaurant's name is kept for the notifications.
+Result<PanelState> restaurant_state(ApiClient& api, EventSink& events) {
+  auto r = api.get_json<PanelState>("/api/restaurant/state", read_state_response);
   if (!r) return r.error();
-  c.get<EventSink>().set_restaurant_name(r->value.name);
-  return to_json(r->value);
-}
-
-// A restaurant command that needs only the API client and the session.
-template <auto Command>
-Outcome with_session(Call& c) {
-  return answer_with(Command(c.get<ApiClient>(), c.get<SessionSlot>()));
+  events.set_restaurant_name(r->value.name);
+  return std::move(r->value);
 }
 }  // namespace
 
 Rows restaurant_rows() {
   return {
-      {"get_restaurant_state", A, {}, {State}, restaurant_state},
-      {"settings_profile", A, {}, {State}, with_session<settings_profile>},
-      {"settings_set_phone",
-       A,
-       {req("phone", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(settings_set_phone(c.get<ApiClient>(), c.get<SessionSlot>(), c.text("phone")));
-       }},
-      {"settings_set_open_state",
-       A,
-       {req("openState", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(settings_set_open_state(c.get<ApiClient>(), c.get<SessionSlot>(), c.text("openState")));
-       }},
-      {"settings_tariff", A, {}, {State}, with_session<settings_tariff>},
-      {"settings_audit",
-       A,
-       {opt("before", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(settings_audit(c.get<ApiClient>(), c.get<SessionSlot>(), c.opt_text("before")));
-       }},
-      {"staff_list", A, {}, {State}, with_session<staff_list>},
-      {"staff_create",
-       A,
-       {checked("input", "NewStaff", is_new_staff)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(staff_create(c.get<ApiClient>(), c.get<SessionSlot>(), read_new_staff(c.raw("input"))));
-       }},
-      {"staff_update",
-       A,
-       {req("staffId", Text), checked("patch", "StaffPatch", is_staff_patch), opt("login", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         return answer_with(staff_update(c.get<ApiClient>(), c.get<SessionSlot>(), c.text("staffId"),
-                                         read_staff_patch(c.raw("patch")), c.opt_text("login")));
-       }},
+      row("get_restaurant_state", A, {}, restaurant_state),
+      row("settings_profile", A, {}, settings_profile),
+      row("settings_set_phone", A, {"phone"}, settings_set_phone),
+      row("settings_set_open_state", A, {"openState"}, settings_set_open_state),
+      row("settings_tariff", A, {}, settings_tariff),
+      row("settings_audit", A, {"before"}, settings_audit),
+      row("staff_list", A, {}, staff_list),
+      row("staff_create", A, {"input"}, staff_create),
+      row("staff_update", A, {"staffId", "patch", "login"}, staff_update),
   };
 }
 

@@ -6,11 +6,7 @@ namespace tavrena::commands {
 
 Rows ring_rows() {
   return {
-      {"play_test_sound",
-       Mode::Async,
-       {},
-       {Obj::State},
-       [](Call& c) -> Outcome { return nlohmann::ordered_json(c.get<Ring>().play_test_sound()); }},
+      row("play_test_sound", Mode::Async, {}, [](Ring& ring) { return ring.play_test_sound(); }),
   };
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 
+#include "ring/event_names.hpp"
 #include "events/event_sink.hpp"
 #include "base/log.hpp"
 #include "base/runtime.hpp"
@@ -63,7 +64,7 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
         const int now = static_cast<int>(failure);
         const bool changed = last->exchange(now) != now;
         if (!changed && failure == platform::SoundFailure::None) return;
-        if (auto sink = weak_events.lock()) sink->emit_event("alert:sound", sound_state_json(failure));
+        if (auto sink = weak_events.lock()) sink->emit_event(ring_events::kAlertSound, sound_state_json(failure));
       });
 }
 
@@ -163,7 +164,7 @@ void Ring::set_ring_state() {
     stop_thread(t);
     log_ring()->info("ring: stopped ({} waiting, sound {})", s.waiting, enabled_ ? "on" : "off");
   }
-  if (events_) events_->emit_event("alert:ring", ring_state_json(s));
+  if (events_) events_->emit_event(ring_events::kAlertRing, ring_state_json(s));
 }
 
 void Ring::start_thread_locked() {

@@ -7,34 +7,14 @@
 namespace tavrena::commands {
 
 namespace {
-using enum ArgType;
-using enum Obj;
 constexpr auto S = Mode::Sync;
 }  // namespace
 
 Rows settings_rows() {
   return {
-      {"get_settings",
-       S,
-       {},
-       {State},
-       [](Call& c) -> Outcome { return to_json(get_settings(c.get<SettingsStore>())); }},
-      {"set_sound_enabled",
-       S,
-       {req("enabled", Bool)},
-       {State},
-       [](Call& c) -> Outcome {
-         return to_json(set_sound_enabled(c.get<SettingsStore>(), c.get<Ring>(), c.boolean("enabled")));
-       }},
-      {"diag_order_shown",
-       S,
-       {req("orderLabel", Text)},
-       {State},
-       [](Call& c) -> Outcome {
-         auto shown = diag_order_shown(c.get<SessionSlot>(), c.text("orderLabel"));
-         if (!shown) return shown.error();
-         return nlohmann::ordered_json(nullptr);
-       }},
+      row("get_settings", S, {}, get_settings),
+      row("set_sound_enabled", S, {"enabled"}, set_sound_enabled),
+      row("diag_order_shown", S, {"orderLabel"}, diag_order_shown),
   };
 }
 

@@ -1,5 +1,6 @@
 #include "sse/live_tasks.hpp"
 
+#include "sse/event_names.hpp"
 #include <string>
 
 #include "events/event_sink.hpp"
@@ -29,7 +30,7 @@ void LiveTasks::set_sse_state(SseState s, EventSink& sink, const CancelToken& to
     changed = state_ != s;
     state_ = s;
   }
-  if (changed) sink.emit_event("live:status", std::string(sse_state_name(s)));
+  if (changed) sink.emit_event(sse_events::kLiveStatus, std::string(sse_state_name(s)));
 }
 
 void LiveTasks::stop_sse_client() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "sse/event_names.hpp"
 #include "http/api_client.hpp"
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -51,7 +52,7 @@ Attempt read_stream(EventSink& sink, ApiClient& api, LiveTasks& live, const Canc
     if (f.event != "refresh") return;
     auto nudge = sse::read_nudge(f.data);
     if (nudge.type != "refresh" || token.cancelled()) return;
-    sink.emit_event("live:refresh", sse::to_json(nudge));
+    sink.emit_event(sse_events::kLiveRefresh, sse::to_json(nudge));
   };
 
   req.on_head = [&](const http::Response& head) {

@@ -10,69 +10,74 @@
 
 namespace tavrena::commands {
 
+template <>
+struct Arg<UpdateChannel> : ArgBase {
+  using Value = UpdateChannel;
+  static constexpr ArgType type = ArgType::Checked;
+  static constexpr std::string_view name = "\"stable\" or \"pilot\"";
+  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
+    return v.is_string() && parse_channel(v.get<std::string>()).has_value();
+  };
+  static std::optional<Value> read(const nlohmann::json& v) { return parse_channel(v.get<std::string>()); }
+  static nlohmann::json example() { return "stable"; }
+};
+
 namespace {
-using enum Obj;
 constexpr auto S = Mode::Sync;
 constexpr auto A = Mode::Async;
 
-bool is_channel(const nlohmann::json& v) { return v.is_string() && parse_channel(v.get<std::string>()); }
-
 // The running version as the configuration gives it.
-std::string running_version(const Call& c) { return c.app().config ? c.app().config->version : std::string(); }
+std::string running_version(const AppHandle& app) { return app.config ? app.config->version : std::string(); }
 
-UpdaterSettings settings_of(const Call& c) {
-  const auto& api = c.get<ApiClient>();
+UpdaterSettings settings_of(const AppHandle& app, const ApiClient& api) {
   UpdaterSettings s;
   s.api_origin = api.base_url().origin;
   s.allow_loopback_http = api.debug();
-  s.pubkey = c.app().config ? c.app().config->updater.pubkey : std::string();
-  s.current_version = running_version(c);
+  s.pubkey = app.config ? app.config->updater.pubkey : std::string();
+  s.current_version = running_version(app);
   return s;
 }
 
-Outcome update_status(Call& c) {
+nlohmann::ordered_json update_status(const AppHandle& app, const UpdateStore& store) {
   nlohmann::ordered_json out;
   out["enabled"] = true;
-  out["channel"] = channel_text(c.get<tavrena::UpdateStore>().channel());
-  out["currentVersion"] = running_version(c);
+  out["channel"] = channel_text(store.channel());
+  out["currentVersion"] = running_version(app);
   return out;
 }
 
-Outcome update_set_channel(Call& c) {
-  const auto channel = *parse_channel(c.text("channel"));
-  if (auto who = require_manager(c.get<SessionSlot>()); !who) return who.error();
-  c.get<tavrena::UpdateStore>().set_channel(channel);
+Result<nlohmann::ordered_json> update_set_channel(const SessionSlot& session, UpdateStore& store,
+                                                  UpdateChannel channel) {
+  if (auto who = require_manager(session); !who) return who.error();
+  store.set_channel(channel);
   nlohmann::ordered_json out;
   out["channel"] = channel_text(channel);
   return out;
 }
 
-Outcome update_check(Call& c) {
-  if (auto who = session_snapshot(c.get<SessionSlot>()); !who) return who.error();
-  auto found = check_for_update(c.get<tavrena::UpdateStore>(), settings_of(c));
+// The offer, or none (answered as null) when this is the newest version.
+Result<std::optional<nlohmann::ordered_json>> update_check(const AppHandle& app, const SessionSlot& session,
+                                                           UpdateStore& store, const ApiClient& api) {
+  if (auto who = session_snapshot(session); !who) return who.error();
+  auto found = check_for_update(store, settings_of(app, api));
   if (!found) return found.error();
-  return *found ? offer_json(**found) : nlohmann::ordered_json(nullptr);
+  if (!*found) return std::optional<nlohmann::ordered_json>();
+  return std::optional(offer_json(**found));
 }
 
-Outcome update_install(Call& c) {
-  if (auto who = session_snapshot(c.get<SessionSlot>()); !who) return who.error();
-  auto installed = install_update(c.get<tavrena::UpdateStore>(), settings_of(c), c.get<DeskControl>(),
-                                  c.get<EventSink>(), c.app().handover);
-  if (!installed) return installed.error();
-  return nlohmann::ordered_json(nullptr);
+Status<> update_install(const AppHandle& app, const SessionSlot& session, UpdateStore& store, const ApiClient& api,
+                        DeskControl& desk, EventSink& events) {
+  if (auto who = session_snapshot(session); !who) return who.error();
+  return install_update(store, settings_of(app, api), desk, events, app.handover);
 }
 }  // namespace
 
 Rows updater_rows() {
   return {
-      {"update_status", S, {}, {AppHandle, UpdateStore}, update_status},
-      {"update_set_channel",
-       S,
-       {checked("channel", "\"stable\" or \"pilot\"", is_channel)},
-       {State, UpdateStore},
-       update_set_channel},
-      {"update_check", A, {}, {AppHandle, State, UpdateStore}, update_check},
-      {"update_install", A, {}, {AppHandle, State, UpdateStore}, update_install},
+      row("update_status", S, {}, update_status),
+      row("update_set_channel", S, {"channel"}, update_set_channel),
+      row("update_check", A, {}, update_check),
+      row("update_install", A, {}, update_install),
   };
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "updater/event_names.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "events/event_sink.hpp"
@@ -143,7 +144,7 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
       arrival.elf.update(bytes);
       arrival.markers.update(bytes);
       last_bytes_at = Clock::now();
-      events.emit_event("update://progress", update_progress_json(arrival.downloaded, arrival.total));
+      events.emit_event(updater_events::kUpdateProgress, update_progress_json(arrival.downloaded, arrival.total));
       return true;
     };
     request.should_abort = [&] {

@@ -41,6 +41,8 @@ struct FoundUpdate {
 
 class UpdateStore {
  public:
+  // Registered at set-up on its own, and refused under this name while it is not.
+  static constexpr std::string_view kPartName = "UpdateStore";
   static std::shared_ptr<UpdateStore> load(std::optional<std::filesystem::path> path);
 
   const std::optional<std::filesystem::path>& path() const { return path_; }

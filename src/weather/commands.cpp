@@ -6,29 +6,17 @@
 
 namespace tavrena::commands {
 
-namespace {
-using enum ArgType;
-using enum Obj;
-}  // namespace
-
 Rows weather_rows() {
   return {
-      {"weather_current",
-       Mode::Async,
-       {opt("force", Bool)},
-       {State, Weather},
-       [](Call& c) -> Outcome {
-         return answer_with(
-             weather_current(c.get<SessionSlot>(), c.get<WeatherState>(), c.opt_boolean("force").value_or(false)));
-       }},
-      {"weather_open_source",
-       Mode::Sync,
-       {},
-       {},
-       [](Call&) -> Outcome {
-         if (platform::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
-         return nlohmann::ordered_json(nullptr);
-       }},
+      row("weather_current", Mode::Async, {"force"},
+          [](const SessionSlot& session, WeatherState& weather, std::optional<bool> force) {
+            return weather_current(session, weather, force.value_or(false));
+          }),
+      row("weather_open_source", Mode::Sync, {},
+          []() -> Status<> {
+            if (platform::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
+            return Done{};
+          }),
   };
 }
 

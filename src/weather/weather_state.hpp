@@ -55,6 +55,8 @@ struct WeatherCache {
 };
 
 struct WeatherState {
+  // Registered at set-up on its own, and refused under this name while it is not.
+  static constexpr std::string_view kPartName = "WeatherState";
   std::string origin;  // https origin of the service, no path
   std::chrono::seconds freshness{600};
   std::chrono::seconds min_refresh_age{60};

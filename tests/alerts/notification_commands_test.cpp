@@ -43,10 +43,9 @@ class CommandsTest : public testing::DeskFixture {
   void SetUp() override {
     HeadlessOptions options;
     options.base_url = testing::kDeadOrigin;
+    options.services.notifier = notifier;
     start_desk(std::move(options));
-    toaster = std::make_shared<Toaster>(app_->config().identifier, notifier);
-    app_->managed().toaster = toaster;
-    app_->state().events->set_toaster(toaster);
+    toaster = app_->parts().shared<Toaster>();
   }
 
   void sign_in() { sign_in_locally(); }
@@ -111,7 +110,7 @@ TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
   EXPECT_FALSE(n.tag.has_value());
   // Kept like an order notification, and closed with them when nothing waits.
   EXPECT_EQ(toaster->kept(), 2u);
-  app_->state().ring->reset_order_alerts();
+  app_->part<Ring>().reset_order_alerts();
   EXPECT_EQ(toaster->kept(), 0u);
   EXPECT_THAT(notifier->closed_groups(), ::testing::ElementsAre("orders"));
 }

@@ -588,7 +588,7 @@ TEST_F(WeatherCommands, ThroughTheDispatcher) {
   service.start();
   service.set_default(WeatherAnswer::ok(vc_body(good_current())));
   start_desk();
-  app_->managed().weather = make_weather_state_for_loopback_tests(service.origin(), "0.2.7");
+  app_->parts().put(make_weather_state_for_loopback_tests(service.origin(), "0.2.7"));
 
   auto out = app_->call("weather_current", {{"force", false}});
   ASSERT_TRUE(out.contains("error")) << out.dump();
@@ -596,7 +596,7 @@ TEST_F(WeatherCommands, ThroughTheDispatcher) {
 
   SessionUser user;
   user.restaurant_id = "r1";
-  app_->state().session->set(user);
+  app_->part<SessionSlot>().set(user);
   out = app_->call("weather_current");
   ASSERT_TRUE(out.contains("answer")) << out.dump();
   std::vector<std::string> keys;
@@ -608,9 +608,9 @@ TEST_F(WeatherCommands, ThroughTheDispatcher) {
   ASSERT_TRUE(out.contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
   // The cache outlives the session.
-  app_->state().session->set(std::nullopt);
+  app_->part<SessionSlot>().set(std::nullopt);
   EXPECT_EQ(app_->call("weather_current")["error"]["kind"], "noSession");
-  app_->state().session->set(user);
+  app_->part<SessionSlot>().set(user);
   EXPECT_TRUE(app_->call("weather_current").contains("answer"));
   EXPECT_EQ(service.request_count(), 1u);
 }
@@ -670,6 +670,16 @@ TEST_F(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   // An address no program handles is refused, not guessed at.
   EXPECT_TRUE(platform::open_web_page("tavrena-unhandled-scheme://x").has_value());
   std::filesystem::remove_all(root);
+}
+
+// The force flag may be left out, never mistyped.
+TEST(WeatherRows, TheForceFlagIsOptional) {
+  auto made = HeadlessApp::create(HeadlessOptions{"http://127.0.0.1:9"});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<HeadlessApp>>(made));
+  auto app = std::move(std::get<std::unique_ptr<HeadlessApp>>(made));
+  EXPECT_EQ(app->check("weather_current", {{"force", "yes"}}),
+            "command weather_current: argument \"force\" must be a truth value");
+  EXPECT_EQ(app->check("weather_current", nlohmann::json::object()), std::nullopt);
 }
 
 }  // namespace

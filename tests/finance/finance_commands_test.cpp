@@ -155,7 +155,7 @@ TEST_F(FinanceCommands, AnUnreadableReportIsMalformedAndNotKept) {
   platform_.script("GET", "/api/restaurant/report",
                    Fault::raw(200, R"({"report":{"dishes":null}})", "application/json", {{"ETag", "\"bad\""}}));
   EXPECT_EQ(error_of(call("report_load", with_query({{"preset", "today"}}))), error_record("malformed"));
-  EXPECT_EQ(app_->state().api->cached_paths(), 0u);
+  EXPECT_EQ(app_->part<ApiClient>().cached_paths(), 0u);
 }
 
 // ---- report_export and report_reveal_export ---------------------------------------------------
@@ -232,7 +232,7 @@ TEST_F(FinanceCommands, WhatIsNotASpreadsheetIsRefusedAndNothingIsSaved) {
     EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))), error_record("invalid")) << c.what;
   }
   EXPECT_TRUE(fs::is_empty(downloads_dir_.path()));
-  EXPECT_FALSE(app_->state().api->offline());
+  EXPECT_FALSE(app_->part<ApiClient>().offline());
 }
 
 TEST_F(FinanceCommands, AWorkbookCutOffOnTheWayLeavesNoFileAndTheNextExportTakesThePlainName) {
@@ -276,7 +276,7 @@ TEST_F(FinanceCommands, WithoutADownloadsFolderTheExportSaysSo) {
   EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))),
             error_record("invalid", "Yuklab olish papkasi topilmadi."));
   // The download itself went well.
-  EXPECT_EQ(app_->state().api->last_error_kind(), std::nullopt);
+  EXPECT_EQ(app_->part<ApiClient>().last_error_kind(), std::nullopt);
 }
 
 TEST_F(FinanceCommands, AFolderThatIsGoneIsNotCreated) {

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "app/command_table.hpp"
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
 #include "platform/secrets/session_store.hpp"
@@ -101,6 +102,24 @@ TEST_F(SessionRoad, FormChecksSendNothing) {
   const auto body = nlohmann::json::parse(journal[0].body);
   EXPECT_EQ(body["login"], login64);
   EXPECT_EQ(body["password"], password128);
+}
+
+// A login refused by the argument step sends nothing and leaves the connection's health as
+// it was; the table shows its two text arguments.
+TEST_F(SessionRoad, RefusedLoginSendsNoRequest) {
+  const std::string untouched = R"({"online":true,"sse":"disconnected","lastSuccessAt":null,"lastErrorKind":null})";
+  for (const auto& args : {nlohmann::json{{"login", "a"}}, nlohmann::json{{"login", "a"}, {"password", 1}},
+                           nlohmann::json{{"password", "b"}}, nlohmann::json{{"login", nullptr}, {"password", "b"}}}) {
+    const auto answer = app_->call("login", args);
+    EXPECT_TRUE(answer.contains("refusal")) << args.dump() << ' ' << answer.dump();
+    EXPECT_EQ(app_->call("get_connection_status")["answer"].dump(), untouched) << args.dump();
+  }
+  EXPECT_TRUE(platform_.journal().empty());
+  const auto table = commands::table_json();
+  const auto row = std::find_if(table.begin(), table.end(), [](const auto& r) { return r["name"] == "login"; });
+  ASSERT_NE(row, table.end());
+  EXPECT_EQ(row->dump(), R"({"name":"login","mode":"async","args":[{"key":"login","type":"text","optional":false},)"
+                         R"({"key":"password","type":"text","optional":false}]})");
 }
 
 TEST_F(SessionRoad, WrongPasswordIsUnauthorizedAndLeavesNothingStored) {
@@ -305,7 +324,7 @@ TEST_F(SessionRoad, ResponseCacheAnd304) {
 
   // A 304 for a path with nothing kept: one more request without a validator; a second 304
   // is a server fault.
-  app_->state().api->clear_response_cache();
+  app_->part<ApiClient>().clear_response_cache();
   platform_.clear_journal();
   platform_.script("GET", "/api/restaurant/state", Fault::respond(304, nullptr), 2);
   auto answer = app_->call("get_restaurant_state");
@@ -363,7 +382,7 @@ TEST_F(SessionRoad, ErrorMessagesAndRetryAfter) {
 TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   ASSERT_TRUE(login().contains("answer"));
   app_->call("get_restaurant_state");
-  ASSERT_GT(app_->state().api->cached_paths(), 0u);
+  ASSERT_GT(app_->part<ApiClient>().cached_paths(), 0u);
   app_->shell().clear_events();
   store_->clear_operations();
   platform_.revoke_all_sessions();
@@ -372,9 +391,9 @@ TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   EXPECT_EQ(answer["error"]["kind"], "unauthorized");
   EXPECT_EQ(answer["error"]["status"], 401);
   EXPECT_FALSE(stored());
-  EXPECT_EQ(app_->state().api->cached_paths(), 0u);
+  EXPECT_EQ(app_->part<ApiClient>().cached_paths(), 0u);
   EXPECT_TRUE(emitted("session:expired"));
-  EXPECT_FALSE(app_->state().session->get().has_value());
+  EXPECT_FALSE(app_->part<SessionSlot>().get().has_value());
   const auto ops = store_->operations();
   EXPECT_THAT(ops, ::testing::Contains("delete"));
 }

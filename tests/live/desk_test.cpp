@@ -207,8 +207,8 @@ TEST_F(LiveDesk, AStreamDropReconnectsAndLosesNoOrder) {
 TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
-  app_->state().watcher->stop_order_watcher();
-  app_->state().live->stop_sse_client();
+  app_->part<WatcherControl>().stop_order_watcher();
+  app_->part<LiveTasks>().stop_sse_client();
   demo::OrderFactory factory(4001);
   platform_.add_order(factory.pending_order(testing::Clock::now()));
   platform_.clear_journal();
@@ -224,8 +224,8 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   EXPECT_FALSE(last("orders:new", mark));
   EXPECT_FALSE(last("alert:ring", mark));
   EXPECT_EQ(sound_->starts(), starts);
-  EXPECT_FALSE(app_->state().feed->kept_page());
-  EXPECT_FALSE(app_->state().ring->ringing());
+  EXPECT_FALSE(app_->part<LiveFeed>().kept_page());
+  EXPECT_FALSE(app_->part<Ring>().ringing());
 }
 
 TEST_F(LiveDesk, DaySummaryCountsTheDesk) {
@@ -294,8 +294,8 @@ TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
   EXPECT_EQ(waiting.size(), static_cast<std::size_t>(c.waiting));
   EXPECT_THAT(waiting, ::testing::Contains(old));
   EXPECT_GE(older_page_reads(), 1u);
-  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting));
-  EXPECT_TRUE(app_->state().ring->ringing());
+  EXPECT_EQ(app_->part<Ring>().state().waiting, static_cast<std::uint32_t>(c.waiting));
+  EXPECT_TRUE(app_->part<Ring>().ringing());
   EXPECT_TRUE(sound_->wait_playing(true, 5s));
   for (std::size_t k = mark; k < app_->shell().events().size(); ++k) {
     const auto e = app_->shell().events()[k];
@@ -307,7 +307,7 @@ TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
   const std::size_t before_accept = app_->shell().events().size();
   auto answer = app_->call("accept_order", {{"orderId", old}});
   ASSERT_TRUE(answer.contains("answer")) << answer.dump();
-  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
+  EXPECT_EQ(app_->part<Ring>().state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
   if (c.waiting == 1) {
     EXPECT_TRUE(wait_ring(false, before_accept));
     EXPECT_TRUE(sound_->wait_playing(false, 5s)) << "accepting the one waiting order silences the ring";
@@ -325,7 +325,7 @@ TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
   }
   EXPECT_THAT(waiting_in(after), ::testing::Not(::testing::Contains(old)));
   EXPECT_EQ(after["orders"].size(), 26u);
-  EXPECT_EQ(app_->state().ring->state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
+  EXPECT_EQ(app_->part<Ring>().state().waiting, static_cast<std::uint32_t>(c.waiting - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,7 +361,7 @@ TEST_P(ListRefreshCost, RequestsPerRefresh) {
     minutes += count;
   }
   desk_list();
-  if (c.first_list) app_->state().feed->forget_kept_page();
+  if (c.first_list) app_->part<LiveFeed>().forget_kept_page();
   platform_.clear_journal();
   const auto list = desk_list();
   const std::size_t requests = 1 + older_page_reads();
@@ -409,7 +409,7 @@ TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
   const auto list = desk_list();
   EXPECT_EQ(1 + older_page_reads(), kLiveListPages);
   EXPECT_EQ(list["orders"].size(), 200u);
-  EXPECT_EQ(app_->state().ring->state().waiting, 200u);
+  EXPECT_EQ(app_->part<Ring>().state().waiting, 200u);
   EXPECT_EQ(log.count_starting("the live order list stops at 10 pages"), 1u);
 }
 
@@ -424,9 +424,9 @@ TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
   const std::size_t mark = app_->shell().events().size();
   auto unchanged = [&](const char* what) {
     EXPECT_FALSE(last("orders:new", mark)) << what;
-    EXPECT_EQ(app_->state().ring->state().waiting, 1u) << what;
-    EXPECT_TRUE(app_->state().ring->ringing()) << what;
-    const auto kept = app_->state().feed->kept_page();
+    EXPECT_EQ(app_->part<Ring>().state().waiting, 1u) << what;
+    EXPECT_TRUE(app_->part<Ring>().ringing()) << what;
+    const auto kept = app_->part<LiveFeed>().kept_page();
     ASSERT_TRUE(kept) << what;
     ASSERT_EQ(kept->orders.size(), 1u) << what;
     EXPECT_EQ(kept->orders[0].id, old) << what;
@@ -440,7 +440,7 @@ TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
 
   // The session ends while the second page is on its way.
   platform_.on_request([this](const testing::RecordedRequest& r) {
-    if (r.target.find("before=") != std::string::npos) app_->state().api->bump_epoch();
+    if (r.target.find("before=") != std::string::npos) app_->part<ApiClient>().bump_epoch();
   });
   app_->call("list_orders");
   unchanged("a second page read for an ended session");

@@ -101,7 +101,7 @@ void expect_a_silent_platform_is_asked_again(const std::string& reply) {
   SseTimings timings;
   timings.idle_limit = 1s;
   timings.max_backoff = 1s;
-  std::thread task([&] { sse_task(sink, *core.api, live, token, timings); });
+  std::thread task([&] { sse_task(sink, core.get<ApiClient>(), live, token, timings); });
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (server.connections() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
   token.cancel();

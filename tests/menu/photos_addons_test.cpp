@@ -7,6 +7,7 @@
 #include <future>
 #include <iterator>
 
+#include "app/command_table.hpp"
 #include "menu_test_support.hpp"
 
 namespace tavrena::testing {
@@ -67,7 +68,7 @@ TEST_F(Photos, ThumbAndFullAreTwoEntriesAndACachedPathSendsNothing) {
 TEST_F(Photos, TheThreeHundredAndFirstPathEvictsTheFirst) {
   for (int i = 0; i < 301; ++i) menu().put_media("p" + std::to_string(i), {jpeg(8), "image/jpeg", "", ""});
   for (int i = 0; i < 301; ++i) ASSERT_TRUE(image("/api/media/p" + std::to_string(i), false).contains("answer")) << i;
-  EXPECT_EQ(app_->state().images->size(), 300u);
+  EXPECT_EQ(app_->part<ImageCache>().size(), 300u);
   platform_.clear_journal();
   image("/api/media/p300", false);
   image("/api/media/p1", false);
@@ -79,7 +80,7 @@ TEST_F(Photos, TheThreeHundredAndFirstPathEvictsTheFirst) {
 TEST_F(Photos, ANewSignInFetchesAgain) {
   image("/api/media/m1");
   call("logout");
-  EXPECT_EQ(app_->state().images->size(), 0u);
+  EXPECT_EQ(app_->part<ImageCache>().size(), 0u);
   sign_in();
   quiet_desk();
   image("/api/media/m1");
@@ -97,7 +98,7 @@ TEST_F(Photos, ContentTypesAndSizes) {
   EXPECT_TRUE(image("/api/media/c").contains("answer"));
   platform_.script("GET", "/api/media/d", Fault::raw(200, jpeg(1'048'577), "image/jpeg"));
   EXPECT_EQ(image("/api/media/d"), error_of("invalid"));
-  EXPECT_EQ(app_->state().images->size(), 2u);  // a and c; the refusals left nothing
+  EXPECT_EQ(app_->part<ImageCache>().size(), 2u);  // a and c; the refusals left nothing
 }
 
 TEST_F(Photos, AnEmptyPhotoIsShownButAskedForAgainNextTime) {
@@ -121,9 +122,9 @@ TEST_F(Photos, AFetchThatBeganInAnEndedSessionIsNotKept) {
   auto late = std::async(std::launch::async, [&] { return image("/api/media/m1"); });
   ASSERT_TRUE(platform_.wait_for_request([](const RecordedRequest& r) { return r.path == "/api/media/m1"; },
                                          std::chrono::seconds(5)));
-  app_->state().images->clear();  // what a sign-out or a new sign-in does
+  app_->part<ImageCache>().clear();  // what a sign-out or a new sign-in does
   EXPECT_TRUE(late.get().contains("answer"));
-  EXPECT_EQ(app_->state().images->size(), 0u);
+  EXPECT_EQ(app_->part<ImageCache>().size(), 0u);
 }
 
 // --- menu_upload_image ---------------------------------------------------------------------
@@ -297,11 +298,42 @@ TEST_F(MenuDesk, AnOptionSwitchAnswersThePlatformsState) {
 TEST_F(MenuDesk, A401EndsTheSessionAndEmptiesThePhotoCache) {
   menu().put_media("m9", {"\xFF\xD8\xFF", "image/jpeg", "", ""});
   call("menu_image", {{"src", "/api/media/m9"}, {"thumb", false}});
-  EXPECT_EQ(app_->state().images->size(), 1u);
+  EXPECT_EQ(app_->part<ImageCache>().size(), 1u);
   platform_.revoke_all_sessions();
   EXPECT_EQ(call("addons_load", {{"foodId", "dsh_osh"}})["error"]["kind"], "unauthorized");
-  EXPECT_EQ(app_->state().images->size(), 0u);
+  EXPECT_EQ(app_->part<ImageCache>().size(), 0u);
   EXPECT_EQ(call("menu_load"), error_of("noSession"));
+}
+
+// The menu's and add-ons' rows: what the argument step refuses and takes.
+TEST_F(Photos, TheRowsCheckTheirArguments) {
+  const auto object = nlohmann::json::object();
+  const auto list = nlohmann::json::array();
+  const std::vector<std::pair<std::string, nlohmann::json>> refused = {
+      {"addons_save", {{"foodId", "f"}, {"config", {}}, {"baseVersion", -1}, {"submit", true}}},
+      {"addons_save", {{"foodId", "f"}, {"config", object}, {"baseVersion", 1.5}, {"submit", true}}},
+      {"addons_save", {{"foodId", "f"}, {"config", "x"}, {"baseVersion", 1}, {"submit", true}}},
+      {"addons_save", {{"foodId", "f"}, {"config", object}, {"baseVersion", 9223372036854775808ull}, {"submit", true}}},
+      {"menu_set_availability", {{"foodIds", {"a", 1}}, {"isAvailable", true}}},
+      {"menu_set_availability", {{"foodIds", "a"}, {"isAvailable", true}}},
+      {"menu_upload_image", {{"image", {0, 256}}, {"thumb", list}}},
+      {"menu_upload_image", {{"image", {-1}}, {"thumb", list}}},
+      {"menu_upload_image", {{"image", {1.5}}, {"thumb", list}}},
+      {"menu_create", {{"input", list}}},
+  };
+  for (const auto& [name, args] : refused) EXPECT_TRUE(app_->check(name, args)) << name << ' ' << args.dump();
+  const std::vector<std::pair<std::string, nlohmann::json>> accepted = {
+      {"addons_save", {{"foodId", "f"}, {"config", object}, {"baseVersion", 0}, {"submit", false}}},
+      {"addons_save", {{"foodId", "f"}, {"config", list}, {"baseVersion", -3}, {"submit", false}}},
+      {"menu_upload_image", {{"image", {0, 255}}, {"thumb", list}}},
+  };
+  for (const auto& [name, args] : accepted) {
+    EXPECT_EQ(app_->check(name, args), std::nullopt) << name << ' ' << args.dump();
+  }
+  const auto* save = commands::find_command("addons_save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->args[2].key, "baseVersion");
+  EXPECT_EQ(save->args[2].type, commands::ArgType::Whole);
 }
 
 }  // namespace

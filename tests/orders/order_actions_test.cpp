@@ -51,7 +51,7 @@ class OrderActions : public DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     // Silent: waiting orders change the ring's state and events, but no sound is played.
-    app_->state().ring->set_ring_enabled(false);
+    app_->part<Ring>().set_ring_enabled(false);
     app_->shell().clear_events();
     platform_.add_order(platform_order("o1", "PENDING"));
   }
@@ -442,7 +442,7 @@ TEST_F(OrderActions, FailuresAndTheCourierSearchLeaveTheRingAlone) {
 
 TEST_F(OrderActions, AnAnswerFromAnEndedSessionLeavesTheRingAlone) {
   // The session ends (logout, expiry or a new sign-in) while the order is being read.
-  platform_.on_request([this](const RecordedRequest&) { app_->state().api->bump_epoch(); });
+  platform_.on_request([this](const RecordedRequest&) { app_->part<ApiClient>().bump_epoch(); });
   EXPECT_EQ(answered_status(call_on("get_order")), "PENDING");
   EXPECT_THAT(ring_events(), IsEmpty());
 }
@@ -487,6 +487,21 @@ TEST_F(OrderActions, LongestIdIsSent) {
   platform_.add_order(platform_order(id, "PENDING"));
   EXPECT_EQ(answered_status(call_on("get_order", id)), "PENDING");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre("GET /api/orders/" + id));
+}
+
+// The order id is checked before the action runs: a missing or mistyped one sends nothing.
+TEST_F(OrderActions, AMissingOrMistypedOrderIdIsRefusedBeforeTheAction) {
+  const auto before = platform_.journal().size();
+  for (const auto& args : {Json::object(), Json{{"orderId", nullptr}}, Json{{"orderId", 5}},
+                           Json{{"orderId", Json::array()}}, Json{{"orderid", "o1"}}}) {
+    const auto reply = call("get_order", args);
+    ASSERT_TRUE(reply.contains("refusal")) << args.dump() << ' ' << reply.dump();
+    EXPECT_THAT(reply["refusal"].get<std::string>(), ::testing::HasSubstr("orderId")) << args.dump();
+  }
+  EXPECT_EQ(app_->check("reject_order", Json{{"reason", 1}}).value_or(""),
+            "command reject_order: missing argument \"orderId\"")
+      << "arguments are taken in the row's order";
+  EXPECT_EQ(platform_.journal().size(), before);
 }
 
 }  // namespace

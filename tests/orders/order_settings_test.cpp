@@ -32,15 +32,15 @@ TEST_F(OrderDeskSettings, SoundIsOnByDefault) {
 }
 
 TEST_F(OrderDeskSettings, SwitchingTheSoundWritesTheFileAndReachesTheRing) {
-  ASSERT_TRUE(app_->state().ring->enabled());
+  ASSERT_TRUE(app_->part<Ring>().enabled());
   EXPECT_EQ(call("set_sound_enabled", {{"enabled", false}}).dump(), R"({"answer":{"soundEnabled":false}})");
   EXPECT_EQ(read_text(settings_file()), "{\n  \"soundEnabled\": false\n}");
-  EXPECT_FALSE(app_->state().ring->enabled());
+  EXPECT_FALSE(app_->part<Ring>().enabled());
   EXPECT_EQ(call("get_settings").dump(), R"({"answer":{"soundEnabled":false}})");
 
   EXPECT_EQ(call("set_sound_enabled", {{"enabled", true}}).dump(), R"({"answer":{"soundEnabled":true}})");
   EXPECT_EQ(read_text(settings_file()), "{\n  \"soundEnabled\": true\n}");
-  EXPECT_TRUE(app_->state().ring->enabled());
+  EXPECT_TRUE(app_->part<Ring>().enabled());
 }
 
 TEST_F(OrderDeskSettings, TheSameValueIsWrittenAgain) {
@@ -49,11 +49,11 @@ TEST_F(OrderDeskSettings, TheSameValueIsWrittenAgain) {
   EXPECT_EQ(call("set_sound_enabled", {{"enabled", true}}).dump(), R"({"answer":{"soundEnabled":true}})");
   // Rewritten in full; the unknown key is gone.
   EXPECT_EQ(read_text(settings_file()), "{\n  \"soundEnabled\": true\n}");
-  EXPECT_TRUE(app_->state().ring->enabled());
+  EXPECT_TRUE(app_->part<Ring>().enabled());
 }
 
 TEST_F(OrderDeskSettings, NoSessionNeededForTheSoundSwitch) {
-  ASSERT_FALSE(app_->state().session->get());
+  ASSERT_FALSE(app_->part<SessionSlot>().get());
   EXPECT_TRUE(call("set_sound_enabled", {{"enabled", false}}).contains("answer"));
   EXPECT_TRUE(call("get_settings").contains("answer"));
 }
@@ -90,6 +90,15 @@ INSTANTIATE_TEST_SUITE_P(Labels, OrderDiagnosticLabel,
                          ::testing::Values("#TV-1042", "", "TV 1042", std::string(65, '7'), "TV-1\nforged line",
                                            "\u2116"
                                            "12"));
+
+TEST_F(OrderDeskSettings, AMistypedSwitchIsRefusedAndWritesNothing) {
+  for (const auto& enabled : {nlohmann::json("false"), nlohmann::json(1)}) {
+    const auto reply = call("set_sound_enabled", {{"enabled", enabled}});
+    EXPECT_EQ(reply.dump(), R"({"refusal":"command set_sound_enabled: argument \"enabled\" must be a truth value"})");
+  }
+  EXPECT_FALSE(std::filesystem::exists(settings_file()));
+  EXPECT_TRUE(app_->part<SettingsStore>().read_sound_enabled());
+}
 
 }  // namespace
 }  // namespace tavrena::testing

@@ -63,7 +63,7 @@ TEST_F(PdfSaveTest, APageThatDoesNotRenderIsAnEngineFailureAndNoDialogOpens) {
   pages_->fail_renders("GError(WebKitPrintError:501): boom");
   EXPECT_EQ(save_pdf(begin("o1"))["answer"], Json::parse(R"({"outcome":"failed","reason":"engine"})"));
   pages_ = std::make_shared<platform::FakePagePrinter>(printers_);
-  app_->state().print_devices->pages = pages_;
+  app_->part<platform::PrintDevices>().pages = pages_;
   for (const std::string& bytes :
        {std::string("%PDF"), std::string("<html>%%EOF"), "%PDF-1.4\n%%EOF" + std::string(1100, ' ')}) {
     pages_->script_render(bytes);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/command_table.hpp"
 #include "printing/print_jobs.hpp"
 #include "printing_test_support.hpp"
 
@@ -385,6 +386,46 @@ TEST_F(PrintingTest, PaperSupportOfTheNamedOrTheDefaultPrinter) {
   EXPECT_EQ(call("print_paper_support", {{"printer", ""}})["answer"], unknown);
   printers_->set_printers({queue("Kitchen")});
   EXPECT_EQ(call("print_paper_support", {{"printer", nullptr}})["answer"], unknown) << "no default printer";
+}
+
+// The printing rows: what the argument step refuses and takes, and the parts each row takes.
+TEST_F(PrintingTest, TheRowsCheckTheirArguments) {
+  const std::vector<std::pair<std::string, nlohmann::json>> refused = {
+      {"print_run", {{"jobId", "job1"}, {"contentHeightMm", "12"}}},
+      {"print_begin", {{"orderId", "o"}, {"kind", "Kitchen"}, {"automatic", true}}},
+      {"print_begin", {{"orderId", "o"}, {"kind", 0}, {"automatic", true}}},
+      {"print_set_prefs", {{"prefs", {{"paper", "a4"}}}}},
+      {"print_set_prefs", {{"prefs", {{"paper", 80}}}}},
+      {"print_set_prefs", {{"prefs", "x"}}},
+  };
+  for (const auto& [name, args] : refused) EXPECT_TRUE(app_->check(name, args)) << name << ' ' << args.dump();
+  EXPECT_EQ(app_->check("print_begin", {{"orderId", "o"}, {"kind", "Kitchen"}, {"automatic", true}}),
+            "command print_begin: argument \"kind\" must be \"kitchen\" or \"receipt\"");
+  EXPECT_EQ(app_->check("print_set_prefs", {{"prefs", "x"}}),
+            "command print_set_prefs: argument \"prefs\" must be a PrintPrefs record");
+  const std::vector<std::pair<std::string, nlohmann::json>> accepted = {
+      {"print_begin", {{"orderId", "o"}, {"kind", "receipt"}, {"automatic", false}}},
+      {"print_set_prefs", {{"prefs", {{"paper", "A4"}, {"printerName", nullptr}}}}},
+      {"print_run", {{"jobId", "job1"}, {"contentHeightMm", 12}}},
+  };
+  for (const auto& [name, args] : accepted) {
+    EXPECT_EQ(app_->check(name, args), std::nullopt) << name << ' ' << args.dump();
+  }
+
+  const auto* begin = commands::find_command("print_begin");
+  ASSERT_NE(begin, nullptr);
+  ASSERT_EQ(begin->args.size(), 3u);
+  EXPECT_EQ(begin->args[0].key, "orderId");
+  EXPECT_EQ(begin->args[1].key, "kind");
+  EXPECT_EQ(begin->args[1].type, commands::ArgType::Checked);
+  EXPECT_EQ(begin->args[2].key, "automatic");
+  const auto names = [](const commands::CommandSpec* spec) {
+    std::vector<std::string_view> out;
+    for (const auto& need : spec->parts) out.push_back(need.name);
+    return out;
+  };
+  EXPECT_THAT(names(begin), ::testing::ElementsAre("AppState", "PrintStore"));
+  EXPECT_THAT(names(commands::find_command("print_cancel")), ::testing::ElementsAre("PrintStore"));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class PrintingTest : public DeskFixture {
     return it == ledger.end() ? 0 : it->second.count;
   }
 
-  PrintStore& store() { return *app_->managed().print_store; }
+  PrintStore& store() { return app_->part<PrintStore>(); }
   void set_deadlines(std::chrono::milliseconds each) { store().set_deadlines(PrintDeadlines{each, each, each, each}); }
 
   TempDir saves_;

@@ -427,8 +427,7 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
 
 struct Parts {
   platform::Services services;
-  CoreObjects core;
-  Managed managed;
+  commands::Parts registered;
   commands::Dispatcher dispatcher;
   AppConfig config;
 };
@@ -512,7 +511,7 @@ int main(int argc, char** argv) {
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                              std::make_shared<platform::FakeSaveDialog>(work.path())});
   parts.services = fake_services(parts.services);
-  parts.core = *build_core(base, true, "0.0.0", parts.services);
+  parts.registered = *build_core(base, true, "0.0.0", parts.services);
   parts.dispatcher.table = &commands::command_table();
   shell.set_invoke_handler(
       [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
@@ -530,11 +529,13 @@ int main(int argc, char** argv) {
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, shell, parts.core, parts.services, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, shell, parts.registered, parts.services, std::nullopt)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }
-    parts.dispatcher.parts = parts_of(parts.managed, AppHandle{&parts.config, &shell});
+    auto registered = std::make_shared<commands::Parts>(parts.registered);
+    registered->set_app(AppHandle{&parts.config, &shell});
+    parts.dispatcher.parts = std::move(registered);
   });
   if (driving.joinable()) driving.join();
   std::fflush(stdout);

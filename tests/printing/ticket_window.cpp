@@ -23,8 +23,7 @@ namespace tavrena::testing {
 struct TicketWindow::Parts {
   platform::gtk::GtkShell* shell = nullptr;
   platform::Services services;
-  CoreObjects core;
-  Managed managed;
+  commands::Parts registered;
   commands::Dispatcher dispatcher;
   AppConfig config;
 };
@@ -77,7 +76,7 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
       platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
                              std::make_shared<platform::FakeSaveDialog>(save_dir)});
   parts.services = fake_services(parts.services);
-  parts.core = *build_core(base, true, "0.0.0", parts.services);
+  parts.registered = *build_core(base, true, "0.0.0", parts.services);
   parts.dispatcher.table = &commands::command_table();
 
   static int exit_code = 1;
@@ -93,16 +92,18 @@ int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::fun
     });
   });
   shell.run([] {
-    if (auto err = setup(parts.config, *parts.shell, parts.core, parts.services, std::nullopt, parts.managed)) {
+    if (auto err = setup(parts.config, *parts.shell, parts.registered, parts.services, std::nullopt)) {
       std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
       std::_Exit(2);
     }
-    parts.dispatcher.parts = parts_of(parts.managed, AppHandle{&parts.config, parts.shell});
+    auto registered = std::make_shared<commands::Parts>(parts.registered);
+    registered->set_app(AppHandle{&parts.config, parts.shell});
+    parts.dispatcher.parts = std::move(registered);
     SessionUser user;
     user.id = "u1";
     user.role = "RESTAURANT_ADMIN";
     user.restaurant_id = "r1";
-    parts.managed.state->session->set(user);
+    parts.registered.get<SessionSlot>().set(user);
   });
   if (driving.joinable()) driving.join();
   return exit_code;

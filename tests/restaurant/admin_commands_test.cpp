@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/command_table.hpp"
 #include "base/log.hpp"
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
@@ -219,7 +220,7 @@ TEST_F(AdminCommands, AuditPagesFollowTheCursorAsItIsEvenWithDots) {
 }
 
 TEST_F(AdminCommands, OnlyThePathBeforeTheQueryIsRefusedForDotsAndDoubleSlashes) {
-  auto& api = *app_->state().api;
+  auto& api = app_->part<ApiClient>();
   for (std::string refused : {"/api/a/../b", "/api//a", "/api/a/..?x=1", "/api/a//b?x=a..b"}) {
     EXPECT_FALSE(api.api_url(refused)) << refused;
   }
@@ -457,6 +458,28 @@ TEST_F(AdminRoad, TheJournalPagesThroughEveryEntryAndRecordsTheChanges) {
   EXPECT_EQ(summaries[0], "Restoran telefoni o'zgartirildi: +998 71 200 99 99") << "newest first";
   EXPECT_EQ(summaries[1], "Restoran holati: Tanaffus");
   EXPECT_THAT(call("settings_profile"), ::testing::HasSubstr(R"("phone":"+998 71 200 99 99")"));
+}
+
+// The journal's cursor may be left out or sent as null, never mistyped; the staff patch's login
+// is the only optional argument of its row.
+TEST_F(AdminCommands, TheRowsCheckTheirArguments) {
+  EXPECT_EQ(app_->check("settings_audit", {{"before", 5}}), "command settings_audit: argument \"before\" must be text");
+  EXPECT_EQ(app_->check("settings_audit", {{"before", nullptr}}), std::nullopt);
+  EXPECT_EQ(app_->check("settings_audit", Json::object()), std::nullopt);
+  EXPECT_EQ(call("settings_audit", {{"before", nullptr}}), call("settings_audit"));
+  const auto* update = commands::find_command("staff_update");
+  ASSERT_NE(update, nullptr);
+  ASSERT_EQ(update->args.size(), 3u);
+  EXPECT_FALSE(update->args[0].optional);
+  EXPECT_FALSE(update->args[1].optional);
+  EXPECT_TRUE(update->args[2].optional);
+  // The table's form of a row with an optional argument, as the interface reads it.
+  const auto table = commands::table_json();
+  const auto audit =
+      std::find_if(table.begin(), table.end(), [](const auto& row) { return row["name"] == "settings_audit"; });
+  ASSERT_NE(audit, table.end());
+  EXPECT_EQ(audit->dump(),
+            R"({"name":"settings_audit","mode":"async","args":[{"key":"before","type":"text","optional":true}]})");
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ class RingCommand : public ::testing::Test {
   void SetUp() override {
     auto parts = std::make_shared<commands::Parts>();
     parts->put(ring_);
-    parts->mark(commands::Obj::State);
     dispatcher_.table = &table_;
     dispatcher_.parts = parts;
   }
@@ -59,7 +58,9 @@ TEST_F(RingCommand, IsAnAsynchronousCommandWithoutArguments) {
   ASSERT_NE(spec, nullptr);
   EXPECT_EQ(spec->mode, commands::Mode::Async);
   EXPECT_TRUE(spec->args.empty());
-  EXPECT_EQ(spec->objects, std::vector<commands::Obj>{commands::Obj::State});
+  ASSERT_EQ(spec->parts.size(), 1U);
+  EXPECT_EQ(spec->parts[0].type, std::type_index(typeid(Ring)));
+  EXPECT_EQ(spec->parts[0].name, "AppState");
 }
 
 TEST_F(RingCommand, AnswersWhetherTheSoundPlayed) {

@@ -39,8 +39,8 @@ void DeskFixture::sign_in_as(const std::string& login) {
 }
 
 void DeskFixture::quiet_desk() {
-  app_->state().live->stop_sse_client();
-  app_->state().watcher->stop_order_watcher();
+  app_->part<LiveTasks>().stop_sse_client();
+  app_->part<WatcherControl>().stop_order_watcher();
   // A request a stopped task already sent may still be answered; let it land first.
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   platform_.clear_journal();
@@ -53,10 +53,10 @@ void DeskFixture::sign_in_locally(std::string_view restaurant_role) {
   user.full_name = "Dilnoza Karimova";
   user.restaurant_id = "r-1";
   user.restaurant_role = std::string(restaurant_role);
-  app_->state().session->set(user);
+  app_->part<SessionSlot>().set(user);
 }
 
-void DeskFixture::sign_out_locally() { app_->state().session->set(std::nullopt); }
+void DeskFixture::sign_out_locally() { app_->part<SessionSlot>().set(std::nullopt); }
 
 std::vector<std::string> DeskFixture::sent() const {
   std::vector<std::string> out;

@@ -14,7 +14,7 @@ http::BaseUrl parse_base_url(const std::string& text) {
   throw std::invalid_argument("test base URL refused: " + text);
 }
 
-CoreObjects make_core(const http::BaseUrl& base, bool debug, const platform::Services& services) {
+commands::Parts make_core(const http::BaseUrl& base, bool debug, const platform::Services& services) {
   auto core = build_core(base, debug, build::version(), services);
   if (!core) throw std::runtime_error("the platform HTTP client cannot be built");
   return std::move(*core);
@@ -22,15 +22,15 @@ CoreObjects make_core(const http::BaseUrl& base, bool debug, const platform::Ser
 
 http::ClientConfig platform_client_config(bool allow_loopback_http) {
   const auto origin = allow_loopback_http ? std::string("http://127.0.0.1:1") : std::string(kDeadOrigin);
-  const CoreObjects core = make_core(parse_base_url(origin), /*debug=*/true);
-  return core.api->http().config();
+  const commands::Parts core = make_core(parse_base_url(origin), /*debug=*/true);
+  return core.get<ApiClient>().http().config();
 }
 
 std::unique_ptr<TestApp> start_app(const std::optional<std::filesystem::path>& config_dir, const std::string& origin) {
   auto app = std::make_unique<TestApp>();
   app->config = build_app_config();
-  app->core = make_core(parse_base_url(origin), /*debug=*/true, app->services);
-  app->setup_error = setup(app->config, app->shell, app->core, app->services, config_dir, app->managed);
+  app->parts = make_core(parse_base_url(origin), /*debug=*/true, app->services);
+  app->setup_error = setup(app->config, app->shell, app->parts, app->services, config_dir);
   return app;
 }
 

@@ -168,9 +168,9 @@ TEST(PlatformClient, SettingsAsRunBuildsThem) {
   // http on the loopback is allowed only for a debug build whose origin is http.
   EXPECT_TRUE(tavrena::testing::platform_client_config(true).allow_loopback_http);
   const auto release = tavrena::testing::make_core(tavrena::testing::parse_base_url("http://127.0.0.1:1"), false);
-  EXPECT_FALSE(release.api->http().config().allow_loopback_http);
+  EXPECT_FALSE(release.get<ApiClient>().http().config().allow_loopback_http);
   const auto https = tavrena::testing::make_core(tavrena::testing::parse_base_url("https://127.0.0.1:1"), true);
-  EXPECT_FALSE(https.api->http().config().allow_loopback_http);
+  EXPECT_FALSE(https.get<ApiClient>().http().config().allow_loopback_http);
 }
 
 TEST(ClientBuild, RefusesAnInvalidDefaultHeader) {

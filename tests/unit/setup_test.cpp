@@ -10,6 +10,9 @@
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
+#include "app/command_table.hpp"
+#include "app/headless.hpp"
+#include "base/build_config.hpp"
 #include "app/setup.hpp"
 #include "temp_dir.hpp"
 #include "test_app.hpp"
@@ -33,55 +36,67 @@ void expect_default_print_prefs(const PrintPrefs& p) {
 
 void expect_defaults(const TestApp& app) {
   ASSERT_FALSE(app.setup_error) << *app.setup_error;
-  expect_default_print_prefs(app.managed.print_store->prefs());
-  EXPECT_TRUE(app.managed.print_store->ledger().empty());
-  EXPECT_EQ(app.managed.update_store->channel(), UpdateChannel::Stable);
-  EXPECT_TRUE(app.managed.state->settings->read_sound_enabled());
-  EXPECT_TRUE(app.core.ring->enabled());
+  expect_default_print_prefs(app.part<PrintStore>().prefs());
+  EXPECT_TRUE(app.part<PrintStore>().ledger().empty());
+  EXPECT_EQ(app.part<UpdateStore>().channel(), UpdateChannel::Stable);
+  EXPECT_TRUE(app.part<SettingsStore>().read_sound_enabled());
+  EXPECT_TRUE(app.part<Ring>().enabled());
 }
 
-TEST(Setup, RegistersTheFiveManagedObjects) {
+// A call through the program's table over the parts set-up registered.
+nlohmann::ordered_json call(TestApp& app, const std::string& name, nlohmann::json args = nlohmann::json::object()) {
+  auto parts = std::make_shared<commands::Parts>(app.parts);
+  parts->set_app(AppHandle{&app.config, &app.shell});
+  return call_command(commands::Dispatcher{&commands::command_table(), std::move(parts)}, name, std::move(args));
+}
+
+TEST(Setup, RegistersTheStoresTheToasterAndTheWeather) {
   TempDir dir;
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error) << *app->setup_error;
-  const Managed& m = app->managed;
-  ASSERT_TRUE(m.toaster);
-  ASSERT_TRUE(m.print_store);
-  ASSERT_TRUE(m.update_store);
-  ASSERT_TRUE(m.weather);
-  ASSERT_TRUE(m.state);
-  EXPECT_EQ(m.toaster->app_id(), "uz.tavrena.restaurant");
-  EXPECT_EQ(m.print_store->config_dir(), dir.path());
-  EXPECT_EQ(m.update_store->path(), dir / "update.json");
-  EXPECT_EQ(m.state->settings->path(), dir / "settings.json");
+  const commands::Parts& p = app->parts;
+  ASSERT_TRUE(p.has<Toaster>());
+  ASSERT_TRUE(p.has<PrintStore>());
+  ASSERT_TRUE(p.has<UpdateStore>());
+  ASSERT_TRUE(p.has<WeatherState>());
+  ASSERT_TRUE(p.has<SettingsStore>());
+  EXPECT_EQ(p.get<Toaster>().app_id(), "uz.tavrena.restaurant");
+  EXPECT_EQ(p.get<PrintStore>().config_dir(), dir.path());
+  EXPECT_EQ(p.get<UpdateStore>().path(), dir / "update.json");
+  EXPECT_EQ(p.get<SettingsStore>().path(), dir / "settings.json");
   // The weather state: its own client and the service's times.
-  ASSERT_TRUE(m.weather->client);
-  EXPECT_EQ(m.weather->origin, "https://weather.visualcrossing.com");
-  EXPECT_EQ(m.weather->freshness, 600s);
-  EXPECT_EQ(m.weather->min_refresh_age, 60s);
-  EXPECT_TRUE(m.weather->client->config().gzip);
-  EXPECT_EQ(m.weather->client->config().connect_timeout, 6s);
-  EXPECT_EQ(m.weather->client->config().total_timeout, std::optional<std::chrono::milliseconds>(10s));
-  EXPECT_FALSE(m.weather->client->config().allow_loopback_http);
+  const auto& weather = p.get<WeatherState>();
+  ASSERT_TRUE(weather.client);
+  EXPECT_EQ(weather.origin, "https://weather.visualcrossing.com");
+  EXPECT_EQ(weather.freshness, 600s);
+  EXPECT_EQ(weather.min_refresh_age, 60s);
+  EXPECT_TRUE(weather.client->config().gzip);
+  EXPECT_EQ(weather.client->config().connect_timeout, 6s);
+  EXPECT_EQ(weather.client->config().total_timeout, std::optional<std::chrono::milliseconds>(10s));
+  EXPECT_FALSE(weather.client->config().allow_loopback_http);
 }
 
-TEST(Setup, AppStateHoldsTheTenParts) {
+TEST(Setup, TheDeskSharesThePartsRunMade) {
   TempDir dir;
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  const AppState& s = *app->managed.state;
+  const commands::Parts& p = app->parts;
   // The parts `run` made are shared, not copied.
-  EXPECT_EQ(s.api, app->core.api);
-  EXPECT_EQ(s.live, app->core.live);
-  EXPECT_EQ(s.events, app->core.events);
-  EXPECT_EQ(s.watcher, app->core.watcher);
-  EXPECT_EQ(s.ring, app->core.ring);
-  EXPECT_EQ(s.session, app->core.session);
-  EXPECT_EQ(s.images, app->core.images);
-  // The parts set-up makes.
-  EXPECT_TRUE(s.seen);
-  EXPECT_TRUE(s.feed);
-  EXPECT_TRUE(s.settings);
+  const LiveDesk& desk = p.get<LiveDesk>();
+  EXPECT_EQ(desk.api, p.shared<ApiClient>());
+  EXPECT_EQ(desk.live, p.shared<LiveTasks>());
+  EXPECT_EQ(desk.events, p.shared<EventSink>());
+  EXPECT_EQ(p.shared<EventSink>(), p.shared<AppEventSink>());
+  EXPECT_EQ(desk.watcher, p.shared<WatcherControl>());
+  EXPECT_EQ(desk.seen, p.shared<SeenPending>());
+  EXPECT_EQ(desk.feed, p.shared<LiveFeed>());
+  for (bool registered :
+       {p.has<Ring>(), p.has<SessionSlot>(), p.has<SessionLife>(), p.has<ImageCache>(), p.has<platform::Downloads>(),
+        p.has<platform::PrintDevices>(), p.has<finance::LastExport>()}) {
+    EXPECT_TRUE(registered);
+  }
+  // Every part a command row takes is registered.
+  EXPECT_THAT(commands::unregistered_parts(commands::command_table(), p), ::testing::IsEmpty());
 }
 
 TEST(Setup, CreatesTheMainWindowFromTheConfiguration) {
@@ -102,20 +117,36 @@ TEST(Setup, EventSinkReachesTheShellAfterSetup) {
   TempDir dir;
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  app->core.events->emit_event("live:refresh", nullptr);
+  app->part<AppEventSink>().emit_event("live:refresh", nullptr);
   const auto events = app->shell.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "live:refresh");
   EXPECT_EQ(events[0].text, "null");
 }
 
+TEST(Setup, AnEventNoAreaDeclaresIsNotSent) {
+  TempDir dir;
+  auto app = start_app(dir.path());
+  ASSERT_FALSE(app->setup_error);
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  sink->set_pattern("%l|%v");
+  auto lg = logger("events");
+  lg->sinks().push_back(sink);
+  app->part<AppEventSink>().emit_event("orders:nwe", nullptr);
+  lg->sinks().pop_back();
+  EXPECT_TRUE(app->shell.events().empty());
+  EXPECT_THAT(sink->last_formatted(), ::testing::Contains(::testing::HasSubstr("orders:nwe is declared by no area")));
+  for (const auto name : commands::event_names()) app->part<AppEventSink>().emit_event(name, nullptr);
+  EXPECT_EQ(app->shell.events().size(), commands::event_names().size());
+}
+
 TEST(Setup, EventsBeforeSetupAreDropped) {
   TempDir dir;
   TestApp app;
   app.config = build_app_config();
-  app.core = testing::make_core();
-  app.core.events->emit_event("live:refresh", nullptr);
-  ASSERT_FALSE(setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed));
+  app.parts = testing::make_core();
+  app.parts.get<AppEventSink>().emit_event("live:refresh", nullptr);
+  ASSERT_FALSE(setup(app.config, app.shell, app.parts, app.services, dir.path()));
   EXPECT_TRUE(app.shell.events().empty());
 }
 
@@ -140,29 +171,31 @@ TEST(Setup, MainWindowConfigMissing) {
   platform::WindowConfig other;
   other.label = "second";
   app.config.windows.push_back(other);
-  app.core = testing::make_core();
-  const auto err = setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed);
+  app.parts = testing::make_core();
+  const auto err = setup(app.config, app.shell, app.parts, app.services, dir.path());
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "main window config missing");
   EXPECT_TRUE(app.shell.windows().empty());
   // What came before the window stays registered; nothing after it was.
-  EXPECT_TRUE(app.managed.toaster);
-  EXPECT_FALSE(app.managed.print_store);
-  EXPECT_FALSE(app.managed.update_store);
-  EXPECT_FALSE(app.managed.weather);
-  EXPECT_FALSE(app.managed.state);
+  EXPECT_TRUE(app.parts.has<Toaster>());
+  EXPECT_FALSE(app.parts.has<PrintStore>());
+  EXPECT_FALSE(app.parts.has<UpdateStore>());
+  EXPECT_FALSE(app.parts.has<WeatherState>());
+  EXPECT_FALSE(app.parts.has<SettingsStore>());
+  EXPECT_FALSE(app.parts.has<LiveDesk>());
 }
 
 TEST(Setup, WindowFailureIsTheSetupFailure) {
   TempDir dir;
   TestApp app;
   app.config = build_app_config();
-  app.core = testing::make_core();
+  app.parts = testing::make_core();
   app.shell.window_error = "cannot build the window";
-  const auto err = setup(app.config, app.shell, app.core, app.services, dir.path(), app.managed);
+  const auto err = setup(app.config, app.shell, app.parts, app.services, dir.path());
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "cannot build the window");
-  EXPECT_FALSE(app.managed.state);
+  EXPECT_FALSE(app.parts.has<SettingsStore>());
+  EXPECT_FALSE(app.parts.has<LiveDesk>());
 }
 
 TEST(Setup, MissingFilesGiveDefaults) {
@@ -174,9 +207,9 @@ TEST(Setup, MissingFilesGiveDefaults) {
 TEST(Setup, NoConfigFolderGivesDefaults) {
   auto app = start_app(std::nullopt);
   expect_defaults(*app);
-  EXPECT_FALSE(app->managed.print_store->config_dir());
-  EXPECT_FALSE(app->managed.update_store->path());
-  EXPECT_FALSE(app->managed.state->settings->path());
+  EXPECT_FALSE(app->part<PrintStore>().config_dir());
+  EXPECT_FALSE(app->part<UpdateStore>().path());
+  EXPECT_FALSE(app->part<SettingsStore>().path());
 }
 
 TEST(Setup, MissingConfigFolderIsNotCreated) {
@@ -235,19 +268,19 @@ TEST(Setup, GoodFilesAreRead) {
   dir.write("settings.json", R"({"soundEnabled": false, "x": 1})");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  const PrintPrefs p = app->managed.print_store->prefs();
+  const PrintPrefs p = app->part<PrintStore>().prefs();
   EXPECT_EQ(p.printer_name, "XP-80");
   EXPECT_EQ(p.paper, PaperSize::Roll58);
   EXPECT_TRUE(p.auto_print);
   EXPECT_FALSE(p.auto_kitchen);
   EXPECT_TRUE(p.auto_receipt);
   // The ledger is pruned once at set-up: the stale entry is gone.
-  const PrintLedger ledger = app->managed.print_store->ledger();
+  const PrintLedger ledger = app->part<PrintStore>().ledger();
   ASSERT_EQ(ledger.size(), 1u);
   EXPECT_EQ(ledger.at("o1:kitchen"), (LedgerEntry{2, fresh}));
-  EXPECT_EQ(app->managed.update_store->channel(), UpdateChannel::Pilot);
-  EXPECT_FALSE(app->managed.state->settings->read_sound_enabled());
-  EXPECT_FALSE(app->core.ring->enabled());
+  EXPECT_EQ(app->part<UpdateStore>().channel(), UpdateChannel::Pilot);
+  EXPECT_FALSE(app->part<SettingsStore>().read_sound_enabled());
+  EXPECT_FALSE(app->part<Ring>().enabled());
 }
 
 TEST(Setup, RemovesTheUnfinishedWritesOfAKilledRunAndNothingElse) {
@@ -267,7 +300,7 @@ TEST(Setup, RemovesTheUnfinishedWritesOfAKilledRunAndNothingElse) {
   for (const char* kept : {".update.json.tmp", ".notes.json.tmp12", "target", "settings.json"}) {
     EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
   }
-  EXPECT_FALSE(app->managed.state->settings->read_sound_enabled()) << "the finished file is read as before";
+  EXPECT_FALSE(app->part<SettingsStore>().read_sound_enabled()) << "the finished file is read as before";
 }
 
 TEST(Setup, PrinterNameWithControlCharacterGivesAllDefaults) {
@@ -277,7 +310,7 @@ TEST(Setup, PrinterNameWithControlCharacterGivesAllDefaults) {
       R"({"printerName": "XP\n80", "paper": "A4", "autoPrint": true, "autoKitchen": false, "autoReceipt": true})");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  expect_default_print_prefs(app->managed.print_store->prefs());
+  expect_default_print_prefs(app->part<PrintStore>().prefs());
 }
 
 TEST(Setup, PrintedJsonNotAnObjectGivesEmptyLedger) {
@@ -286,7 +319,7 @@ TEST(Setup, PrintedJsonNotAnObjectGivesEmptyLedger) {
   dir.write("printed.json", R"([{"o1:kitchen": {"count": 2, "lastAt": ")" + fresh + R"("}}])");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  EXPECT_TRUE(app->managed.print_store->ledger().empty());
+  EXPECT_TRUE(app->part<PrintStore>().ledger().empty());
 }
 
 TEST(Setup, UpdateJsonUnknownChannelGivesStable) {
@@ -294,7 +327,7 @@ TEST(Setup, UpdateJsonUnknownChannelGivesStable) {
   dir.write("update.json", R"({"channel": "nightly"})");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  EXPECT_EQ(app->managed.update_store->channel(), UpdateChannel::Stable);
+  EXPECT_EQ(app->part<UpdateStore>().channel(), UpdateChannel::Stable);
 }
 
 TEST(Setup, SettingsSoundOffStartsTheRingSilent) {
@@ -302,8 +335,8 @@ TEST(Setup, SettingsSoundOffStartsTheRingSilent) {
   dir.write("settings.json", R"({"soundEnabled": false, "x": 1})");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  EXPECT_FALSE(app->managed.state->settings->read_sound_enabled());
-  EXPECT_FALSE(app->core.ring->enabled());
+  EXPECT_FALSE(app->part<SettingsStore>().read_sound_enabled());
+  EXPECT_FALSE(app->part<Ring>().enabled());
 }
 
 TEST(Setup, SettingsArrayOfFalseStartsTheRingSilent) {
@@ -311,7 +344,7 @@ TEST(Setup, SettingsArrayOfFalseStartsTheRingSilent) {
   dir.write("settings.json", "[false]");
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  EXPECT_FALSE(app->core.ring->enabled());
+  EXPECT_FALSE(app->part<Ring>().enabled());
 }
 
 TEST(Setup, SettingsWhitespaceNullOrNumberLeaveTheSoundOn) {
@@ -320,8 +353,8 @@ TEST(Setup, SettingsWhitespaceNullOrNumberLeaveTheSoundOn) {
     dir.write("settings.json", text);
     auto app = start_app(dir.path());
     ASSERT_FALSE(app->setup_error);
-    EXPECT_TRUE(app->managed.state->settings->read_sound_enabled()) << '"' << text << '"';
-    EXPECT_TRUE(app->core.ring->enabled()) << '"' << text << '"';
+    EXPECT_TRUE(app->part<SettingsStore>().read_sound_enabled()) << '"' << text << '"';
+    EXPECT_TRUE(app->part<Ring>().enabled()) << '"' << text << '"';
   }
 }
 
@@ -356,17 +389,66 @@ TEST(Setup, WritesNothingIntoAnEmptyFolder) {
   EXPECT_EQ(testing::snapshot(dir.path()), before);
 }
 
+// The program's own row, over the parts set-up registered.
+TEST(AppInfo, AnswersTheBuildAndThePlatform) {
+  auto app = start_app(std::nullopt);
+  ASSERT_FALSE(app->setup_error);
+  EXPECT_EQ(call(*app, "app_info").dump(),
+            R"({"answer":{"version":")" + std::string(build::version()) +
+                R"(","apiBaseUrl":"https://127.0.0.1:1","updaterEnabled":true,"debug":true}})");
+  // Keys it does not take are ignored.
+  EXPECT_EQ(call(*app, "app_info", {{"unexpected", 1}, {"version", "9.9.9"}}), call(*app, "app_info"));
+}
+
+TEST(AppInfo, StripsTrailingSlashes) {
+  auto app = start_app(std::nullopt);
+  ASSERT_FALSE(app->setup_error);
+  http::BaseUrl base = testing::parse_base_url("https://api.tavrena.uz");
+  base.origin = "https://api.tavrena.uz//";
+  app->parts.put(testing::make_core(base, /*debug=*/false).shared<ApiClient>());
+  EXPECT_EQ(call(*app, "app_info").dump(),
+            R"({"answer":{"version":")" + std::string(build::version()) +
+                R"(","apiBaseUrl":"https://api.tavrena.uz","updaterEnabled":true,"debug":false}})");
+  const auto* info = commands::find_command("app_info");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->parts.size(), 1u) << "the handle is always there; the API client is of the shared state";
+  EXPECT_EQ(info->parts[0].name, "AppState");
+}
+
+TEST(AppInfo, ConnectionStatusBeforeAnyRequest) {
+  auto app = start_app(std::nullopt);
+  ASSERT_FALSE(app->setup_error);
+  EXPECT_EQ(call(*app, "get_connection_status")["answer"].dump(),
+            R"({"online":true,"sse":"disconnected","lastSuccessAt":null,"lastErrorKind":null})");
+  app->part<LiveTasks>().set_sse_state(SseState::Connecting, app->part<AppEventSink>(), CancelToken{});
+  EXPECT_EQ(call(*app, "get_connection_status")["answer"].dump(),
+            R"({"online":true,"sse":"connecting","lastSuccessAt":null,"lastErrorKind":null})");
+}
+
+// Before set-up registered the shared state, its commands are refused under its name; the
+// rows that take no part for certain still run.
+TEST(Setup, CommandsBeforeSetupAreRefused) {
+  const commands::Parts none;
+  const auto* status = commands::find_command("get_connection_status");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(commands::check_call(*status, nlohmann::json::object(), none),
+            "command get_connection_status: AppState is not available");
+  EXPECT_FALSE(commands::check_call(*commands::find_command("weather_open_source"), nlohmann::json::object(), none));
+  EXPECT_FALSE(commands::check_call(*commands::find_command("report_reveal_export"), nlohmann::json::object(), none));
+  EXPECT_THAT(commands::unregistered_parts(commands::command_table(), none), ::testing::Not(::testing::IsEmpty()));
+}
+
 TEST(WindowDestroyed, StopsLiveTasksAndSilencesTheRing) {
   TempDir dir;
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  app->core.live->set_sse_state(SseState::Connected, *app->core.events, CancelToken{});
-  on_window_destroyed(app->managed);
-  EXPECT_EQ(app->core.live->current_sse_state(), SseState::Disconnected);
+  app->part<LiveTasks>().set_sse_state(SseState::Connected, app->part<AppEventSink>(), CancelToken{});
+  on_window_destroyed(app->parts);
+  EXPECT_EQ(app->part<LiveTasks>().current_sse_state(), SseState::Disconnected);
 }
 
 TEST(WindowDestroyed, BeforeSetupDoesNothing) {
-  Managed empty;
+  commands::Parts empty;
   on_window_destroyed(empty);
   SUCCEED();
 }

@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "app/command_table.hpp"
 #include "updater/update_check.hpp"
 #include "updater_test_support.hpp"
 
@@ -156,7 +157,7 @@ TEST_F(UpdateCheckCommand, AnOfferIsKeptForTheInstallation) {
   EXPECT_EQ(
       call("update_check").dump(),
       R"({"answer":{"version":"0.2.8","currentVersion":"0.2.7","notes":"Yangi hisobotlar","date":"2025-05-14T09:12:33Z"}})");
-  EXPECT_TRUE(app_->managed().update_store->has_found());
+  EXPECT_TRUE(app_->part<UpdateStore>().has_found());
   EXPECT_TRUE(log.has(spdlog::level::info, "update available: 0.2.7 -> 0.2.8"));
 }
 
@@ -202,7 +203,7 @@ TEST_F(UpdateCheckCommand, AFailedCheckKeepsTheEarlierFind) {
     EXPECT_EQ(answer["error"]["message"], c.message) << c.what;
     EXPECT_TRUE(answer["error"]["status"].is_null()) << c.what;
     EXPECT_TRUE(log.has(spdlog::level::warn, "update: ")) << c.what;
-    EXPECT_TRUE(app_->managed().update_store->has_found()) << c.what;
+    EXPECT_TRUE(app_->part<UpdateStore>().has_found()) << c.what;
   }
 }
 
@@ -227,8 +228,22 @@ TEST_F(UpdateCheckCommand, ACheckOvertakenByAChannelChangeAsksTheNewChannel) {
       [](const RecordedRequest& r) { return r.target.starts_with("/api/desktop/update?channel=stable"); }, 5s));
   call("update_set_channel", {{"channel", "pilot"}});
   EXPECT_EQ(check.get().dump(), R"({"answer":null})");
-  EXPECT_FALSE(app_->managed().update_store->has_found()) << "the old channel's offer is not kept";
+  EXPECT_FALSE(app_->part<UpdateStore>().has_found()) << "the old channel's offer is not kept";
   EXPECT_EQ(requests_to("/api/desktop/update?channel=pilot").size(), 1u);
+}
+
+// The channel is checked before the command runs; the status takes only the store.
+TEST_F(UpdateCheckCommand, TheChannelIsCheckedBeforeTheCommandRuns) {
+  for (const auto& channel : {Json("Pilot"), Json(nullptr), Json(1)}) {
+    EXPECT_TRUE(app_->check("update_set_channel", {{"channel", channel}})) << channel.dump();
+  }
+  EXPECT_EQ(app_->check("update_set_channel", {{"channel", "Pilot"}}),
+            "command update_set_channel: argument \"channel\" must be \"stable\" or \"pilot\"");
+  EXPECT_EQ(app_->check("update_set_channel", {{"channel", "pilot"}}), std::nullopt);
+  const auto* status = commands::find_command("update_status");
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->parts.size(), 1u);
+  EXPECT_EQ(status->parts[0].name, "UpdateStore");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class UpdateInstall : public UpdaterTest {
 
   // The live desk goes on: its stream is still open and the ring was not reset.
   void expect_desk_running() {
-    EXPECT_EQ(app_->state().live->current_sse_state(), SseState::Connected);
+    EXPECT_EQ(app_->part<LiveTasks>().current_sse_state(), SseState::Connected);
     EXPECT_EQ(platform_.open_streams(), 1u);
     for (std::size_t i = shell_events_before_; i < app_->shell().events().size(); ++i) {
       EXPECT_NE(app_->shell().events()[i].name, "alert:ring") << "the order alerts were reset";
@@ -48,9 +48,8 @@ class UpdateInstall : public UpdaterTest {
 
   // The installation as the command runs it, with other settings.
   Status<> install_with(UpdaterSettings settings) {
-    auto& state = app_->state();
-    return install_update(*app_->managed().update_store, settings, update_desk_control(state.ring, state.live),
-                          *state.events, handover_.get());
+    return install_update(app_->part<UpdateStore>(), settings, app_->part<DeskControl>(), app_->part<AppEventSink>(),
+                          handover_.get());
   }
   UpdaterSettings settings() const {
     UpdaterSettings s;
@@ -67,7 +66,7 @@ class UpdateInstall : public UpdaterTest {
     f.current_version = kRunning;
     f.url = url;
     f.signature = signature;
-    app_->managed().update_store->put_found(f);
+    app_->part<UpdateStore>().put_found(f);
   }
 
   std::size_t shell_events_before_ = 0;
@@ -87,7 +86,7 @@ TEST_F(UpdateInstall, ReplacesTheProgramAndHandsOverToIt) {
   EXPECT_THAT(handover_->calls(), ::testing::ElementsAre("release", "start " + program_.string(), "exit 0"));
   EXPECT_TRUE(log.has(spdlog::level::info, "update 0.2.8 downloaded and verified; installing"));
   // The stream was stopped and the alerts reset before the handover.
-  EXPECT_EQ(app_->state().live->current_sse_state(), SseState::Disconnected);
+  EXPECT_EQ(app_->part<LiveTasks>().current_sse_state(), SseState::Disconnected);
   // The download: the package's address, as a file, without the session cookie.
   const auto downloads = requests_to("/downloads/");
   ASSERT_EQ(downloads.size(), 1u);
@@ -103,7 +102,7 @@ TEST_F(UpdateInstall, ReplacesTheProgramAndHandsOverToIt) {
     EXPECT_EQ(p["total"], package.size());
   }
   EXPECT_EQ(last, package.size());
-  EXPECT_FALSE(app_->managed().update_store->has_found());
+  EXPECT_FALSE(app_->part<UpdateStore>().has_found());
 }
 
 TEST_F(UpdateInstall, TheLegacySignatureFormInstallsToo) {
@@ -131,17 +130,17 @@ TEST_F(UpdateInstall, RefusesWhileNewOrdersWaitAndKeepsTheFind) {
   const std::string id = order["id"];
   platform_.add_order(order);
   ASSERT_TRUE(call("list_orders").contains("answer"));
-  ASSERT_EQ(app_->state().ring->state().waiting, 1u);
+  ASSERT_EQ(app_->part<Ring>().state().waiting, 1u);
   const auto answer = call("update_install");
   EXPECT_EQ(
       answer.dump(),
       R"({"error":{"kind":"invalid","message":"Avval yangi buyurtmalarga javob bering, keyin yangilang.","status":null,"retryAfterSeconds":null}})");
   expect_program_untouched();
   EXPECT_TRUE(handover_->calls().empty());
-  EXPECT_TRUE(app_->managed().update_store->has_found());
+  EXPECT_TRUE(app_->part<UpdateStore>().has_found());
   // Once the order is answered, the update found before installs.
   ASSERT_TRUE(call("accept_order", {{"orderId", id}}).contains("answer"));
-  ASSERT_EQ(app_->state().ring->state().waiting, 0u);
+  ASSERT_EQ(app_->part<Ring>().state().waiting, 0u);
   EXPECT_EQ(call("update_install").dump(), R"({"answer":null})");
   EXPECT_EQ(read_file(program_), package);
 }

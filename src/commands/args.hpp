@@ -1,0 +1,122 @@
+// The argument types a command's function may take. Each type says how the table shows it,
+// how a call's value is checked before the command runs and read into it, and a valid value
+// of its own (its example), so a test can build a valid call of every row from the table.
+// An area adds a type of its own with an `Arg` of it beside its rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tavrena::commands {
+
+enum class ArgType {
+  Text,
+  Bool,
+  Number,
+  Whole,  // a signed 64-bit integer, written without fraction or exponent
+  TextList,
+  ByteList,
+  Record,   // a record of its own area, checked as an object here and read by its type
+  Checked,  // a value its area checks itself (`check`), named by `record` in refusals
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+  bool optional = false;
+  std::string_view record = {};                    // the type's name, for Record and Checked arguments
+  bool (*check)(const nlohmann::json&) = nullptr;  // for Checked arguments
+  nlohmann::json (*example)() = nullptr;           // a valid value
+};
+
+// What an argument type says of itself; `Arg<T>` is specialised for each type a command's
+// function takes, with `Value` (what the call holds), `type`, `read` (nullopt: the value is
+// refused as mistyped) and `example`; Record and Checked types add `name` (and `check`).
+template <class T>
+struct Arg {};
+
+template <class T>
+concept IsArg = requires {
+  Arg<T>::type;
+};
+
+struct ArgBase {
+  static constexpr bool optional = false;
+  static constexpr std::string_view name = {};
+  static constexpr bool (*check)(const nlohmann::json&) = nullptr;
+};
+
+// A list of bytes (each a whole number from 0 to 255), as the bytes they are.
+struct Bytes {
+  std::string data;
+};
+
+template <>
+struct Arg<std::string> : ArgBase {
+  using Value = std::string;
+  static constexpr ArgType type = ArgType::Text;
+  static std::optional<Value> read(const nlohmann::json& v) { return v.get<std::string>(); }
+  static nlohmann::json example() { return "abc"; }
+};
+template <>
+struct Arg<std::string_view> : Arg<std::string> {};
+template <>
+struct Arg<bool> : ArgBase {
+  using Value = bool;
+  static constexpr ArgType type = ArgType::Bool;
+  static std::optional<Value> read(const nlohmann::json& v) { return v.get<bool>(); }
+  static nlohmann::json example() { return true; }
+};
+template <>
+struct Arg<double> : ArgBase {
+  using Value = double;
+  static constexpr ArgType type = ArgType::Number;
+  static std::optional<Value> read(const nlohmann::json& v) { return v.get<double>(); }
+  static nlohmann::json example() { return 42.5; }
+};
+template <>
+struct Arg<std::int64_t> : ArgBase {
+  using Value = std::int64_t;
+  static constexpr ArgType type = ArgType::Whole;
+  static std::optional<Value> read(const nlohmann::json& v);
+  static nlohmann::json example() { return 1; }
+};
+template <>
+struct Arg<std::vector<std::string>> : ArgBase {
+  using Value = std::vector<std::string>;
+  static constexpr ArgType type = ArgType::TextList;
+  static std::optional<Value> read(const nlohmann::json& v) { return v.get<std::vector<std::string>>(); }
+  static nlohmann::json example() { return nlohmann::json::array({"a", "b"}); }
+};
+template <>
+struct Arg<Bytes> : ArgBase {
+  using Value = Bytes;
+  static constexpr ArgType type = ArgType::ByteList;
+  static std::optional<Value> read(const nlohmann::json& v);
+  static nlohmann::json example() { return nlohmann::json::array({0, 255}); }
+};
+
+// An argument the call may leave out (or send as null): the function gets nullopt.
+template <IsArg T>
+struct Arg<std::optional<T>> : Arg<T> {
+  using Value = std::optional<typename Arg<T>::Value>;
+  static constexpr bool optional = true;
+  static std::optional<Value> read(const nlohmann::json& v) {
+    if (v.is_null()) return Value();
+    auto inner = Arg<T>::read(v);
+    if (!inner) return std::nullopt;
+    return Value(std::move(*inner));
+  }
+};
+
+template <class T>
+ArgSpec arg_spec(std::string_view key) {
+  return ArgSpec{key, Arg<T>::type, Arg<T>::optional, Arg<T>::name, Arg<T>::check, &Arg<T>::example};
+}
+
+}  // namespace tavrena::commands
