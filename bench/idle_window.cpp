@@ -1,8 +1,10 @@
 // The program as it ships, steerable from standard input for bench/idle_cpu: built against the
 // platform double at the benchmark's own loopback address, it prints
 //   FIRST_COMMAND command=<name>
-// when the page's first command arrives, then reads one script a line on standard input, runs
-// it in the page and prints one line with its result as JSON:
+// when the page's first command arrives and
+//   COMMAND command=<name>
+// for each one after it (the benchmark counts what the page asks while it idles); it reads one
+// script a line on standard input, runs it in the page and prints one line with its result as JSON:
 //   RESULT <json>        or        ERROR <message>
 // Between two scripts nothing of it runs, so the page idles exactly as the program's would.
 #include <gio/gio.h>
@@ -77,9 +79,8 @@ int main() {
     g_io_channel_unref(channel);
   });
   tavrena::set_command_observer([](const std::string& command) {
-    if (g_seen) return;
+    print_line((g_seen ? "COMMAND command=" : "FIRST_COMMAND command=") + command);
     g_seen = true;
-    print_line("FIRST_COMMAND command=" + command);
   });
   tavrena::run();
 }
