@@ -1,4 +1,5 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
@@ -270,6 +271,17 @@ describe("a long orders list", () => {
     expect(screen.getAllByTestId("order-card")).toEqual(before);
     expect(document.querySelector(`[data-order-id="${tinted!}"]`)).toHaveAttribute("data-new", "true");
     expect(document.querySelector(`[data-order-id="${changed!}"]`)).toHaveTextContent("Vali");
+  });
+
+  it("draws its cards at once when the orders are already there as the screen opens", async () => {
+    function Later() {
+      const [open, setOpen] = useState(false);
+      return open ? <OrdersScreen /> : <button type="button" data-testid="open" onClick={() => setOpen(true)} />;
+    }
+    renderWithBoard(<Later />, { list_orders: ordersPage(many(), []), get_settings: { soundEnabled: true } });
+    await flush();
+    fireEvent.click(screen.getByTestId("open"));
+    expect(cards()).toEqual(["o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8"]);
   });
 
   it("searches the whole list, also orders far beyond the view", async () => {
