@@ -168,6 +168,72 @@ describe("the list read from the cache", () => {
   });
 });
 
+describe("a long orders list", () => {
+  // 120 waiting orders of one, two and five dishes, so the cards differ in height.
+  const long = () => {
+    const plans = eveningOrders();
+    return Array.from({ length: 120 }, (_, i) =>
+      order({
+        ...plans[i % plans.length]!,
+        id: `QORN-long${String(i).padStart(3, "0")}`,
+        orderNumber: `TV-3${String(i).padStart(5, "0")}`,
+        status: "PENDING",
+        ageMinutes: 1 + i,
+        items: i % 3 === 0 ? FAMILY.items : plans[i % plans.length]!.items,
+      }),
+    );
+  };
+  const cardIds = (p: Page) => p.locator("[data-testid=order-card]").evaluateAll((cards) => cards.map((c) => c.dataset["orderId"]!));
+
+  it.each(SIZES)("draws the cards near the view, spaced as a whole column, and Tab walks past the view, at $width×$height", async (size) => {
+    const orders = long();
+    const p = await harness().open(layoutScenario(orders), size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "order-card").first().waitFor();
+    await shot(p, "layout-orders-long");
+    expect(await byTestId(p, "tab-NEW-count").textContent()).toBe("120");
+    const drawn = await cardIds(p);
+    expect(drawn.length).toBeLessThan(20);
+    expect(drawn[0]).toBe("QORN-long000");
+
+    // The cards stand one under another with the list's gap, as the whole column had them.
+    const boxes = await p.locator("[data-testid=order-card]").evaluateAll((cards) =>
+      cards.map((c) => {
+        const r = c.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom };
+      }),
+    );
+    for (let i = 1; i < boxes.length; i += 1) expect(boxes[i]!.top - boxes[i - 1]!.bottom).toBeCloseTo(8, 0);
+
+    // Tab from the first card walks card by card down the list, far past the first view.
+    await byTestId(p, "order-card").first().focus();
+    for (let i = 1; i <= 25; i += 1) {
+      // As a user does, each Tab once the card it goes to has come into the page.
+      await p.locator(`[data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();
+      await p.keyboard.press("Tab");
+    }
+    const focused = await p.evaluate(() => document.activeElement?.getAttribute("data-order-id"));
+    expect(focused).toBe("QORN-long025");
+    const inView = async () => {
+      const list = await boxOf(p, "orders-list");
+      const card = await p.locator('[data-order-id="QORN-long025"]').boundingBox();
+      return card !== null && within(card, list);
+    };
+    await expect.poll(inView).toBe(true);
+    expect(await cardIds(p)).not.toContain("QORN-long000");
+
+    // A refresh of the same orders leaves the list where it was.
+    const before = await scrollTop(p, "orders-list");
+    expect(before).toBeGreaterThan(0);
+    await emit(p, "orders:page", page(structuredClone(orders)));
+    await p.locator('[data-order-id="QORN-long025"]').waitFor();
+    expect(await scrollTop(p, "orders-list")).toBe(before);
+    await p.keyboard.press("Enter");
+    await expect.poll(() => byTestId(p, "order-detail").getAttribute("data-order-id")).toBe("QORN-long025");
+    await shot(p, "layout-orders-long-scrolled");
+  });
+});
+
 describe("the compact sidebar", () => {
   it("names the section beside its icon, over the screen and clear of the next icon", async () => {
     const size = SIZES[1];

@@ -223,6 +223,19 @@ describe("list merges", () => {
     expect(mergeNewer([], fresh)).toEqual(fresh);
   });
 
+  it("mergeNewer keeps the held copy of an order that came back unchanged, and only of that one", () => {
+    const held = [at("same", "2026-05-01T10:00:00Z"), at("moved", "2026-05-01T10:00:00Z"), at("untimed", null)];
+    const fresh = [
+      structuredClone(held[0]!),
+      { ...at("moved", "2026-05-01T10:00:00Z"), customer: { fullName: "Vali", phone: "+998900000000" } },
+      structuredClone(held[2]!),
+    ];
+    const merged = mergeNewer(held, fresh);
+    expect(merged[0]).toBe(held[0]);
+    expect(merged[1]).toBe(fresh[1]);
+    expect(merged[2]).toBe(held[2]);
+  });
+
   it("upsertOrder replaces in place or puts a new order first", () => {
     const list = [at("a", null), at("b", null)];
     expect(upsertOrder(list, at("b", null, "CONFIRMED")).map((o) => `${o.id}:${o.status}`)).toEqual(["a:PENDING", "b:CONFIRMED"]);

@@ -4,6 +4,7 @@
 
 import { translate } from "../i18n/translate";
 import { formatMoney, formatTime, type TimeText } from "./format";
+import { sameData } from "./sameData";
 import type { Order, OrderItem } from "../ipc";
 
 /**
@@ -222,14 +223,17 @@ const timeOf = (t: string | null | undefined): number => {
 /**
  * The fresh list, except that an order we hold in a strictly newer version
  * (say, the answer of an action that the list has not caught up with yet)
- * keeps our copy.
+ * keeps our copy. An order that came back unchanged keeps our copy too, so
+ * what draws it can tell by its identity that there is nothing to draw again.
  */
 export function mergeNewer(held: readonly Order[], fresh: readonly Order[]): Order[] {
   if (held.length === 0) return fresh.slice();
   const byId = new Map(held.map((o) => [o.id, o]));
   return fresh.map((order) => {
     const mine = byId.get(order.id);
-    if (!mine || !mine.updatedAt || !order.updatedAt) return order;
+    if (!mine) return order;
+    if (sameData(mine, order)) return mine;
+    if (!mine.updatedAt || !order.updatedAt) return order;
     return timeOf(mine.updatedAt) > timeOf(order.updatedAt) ? mine : order;
   });
 }

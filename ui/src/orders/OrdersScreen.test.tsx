@@ -1,5 +1,6 @@
-import { act, fireEvent, screen, within } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
 import { apiFailure } from "../test/fakeShell";
@@ -10,6 +11,7 @@ import { OrdersScreen } from "./OrdersScreen";
 import { flush, tick } from "../test/act";
 import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 import { orderLink } from "./orderLink";
+import { installLayout } from "../test/layout";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -29,6 +31,10 @@ async function showScreen(answers: Record<string, unknown> = {}) {
 }
 
 const cards = () => screen.queryAllByTestId("order-card").map((c) => c.getAttribute("data-order-id"));
+
+// A list 800 px tall whose cards are 100 px with their gap.
+beforeEach(() => installLayout({ width: 340, height: 800, rowHeight: 100 }));
+afterEach(() => vi.restoreAllMocks());
 
 describe("OrdersScreen", () => {
   it("says the list is the stored one only when it stays so, not at each poll's first answer", async () => {
@@ -191,5 +197,96 @@ describe("OrderDetail", () => {
     expect(screen.getByTestId("hand-over")).toBeDisabled();
     expect(screen.getByTestId("cancel")).toBeDisabled();
     expect(screen.getByTestId("detail-collect")).toHaveTextContent("olinmaydi — to'langan");
+  });
+});
+
+describe("a long orders list", () => {
+  // 300 waiting orders, newest first: 8 cards fill the view.
+  const many = () =>
+    Array.from({ length: 300 }, (_, i) =>
+      makeOrder({
+        id: `o${i}`,
+        orderNumber: `TV-${String(500000 + i)}`,
+        createdAt: new Date(Date.parse("2026-05-01T10:00:00Z") - i * 60_000).toISOString(),
+      }),
+    );
+  const scrollTo = (top: number) => {
+    const list = screen.getByTestId("orders-list");
+    Object.defineProperty(list, "scrollTop", { configurable: true, writable: true, value: top });
+    fireEvent.scroll(list);
+  };
+
+  it("draws only the cards in view and one beyond each edge, and the rest as it scrolls there", async () => {
+    await showScreen({ list_orders: ordersPage(many(), []) });
+    expect(screen.getByTestId("tab-NEW-count")).toHaveTextContent("300");
+    // Cards not drawn yet count at a card's usual height: the list is as tall as all of them.
+    expect(parseFloat(screen.getByTestId("order-rows").style.height)).toBeGreaterThan(299 * 100);
+    expect(cards()).toEqual(["o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8"]);
+
+    // Scrolled to the end: the last orders are drawn, the first ones are gone.
+    scrollTo(parseFloat(screen.getByTestId("order-rows").style.height) - 800);
+    await waitFor(() => expect(cards()).toContain("o299"));
+    expect(cards()).not.toContain("o0");
+    expect(cards().length).toBeLessThanOrEqual(10);
+
+    // A far order opens as a near one does.
+    fireEvent.click(document.querySelector('[data-order-id="o295"]')!);
+    await flush();
+    expect(screen.getByTestId("order-detail")).toHaveAttribute("data-order-id", "o295");
+    expect(document.querySelector('[data-testid=order-card][data-order-id="o295"]')).toHaveAttribute("aria-current", "true");
+  });
+
+  it("keeps the next card in the page, so Tab from the last card in view reaches it", async () => {
+    await showScreen({ list_orders: ordersPage(many(), []) });
+    const beyond = document.querySelector<HTMLElement>('[data-testid=order-card][data-order-id="o8"]')!;
+    expect(beyond.parentElement!.style.transform).toBe("translateY(800px)");
+    const last = document.querySelector<HTMLElement>('[data-testid=order-card][data-order-id="o7"]')!;
+    last.focus();
+    const following = [...document.querySelectorAll<HTMLElement>("button")];
+    expect(following[following.indexOf(last) + 1]).toBe(beyond);
+    beyond.focus();
+    expect(beyond).toHaveFocus();
+    // The window scrolls the focused card into view, and the next one comes into the page.
+    scrollTo(100);
+    await waitFor(() => expect(cards()).toContain("o9"));
+    expect(beyond).toHaveFocus();
+  });
+
+  it("keeps its place, its cards and the new-order tint across a refresh", async () => {
+    let orders = many();
+    const { shell } = await showScreen({ list_orders: () => ordersPage(orders, []) });
+    scrollTo(2_000);
+    await waitFor(() => expect(cards()).not.toContain("o0"));
+    const before = screen.getAllByTestId("order-card");
+    const [, tinted, changed] = cards();
+    orders = structuredClone(orders);
+    act(() => shell.emit("orders:page", ordersPage(orders, [tinted!])));
+    await flush();
+    expect(document.querySelector(`[data-order-id="${tinted!}"]`)).toHaveAttribute("data-new", "true");
+
+    orders = orders.map((o) => (o.id === changed ? { ...o, customer: { fullName: "Vali", phone: "+998900000000" } } : o));
+    act(() => shell.emit("orders:page", ordersPage(orders, [])));
+    await flush();
+    expect(screen.getByTestId("orders-list").scrollTop).toBe(2_000);
+    expect(screen.getAllByTestId("order-card")).toEqual(before);
+    expect(document.querySelector(`[data-order-id="${tinted!}"]`)).toHaveAttribute("data-new", "true");
+    expect(document.querySelector(`[data-order-id="${changed!}"]`)).toHaveTextContent("Vali");
+  });
+
+  it("draws its cards at once when the orders are already there as the screen opens", async () => {
+    function Later() {
+      const [open, setOpen] = useState(false);
+      return open ? <OrdersScreen /> : <button type="button" data-testid="open" onClick={() => setOpen(true)} />;
+    }
+    renderWithBoard(<Later />, { list_orders: ordersPage(many(), []), get_settings: { soundEnabled: true } });
+    await flush();
+    fireEvent.click(screen.getByTestId("open"));
+    expect(cards()).toEqual(["o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8"]);
+  });
+
+  it("searches the whole list, also orders far beyond the view", async () => {
+    await showScreen({ list_orders: ordersPage(many(), []) });
+    fireEvent.change(screen.getByTestId("orders-search"), { target: { value: "TV-500280" } });
+    expect(cards()).toEqual(["o280"]);
   });
 });

@@ -1,7 +1,7 @@
 // The orders section: the stage tabs, the search, the list with its older
 // pages, and the selected order's detail beside it.
 
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { CachedNote } from "../components/CachedNote";
@@ -10,8 +10,8 @@ import { translate } from "../i18n/translate";
 import { errorText, type Order } from "../ipc";
 import { SoundToggle } from "../settings/SoundToggle";
 import { BoardBanners, InitialError } from "./BoardBanners";
-import { OrderCard } from "./OrderCard";
 import { OrderDetail } from "./OrderDetail";
+import { OrderList } from "./OrderList";
 import { SELECTED_ORDER_LINK, selectedOrderIn } from "./orderLink";
 import { ORDER_STAGES, isFinalOrder, mergeOrderLists, orderLabel, orderStage, type OrderStage } from "../lib/orderRules";
 
@@ -53,9 +53,20 @@ export function OrdersScreen() {
   }
 
   // Whatever is selected has been seen.
+  const selectedIsNew = selected !== null && board.newOrderIds.includes(selected.id);
   useEffect(() => {
-    if (selected !== null) markSeen(selected.id);
-  }, [selected, markSeen]);
+    if (selectedIsNew && selectedOrderId !== null) markSeen(selectedOrderId);
+  }, [selectedIsNew, selectedOrderId, markSeen]);
+
+  // Held as state: the list may come in the same render as the element that scrolls it.
+  const [list, setList] = useState<HTMLDivElement | null>(null);
+  const select = useCallback(
+    (id: string) => {
+      setLink(SELECTED_ORDER_LINK, id);
+      markSeen(id);
+    },
+    [setLink, markSeen],
+  );
 
   const query = search.trim();
   const shown = merged === null ? [] : query ? searchOrders(merged, query) : buckets[tab];
@@ -151,7 +162,7 @@ export function OrdersScreen() {
               })}
             </div>
           )}
-          <div className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1" data-testid="orders-list">
+          <div ref={setList} className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1" data-testid="orders-list">
             {!showList ? (
               <InitialError retryKey="orders.refresh" />
             ) : merged === null ? (
@@ -168,18 +179,7 @@ export function OrdersScreen() {
                 {!query && tab === "NEW" && <p className="text-[13.5px] text-muted">{translate("orders.emptyHint")}</p>}
               </div>
             ) : (
-              shown.map((order) => (
-                <OrderCard
-                  key={order.id}
-                  order={order}
-                  selected={order.id === selectedOrderId}
-                  isNew={board.newOrderIds.includes(order.id)}
-                  onSelect={(id) => {
-                    setLink(SELECTED_ORDER_LINK, id);
-                    markSeen(id);
-                  }}
-                />
-              ))
+              <OrderList orders={shown} scroller={list} selectedId={selectedOrderId} newOrderIds={board.newOrderIds} onSelect={select} />
             )}
 
             {showList && olderTab && (
