@@ -112,54 +112,56 @@ constexpr auto keys_of() {
 template <class R>
 inline constexpr auto kKeys = keys_of<R>();
 
-template <class T>
-bool read_any(const nlohmann::json& v, T& out);
+// Reading is written once over any parsed document a strict_json::Access reaches: the JSON
+// library's values, or the fast reader's tree (base/strict_tree.hpp).
+template <class V, class T>
+bool read_any(const V& v, T& out);
 
-template <Record R>
-bool read_all(strict_json::ObjectReader& r, R& out);
+template <class V, Record R>
+bool read_all(strict_json::BasicObjectReader<V>& r, R& out);
 
-template <Record R>
-bool read_record_into(const nlohmann::json& v, R& out) {
+template <class V, Record R>
+bool read_record_into(const V& v, R& out) {
   if constexpr (array_form<R>()) {
-    strict_json::ObjectReader r(v, kKeys<R>);
+    strict_json::BasicObjectReader<V> r(v, kKeys<R>);
     return read_all(r, out);
   } else {
-    strict_json::ObjectReader r(v);
+    strict_json::BasicObjectReader<V> r(v);
     return read_all(r, out);
   }
 }
 
 // One value already found, null included, read as T.
-template <class T>
-bool read_any(const nlohmann::json& v, T& out) {
+template <class V, class T>
+bool read_any(const V& v, T& out) {
+  using A = strict_json::Access<V>;
   if constexpr (std::is_same_v<T, std::string>) {
-    if (!v.is_string()) return false;
-    out = *v.get_ptr<const std::string*>();
+    if (!A::is_string(v)) return false;
+    out = A::text(v);
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
-    if (!v.is_boolean()) return false;
-    out = v.get<bool>();
+    if (!A::is_boolean(v)) return false;
+    out = A::boolean(v);
     return true;
   } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    const auto i = strict_json::as_integer(v);
+    const auto i = A::integer(v);
     if (!i) return false;
     out = *i;
     return true;
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-    // Whole and not negative: the reader keeps such a number unsigned.
-    if (!v.is_number_unsigned()) return false;
-    out = v.get<std::uint64_t>();
+    if (!A::is_unsigned(v)) return false;
+    out = A::unsigned_integer(v);
     return true;
   } else if constexpr (std::is_same_v<T, double>) {
     // Infinity (an overflowing literal such as 1e400) could not be written back as sent.
-    if (!v.is_number()) return false;
-    out = v.get<double>();
+    if (!A::is_number(v)) return false;
+    out = A::number(v);
     return std::isfinite(out);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
-    out = v;
+    out = A::library_value(v);
     return true;
   } else if constexpr (is_optional<T>::value) {
-    if (v.is_null()) {
+    if (A::is_null(v)) {
       out.reset();
       return true;
     }
@@ -168,15 +170,15 @@ bool read_any(const nlohmann::json& v, T& out) {
     out = std::move(value);
     return true;
   } else if constexpr (is_vector<T>::value) {
-    if (!v.is_array()) return false;
+    if (!A::is_array(v)) return false;
     out.clear();
-    out.reserve(v.size());
-    for (const auto& element : v) {
+    out.reserve(A::size(v));
+    return A::each(v, [&](const V& element) {
       typename T::value_type value{};
       if (!read_any(element, value)) return false;
       out.push_back(std::move(value));
-    }
-    return true;
+      return true;
+    });
   } else {
     static_assert(Record<T>, "a field's type must be text, a number, a boolean, a list, optional or a record");
     return read_record_into(v, out);
@@ -184,8 +186,8 @@ bool read_any(const nlohmann::json& v, T& out) {
 }
 
 // One field by its rule. Texts, integers and booleans use the reader's own field reads.
-template <class T>
-void read_field(strict_json::ObjectReader& r, std::string_view key, Rule rule, T& out) {
+template <class V, class T>
+void read_field(strict_json::BasicObjectReader<V>& r, std::string_view key, Rule rule, T& out) {
   if (rule == Rule::WrittenOnly) return;
   const bool required = rule == Rule::Required;
   if constexpr (std::is_same_v<T, std::string>) {
@@ -204,17 +206,17 @@ void read_field(strict_json::ObjectReader& r, std::string_view key, Rule rule, T
     out = r.opt_boolean(key);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     // Any value as it came; absent or null keeps the member's null.
-    if (const auto* v = r.raw(key)) {
-      out = *v;
+    if (const auto v = r.raw(key)) {
+      out = strict_json::Access<V>::library_value(*v);
     } else if (required) {
       r.fail();
     }
   } else if constexpr (is_vector<T>::value) {
-    const auto* list = required ? r.list(key) : r.opt_list(key);
-    if (list != nullptr && !read_any(*list, out)) r.fail();
+    const auto list = required ? r.list(key) : r.opt_list(key);
+    if (list && !read_any(*list, out)) r.fail();
   } else if constexpr (is_optional<T>::value) {
-    const auto* v = r.raw(key);
-    if (v == nullptr) {
+    const auto v = r.raw(key);
+    if (!v) {
       out.reset();
     } else if (!read_any(*v, out)) {
       r.fail();
@@ -223,13 +225,13 @@ void read_field(strict_json::ObjectReader& r, std::string_view key, Rule rule, T
     // A record, a double or an unsigned count: absent keeps the default unless required;
     // present, null included, must read.
     if (!required && !r.has(key)) return;
-    const auto* v = r.raw(key);
-    if (v == nullptr || !read_any(*v, out)) r.fail();
+    const auto v = r.raw(key);
+    if (!v || !read_any(*v, out)) r.fail();
   }
 }
 
-template <Record R>
-bool read_all(strict_json::ObjectReader& r, R& out) {
+template <class V, Record R>
+bool read_all(strict_json::BasicObjectReader<V>& r, R& out) {
   std::apply([&](const auto&... f) { (read_field(r, f.key, f.rule, out.*(f.member)), ...); }, R::fields());
   return r.ok();
 }
@@ -298,8 +300,8 @@ std::optional<T> read_carried(const nlohmann::json& value, T Envelope::*member) 
 
 // The fields of a record from a reader the caller holds, for a record read with a few keys of
 // its own beside them; failures stick to the reader.
-template <Record R>
-void read_fields(strict_json::ObjectReader& r, R& out) {
+template <class V, Record R>
+void read_fields(strict_json::BasicObjectReader<V>& r, R& out) {
   (void)detail::read_all(r, out);
 }
 

@@ -1,10 +1,13 @@
 #include "base/strict_json.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <vector>
 
 #include <simdjson.h>
+
+#include "base/strict_tree.hpp"
 
 namespace tavrena::strict_json {
 
@@ -49,20 +52,6 @@ class StrictnessCheck final : public nlohmann::json_sax<nlohmann::json> {
   std::vector<std::set<std::string>> objects_;
   std::size_t open_ = 0;  // objects and arrays not yet closed
 };
-
-// The JSON library's own reading with the checks above: the exact reading of every document
-// the fast reader leaves undecided (numbers it does not take, broken text).
-std::optional<nlohmann::json> parse_with_library(std::string_view text) {
-  StrictnessCheck check;
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json,
-                                 /*strict=*/true, /*ignore_comments=*/false)) {
-    return std::nullopt;
-  }
-  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                                   /*ignore_comments=*/false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
-}
 
 // Whether the text may hold the number -0, which the JSON library keeps as a signed integer
 // while the fast reader cannot tell it from 0: a "-0" that is not followed by more of a number
@@ -129,30 +118,124 @@ bool build(simdjson::dom::element element, nlohmann::json& out, std::size_t dept
   return false;
 }
 
+// The checks the fast reader leaves out, over its tree: no key twice in one object and no
+// nesting deeper than kMaxDepth. `keys` holds the keys of the objects being walked, each
+// object's above its parent's, so that no object needs a set of its own.
+bool check_tree(simdjson::dom::element element, std::size_t depth, std::vector<std::string_view>& keys) {
+  using Type = simdjson::dom::element_type;
+  switch (element.type()) {
+    case Type::OBJECT: {
+      if (depth >= kMaxDepth) return false;
+      const std::size_t first = keys.size();
+      for (const auto field : simdjson::dom::object(element)) {
+        keys.push_back(field.key);
+        if (!check_tree(field.value, depth + 1, keys)) return false;
+      }
+      const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
+      bool twice = false;
+      if (keys.size() - first <= 8) {
+        for (auto a = begin; a != keys.end() && !twice; ++a) twice = std::find(a + 1, keys.end(), *a) != keys.end();
+      } else {
+        std::sort(begin, keys.end());
+        twice = std::adjacent_find(begin, keys.end()) != keys.end();
+      }
+      keys.resize(first);
+      return !twice;
+    }
+    case Type::ARRAY: {
+      if (depth >= kMaxDepth) return false;
+      for (const auto value : simdjson::dom::array(element)) {
+        if (!check_tree(value, depth + 1, keys)) return false;
+      }
+      return true;
+    }
+    default: return true;
+  }
+}
+
+// The fast reader of this thread, its buffers kept from one document to the next.
+simdjson::dom::parser& thread_reader() {
+  thread_local simdjson::dom::parser reader;
+  return reader;
+}
+
 // Above this size a document's buffers are given back after reading instead of kept for the
 // thread's next document.
 constexpr std::size_t kKeptCapacity = 1 << 20;
 
 }  // namespace
 
-std::optional<nlohmann::json> parse(std::string_view text) {
-  if (has_byte_order_mark(text)) return std::nullopt;
+// The JSON library's own reading with the checks above: the exact reading of every document
+// the fast reader leaves undecided (numbers it does not take, broken text).
+std::optional<nlohmann::json> parse_with_library(std::string_view text) {
+  StrictnessCheck check;
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json,
+                                 /*strict=*/true, /*ignore_comments=*/false)) {
+    return std::nullopt;
+  }
+  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                                   /*ignore_comments=*/false);
+  if (doc.is_discarded()) return std::nullopt;
+  return doc;
+}
+
+namespace {
+
+// The fast reader's tree of the text, without the checks of its keys and depth.
+Tree fast_tree(std::string_view text, simdjson::dom::element& root) {
+  if (has_byte_order_mark(text)) return Tree::Refused;
   // The JSON library takes a NUL byte for the end of the input and would ignore what follows
   // it; a NUL is never valid JSON text (not white space, and escaped inside strings).
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (may_hold_negative_zero(text)) return parse_with_library(text);
+  if (text.find('\0') != std::string_view::npos) return Tree::Refused;
+  if (may_hold_negative_zero(text)) return Tree::Library;
   // The fast reader checks the grammar, UTF-8, escapes and trailing text over the whole
   // document at once. What it refuses is read again by the library, which decides: the fast
   // reader refuses some numbers the library takes (integers past 64 bits become floating).
-  thread_local simdjson::dom::parser reader;
-  auto tree = reader.parse(text.data(), text.size());
+  auto tree = thread_reader().parse(text.data(), text.size());
   if (tree.error() != simdjson::SUCCESS) {
-    if (text.size() > kKeptCapacity) reader = simdjson::dom::parser();
-    return parse_with_library(text);
+    release_tree(text.size());
+    return Tree::Library;
+  }
+  root = tree.value_unsafe();
+  return Tree::Read;
+}
+
+}  // namespace
+
+Tree read_tree(std::string_view text, simdjson::dom::element& root) {
+  const Tree outcome = fast_tree(text, root);
+  if (outcome != Tree::Read) return outcome;
+  thread_local std::vector<std::string_view> keys;
+  keys.clear();
+  if (!check_tree(root, 0, keys)) {
+    release_tree(text.size());
+    return Tree::Refused;
+  }
+  return Tree::Read;
+}
+
+void release_tree(std::size_t text_size) {
+  if (text_size > kKeptCapacity) thread_reader() = simdjson::dom::parser();
+}
+
+nlohmann::json library_value(simdjson::dom::element element) {
+  nlohmann::json out;
+  // The tree passed every check already: the building cannot refuse it.
+  build(element, out, 0);
+  return out;
+}
+
+std::optional<nlohmann::json> parse(std::string_view text) {
+  simdjson::dom::element root;
+  // Making the library's values checks keys and depth on the way.
+  switch (fast_tree(text, root)) {
+    case Tree::Refused: return std::nullopt;
+    case Tree::Library: return parse_with_library(text);
+    case Tree::Read: break;
   }
   std::optional<nlohmann::json> doc(std::in_place);
-  if (!build(tree.value_unsafe(), *doc, 0)) doc.reset();
-  if (text.size() > kKeptCapacity) reader = simdjson::dom::parser();
+  if (!build(root, *doc, 0)) doc.reset();
+  release_tree(text.size());
   return doc;
 }
 
@@ -184,174 +267,6 @@ std::optional<std::int64_t> as_integer(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-ObjectReader::ObjectReader(const nlohmann::json& value, std::span<const std::string_view> fields)
-    : v_(value), fields_(fields), ok_(value.is_object() || (value.is_array() && value.size() <= fields.size())) {}
-
-const nlohmann::json* ObjectReader::find(std::string_view key) const {
-  if (v_.is_object()) {
-    // The object's map compares keys with any string type: no string is made for the lookup.
-    const auto& members = *v_.get_ptr<const nlohmann::json::object_t*>();
-    auto it = members.find(key);
-    return it == members.end() ? nullptr : &it->second;
-  }
-  if (v_.is_array()) {
-    for (std::size_t i = 0; i < fields_.size() && i < v_.size(); ++i) {
-      if (fields_[i] == key) return &v_[i];
-    }
-  }
-  return nullptr;
-}
-
-bool ObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
-
-const nlohmann::json* ObjectReader::raw(std::string_view key) const {
-  const auto* v = find(key);
-  return v == nullptr || v->is_null() ? nullptr : v;
-}
-
-const nlohmann::json* ObjectReader::required(std::string_view key) {
-  const auto* v = raw(key);
-  if (v == nullptr) ok_ = false;
-  return v;
-}
-
-const nlohmann::json* ObjectReader::optional_value(std::string_view key) { return raw(key); }
-
-// The readers of one value already found (null included), shared by the required, optional
-// and defaulted forms so that each looks its key up once.
-std::string ObjectReader::text_of(const nlohmann::json& v) {
-  if (!v.is_string()) {
-    ok_ = false;
-    return {};
-  }
-  return *v.get_ptr<const std::string*>();
-}
-
-bool ObjectReader::boolean_of(const nlohmann::json& v) {
-  if (!v.is_boolean()) {
-    ok_ = false;
-    return false;
-  }
-  return v.get<bool>();
-}
-
-std::int64_t ObjectReader::integer_of(const nlohmann::json& v) {
-  auto i = as_integer(v);
-  if (!i) {
-    ok_ = false;
-    return 0;
-  }
-  return *i;
-}
-
-std::string ObjectReader::text(std::string_view key) {
-  const auto* v = required(key);
-  return v == nullptr ? std::string() : text_of(*v);
-}
-
-std::optional<std::string> ObjectReader::opt_text(std::string_view key) {
-  const auto* v = optional_value(key);
-  if (v == nullptr) return std::nullopt;
-  if (!v->is_string()) {
-    ok_ = false;
-    return std::nullopt;
-  }
-  return *v->get_ptr<const std::string*>();
-}
-
-bool ObjectReader::boolean(std::string_view key) {
-  const auto* v = required(key);
-  return v == nullptr ? false : boolean_of(*v);
-}
-
-std::optional<bool> ObjectReader::opt_boolean(std::string_view key) {
-  const auto* v = optional_value(key);
-  if (v == nullptr) return std::nullopt;
-  if (!v->is_boolean()) {
-    ok_ = false;
-    return std::nullopt;
-  }
-  return v->get<bool>();
-}
-
-std::int64_t ObjectReader::integer(std::string_view key) {
-  const auto* v = required(key);
-  return v == nullptr ? 0 : integer_of(*v);
-}
-
-std::optional<std::int64_t> ObjectReader::opt_integer(std::string_view key) {
-  const auto* v = optional_value(key);
-  if (v == nullptr) return std::nullopt;
-  auto i = as_integer(*v);
-  if (!i) ok_ = false;
-  return i;
-}
-
-double ObjectReader::number(std::string_view key) {
-  const auto* v = required(key);
-  if (v == nullptr) return 0;
-  if (!v->is_number()) {
-    ok_ = false;
-    return 0;
-  }
-  return v->get<double>();
-}
-
-std::optional<double> ObjectReader::opt_number(std::string_view key) {
-  const auto* v = optional_value(key);
-  if (v == nullptr) return std::nullopt;
-  if (!v->is_number()) {
-    ok_ = false;
-    return std::nullopt;
-  }
-  return v->get<double>();
-}
-
-// An absent key gives the default; a present one, null included, is read as if required
-// (null is no text, no boolean, no integer).
-std::string ObjectReader::text_or(std::string_view key, std::string_view fallback) {
-  const auto* v = find(key);
-  return v == nullptr ? std::string(fallback) : text_of(*v);
-}
-
-bool ObjectReader::boolean_or(std::string_view key, bool fallback) {
-  const auto* v = find(key);
-  return v == nullptr ? fallback : boolean_of(*v);
-}
-
-std::int64_t ObjectReader::integer_or(std::string_view key, std::int64_t fallback) {
-  const auto* v = find(key);
-  return v == nullptr ? fallback : integer_of(*v);
-}
-
-std::optional<std::optional<std::string>> ObjectReader::text_or_null(std::string_view key) {
-  const auto* v = find(key);
-  if (v == nullptr) return std::nullopt;
-  if (v->is_null()) return std::optional<std::string>();
-  if (!v->is_string()) {
-    ok_ = false;
-    return std::nullopt;
-  }
-  return std::optional<std::string>(*v->get_ptr<const std::string*>());
-}
-
-const nlohmann::json* ObjectReader::list(std::string_view key) {
-  const auto* v = find(key);
-  if (v == nullptr || !v->is_array()) {
-    ok_ = false;
-    return nullptr;
-  }
-  return v;
-}
-
-const nlohmann::json* ObjectReader::opt_list(std::string_view key) {
-  const auto* v = find(key);
-  if (v == nullptr) return nullptr;
-  if (!v->is_array()) {
-    ok_ = false;
-    return nullptr;
-  }
-  return v;
-}
+template class BasicObjectReader<nlohmann::json>;
 
 }  // namespace tavrena::strict_json

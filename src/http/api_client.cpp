@@ -346,6 +346,13 @@ void ApiClient::store_in_cache(const std::string& path, const std::string& etag,
 }
 
 Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& check) {
+  return get_text_checked(path, [&](std::string_view text) {
+    const auto doc = strict_json::parse(text);
+    return doc && check(*doc);
+  });
+}
+
+Result<bool> ApiClient::get_text_checked(std::string_view path, const std::function<bool(std::string_view)>& check) {
   auto run = [&]() -> Result<bool> {
     const std::string key(path);
     std::optional<CachedResponse> entry;
@@ -360,8 +367,7 @@ Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& che
     bool store = true;
     if (resp.status == 304) {
       if (entry) {
-        auto doc = strict_json::parse(entry->body);
-        if (!doc || !check(*doc)) return ApiError(ApiErrorKind::Malformed);
+        if (!check(entry->body)) return ApiError(ApiErrorKind::Malformed);
         return true;
       }
       // Nothing kept to serve the 304: ask once more without a validator.
@@ -374,8 +380,7 @@ Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& che
     }
     auto& ok = sent->http;
     if (ok.body_error) return error_from_transport(*ok.body_error);
-    auto doc = strict_json::parse(ok.body);
-    if (!doc || !check(*doc)) return ApiError(ApiErrorKind::Malformed);
+    if (!check(ok.body)) return ApiError(ApiErrorKind::Malformed);
     if (store) {
       auto tag = ok.header("etag");
       if (tag && visible_ascii(*tag) && ok.body.size() <= kCacheBodyLimit) store_in_cache(key, *tag, ok.body);

@@ -76,6 +76,10 @@ struct Fetched {
 
 template <class T>
 using Decoder = std::function<std::optional<T>(const nlohmann::json&)>;
+// A decoder of the answer's text itself, for a record read straight from it by the strict
+// reader's rules (records::parse_record).
+template <class T>
+using TextDecoder = std::function<std::optional<T>(std::string_view)>;
 
 // Body caps while reading: JSON answers, error bodies.
 inline constexpr std::size_t kJsonBodyCap = 16u << 20;
@@ -141,6 +145,17 @@ class ApiClient {
     if (!r) return r.error();
     return Fetched<T>{std::move(*out), *r};
   }
+  // The same for a record read straight from the answer's text.
+  template <class T>
+  Result<Fetched<T>> get_record(std::string_view path, const TextDecoder<T>& decode) {
+    std::optional<T> out;
+    auto r = get_text_checked(path, [&](std::string_view text) {
+      out = decode(text);
+      return out.has_value();
+    });
+    if (!r) return r.error();
+    return Fetched<T>{std::move(*out), *r};
+  }
   // A request other than GET with an optional JSON body, answered by any JSON value.
   Result<nlohmann::json> send_json(std::string_view method, std::string_view path,
                                    const std::optional<nlohmann::json>& body);
@@ -188,6 +203,8 @@ class ApiClient {
  private:
   using Check = std::function<bool(const nlohmann::json&)>;
   Result<bool> get_json_checked(std::string_view path, const Check& check);
+  // GET through the response cache; `check` tells whether the answer's text reads.
+  Result<bool> get_text_checked(std::string_view path, const std::function<bool(std::string_view)>& check);
   // The answer read, or none for a 204 when `no_content_ok`.
   Result<std::optional<nlohmann::json>> send_json_checked(std::string_view method, std::string_view path,
                                                           const RequestBody& body, const Check& check,

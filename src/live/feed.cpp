@@ -98,7 +98,7 @@ Result<ListEnd> read_older_pages(ApiClient& api, const KnownOrders& known, Order
       logger("live")->warn("the order list's cursor is unreadable; older pages are not read");
       return ListEnd::Read;
     }
-    auto more = api.get_json<OrdersResponse>(older_page_path(*page.next_cursor), read_orders_response);
+    auto more = api.get_record<OrdersResponse>(older_page_path(*page.next_cursor), parse_orders_response);
     if (!more) return more.error();
     if (gone()) return ListEnd::Gone;
     ++pages;
@@ -164,7 +164,7 @@ Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const
   // Work of a stopped task or of an ended session leaves no trace: no ring, no
   // announcement, no kept page.
   const auto gone = [&] { return (token != nullptr && token->cancelled()) || feed.api().epoch() != epoch; };
-  auto fetched = feed.api().get_json<OrdersResponse>(kOrdersPath, read_orders_response);
+  auto fetched = feed.api().get_record<OrdersResponse>(kOrdersPath, parse_orders_response);
   if (!fetched) return fetched.error();
   auto& response = fetched->value;
   OrdersPage page{std::move(response.orders), std::move(response.next_cursor), fetched->from_cache, {}};
@@ -221,7 +221,7 @@ bool is_valid_cursor(std::string_view before) {
 
 Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before) {
   if (!is_valid_cursor(before)) return ApiError(ApiErrorKind::Invalid);
-  auto fetched = api.get_json<OrdersResponse>(older_page_path(before), read_orders_response);
+  auto fetched = api.get_record<OrdersResponse>(older_page_path(before), parse_orders_response);
   if (!fetched) return fetched.error();
   return OrdersPage{std::move(fetched->value.orders), std::move(fetched->value.next_cursor), fetched->from_cache, {}};
 }

@@ -1,5 +1,7 @@
 #include "orders/records.hpp"
 
+#include "base/strict_tree.hpp"
+
 namespace tavrena {
 
 namespace {
@@ -16,6 +18,10 @@ std::optional<Order> read_order(const nlohmann::json& value) { return records::r
 
 std::optional<OrdersResponse> read_orders_response(const nlohmann::json& value) {
   return records::read_record<OrdersResponse>(value);
+}
+
+std::optional<OrdersResponse> parse_orders_response(std::string_view text) {
+  return records::parse_record<OrdersResponse>(text);
 }
 
 std::optional<Order> read_order_response(const nlohmann::json& value) {

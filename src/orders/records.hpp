@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -271,6 +272,9 @@ struct OrdersPage {
 std::optional<Order> read_order(const nlohmann::json& value);
 // {"orders": [Order…] (absent: none), "nextCursor": text|null}.
 std::optional<OrdersResponse> read_orders_response(const nlohmann::json& value);
+// The same, read straight from the answer's text (strict_json::parse's checks and the same
+// reading), without making the JSON library's values first: the order list's pages are large.
+std::optional<OrdersResponse> parse_orders_response(std::string_view text);
 // {"order": Order}; "order" is required.
 std::optional<Order> read_order_response(const nlohmann::json& value);
 // {"outcome": text (absent: ""), "reason": text|null, "order": Order}.

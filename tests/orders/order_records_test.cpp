@@ -39,6 +39,12 @@ TEST_P(OrderRecordReading, WholeAnswerReadsOrFails) {
   EXPECT_EQ(read_list(c.body).has_value(), c.reads) << c.body;
 }
 
+// The desk reads the list's pages straight from the text: the same answer for every case.
+TEST_P(OrderRecordReading, StraightFromTheTextAnswersTheSame) {
+  const auto& c = GetParam();
+  EXPECT_EQ(parse_orders_response(c.body), read_list(c.body)) << c.body;
+}
+
 std::string order_with(const std::string& fields) {
   return R"({"orders":[{"id":"o1","status":"PENDING")" + (fields.empty() ? "" : "," + fields) + "}]}";
 }
