@@ -107,10 +107,11 @@ struct Arg<std::optional<T>> : Arg<T> {
   using Value = std::optional<typename Arg<T>::Value>;
   static constexpr bool optional = true;
   static std::optional<Value> read(const nlohmann::json& v) {
-    if (v.is_null()) return Value();
+    // Built in place: GCC 12 takes a moved empty inner value for one read uninitialized.
+    if (v.is_null()) return std::optional<Value>(std::in_place, std::nullopt);
     auto inner = Arg<T>::read(v);
     if (!inner) return std::nullopt;
-    return Value(std::move(*inner));
+    return std::optional<Value>(std::in_place, std::move(*inner));
   }
 };
 
