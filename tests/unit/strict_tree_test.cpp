@@ -47,12 +47,14 @@ struct Sample {
   static constexpr auto fields() {
     using R = Sample;
     using records::field, records::required;
-    return std::tuple{required("id", &R::id),      field("label", &R::label),   field("amount", &R::amount),
-                      field("size", &R::size),     field("share", &R::share),   field("open", &R::open),
-                      field("note", &R::note),     field("limit", &R::limit),   field("flag", &R::flag),
-                      records::nullable("change", &R::change),
-                      field("weight", &R::weight), field("extra", &R::extra),   field("pair", &R::pair),
-                      field("pairs", &R::pairs),   field("tags", &R::tags),     field("counts", &R::counts)};
+    return std::tuple{required("id", &R::id),      field("label", &R::label),
+                      field("amount", &R::amount), field("size", &R::size),
+                      field("share", &R::share),   field("open", &R::open),
+                      field("note", &R::note),     field("limit", &R::limit),
+                      field("flag", &R::flag),     records::nullable("change", &R::change),
+                      field("weight", &R::weight), field("extra", &R::extra),
+                      field("pair", &R::pair),     field("pairs", &R::pairs),
+                      field("tags", &R::tags),     field("counts", &R::counts)};
   }
 };
 
@@ -149,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordsFromTheTree, LargeTextsOneAfterAnother) {
   // Past the reader's kept buffers: the tree of each text is its own, good and refused alike.
   std::string pairs;
-  for (int i = 0; i < 60000; ++i) pairs += std::string(i ? "," : "") + R"({"name":"pair_)" + std::to_string(i) + R"("})";
+  for (int i = 0; i < 60000; ++i)
+    pairs += std::string(i ? "," : "") + R"({"name":"pair_)" + std::to_string(i) + R"("})";
   const std::string big = sample_with(R"("pairs":[)" + pairs + "]");
   ASSERT_GT(big.size(), std::size_t{1} << 20);
   const auto first = records::parse_record<Sample>(big);
