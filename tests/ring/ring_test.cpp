@@ -1,6 +1,7 @@
 // The ring: waiting orders, answered orders, the sound switch, the ring thread and "alert:ring".
 #include <algorithm>
 #include <future>
+#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -128,8 +129,13 @@ TEST_F(RingTest, SoundOffWhileOrdersWaitThenOnThenOff) {
 }
 
 TEST_F(RingTest, LastWaitingOrderAnsweredStopsAndJoinsBeforeTheEvent) {
+  // The ring's thread sends "alert:sound" as its first sound starts, while this thread answers
+  // orders: only the ring's own events are looked at, and under a lock of their own.
+  std::mutex mu;
   std::vector<std::size_t> threads_at_emit;
-  sink_->on_emit = [&](std::string_view, const nlohmann::ordered_json&) {
+  sink_->on_emit = [&](std::string_view name, const nlohmann::ordered_json&) {
+    if (name != "alert:ring") return;
+    std::lock_guard lock(mu);
     threads_at_emit.push_back(threads_named(kThread));
   };
   ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});
@@ -139,6 +145,7 @@ TEST_F(RingTest, LastWaitingOrderAnsweredStopsAndJoinsBeforeTheEvent) {
   ring_->track_pending_order("b", "REJECTED");
   EXPECT_EQ(sink_->payloads(),
             (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 1, true), ring_json(false, 0, true)}));
+  std::lock_guard lock(mu);
   EXPECT_EQ(threads_at_emit.back(), 0U) << "the thread had ended when \"alert:ring\" {false, 0, true} was emitted";
   EXPECT_EQ(log_.count_text("ring: stopped (0 waiting, sound on)"), 1U);
   EXPECT_EQ(threads_named(kThread), 0U);
