@@ -95,8 +95,6 @@ Result<std::uintmax_t, SaveFailure> write_pdf_file(const std::filesystem::path& 
 
 namespace {
 
-auto commands_log() { return logger("module_commands"); }
-
 // Renders, asks and writes; the job stays with the caller.
 SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices, double content_height_mm,
                  PrintKind kind, std::string_view order_label) {
@@ -145,9 +143,11 @@ Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store
   // A saved PDF is not a print: the ledger stays as it is.
   store.finish(job_id, false);
   switch (outcome.kind) {
-    case SaveOutcome::Kind::Saved: commands_log()->info("pdf: saved {} bytes", outcome.bytes); break;
-    case SaveOutcome::Kind::Cancelled: commands_log()->info("pdf: cancelled"); break;
-    case SaveOutcome::Kind::Failed: commands_log()->info("pdf: failed: {}", json_name(outcome.reason)); break;
+    case SaveOutcome::Kind::Saved: logger("module_commands")->info("pdf: saved {} bytes", outcome.bytes); break;
+    case SaveOutcome::Kind::Cancelled: logger("module_commands")->info("pdf: cancelled"); break;
+    case SaveOutcome::Kind::Failed:
+      logger("module_commands")->info("pdf: failed: {}", json_name(outcome.reason));
+      break;
   }
   return outcome;
 }

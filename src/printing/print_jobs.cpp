@@ -67,12 +67,11 @@ void print_cancel(PrintStore& store, std::string_view job_id) { store.cancel(job
 
 namespace {
 
-auto commands_log() { return logger("module_commands"); }
-
 PrintRunResult refuse(PrintStore& store, std::string_view job_id, PrintRunResult r) {
   store.finish(job_id, false);
-  commands_log()->info("print: refused before the spooler: {} ({})", log_name(r.status),
-                       r.printer_state ? "Some(" + std::string(log_name(*r.printer_state)) + ")" : std::string("None"));
+  logger("module_commands")
+      ->info("print: refused before the spooler: {} ({})", log_name(r.status),
+             r.printer_state ? "Some(" + std::string(log_name(*r.printer_state)) + ")" : std::string("None"));
   return r;
 }
 
@@ -111,7 +110,7 @@ Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, 
     if (*value == platform::PagePrint::PrinterUnavailable) status = PrintStatus::PrinterUnavailable;
   }
   store.finish(job_id, status == PrintStatus::Sent);
-  commands_log()->info("print: {}", log_name(status));
+  logger("module_commands")->info("print: {}", log_name(status));
   return PrintRunResult{status, printer, std::nullopt};
 }
 

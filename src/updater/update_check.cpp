@@ -51,8 +51,6 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-UpdateFailure other(std::string cause) { return {UpdateFailureKind::Other, std::move(cause)}; }
-
 // The platform's entry for this program: "linux-<arch>-elf" (the bare executable), then
 // "linux-<arch>".
 const nlohmann::json* platform_entry(const nlohmann::json& platforms) {
@@ -66,11 +64,11 @@ const nlohmann::json* platform_entry(const nlohmann::json& platforms) {
 
 Result<std::optional<FoundUpdate>, UpdateFailure> ask_endpoint(UpdateChannel channel, const UpdaterSettings& s) {
   auto client = updater_transfer::make_client(s);
-  if (!client) return other("no HTTP client for the update check");
+  if (!client) return UpdateFailure::other("no HTTP client for the update check");
   http::Request request;
   request.url = update_endpoint(s.api_origin, channel, s.current_version);
   if (!updater_transfer::address_allowed(request.url, s.allow_loopback_http)) {
-    return other("the update endpoint " + request.url + " is not https");
+    return UpdateFailure::other("the update endpoint " + request.url + " is not https");
   }
   request.headers = {{"Accept", "application/json"}};
   request.timeout = s.check_timeout;
@@ -82,9 +80,9 @@ Result<std::optional<FoundUpdate>, UpdateFailure> ask_endpoint(UpdateChannel cha
     return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint could not be reached"};
   if (response->status == 204) return std::optional<FoundUpdate>();
   if (response->status < 200 || response->status > 299) {
-    return other("the update endpoint answered " + std::to_string(response->status));
+    return UpdateFailure::other("the update endpoint answered " + std::to_string(response->status));
   }
-  if (response->body_too_large) return other("the update endpoint's answer is larger than its limit");
+  if (response->body_too_large) return UpdateFailure::other("the update endpoint's answer is larger than its limit");
   if (response->body_error)
     return UpdateFailure{UpdateFailureKind::Connection, "the update endpoint's answer broke off"};
   return read_release(response->body, s.current_version);
@@ -166,36 +164,39 @@ std::optional<std::string> release_date_text(std::string_view s) {
 Result<std::optional<FoundUpdate>, UpdateFailure> read_release(std::string_view body,
                                                                const std::string& current_version) {
   const auto doc = strict_json::parse(body);
-  if (!doc || !doc->is_object()) return other("the update endpoint's answer is not a JSON object");
+  if (!doc || !doc->is_object()) return UpdateFailure::other("the update endpoint's answer is not a JSON object");
   strict_json::ObjectReader r(*doc);
   FoundUpdate found;
   found.version_text = r.text("version");
   found.current_version = current_version;
   auto notes = r.opt_text("notes");
   auto pub_date = r.opt_text("pub_date");
-  if (!r.ok()) return other("the update endpoint's answer lacks a version or has keys of the wrong type");
+  if (!r.ok())
+    return UpdateFailure::other("the update endpoint's answer lacks a version or has keys of the wrong type");
   auto version = parse_semver(found.version_text);
-  if (!version) return other("the offered version \"" + found.version_text + "\" is not a semantic version");
+  if (!version)
+    return UpdateFailure::other("the offered version \"" + found.version_text + "\" is not a semantic version");
   found.version = *version;
   if (notes && !text::is_blank(*notes)) found.notes = std::move(notes);
   if (pub_date) {
     found.date = release_date_text(*pub_date);
-    if (!found.date) return other("the publication date \"" + *pub_date + "\" is not an RFC 3339 date");
+    if (!found.date) return UpdateFailure::other("the publication date \"" + *pub_date + "\" is not an RFC 3339 date");
   }
 
   const nlohmann::json* source = &*doc;
   if (const auto* platforms = r.raw("platforms")) {
-    if (!platforms->is_object()) return other("\"platforms\" of the update endpoint's answer is not an object");
+    if (!platforms->is_object())
+      return UpdateFailure::other("\"platforms\" of the update endpoint's answer is not an object");
     source = platform_entry(*platforms);
     if (source == nullptr) {
-      return other("the update endpoint offers nothing for " + std::string(kUpdateTarget) + "-" +
-                   std::string(update_arch()));
+      return UpdateFailure::other("the update endpoint offers nothing for " + std::string(kUpdateTarget) + "-" +
+                                  std::string(update_arch()));
     }
   }
   strict_json::ObjectReader entry(*source);
   found.url = entry.text("url");
   found.signature = entry.text("signature");
-  if (!entry.ok()) return other("the offered update has no download address or signature");
+  if (!entry.ok()) return UpdateFailure::other("the offered update has no download address or signature");
 
   const auto current = parse_semver(current_version);
   if (current && compare(found.version, *current) <= 0) return std::optional<FoundUpdate>();

@@ -43,6 +43,8 @@ enum class UpdateFailureKind : std::uint8_t {
 struct UpdateFailure {
   UpdateFailureKind kind = UpdateFailureKind::Other;
   std::string cause;  // for the log
+
+  static UpdateFailure other(std::string cause) { return {UpdateFailureKind::Other, std::move(cause)}; }
 };
 
 inline constexpr std::string_view kUpdateServerUnreachable = "Yangilanish serveriga ulanib bo'lmadi.";

@@ -27,7 +27,6 @@ constexpr int kMaxRedirects = 5;
 
 using Clock = std::chrono::steady_clock;
 
-UpdateFailure other(std::string cause) { return {UpdateFailureKind::Other, std::move(cause)}; }
 UpdateFailure connection(std::string cause) { return {UpdateFailureKind::Connection, std::move(cause)}; }
 UpdateFailure signature(std::string cause) { return {UpdateFailureKind::Signature, std::move(cause)}; }
 
@@ -41,7 +40,8 @@ class PackageFile {
     std::string name = (program.parent_path() / (package_file_prefix(program) + "XXXXXX")).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-      return other("cannot write beside the program in " + program.parent_path().string() + ": " + errno_text(errno));
+      return UpdateFailure::other("cannot write beside the program in " + program.parent_path().string() + ": " +
+                                  errno_text(errno));
     }
     return PackageFile(fd, name);
   }
@@ -106,11 +106,11 @@ struct Arrival {
 Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettings& s, PackageFile& file,
                                Arrival& arrival, EventSink& events) {
   auto client = updater_transfer::make_client(s);
-  if (!client) return other("no HTTP client for the download");
+  if (!client) return UpdateFailure::other("no HTTP client for the download");
   std::string url = start_url;
   for (int hop = 0;; ++hop) {
     if (!updater_transfer::address_allowed(url, s.allow_loopback_http)) {
-      return other("the package address " + url + " is not https");
+      return UpdateFailure::other("the package address " + url + " is not https");
     }
     std::uint16_t status = 0;
     std::optional<std::string> location;
@@ -158,7 +158,7 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
     if (response == nullptr) return connection("the package could not be downloaded from " + url);
     if (status >= 300 && status <= 399 && location && hop < kMaxRedirects) {
       auto next = updater_transfer::resolve_location(url, *location);
-      if (!next) return other("the package's redirect to \"" + *location + "\" does not read");
+      if (!next) return UpdateFailure::other("the package's redirect to \"" + *location + "\" does not read");
       url = std::move(*next);
       continue;
     }
@@ -166,8 +166,8 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
       return UpdateFailure{UpdateFailureKind::DownloadStatus,
                            "the package download answered " + std::to_string(status)};
     }
-    if (over_cap) return other("the package is larger than " + std::to_string(s.package_cap) + " bytes");
-    if (write_error) return other("the package could not be written: " + *write_error);
+    if (over_cap) return UpdateFailure::other("the package is larger than " + std::to_string(s.package_cap) + " bytes");
+    if (write_error) return UpdateFailure::other("the package could not be written: " + *write_error);
     if (stalled) return connection("the package download stalled");
     if (response->body_error) return connection("the package download broke off");
     if (arrival.total && *arrival.total != arrival.downloaded) return connection("the package arrived incomplete");
@@ -188,7 +188,7 @@ Status<UpdateFailure> verify_signature(const FoundUpdate& update, const UpdaterS
     // The legacy form signs the bytes themselves: read them from the file, not into memory.
     const auto size = static_cast<std::size_t>(arrival.downloaded);
     void* map = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd(), 0);
-    if (map == MAP_FAILED) return other("the package cannot be read back: " + errno_text(errno));
+    if (map == MAP_FAILED) return UpdateFailure::other("the package cannot be read back: " + errno_text(errno));
     failure = minisign::verify(*key, *sig, std::span(static_cast<const std::uint8_t*>(map), size));
     if (map != nullptr) ::munmap(map, size);
   }
@@ -198,19 +198,20 @@ Status<UpdateFailure> verify_signature(const FoundUpdate& update, const UpdaterS
 
 Status<UpdateFailure> check_package(const FoundUpdate& update, const UpdaterSettings& s, const Arrival& arrival) {
   if (auto not_a_program = arrival.elf.verdict())
-    return other("the package is not a program for this machine: " + *not_a_program);
+    return UpdateFailure::other("the package is not a program for this machine: " + *not_a_program);
   const auto& versions = arrival.markers.versions();
   if (versions.size() != 1) {
-    return other("the package carries " + std::to_string(versions.size()) + " version marks instead of one");
+    return UpdateFailure::other("the package carries " + std::to_string(versions.size()) +
+                                " version marks instead of one");
   }
   const std::string& marked = *versions.begin();
   const auto version = parse_semver(marked);
   if (!version || compare(*version, update.version) != 0) {
-    return other("the package is version " + marked + ", not the offered " + update.version_text);
+    return UpdateFailure::other("the package is version " + marked + ", not the offered " + update.version_text);
   }
   const auto current = parse_semver(s.current_version);
   if (current && compare(*version, *current) <= 0) {
-    return other("the package's version " + marked + " is not newer than " + s.current_version);
+    return UpdateFailure::other("the package's version " + marked + " is not newer than " + s.current_version);
   }
   return Done{};
 }
@@ -261,10 +262,11 @@ Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, con
   auto fail = [](UpdateFailure f) -> Status<> { return update_failed(f); };
 
   const auto program = handover ? handover->running_program() : std::nullopt;
-  if (!program) return fail(other("the running program's file cannot be found"));
+  if (!program) return fail(UpdateFailure::other("the running program's file cannot be found"));
   struct stat program_stat {};
   if (::stat(program->c_str(), &program_stat) != 0) {
-    return fail(other("the running program " + program->string() + " cannot be read: " + errno_text(errno)));
+    return fail(
+        UpdateFailure::other("the running program " + program->string() + " cannot be read: " + errno_text(errno)));
   }
   // A folder this user cannot write (a system-wide install) is updated by the package manager.
   auto file = PackageFile::create(*program);
@@ -275,18 +277,18 @@ Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, con
   if (auto verified = verify_signature(*update, settings, *file, arrival); !verified) return fail(verified.error());
   if (auto fits = check_package(*update, settings, arrival); !fits) return fail(fits.error());
   if (auto err = file->seal(program_stat.st_mode & 07777))
-    return fail(other("the package could not be saved: " + *err));
+    return fail(UpdateFailure::other("the package could not be saved: " + *err));
 
   logger("module_commands")->info("update {} downloaded and verified; installing", update->version_text);
   desk.silence();
   if (auto err = file->move_over(*program)) {
-    return fail(other("the package could not replace " + program->string() + ": " + *err));
+    return fail(UpdateFailure::other("the package could not replace " + program->string() + ": " + *err));
   }
   sync_folder(program->parent_path());
   handover->release_instance();
   if (auto err = handover->start_detached(*program)) {
     // The new version is in place and starts next time; this copy goes on meanwhile.
-    return fail(other("the new version was installed but could not be started: " + *err));
+    return fail(UpdateFailure::other("the new version was installed but could not be started: " + *err));
   }
   logger("module_commands")->info("update {} installed; the new version starts", update->version_text);
   handover->exit_process(0);
