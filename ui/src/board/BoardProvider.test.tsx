@@ -29,7 +29,7 @@ describe("the board's refresh", () => {
     expect(b.newOrderIds).toEqual(["a"]);
     expect(b.data.summary?.todayOrders).toBe(12);
     expect(b.sse).toBe("connected");
-    expect(b.lastSyncAt).toBe("2026-05-01T10:00:00.000Z");
+    expect(probe.lastSyncAt).toBe("2026-05-01T10:00:00.000Z");
     expect(b.hasData).toBe(true);
   });
 
@@ -139,6 +139,23 @@ describe("the board's refresh", () => {
     expect(loads()).toBe(5);
     await advance(1);
     expect(loads()).toBe(6);
+  });
+
+  it("keeps the very same board through a poll that brings nothing new, yet tells it was synchronised", async () => {
+    const page = ordersPage([makeOrder({ id: "a", status: "PENDING" })], ["a"]);
+    const { probe } = renderWithBoard(null, { list_orders: () => structuredClone(page) });
+    await flush();
+    const board = probe.board;
+    const synced = vi.fn();
+    const stop = board.onSynced(synced);
+    const before = probe.lastSyncAt;
+    await advance(30_000);
+    expect(probe.board).toBe(board);
+    expect(probe.lastSyncAt).not.toBe(before);
+    expect(synced).toHaveBeenCalledTimes(1);
+    stop();
+    await advance(30_000);
+    expect(synced).toHaveBeenCalledTimes(1);
   });
 
   it("stops its timers and listeners when it unmounts", async () => {

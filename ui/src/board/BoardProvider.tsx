@@ -24,6 +24,7 @@ import {
   type Summary,
 } from "../ipc";
 import { upsertOrder } from "../lib/orderRules";
+import { keepSame, sameData } from "../lib/sameData";
 import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";
@@ -58,7 +59,6 @@ export interface Board {
   loading: boolean;
   error: ApiError | null;
   hasData: boolean;
-  lastSyncAt: string | null;
   sse: SseState;
   online: boolean;
   /** Orders that newly wait and were not looked at yet, newest first. */
@@ -69,9 +69,17 @@ export interface Board {
   refresh: () => void;
   putOrder: (order: Order) => void;
   loadOlder: () => void;
+  /**
+   * Calls `listener` after each refresh or pushed page that reached the board,
+   * whether or not it changed anything; gives back the call that ends it.
+   */
+  onSynced: (listener: () => void) => () => void;
 }
 
 const BoardContext = createContext<Board | null>(null);
+// When data last came in: apart from the board, since it changes with every
+// refresh even when the data does not, and only a few places show it.
+const SyncContext = createContext<string | null>(null);
 
 const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const EMPTY_HISTORY: BoardHistory = { orders: [], cursor: null, loading: false, error: null, exhausted: false };
@@ -105,6 +113,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     olderInFlight: false,
   });
   const latest = useLatest({ data, history });
+  const syncListeners = useRef(new Set<() => void>());
 
   const applyPage = useCallback((page: OrdersPage) => {
     setData((d) => applyPageData(d, page));
@@ -140,11 +149,14 @@ export function BoardProvider({ children }: { children: ReactNode }) {
         lostRef.current();
         return;
       }
-      if (state.status === "fulfilled") setData((d) => ({ ...d, state: state.value }));
-      if (summary.status === "fulfilled") setData((d) => ({ ...d, summary: summary.value }));
+      // An answer that holds what the board holds leaves the board as it is.
+      if (state.status === "fulfilled") setData((d) => (sameData(d.state, state.value) ? d : { ...d, state: state.value }));
+      if (summary.status === "fulfilled") {
+        setData((d) => (sameData(d.summary, summary.value) ? d : { ...d, summary: summary.value }));
+      }
       if (list.status === "fulfilled") applyPage(list.value);
-      const first = failures[0];
-      setError(first ?? null);
+      const first = failures[0] ?? null;
+      setError((old) => keepSame(old, first));
       if (failures.length < 3) {
         setLastSyncAt(nowText());
         setOnline(true);
@@ -273,14 +285,24 @@ export function BoardProvider({ children }: { children: ReactNode }) {
 
   const dismissAlert = useCallback(() => setAlert(null), []);
 
+  const onSynced = useCallback((listener: () => void) => {
+    const listeners = syncListeners.current;
+    listeners.add(listener);
+    return () => void listeners.delete(listener);
+  }, []);
+  useEffect(() => {
+    if (lastSyncAt === null) return;
+    for (const listener of [...syncListeners.current]) listener();
+  }, [lastSyncAt]);
+  const hasData = lastSyncAt !== null;
+
   const board = useMemo<Board>(
     () => ({
       data,
       history,
       loading,
       error,
-      hasData: lastSyncAt !== null,
-      lastSyncAt,
+      hasData,
       sse,
       online,
       newOrderIds,
@@ -290,13 +312,14 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       refresh: startRefresh,
       putOrder,
       loadOlder,
+      onSynced,
     }),
     [
       data,
       history,
       loading,
       error,
-      lastSyncAt,
+      hasData,
       sse,
       online,
       newOrderIds,
@@ -306,14 +329,24 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       startRefresh,
       putOrder,
       loadOlder,
+      onSynced,
     ],
   );
 
-  return <BoardContext.Provider value={board}>{children}</BoardContext.Provider>;
+  return (
+    <BoardContext.Provider value={board}>
+      <SyncContext.Provider value={lastSyncAt}>{children}</SyncContext.Provider>
+    </BoardContext.Provider>
+  );
 }
 
 export function useBoard(): Board {
   const board = useContext(BoardContext);
   if (!board) throw new Error("useBoard outside BoardProvider");
   return board;
+}
+
+/** When data last came in (an ISO time), or null before any did. */
+export function useLastSync(): string | null {
+  return useContext(SyncContext);
 }

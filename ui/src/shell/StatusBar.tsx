@@ -1,4 +1,4 @@
-import { useBoard } from "../board/BoardProvider";
+import { useBoard, useLastSync } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
@@ -11,7 +11,8 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const board = useBoard();
   const { navigate } = useNavigation();
   const updates = useUpdates();
-  const lastSync = useTimed((now) => syncTextTimed(board.lastSyncAt, now));
+  const lastSyncAt = useLastSync();
+  const lastSync = useTimed((now) => syncTextTimed(lastSyncAt, now));
 
   return (
     <footer
