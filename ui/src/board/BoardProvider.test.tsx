@@ -29,7 +29,7 @@ describe("the board's refresh", () => {
     expect(b.newOrderIds).toEqual(["a"]);
     expect(b.data.summary?.todayOrders).toBe(12);
     expect(b.sse).toBe("connected");
-    expect(probe.lastSyncAt).toBe("2026-05-01T10:00:00.000Z");
+    expect(b.lastSyncAt).toBe("2026-05-01T10:00:00.000Z");
     expect(b.hasData).toBe(true);
   });
 
@@ -141,21 +141,16 @@ describe("the board's refresh", () => {
     expect(loads()).toBe(6);
   });
 
-  it("keeps the very same board through a poll that brings nothing new, yet tells it was synchronised", async () => {
+  it("keeps the very same data through a poll that brings nothing new, yet tells it was synchronised", async () => {
     const page = ordersPage([makeOrder({ id: "a", status: "PENDING" })], ["a"]);
     const { probe } = renderWithBoard(null, { list_orders: () => structuredClone(page) });
     await flush();
-    const board = probe.board;
-    const synced = vi.fn();
-    const stop = board.onSynced(synced);
-    const before = probe.lastSyncAt;
+    const { data, error, newOrderIds, lastSyncAt } = probe.board;
     await advance(30_000);
-    expect(probe.board).toBe(board);
-    expect(probe.lastSyncAt).not.toBe(before);
-    expect(synced).toHaveBeenCalledTimes(1);
-    stop();
-    await advance(30_000);
-    expect(synced).toHaveBeenCalledTimes(1);
+    expect(probe.board.data).toBe(data);
+    expect(probe.board.error).toBe(error);
+    expect(probe.board.newOrderIds).toBe(newOrderIds);
+    expect(probe.board.lastSyncAt).not.toBe(lastSyncAt);
   });
 
   it("stops its timers and listeners when it unmounts", async () => {

@@ -59,6 +59,7 @@ export interface Board {
   loading: boolean;
   error: ApiError | null;
   hasData: boolean;
+  lastSyncAt: string | null;
   sse: SseState;
   online: boolean;
   /** Orders that newly wait and were not looked at yet, newest first. */
@@ -69,17 +70,9 @@ export interface Board {
   refresh: () => void;
   putOrder: (order: Order) => void;
   loadOlder: () => void;
-  /**
-   * Calls `listener` after each refresh or pushed page that reached the board,
-   * whether or not it changed anything; gives back the call that ends it.
-   */
-  onSynced: (listener: () => void) => () => void;
 }
 
 const BoardContext = createContext<Board | null>(null);
-// When data last came in: apart from the board, since it changes with every
-// refresh even when the data does not, and only a few places show it.
-const SyncContext = createContext<string | null>(null);
 
 const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const EMPTY_HISTORY: BoardHistory = { orders: [], cursor: null, loading: false, error: null, exhausted: false };
@@ -113,7 +106,6 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     olderInFlight: false,
   });
   const latest = useLatest({ data, history });
-  const syncListeners = useRef(new Set<() => void>());
 
   const applyPage = useCallback((page: OrdersPage) => {
     setData((d) => applyPageData(d, page));
@@ -285,24 +277,14 @@ export function BoardProvider({ children }: { children: ReactNode }) {
 
   const dismissAlert = useCallback(() => setAlert(null), []);
 
-  const onSynced = useCallback((listener: () => void) => {
-    const listeners = syncListeners.current;
-    listeners.add(listener);
-    return () => void listeners.delete(listener);
-  }, []);
-  useEffect(() => {
-    if (lastSyncAt === null) return;
-    for (const listener of [...syncListeners.current]) listener();
-  }, [lastSyncAt]);
-  const hasData = lastSyncAt !== null;
-
   const board = useMemo<Board>(
     () => ({
       data,
       history,
       loading,
       error,
-      hasData,
+      hasData: lastSyncAt !== null,
+      lastSyncAt,
       sse,
       online,
       newOrderIds,
@@ -312,14 +294,13 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       refresh: startRefresh,
       putOrder,
       loadOlder,
-      onSynced,
     }),
     [
       data,
       history,
       loading,
       error,
-      hasData,
+      lastSyncAt,
       sse,
       online,
       newOrderIds,
@@ -329,24 +310,14 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       startRefresh,
       putOrder,
       loadOlder,
-      onSynced,
     ],
   );
 
-  return (
-    <BoardContext.Provider value={board}>
-      <SyncContext.Provider value={lastSyncAt}>{children}</SyncContext.Provider>
-    </BoardContext.Provider>
-  );
+  return <BoardContext.Provider value={board}>{children}</BoardContext.Provider>;
 }
 
 export function useBoard(): Board {
   const board = useContext(BoardContext);
   if (!board) throw new Error("useBoard outside BoardProvider");
   return board;
-}
-
-/** When data last came in (an ISO time), or null before any did. */
-export function useLastSync(): string | null {
-  return useContext(SyncContext);
 }

@@ -70,7 +70,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
         className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1"
         data-testid="dashboard-top"
       >
-        {manager && <BalanceCard onSynced={board.onSynced} onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
+        {manager && <BalanceCard syncAt={board.lastSyncAt} onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
         <LiveClock />
         <WeatherCard />
       </div>

@@ -1,6 +1,6 @@
 // The board's connection and load problems as the order screens show them.
 
-import { useBoard, useLastSync } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
 import { translate } from "../i18n/translate";
 import { errorText } from "../ipc";
 import { timeAgo } from "../lib/time";
@@ -8,7 +8,28 @@ import { timeAgo } from "../lib/time";
 /** The offline banner, or the line about a partly failed refresh. */
 export function BoardBanners() {
   const board = useBoard();
-  if (!board.online) return <OfflineBanner retry={board.refresh} />;
+  if (!board.online) {
+    return (
+      <div
+        role="alert"
+        data-testid="offline-banner"
+        className="flex flex-wrap items-center gap-3 rounded-control border border-danger/30 bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger"
+      >
+        <span className="flex-1">
+          {board.lastSyncAt
+            ? translate("offline.banner", { time: timeAgo(board.lastSyncAt) })
+            : translate("offline.bannerNoSync")}
+        </span>
+        <button
+          type="button"
+          className="min-h-9 rounded-[10px] bg-danger px-4 text-[13.5px] font-bold text-white hover:bg-red-700"
+          onClick={board.refresh}
+        >
+          {translate("offline.retry")}
+        </button>
+      </div>
+    );
+  }
   if (board.error && board.hasData) {
     return (
       <p data-testid="partial-error" className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn">
@@ -17,29 +38,6 @@ export function BoardBanners() {
     );
   }
   return null;
-}
-
-/** Says since when the desk is offline; only it follows the time of the last data. */
-function OfflineBanner({ retry }: { retry: () => void }) {
-  const lastSyncAt = useLastSync();
-  return (
-    <div
-      role="alert"
-      data-testid="offline-banner"
-      className="flex flex-wrap items-center gap-3 rounded-control border border-danger/30 bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger"
-    >
-      <span className="flex-1">
-        {lastSyncAt ? translate("offline.banner", { time: timeAgo(lastSyncAt) }) : translate("offline.bannerNoSync")}
-      </span>
-      <button
-        type="button"
-        className="min-h-9 rounded-[10px] bg-danger px-4 text-[13.5px] font-bold text-white hover:bg-red-700"
-        onClick={retry}
-      >
-        {translate("offline.retry")}
-      </button>
-    </div>
-  );
 }
 
 /** The box shown while nothing could be loaded at all. */

@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatTime } from "../lib/format";
 import { SessionProvider, useSession } from "../session/SessionProvider";
@@ -9,32 +10,30 @@ import { finance, restaurantFinance } from "../test/reports";
 import { BALANCE_RELOAD_MS, BalanceCard } from "./BalanceCard";
 
 interface Probe {
+  setSync: (value: string | null) => void;
   sessionKind: string;
 }
 
 function showCard(financeAnswer: Answer, onDetails = vi.fn()) {
   const shell = installFakeShell({ restore_session: session(), finance_load: financeAnswer });
-  // The board's synchronisations, as the card hears them, and the session as the latest render saw it.
-  const listeners = new Set<() => void>();
-  const onSynced = (listener: () => void) => {
-    listeners.add(listener);
-    return () => void listeners.delete(listener);
-  };
-  const sync = () => settle(() => listeners.forEach((listener) => listener()));
+  // The host's board time and the session, as the latest render saw them.
   const probe = {} as Probe;
   function Host() {
+    const [syncAt, setSyncAt] = useState<string | null>(null);
+    probe.setSync = setSyncAt;
     probe.sessionKind = useSession().state.kind;
-    return <BalanceCard onSynced={onSynced} onDetails={onDetails} />;
+    return <BalanceCard syncAt={syncAt} onDetails={onDetails} />;
   }
   const view = render(
     <SessionProvider>
       <Host />
     </SessionProvider>,
   );
-  return { shell, view, onDetails, probe, sync };
+  return { shell, view, onDetails, probe };
 }
 
 const text = (id: string) => screen.getByTestId(id).textContent;
+const syncer = (probe: Probe) => (at: string) => settle(() => probe.setSync(at));
 
 beforeEach(() => vi.useFakeTimers({ now: Date.parse("2026-05-01T07:00:00Z"), shouldAdvanceTime: true }));
 afterEach(() => vi.useRealTimers());
@@ -97,26 +96,28 @@ describe("BalanceCard", () => {
   });
 
   it("reloads at the board's first synchronisation two minutes or more after the last load began", async () => {
-    const { shell, sync } = showCard(finance());
+    const { shell, probe } = showCard(finance());
+    const sync = syncer(probe);
     await flush();
     await advance(BALANCE_RELOAD_MS - 1_000);
-    await sync();
+    await sync("2026-05-01T07:01:59Z");
     expect(shell.calls("finance_load")).toHaveLength(1);
     await advance(1_000);
-    await sync();
+    await sync("2026-05-01T07:02:00Z");
     expect(shell.calls("finance_load")).toHaveLength(2);
-    await sync();
+    await sync("2026-05-01T07:02:10Z");
     expect(shell.calls("finance_load")).toHaveLength(2);
   });
 
   it("runs one load at a time, its refresh button disabled meanwhile", async () => {
     const held = deferred();
-    const { shell, sync } = showCard(() => held.promise);
+    const { shell, probe } = showCard(() => held.promise);
+    const sync = syncer(probe);
     await flush();
     expect(screen.getByTestId("balance-refresh")).toBeDisabled();
     fireEvent.click(screen.getByTestId("balance-refresh"));
     await advance(BALANCE_RELOAD_MS);
-    await sync();
+    await sync("2026-05-01T07:03:00Z");
     expect(shell.calls("finance_load")).toHaveLength(1);
     await settle(() => held.resolve(finance()));
     expect(screen.getByTestId("balance-refresh")).toBeEnabled();

@@ -38,14 +38,7 @@ function loaded(old: CardState, finance: Finance, at: string): CardState {
   return { kind: "ready", finance, at };
 }
 
-export function BalanceCard({
-  onSynced,
-  onDetails,
-}: {
-  /** Calls a listener each time the live board has synchronised; gives back the call that ends it. */
-  onSynced: (listener: () => void) => () => void;
-  onDetails: () => void;
-}) {
+export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDetails: () => void }) {
   const [state, setState] = useState<CardState>({ kind: "loading" });
   const [busy, setBusy] = useState(false);
   const inFlight = useRef(false);
@@ -83,13 +76,10 @@ export function BalanceCard({
     };
   }, [load]);
 
-  useEffect(
-    () =>
-      onSynced(() => {
-        if (lastStart.current !== 0 && Date.now() - lastStart.current >= BALANCE_RELOAD_MS) load();
-      }),
-    [onSynced, load],
-  );
+  useEffect(() => {
+    if (!syncAt || lastStart.current === 0) return;
+    if (Date.now() - lastStart.current >= BALANCE_RELOAD_MS) load();
+  }, [syncAt, load]);
 
   const restaurant = state.kind === "ready" ? state.finance.restaurant : null;
   const negative = restaurant !== null && restaurant.balance < 0;

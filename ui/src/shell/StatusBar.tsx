@@ -1,4 +1,4 @@
-import { useBoard, useLastSync } from "../board/BoardProvider";
+import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
 import { translate } from "../i18n/translate";
@@ -11,8 +11,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const board = useBoard();
   const { navigate } = useNavigation();
   const updates = useUpdates();
-  const lastSyncAt = useLastSync();
-  const lastSync = useTimed((now) => syncTextTimed(lastSyncAt, now));
+  const lastSync = useTimed((now) => syncTextTimed(board.lastSyncAt, now));
 
   return (
     <footer

@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { BoardProvider, useBoard, useLastSync, type Board } from "../board/BoardProvider";
+import { BoardProvider, useBoard, type Board } from "../board/BoardProvider";
 import { PrintProvider } from "../printing/PrintProvider";
 import { NavigationProvider, useNavigation, type Navigation } from "../navigation/NavigationProvider";
 import { SessionProvider, useSession } from "../session/SessionProvider";
@@ -10,7 +10,6 @@ import { CONNECTED, SUMMARY, ordersPage } from "./orders";
 
 export interface Probe {
   board: Board;
-  lastSyncAt: string | null;
   navigation: Navigation;
   sessionKind: string;
 }
@@ -35,7 +34,6 @@ export function renderWithBoard(ui: ReactNode, answers: Record<string, Answer> =
   const probe = {} as Probe;
   function Spy() {
     probe.board = useBoard();
-    probe.lastSyncAt = useLastSync();
     probe.navigation = useNavigation();
     probe.sessionKind = useSession().state.kind;
     return null;
