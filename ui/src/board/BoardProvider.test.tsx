@@ -141,6 +141,18 @@ describe("the board's refresh", () => {
     expect(loads()).toBe(6);
   });
 
+  it("keeps the very same data through a poll that brings nothing new, yet tells it was synchronised", async () => {
+    const page = ordersPage([makeOrder({ id: "a", status: "PENDING" })], ["a"]);
+    const { probe } = renderWithBoard(null, { list_orders: () => structuredClone(page) });
+    await flush();
+    const { data, error, newOrderIds, lastSyncAt } = probe.board;
+    await advance(30_000);
+    expect(probe.board.data).toBe(data);
+    expect(probe.board.error).toBe(error);
+    expect(probe.board.newOrderIds).toBe(newOrderIds);
+    expect(probe.board.lastSyncAt).not.toBe(lastSyncAt);
+  });
+
   it("stops its timers and listeners when it unmounts", async () => {
     const { shell, view } = renderWithBoard(null);
     await flush();

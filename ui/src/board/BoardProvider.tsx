@@ -24,6 +24,7 @@ import {
   type Summary,
 } from "../ipc";
 import { upsertOrder } from "../lib/orderRules";
+import { keepSame, sameData } from "../lib/sameData";
 import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval } from "./boardRules";
@@ -140,11 +141,14 @@ export function BoardProvider({ children }: { children: ReactNode }) {
         lostRef.current();
         return;
       }
-      if (state.status === "fulfilled") setData((d) => ({ ...d, state: state.value }));
-      if (summary.status === "fulfilled") setData((d) => ({ ...d, summary: summary.value }));
+      // An answer that holds what the board holds leaves the board as it is.
+      if (state.status === "fulfilled") setData((d) => (sameData(d.state, state.value) ? d : { ...d, state: state.value }));
+      if (summary.status === "fulfilled") {
+        setData((d) => (sameData(d.summary, summary.value) ? d : { ...d, summary: summary.value }));
+      }
       if (list.status === "fulfilled") applyPage(list.value);
-      const first = failures[0];
-      setError(first ?? null);
+      const first = failures[0] ?? null;
+      setError((old) => keepSame(old, first));
       if (failures.length < 3) {
         setLastSyncAt(nowText());
         setOnline(true);

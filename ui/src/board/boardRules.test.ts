@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makeOrder, ordersPage } from "../test/orders";
-import { debounceDelay, nextNewOrderIds, pollInterval, stageTone, statusTone } from "./boardRules";
+import type { OrdersPage } from "../ipc";
+import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval, stageTone, statusTone, type PageTarget } from "./boardRules";
 
 const pending = (id: string) => makeOrder({ id, status: "PENDING" });
 const taken = (id: string) => makeOrder({ id, status: "CONFIRMED" });
@@ -19,6 +20,33 @@ describe("nextNewOrderIds", () => {
   it("gives back the very same list when nothing changed", () => {
     const current = ["a"];
     expect(nextNewOrderIds(current, ordersPage([pending("a")], ["a"]))).toBe(current);
+  });
+});
+
+describe("applyPageData", () => {
+  const held: PageTarget = { orders: [pending("a"), taken("b")], nextCursor: "c-1", fromCache: false };
+  // Each page a fresh copy, as every answer is parsed anew.
+  const page = (change: (p: OrdersPage) => void = () => {}) => {
+    const p = structuredClone(ordersPage([pending("a"), taken("b")], [], "c-1"));
+    change(p);
+    return p;
+  };
+
+  it("gives back the very same board for a page that holds the same data", () => {
+    expect(applyPageData(held, page())).toBe(held);
+  });
+
+  it.each([
+    ["an order changed", (p: OrdersPage) => void (p.orders[1] = pending("b")), true],
+    ["an order more", (p: OrdersPage) => void p.orders.push(pending("c")), true],
+    ["the orders in another order", (p: OrdersPage) => void p.orders.reverse(), true],
+    ["another cursor", (p: OrdersPage) => void (p.nextCursor = null), false],
+    ["from the cache", (p: OrdersPage) => void (p.fromCache = true), false],
+  ])("takes a page with %s, keeping the unchanged orders", (_, change, ordersChanged) => {
+    const next = applyPageData(held, page(change));
+    expect(next).not.toBe(held);
+    expect(next.orders !== held.orders).toBe(ordersChanged);
+    expect(next.orders?.find((o) => o.id === "a")).toBe(held.orders?.[0]);
   });
 });
 

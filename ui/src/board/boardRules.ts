@@ -47,14 +47,17 @@ export interface PageTarget {
   fromCache: boolean;
 }
 
-/** The live list after a page. */
+/**
+ * The live list after a page. A page that holds what the list holds already
+ * gives back the same list, and the same board when nothing else changed, so
+ * what draws them has nothing to draw again.
+ */
 export function applyPageData<T extends PageTarget>(data: T, page: OrdersPage): T {
-  return {
-    ...data,
-    orders: mergeNewer(data.orders ?? [], page.orders),
-    nextCursor: page.nextCursor,
-    fromCache: page.fromCache,
-  };
+  const merged = mergeNewer(data.orders ?? [], page.orders);
+  const held = data.orders;
+  const orders = held !== null && held.length === merged.length && merged.every((o, i) => o === held[i]) ? held : merged;
+  if (orders === held && data.nextCursor === page.nextCursor && data.fromCache === page.fromCache) return data;
+  return { ...data, orders, nextCursor: page.nextCursor, fromCache: page.fromCache };
 }
 
 const STATUS_TONES: Readonly<Record<string, ChipTone>> = {

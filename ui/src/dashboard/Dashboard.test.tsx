@@ -1,11 +1,19 @@
 import { act, fireEvent, screen } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { POLL_CONNECTED_MS } from "../board/boardRules";
+import type { CurrentWeather } from "../ipc";
 import { renderWithBoard } from "../test/board";
-import { apiFailure } from "../test/fakeShell";
+import { apiFailure, type Answer } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
-import { SUMMARY, makeOrder, ordersPage } from "../test/orders";
+import { CONNECTED, SUMMARY, makeOrder, ordersPage } from "../test/orders";
+import { finance } from "../test/reports";
+import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
+import { INPUT_GUARD_MS } from "../lib/orderRules";
+import { SoundOutputProvider } from "../settings/SoundOutputProvider";
+import { resetLastWeather } from "../widgets/useWeather";
 import { Dashboard, formatDay } from "./Dashboard";
-import { flush, settle, tick } from "../test/act";
+import { advance, flush, settle, tick } from "../test/act";
 import { deferred } from "../test/fakeShell";
 import { selectedOrderIn } from "../orders/orderLink";
 
@@ -156,5 +164,139 @@ describe("the dashboard standing idle", () => {
     tick(1_010);
     expect(waited()).toBe("2 daq");
     expect(changes.take()).toEqual({ "clock-time": 20, "clock-tavrena": 20, "order-row": 1 });
+  });
+
+  const WEATHER: CurrentWeather = {
+    temperatureC: 21.5,
+    feelsLikeC: 20.4,
+    windKmh: 12.4,
+    humidityPct: 38,
+    condition: "partlyCloudy",
+    isDay: true,
+    observedAt: "2026-05-01T09:45:00Z",
+    fetchedAt: "2026-05-01T09:58:00Z",
+    provider: "visualcrossing",
+    stale: false,
+  };
+  const WAITING = makeOrder({ id: "a", status: "PENDING", createdAt: "2026-05-01T10:01:00Z" });
+  const COOKING = makeOrder({ id: "b", orderNumber: "TV-100002", status: "PREPARING", createdAt: "2026-05-01T09:50:00Z" });
+  const ORDERS = [WAITING, COOKING];
+  // Every answer is a fresh copy, as the bridge parses each one anew.
+  const fresh = (value: unknown) => () => structuredClone(value);
+  const ANSWERS: Record<string, Answer> = {
+    get_restaurant_state: fresh(panel()),
+    get_restaurant_summary: fresh(SUMMARY),
+    list_orders: fresh(ordersPage(ORDERS, ["a"])),
+    get_connection_status: fresh(CONNECTED),
+    weather_current: fresh(WEATHER),
+    finance_load: fresh(finance()),
+  };
+
+  /**
+   * A manager's dashboard with two open orders, the weather and the balance,
+   * brought to a moment just before the board's next poll, with the React
+   * commits and the DOM changes counted from there on.
+   */
+  async function justBeforeThePoll() {
+    resetLastWeather();
+    // Half a second off the whole seconds, so the poll falls between two ticks of the clock.
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:05:10.500Z") });
+    let commits = 0;
+    const rendered = renderWithBoard(
+      <Profiler id="dashboard" onRender={() => void commits++}>
+        <Dashboard session={session("MANAGER")} />
+      </Profiler>,
+      ANSWERS,
+    );
+    await flush();
+    expect(screen.getAllByTestId("order-row")).toHaveLength(2);
+    expect(screen.getByTestId("weather-temp")).toHaveTextContent("22°C");
+    expect(screen.getByTestId("balance-value")).toBeInTheDocument();
+    // A second at a time, so that each tick of the clock is drawn as it comes.
+    for (let waited = 0; waited < POLL_CONNECTED_MS - 1_000; waited += 1_000) tick(1_000);
+    tick(900);
+    const polls = rendered.shell.calls("list_orders").length;
+    commits = 0;
+    const changes = watchChanges(document.body);
+    return {
+      ...rendered,
+      changes,
+      commits: () => commits,
+      /** Runs the poll (and nothing else) with these answers, and says whether it ran. */
+      poll: async (answers: Record<string, Answer> = {}) => {
+        for (const [command, answer] of Object.entries(answers)) rendered.shell.answer(command, answer);
+        await advance(200);
+        await flush();
+        return rendered.shell.calls("list_orders").length === polls + 1;
+      },
+    };
+  }
+
+  it("draws nothing new when a poll's answers hold the same data: no change of the page", async () => {
+    const { poll, changes, shell } = await justBeforeThePoll();
+    expect(await poll()).toBe(true);
+    for (const command of ["get_restaurant_state", "get_restaurant_summary", "get_connection_status"]) {
+      expect(shell.calls(command).length).toBeGreaterThan(1);
+    }
+    expect(changes.take()).toEqual({});
+  });
+
+  it.each([
+    ["a count of the day", { get_restaurant_summary: fresh({ ...SUMMARY, todayOrders: 13 }) }, "stat-today-orders-value", "13"],
+    ["the restaurant's name", { get_restaurant_state: fresh(panel({ name: "Yangi Sayqal" })) }, "fact-restaurant", "Yangi Sayqal"],
+    [
+      "an order's total",
+      { list_orders: fresh(ordersPage([WAITING, { ...COOKING, total: 99_000 }], ["a"])) },
+      "orders-table",
+      "99 000 so'm",
+    ],
+  ] as const)("draws a poll that changes %s, and only that", async (_, answers, testId, text) => {
+    const { poll, commits, changes } = await justBeforeThePoll();
+    expect(screen.getByTestId(testId)).not.toHaveTextContent(text);
+    expect(await poll(answers)).toBe(true);
+    expect(screen.getByTestId(testId)).toHaveTextContent(text);
+    expect(commits()).toBeGreaterThan(0);
+    expect(Object.keys(changes.take())).toEqual([testId === "orders-table" ? "order-row" : testId]);
+  });
+
+  // What the native side sends while an order waits, and what else may come meanwhile, none of it new.
+  // A pushed page, and a connection word that nudges a refresh, are synchronisations: the board's
+  // time of the last data moves, so what reads the board is rendered again, yet nothing on the page
+  // changes.
+  it.each([
+    ["the ring's state", "alert:ring", { ringing: true, waiting: 1, enabled: true }, false],
+    ["a ring that cannot be heard", "alert:sound", { audible: false, reason: "noServer" }, false],
+    ["the same connection state", "connection:status", CONNECTED, true],
+    ["the stream still connected", "live:status", "connected", true],
+    ["the same page pushed again", "orders:page", ordersPage(ORDERS, []), true],
+  ] as const)("with the pop-up open over it, %s each second changes nothing but the clock", async (_, event, payload, syncs) => {
+    resetLastWeather();
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:05:10.500Z") });
+    let popupCommits = 0;
+    const { shell } = renderWithBoard(
+      <SoundOutputProvider>
+        <Dashboard session={session("MANAGER")} />
+        <Profiler id="popup" onRender={() => void popupCommits++}>
+          <IncomingOrderPopup />
+        </Profiler>
+      </SoundOutputProvider>,
+      ANSWERS,
+    );
+    await flush();
+    tick(INPUT_GUARD_MS);
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
+    // The first word of its kind may change what shows (the pop-up says once that the ring is not heard).
+    await settle(() => shell.emit(event, structuredClone(payload)));
+    tick(1_000);
+    popupCommits = 0;
+    const changes = watchChanges(document.body);
+    for (let second = 0; second < 10; second++) {
+      await settle(() => shell.emit(event, structuredClone(payload)));
+      tick(1_000);
+    }
+    // A refresh a nudge asked for has been answered.
+    await advance(0);
+    expect(changes.take()).toEqual({ "clock-time": 10, "clock-tavrena": 10 });
+    if (!syncs) expect(popupCommits).toBe(0);
   });
 });

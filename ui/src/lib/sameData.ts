@@ -15,3 +15,12 @@ export function sameData(a: unknown, b: unknown): boolean {
   if (keys.length !== Object.keys(right).length) return false;
   return keys.every((key) => Object.hasOwn(right, key) && sameData(left[key], right[key]));
 }
+
+/**
+ * `next`, or `old` when it holds the same data: a state set from a fresh answer
+ * keeps its identity while the answer says nothing new, so nothing drawn from it
+ * is drawn again. For `setState((old) => keepSame(old, next))`.
+ */
+export function keepSame<T>(old: T, next: T): T {
+  return sameData(old, next) ? old : next;
+}

@@ -8,6 +8,7 @@ import { RefreshIconButton } from "../components/RefreshButton";
 import { translate } from "../i18n/translate";
 import { commandApi, type Finance } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
+import { sameData } from "../lib/sameData";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { formatRate } from "./reportRules";
 
@@ -31,6 +32,12 @@ function BalanceRow({ label, value, testId }: { label: string; value: string; te
   );
 }
 
+/** The card after a load: the same as before while the figures and the time it shows are. */
+function loaded(old: CardState, finance: Finance, at: string): CardState {
+  if (old.kind === "ready" && sameData(old.finance, finance) && formatTime(old.at) === formatTime(at)) return old;
+  return { kind: "ready", finance, at };
+}
+
 export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDetails: () => void }) {
   const [state, setState] = useState<CardState>({ kind: "loading" });
   const [busy, setBusy] = useState(false);
@@ -48,7 +55,8 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
       .financeLoad({ preset: "today" })
       .then((finance) => {
         if (!finance.restaurant || !Number.isFinite(finance.restaurant.balance)) throw new Error("no balance");
-        if (mounted.current) setState({ kind: "ready", finance, at: new Date().toISOString() });
+        const at = new Date().toISOString();
+        if (mounted.current) setState((s) => loaded(s, finance, at));
       })
       .catch((failure: unknown) => {
         handleError(failure);

@@ -5,6 +5,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { commandApi, type CurrentWeather } from "../ipc";
+import { keepSame } from "../lib/sameData";
 
 export const WEATHER_REFRESH = 15 * 60_000;
 export const WEATHER_RETRY_BASE = 60_000;
@@ -63,7 +64,7 @@ export function useWeather(): WeatherState {
         lastWeather = answer;
         w.failures = 0;
         if (!w.mounted) return;
-        setWeather(answer);
+        setWeather((old) => keepSame(old, answer));
         setFailed(false);
       })
       .catch(() => {
