@@ -119,6 +119,37 @@ const name = (e) => e ? e.tagName.toLowerCase() + (e.dataset && e.dataset.testid
 """
 
 
+# The driver takes a screenshot at the window's next drawing, and a page at rest draws next when
+# something on it changes (the session's minute countdown): the shot would wait up to a minute.
+# One pixel in a corner, too faint to see (an alpha of 1/255 against itself), changes every frame
+# until STOP_DRAWING, so the window draws at once; it takes no clicks.
+KEEP_DRAWING = """
+let dot = window.__tavrenaDot;
+if (!dot) {
+  dot = document.createElement("div");
+  dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+  document.documentElement.appendChild(dot);
+  window.__tavrenaDot = dot;
+}
+let odd = false;
+const tick = () => {
+  odd = !odd;
+  dot.style.background = odd ? "rgba(0,0,0,0.004)" : "rgba(255,255,255,0.004)";
+  window.__tavrenaDrawing = requestAnimationFrame(tick);
+};
+cancelAnimationFrame(window.__tavrenaDrawing);
+tick();
+return true;
+"""
+
+STOP_DRAWING = """
+cancelAnimationFrame(window.__tavrenaDrawing);
+if (window.__tavrenaDot) window.__tavrenaDot.remove();
+delete window.__tavrenaDot;
+return true;
+"""
+
+
 class StepFailed(Exception):
     pass
 
@@ -446,7 +477,17 @@ class Driver:
         self.call("POST", f"/element/{element}/value", {"text": str(path)})
 
     def screenshot(self, path):
-        data = self.call("GET", "/screenshot", timeout=60)
+        try:
+            self.js(KEEP_DRAWING)
+        except (WebDriverError, urllib.error.URLError, OSError):
+            pass  # no page to keep drawing (a shot of a failure): the shot may take longer
+        try:
+            data = self.call("GET", "/screenshot", timeout=60)
+        finally:
+            try:
+                self.js(STOP_DRAWING)
+            except (WebDriverError, urllib.error.URLError, OSError):
+                pass
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
