@@ -1,14 +1,14 @@
 """The walk's steps of printing: the printing tab chooses the kitchen printer and switches automatic
 printing on; the accepted order's ticket prints by itself, again by hand as a reprint, and not a
-second time after a restart.
+second time after a restart: a sample ticket printed by hand after the restart is the only new job.
 """
 
 import json
-import time
 
-from walk import CUPS_OUT, PRINTER, STOP_WATCHING, Walk, tid, wait_until
+from walk import CUPS_OUT, LIVE_TIMEOUT_S, PRINTER, STOP_WATCHING, Walk, tid, wait_until
 
 TEXT_SAVED = "Saqlandi"
+TEXT_SAMPLE_SENT = f"Sinov cheki printer navbatiga yuborildi ({PRINTER})."
 
 
 class PrintingSteps(Walk):
@@ -74,6 +74,17 @@ class PrintingSteps(Walk):
             ".then(done, (e) => done({error: e}));", self.orders["first"])
         self.check("an automatic print of the printed ticket is skipped after the restart",
                    answer == {"outcome": "skipped", "reason": "alreadyPrinted"}, json.dumps(answer))
-        time.sleep(2)
-        self.check("no ticket was printed since the restart", self.print_jobs_done() == jobs,
-                   f"{self.print_jobs_done() - jobs} more job(s)")
+        # A sample ticket printed by hand goes through the page's one print queue and the kitchen
+        # queue after whatever the restart printed by itself: once it is done, so is all of that.
+        self.driver.click(tid("nav-settings"))
+        self.driver.click(tid("settings-tabs-printing"))
+        self.driver.click(tid("print-test-kitchen"))
+        wait_until("the printing tab to tell the sample's result",
+                   lambda: (self.text(tid("print-settings-status")) or "").startswith(TEXT_SAMPLE_SENT),
+                   detail=lambda: repr(self.safe(lambda: self.text(tid("print-settings-status")))))
+        wait_until("the print server to finish the sample ticket", lambda: self.print_jobs_done() > jobs,
+                   LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done)} job(s) finished")
+        self.check("no ticket was printed since the restart", self.print_jobs_done() == jobs + 1,
+                   f"{self.print_jobs_done() - jobs - 1} more job(s)")
+        text = self.wait_ticket(jobs + 1)
+        self.check("the last ticket is the sample", "SINOV CHEKI" in text, text[:200])

@@ -6,10 +6,9 @@ Downloads folder (refused while it is missing).
 import hashlib
 import os
 import subprocess
-import time
 from pathlib import Path
 
-from walk import StepFailed, Walk, tid, wait_until
+from walk import Walk, tid, wait_until
 
 REPORT_TABS = ("overview", "methods", "balance", "dishes")
 REPORT_SIZE = (1280, 800)
@@ -51,22 +50,12 @@ class ReportsSteps(Walk):
     def downloads(self):
         return Path(self.desktop.dirs["home"]) / DOWNLOADS_NAME
 
-    def settle(self):
-        """Waits a moment for the page's transitions (a tab's colour) to end; never fails."""
-        try:
-            wait_until("the transitions to end", lambda: self.driver.js(
-                "return document.getAnimations().every((a) => a.playState !== 'running'"
-                " || !(typeof CSSTransition === 'function' && a instanceof CSSTransition));"), 3)
-        except StepFailed:
-            pass
-        time.sleep(0.3)
-
     def shot_at(self, name, size=REPORT_SIZE):
         """A screenshot of the window at `size`; with `end`, also one scrolled to the end of the main area."""
         width, height = size
         self.driver.set_window_size(width, height)
         wait_until(f"the page to be {width} wide", lambda: self.driver.js("return window.innerWidth;") <= width)
-        self.settle()
+        self.wait_drawn("the report")
         return self.shot(f"{name}-{width}x{height}")
 
     def shot_end(self, name, size=REPORT_SIZE):
@@ -76,7 +65,7 @@ class ReportsSteps(Walk):
                                 "m.scrollTop = m.scrollHeight; return true;")
         if not longer:
             return
-        self.settle()
+        self.wait_drawn("the report")
         self.shot(f"{name}-{size[0]}x{size[1]}-end")
         self.driver.js("document.getElementById('main').scrollTop = 0;")
 

@@ -90,6 +90,66 @@ return `${name(hit)}, box ${Math.round(r.width)}x${Math.round(r.height)}, print 
 """
 
 
+# Calls back, once the page has drawn what it had to do before the call (two frames: a new size or
+# a scroll laid out and painted) and the pictures in view are decoded and drawn (a frame more), with
+# what in the view still changes: the pictures not loaded, and the running animations and
+# transitions that end by themselves. One that runs for as long as something loads (a spinner) is
+# no part of it: the step waits for what it loads.
+STILL_DRAWING = """
+const done = arguments[arguments.length - 1];
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+const inView = (e) => {
+  const r = e.getBoundingClientRect();
+  return r.width > 0 && r.height > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
+};
+const name = (e) => e ? e.tagName.toLowerCase() + (e.dataset && e.dataset.testid ? "[" + e.dataset.testid + "]" : "") : "?";
+(async () => {
+  await frame();
+  await frame();
+  const pictures = Array.from(document.images).filter(inView);
+  await Promise.all(pictures.map((i) => i.decode().catch(() => {})));
+  await frame();
+  const loading = pictures.filter((i) => i.isConnected && !(i.complete && i.naturalWidth > 0))
+    .map((i) => `the picture ${i.alt || i.src.slice(0, 60)}`);
+  const moving = document.getAnimations()
+    .filter((a) => a.playState === "running" && a.effect && Number.isFinite(a.effect.getComputedTiming().endTime))
+    .map((a) => `${a.transitionProperty || a.animationName || "an animation"} on ${name(a.effect.target)}`);
+  return loading.concat(moving);
+})().then(done, (e) => done([`<${e}>`]));
+"""
+
+
+# The driver takes a screenshot at the window's next drawing, and a page at rest draws next when
+# something on it changes (the session's minute countdown): the shot would wait up to a minute.
+# One pixel in a corner, too faint to see (an alpha of 1/255 against itself), changes every frame
+# until STOP_DRAWING, so the window draws at once; it takes no clicks.
+KEEP_DRAWING = """
+let dot = window.__tavrenaDot;
+if (!dot) {
+  dot = document.createElement("div");
+  dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+  document.documentElement.appendChild(dot);
+  window.__tavrenaDot = dot;
+}
+let odd = false;
+const tick = () => {
+  odd = !odd;
+  dot.style.background = odd ? "rgba(0,0,0,0.004)" : "rgba(255,255,255,0.004)";
+  window.__tavrenaDrawing = requestAnimationFrame(tick);
+};
+cancelAnimationFrame(window.__tavrenaDrawing);
+tick();
+return true;
+"""
+
+STOP_DRAWING = """
+cancelAnimationFrame(window.__tavrenaDrawing);
+if (window.__tavrenaDot) window.__tavrenaDot.remove();
+delete window.__tavrenaDot;
+return true;
+"""
+
+
 class StepFailed(Exception):
     pass
 
@@ -417,7 +477,17 @@ class Driver:
         self.call("POST", f"/element/{element}/value", {"text": str(path)})
 
     def screenshot(self, path):
-        data = self.call("GET", "/screenshot", timeout=60)
+        try:
+            self.js(KEEP_DRAWING)
+        except (WebDriverError, urllib.error.URLError, OSError):
+            pass  # no page to keep drawing (a shot of a failure): the shot may take longer
+        try:
+            data = self.call("GET", "/screenshot", timeout=60)
+        finally:
+            try:
+                self.js(STOP_DRAWING)
+            except (WebDriverError, urllib.error.URLError, OSError):
+                pass
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
@@ -475,6 +545,17 @@ class Walk:
 
     def wait_absent(self, css, what=None, timeout=UI_TIMEOUT_S):
         wait_until(what or f"{css} gone", lambda: not self.present(css), timeout)
+
+    def wait_drawn(self, what):
+        """Waits until the view is drawn as it stands: laid out at its size, its pictures in, nothing
+        in it on its way (a transition, an opening animation). StepFailed, with what still changes,
+        after the time-out."""
+        changing = []
+
+        def drawn():
+            changing[:] = self.driver.js_async(STILL_DRAWING)
+            return not changing
+        wait_until(f"{what} to be drawn", drawn, detail=lambda: "still changing: " + ", ".join(changing))
 
     def wait_text(self, css, expected, timeout=UI_TIMEOUT_S, what=None):
         wait_until(what or f"{css} reads {expected!r}", lambda: self.text(css) == expected, timeout,
@@ -586,7 +667,7 @@ class Walk:
         for width, height in WINDOW_SIZES:
             self.driver.set_window_size(width, height)
             wait_until(f"the page to be {width} wide", lambda: self.driver.js("return window.innerWidth;") <= width)
-            time.sleep(0.4)  # the layout and the photos settle
+            self.wait_drawn(f"the window at {width}x{height}")
             self.shot(f"{name}-{width}x{height}")
         self.driver.set_window_size(*WINDOW_SIZES[0])
 
