@@ -240,9 +240,20 @@ std::unique_ptr<Client> Client::build(ClientConfig config) {
 
 namespace {
 
+// How long the transfer's wait may last before the caller's idle check must run again: until
+// the moment it names, or a second when it names none. libcurl ends the wait sooner for the
+// transfer's own timeouts and for arriving bytes.
+int poll_timeout_ms(const Request& request) {
+  using namespace std::chrono;
+  if (!request.next_check) return 1000;
+  const auto left = duration_cast<milliseconds>(request.next_check() - steady_clock::now()).count();
+  // Never a busy loop past the moment, nor a wait longer than a day.
+  return static_cast<int>(std::clamp<std::int64_t>(left + 1, 10, 24 * 3600 * 1000));
+}
+
 // Runs one transfer to its end. A cancellation wakes the transfer's wait at once, so a stop
-// never waits for the next progress call; the wait still ends each second for the caller's
-// idle checks.
+// never waits for the next progress call; the wait still ends for the caller's idle checks
+// (each second, or at the moment the request names).
 CURLcode run_transfer(CURL* h, const Request& request) {
   CURLM* m = curl_multi_init();
   if (m == nullptr) return CURLE_OUT_OF_MEMORY;
@@ -261,7 +272,7 @@ CURLcode run_transfer(CURL* h, const Request& request) {
       break;
     }
     if (running == 0) break;
-    if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+    if (curl_multi_poll(m, nullptr, 0, poll_timeout_ms(request), nullptr) != CURLM_OK) {
       rc = CURLE_FAILED_INIT;
       break;
     }

@@ -65,6 +65,10 @@ struct Request {
   // Polled about once a second while the transfer runs; answering true ends it (for
   // idle limits of streams).
   std::function<bool()> should_abort;
+  // When set, the moment `should_abort` may next answer true: between arrivals the transfer
+  // then waits until that moment instead of looking each second, so a quiet stream does not
+  // wake its thread in between.
+  std::function<std::chrono::steady_clock::time_point()> next_check;
 };
 
 struct Response {

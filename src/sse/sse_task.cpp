@@ -93,6 +93,7 @@ Attempt read_stream(EventSink& sink, ApiClient& api, LiveTasks& live, const Canc
     }
     return false;
   };
+  req.next_check = [&] { return Clock::time_point(Clock::duration(last_chunk.load())) + timings.idle_limit; };
   req.error_body_cap = kErrorBodyCap;
 
   a.outcome = api.http().perform(req);

@@ -547,6 +547,64 @@ TEST(HttpClient, ACancelWakesAStalledTransferAtOnce) {
   }
 }
 
+TEST(HttpClient, AQuietStreamIsLookedAtWhenItsCheckIsDueNotEachSecond) {
+  // An open stream that falls quiet after its first bytes: with the moment of its next idle
+  // check named, the transfer waits until then (or a cancel) and does not wake each second.
+  // The second part: a check that falls due ends the stream.
+  TestServer server;
+  server.routes().Get("/quiet", [&server](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/event-stream", [&server](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(": open\n\n", 8);
+      server.hold();
+      sink.done();
+      return true;
+    });
+  });
+  server.start();
+  auto client = platform_client();
+  for (const bool due : {false, true}) {
+    Request r = get(server.url("/quiet"));
+    r.timeout = 30s;
+    CancelToken token;
+    r.cancel = token;
+    std::atomic<bool> open{false};
+    std::atomic<int> looks{0};
+    std::atomic<std::chrono::steady_clock::rep> opened_at{0};
+    r.on_chunk = [&](std::string_view) {
+      opened_at.store(std::chrono::steady_clock::now().time_since_epoch().count());
+      open.store(true);
+      return true;
+    };
+    const auto check_at = [&] {
+      const std::chrono::steady_clock::time_point opened{std::chrono::steady_clock::duration(opened_at.load())};
+      return opened + (due ? std::chrono::steady_clock::duration(300ms) : std::chrono::steady_clock::duration(1h));
+    };
+    r.should_abort = [&] {
+      if (!open.load()) return false;
+      // The looks while the first bytes are taken in do not count.
+      const std::chrono::steady_clock::time_point opened{std::chrono::steady_clock::duration(opened_at.load())};
+      if (std::chrono::steady_clock::now() - opened > 500ms) ++looks;
+      return std::chrono::steady_clock::now() >= check_at();
+    };
+    r.next_check = [&] { return open.load() ? check_at() : std::chrono::steady_clock::now() + 1h; };
+    std::thread canceller([&] {
+      while (!open.load() && !token.cancelled()) std::this_thread::sleep_for(1ms);
+      token.sleep_for(3500ms);
+      token.cancel();
+    });
+    const auto outcome = client->perform(r);
+    token.cancel();
+    canceller.join();
+    if (due) {
+      const Response& res = response_of(outcome);
+      EXPECT_TRUE(res.body_error) << "the due check ended the stream";
+    } else {
+      EXPECT_TRUE(std::holds_alternative<Cancelled>(outcome));
+      EXPECT_LE(looks.load(), 1) << "the quiet stream was looked at each second";
+    }
+  }
+}
+
 TEST(HttpClient, AlreadyCancelledTokenSendsNothingUseful) {
   TestServer server;
   server.routes().Get("/x",

@@ -1,3 +1,4 @@
+import "./installImmediate";
 import { mountRoot } from "./Root";
 import "./index.css";
 
