@@ -51,16 +51,7 @@ bool PlatformDouble::running() const { return impl_->server.running(); }
 int PlatformDouble::port() const { return impl_->server.port(); }
 std::string PlatformDouble::origin() const { return impl_->server.origin(); }
 
-void PlatformDouble::add_account(Account account) { impl_->sessions.add_account(std::move(account)); }
-bool PlatformDouble::remove_account(const std::string& login) { return impl_->sessions.remove_account(login); }
-std::vector<Account> PlatformDouble::accounts() const { return impl_->sessions.accounts(); }
-std::string PlatformDouble::issue_session(const std::string& login) { return impl_->sessions.issue(login); }
-void PlatformDouble::revoke_session(const std::string& token) { impl_->sessions.revoke(token); }
-void PlatformDouble::revoke_all_sessions() { impl_->sessions.revoke_all(); }
-std::size_t PlatformDouble::session_count() const { return impl_->sessions.count(); }
-void PlatformDouble::set_session_max_age(std::optional<std::chrono::seconds> max_age) {
-  impl_->sessions.set_max_age(max_age);
-}
+Sessions& PlatformDouble::sessions() { return impl_->sessions; }
 
 void PlatformDouble::set_restaurant_state(Json state) { impl_->restaurant.set_state(std::move(state)); }
 void PlatformDouble::patch_restaurant_state(const Json& changes) { impl_->restaurant.patch_state(changes); }

@@ -25,6 +25,7 @@
 
 namespace tavrena::testing {
 
+class Sessions;
 class MenuPlatform;
 class Administration;
 class FinanceRoutes;
@@ -178,16 +179,9 @@ class PlatformDouble {
   int port() const;            // 0 before start()
   std::string origin() const;  // "http://127.0.0.1:<port>"
 
-  // --- Accounts and sessions -------------------------------------------------------------
-  void add_account(Account account);  // replaces the account with the same login
-  bool remove_account(const std::string& login);
-  std::vector<Account> accounts() const;
-  // A session for the account as a login would issue it; answers the cookie value.
-  std::string issue_session(const std::string& login);
-  void revoke_session(const std::string& token);
-  void revoke_all_sessions();
-  std::size_t session_count() const;  // sessions that are still valid
-  void set_session_max_age(std::optional<std::chrono::seconds> max_age);
+  // --- Sign-in ----------------------------------------------------------------------------
+  // The accounts and the sessions they were issued (session_routes.hpp).
+  Sessions& sessions();
 
   // --- Restaurant -------------------------------------------------------------------------
   // The profile, tariff, journal and staff routes (admin_routes.hpp).

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "session_routes.hpp"
 
 namespace {
 
@@ -131,14 +132,14 @@ TEST_F(PlatformDoubleTest, LoginAnswersTheUserAndSetsTheSessionCookie) {
   EXPECT_EQ(body["user"], Json::parse(R"({"id":"usr_dilnoza_k","role":"RESTAURANT_ADMIN",
                 "fullName":"Dilnoza Karimova","phone":"+998 90 123 45 67",
                 "restaurantId":"rst_lavash_chilonzor","restaurantRole":"MANAGER"})"));
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 }
 
 TEST_F(PlatformDoubleTest, EachLoginIssuesItsOwnSession) {
   const auto first = sign_in();
   const auto second = sign_in();
   EXPECT_NE(first, second);
-  EXPECT_EQ(platform_->session_count(), 2u);
+  EXPECT_EQ(platform_->sessions().count(), 2u);
 }
 
 TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
@@ -148,7 +149,7 @@ TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
   EXPECT_EQ(Json::parse(res->body),
             Json::parse(R"({"error":"Login yoki parol noto'g'ri.","code":"INVALID_CREDENTIALS"})"));
   EXPECT_FALSE(res->has_header("Set-Cookie"));
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
@@ -162,7 +163,7 @@ TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
   odd.id = "usr_odd";
   odd.role = "CUSTOMER";
   odd.extra = {{"restaurantRole", "manager"}, {"avatar", {{"url", "x"}}}};
-  platform_->add_account(odd);
+  platform_->sessions().add_account(odd);
   res = client_->Post("/api/auth/login", R"({"login":"odd","password":"x"})", "application/json");
   ASSERT_TRUE(res);
   const auto user = Json::parse(res->body)["user"];
@@ -191,7 +192,7 @@ TEST_F(PlatformDoubleTest, MeNeedsAValidSessionCookie) {
 }
 
 TEST_F(PlatformDoubleTest, SessionsEndAfterTheirMaxAge) {
-  platform_->set_session_max_age(std::chrono::seconds(1));
+  platform_->sessions().set_max_age(std::chrono::seconds(1));
   const auto cookie = sign_in();
   auto res = client_->Get("/api/auth/me", with_cookie(cookie));
   ASSERT_TRUE(res);
@@ -203,7 +204,7 @@ TEST_F(PlatformDoubleTest, SessionsEndAfterTheirMaxAge) {
 }
 
 TEST_F(PlatformDoubleTest, WithoutMaxAgeTheCookieHasNone) {
-  platform_->set_session_max_age(std::nullopt);
+  platform_->sessions().set_max_age(std::nullopt);
   auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Set-Cookie").find("Max-Age"), std::string::npos);
@@ -215,7 +216,7 @@ TEST_F(PlatformDoubleTest, LogoutRevokesTheSession) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"ok":true})"));
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
   res = client_->Get("/api/auth/me", with_cookie(cookie));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 401);
@@ -306,7 +307,7 @@ TEST_F(PlatformDoubleTest, ScriptedStatusWithHeadersIsOneShotByDefault) {
   EXPECT_EQ(res->status, 429);
   EXPECT_EQ(res->get_header_value("Retry-After"), "30");
   EXPECT_EQ(Json::parse(res->body)["error"], "Juda ko'p urinish.");
-  EXPECT_EQ(platform_->session_count(), 0u);  // not carried out
+  EXPECT_EQ(platform_->sessions().count(), 0u);  // not carried out
 
   res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   ASSERT_TRUE(res);
@@ -343,7 +344,7 @@ TEST_F(PlatformDoubleTest, AppliedFaultKeepsTheRealHeadersBeneathItsOwn) {
   EXPECT_EQ(res->status, 500);
   EXPECT_EQ(res->get_header_value("X-Trace"), "1");
   EXPECT_EQ(res->get_header_value("Set-Cookie").rfind("qorn_staff=", 0), 0u);
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 }
 
 TEST_F(PlatformDoubleTest, ScriptedSetCookieReplacesTheRealOne) {
@@ -382,7 +383,7 @@ TEST_F(PlatformDoubleTest, DropClosesWithoutAnswerAndChangesNothing) {
                             "application/json\r\nContent-Length: " +
                                 std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody);
   EXPECT_EQ(reply.received, 0u);
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
   EXPECT_EQ(platform_->journal().back().fault, "drop");
 
   platform_->script("POST", "/api/auth/login", Fault::drop());
@@ -394,7 +395,7 @@ TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
   platform_->script("POST", "/api/auth/login", Fault::apply_then_drop());
   auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   EXPECT_FALSE(res);
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 
   const auto cookie = sign_in();
   const auto id = platform_->orders().front()["id"].get<std::string>();
@@ -422,7 +423,7 @@ TEST_F(PlatformDoubleTest, TruncatedAnswerAnnouncesMoreThanItSends) {
   EXPECT_GT(announced, 100u);
   EXPECT_EQ(reply.body.size(), announced / 2);
   EXPECT_TRUE(Json::parse(reply.body, nullptr, false).is_discarded());
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 
   platform_->script("GET", "/api/auth/me", Fault::truncated(200, R"({"user":null})"));
   auto res = client_->Get("/api/auth/me");

@@ -15,6 +15,7 @@
 #include "desk_fixture.hpp"
 #include "log_capture.hpp"
 #include "platform/process/fake_handover.hpp"
+#include "session_routes.hpp"
 #include "signer.hpp"
 #include "updater/update_file_checks.hpp"
 
@@ -56,7 +57,7 @@ class UpdaterTest : public DeskFixture {
  protected:
   void SetUp() override {
     start_platform(/*seeded=*/false);
-    for (auto& a : demo::accounts()) platform_.add_account(a);
+    for (auto& a : demo::accounts()) platform_.sessions().add_account(a);
     platform_.set_restaurant_state(demo::restaurant_state(Clock::now()));
     program_ = program_dir_ / "Tavrena-Restaurant";
     write_file(program_, old_program_);

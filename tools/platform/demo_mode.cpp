@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena::platform_program {
 
@@ -96,7 +97,7 @@ const char* role_of(const testing::Account& account) {
 void run_demo(PlatformDouble& platform, const StopSignal& stop) {
   std::printf("Tavrena demo platform at %s\n", platform.origin().c_str());
   std::printf("restaurant: %s (%s)\n", demo::kRestaurantName, demo::kRestaurantId);
-  for (const auto& account : platform.accounts()) {
+  for (const auto& account : platform.sessions().accounts()) {
     std::printf("%s: login %s, password %s (%s)\n", role_of(account), account.login.c_str(), account.password.c_str(),
                 account.full_name.c_str());
   }

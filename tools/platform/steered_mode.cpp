@@ -19,6 +19,7 @@
 #include "demo_data.hpp"
 #include "finance_routes.hpp"
 #include "menu_routes.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena::platform_program {
 
@@ -133,11 +134,11 @@ class Desk {
       return answer(Json::object());
     }
     if (name == "revoke-sessions") {
-      const auto valid = platform_.session_count();
-      platform_.revoke_all_sessions();
+      const auto valid = platform_.sessions().count();
+      platform_.sessions().revoke_all();
       return answer(Json{{"revoked", valid}});
     }
-    if (name == "sessions") return answer(Json{{"valid", platform_.session_count()}});
+    if (name == "sessions") return answer(Json{{"valid", platform_.sessions().count()}});
     if (name == "get-order") {
       auto order = platform_.order(arg(1));
       return answer(Json{{"order", order ? *order : Json(nullptr)}});
