@@ -21,6 +21,9 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "event_routes.hpp"
+#include "order_routes.hpp"
+#include "restaurant_routes.hpp"
 #include "session_routes.hpp"
 
 namespace {
@@ -252,7 +255,7 @@ TEST_F(PlatformDoubleTest, StateCarriesAStrongEtagAndAnswers304ToIt) {
   ASSERT_FALSE(etag.empty());
   EXPECT_EQ(etag.front(), '"');
   EXPECT_EQ(etag.rfind("W/", 0), std::string::npos);
-  EXPECT_EQ(etag, platform_->restaurant_state_etag());
+  EXPECT_EQ(etag, platform_->restaurant().state_etag());
 
   auto headers = with_cookie(cookie);
   headers.emplace("If-None-Match", etag);
@@ -262,7 +265,7 @@ TEST_F(PlatformDoubleTest, StateCarriesAStrongEtagAndAnswers304ToIt) {
   EXPECT_TRUE(res->body.empty());
   EXPECT_EQ(res->get_header_value("ETag"), etag);
 
-  platform_->patch_restaurant_state({{"openState", "PAUSED"}});
+  platform_->restaurant().patch_state({{"openState", "PAUSED"}});
   res = client_->Get("/api/restaurant/state", headers);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -398,12 +401,12 @@ TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
   EXPECT_EQ(platform_->sessions().count(), 1u);
 
   const auto cookie = sign_in();
-  const auto id = platform_->orders().front()["id"].get<std::string>();
-  ASSERT_EQ(platform_->order(id).value()["status"], "PENDING");
+  const auto id = platform_->orders().all().front()["id"].get<std::string>();
+  ASSERT_EQ(platform_->orders().get(id).value()["status"], "PENDING");
   platform_->script("PATCH", "/api/orders/", Fault::apply_then_drop());
   res = client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})", "application/json");
   EXPECT_FALSE(res);
-  EXPECT_EQ(platform_->order(id).value()["status"], "CONFIRMED");
+  EXPECT_EQ(platform_->orders().get(id).value()["status"], "CONFIRMED");
 
   // The connection after it is served normally.
   res = client_->Get("/api/orders/" + id, with_cookie(cookie));
@@ -530,7 +533,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
     for (const auto& order : page["orders"]) ids.insert(order["id"].get<std::string>());
     ++pages;
   }
-  EXPECT_EQ(ids.size(), platform_->orders().size());
+  EXPECT_EQ(ids.size(), platform_->orders().all().size());
   EXPECT_EQ(pages, 2u);
 
   res = client_->Get("/api/orders?timeline=0&before=abc", with_cookie(cookie));
@@ -539,7 +542,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
 
   // A new order changes the list and its ETag.
   demo::OrderFactory factory;
-  platform_->add_order(factory.pending_order(Clock::now()));
+  platform_->orders().add(factory.pending_order(Clock::now()));
   res = client_->Get("/api/orders?timeline=0", headers);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -548,7 +551,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
 
 TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
   const auto cookie = sign_in();
-  const auto id = platform_->orders().front()["id"].get<std::string>();
+  const auto id = platform_->orders().all().front()["id"].get<std::string>();
   auto patch = [&](const std::string& body) {
     return client_->Patch("/api/orders/" + id, with_cookie(cookie), body, "application/json");
   };
@@ -575,7 +578,7 @@ TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
 
   // The order waiting for a courier can have the search restarted.
   std::string waiting;
-  for (const auto& o : platform_->orders()) {
+  for (const auto& o : platform_->orders().all()) {
     if (o["status"] == "NO_COURIER") waiting = o["id"];
   }
   ASSERT_FALSE(waiting.empty());
@@ -636,14 +639,14 @@ TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) 
   Json order = factory.pending_order(Clock::now());
   const std::string id = order["id"];
   const std::int64_t total = order["total"], base = number(order["subtotal"]) - number(order["discount"]);
-  platform_->add_order(order);
+  platform_->orders().add(order);
   Figures after = figures();
   EXPECT_EQ(number(after.report["report"]["totals"]["orders"]), number(totals["orders"]) + 1);
   EXPECT_EQ(number(after.report["report"]["totals"]["active"]), number(totals["active"]) + 1);
   EXPECT_EQ(after.report["report"]["totals"]["orders"], after.summary["summary"]["todayOrders"]);
 
   const std::string at = tavrena::testing::rfc3339(Clock::now());
-  ASSERT_TRUE(platform_->update_order(id, [&](Json& o) {
+  ASSERT_TRUE(platform_->orders().update(id, [&](Json& o) {
     o["status"] = "DELIVERED";
     o["deliveredAt"] = at;
   }));
@@ -693,13 +696,13 @@ TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
                         return true;
                       });
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
-  platform_->push_refresh("order");
-  platform_->push_raw("event: refresh\r\ndata: {\"type\":\"refresh\"\r\n\r\n");
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
+  platform_->events().push_refresh("order");
+  platform_->events().push_raw("event: refresh\r\ndata: {\"type\":\"refresh\"\r\n\r\n");
   auto order = demo::OrderFactory().pending_order(Clock::now());
-  platform_->add_order(order);  // also nudges
+  platform_->orders().add(order);  // also nudges
   std::this_thread::sleep_for(300ms);
-  platform_->end_streams();
+  platform_->events().end_streams();
   auto result = reader.get();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
@@ -709,7 +712,7 @@ TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
   EXPECT_NE(received.find("event: refresh\nid: "), std::string::npos);
   EXPECT_NE(received.find(R"(data: {"type":"refresh","reason":"order","offer":null,"at":")"), std::string::npos);
   EXPECT_NE(received.find("data: {\"type\":\"refresh\"\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(platform_->open_streams(), 0u);
+  EXPECT_EQ(platform_->events().open_streams(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
@@ -717,7 +720,7 @@ TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
   options.stream_heartbeat = 100ms;
   options.stream_max_duration = 700ms;
   start(options);
-  platform_->set_stream_preamble({"retry: 1000\n\n"});
+  platform_->events().set_preamble({"retry: 1000\n\n"});
   const auto cookie = sign_in();
   std::string received;
   httplib::Client stream(platform_->origin());
@@ -727,7 +730,7 @@ TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
   });
   ASSERT_TRUE(result);
   EXPECT_EQ(received.rfind("retry: 1000\n\n: ping\n\n", 0), 0u) << received;
-  EXPECT_EQ(platform_->open_streams(), 0u);
+  EXPECT_EQ(platform_->events().open_streams(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
@@ -736,8 +739,8 @@ TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
     httplib::Client stream(platform_->origin());
     return stream.Get("/api/events", {{"Cookie", cookie}}, [](const char*, std::size_t) { return true; });
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
-  platform_->end_streams(false);
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
+  platform_->events().end_streams(false);
   EXPECT_FALSE(reader.get());  // no closing chunk: the client sees a broken stream
 }
 
@@ -769,7 +772,7 @@ TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {
     other.set_read_timeout(30, 0);
     return other.Get("/api/auth/me");
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
   ASSERT_TRUE(platform_->wait_for_request([](const RecordedRequest& r) { return r.path == "/api/auth/me"; }, 5s));
   const auto begin = std::chrono::steady_clock::now();
   platform_->stop();

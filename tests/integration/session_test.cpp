@@ -10,6 +10,7 @@
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
 #include "platform/secrets/session_store.hpp"
+#include "restaurant_routes.hpp"
 #include "session_routes.hpp"
 
 namespace tavrena {
@@ -143,7 +144,7 @@ TEST_F(SessionRoad, AccountsThatAreNotARestaurantAreRefusedAndLoggedOut) {
 }
 
 TEST_F(SessionRoad, SwitchedOffRestaurantIsRefused) {
-  platform_.patch_restaurant_state({{"status", "active"}});
+  platform_.restaurant().patch_state({{"status", "active"}});
   auto answer = login();
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "restaurantSwitchedOff");
@@ -286,7 +287,7 @@ TEST_F(SessionRoad, SetCookieVariants) {
     store_->save_stored_session(keep);
     platform_.script(
         "GET", "/api/restaurant/state",
-        Fault::respond(200, {{"state", platform_.restaurant_state()}}).with_header("Set-Cookie", c.header));
+        Fault::respond(200, {{"state", platform_.restaurant().state()}}).with_header("Set-Cookie", c.header));
     app_->call("get_restaurant_state");
     auto s = stored();
     EXPECT_EQ(s.has_value(), c.kept) << c.header;
@@ -403,7 +404,7 @@ TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {
   quiet_login();
   platform_.clear_journal();
   platform_.script("GET", "/api/restaurant/state",
-                   Fault::respond(200, {{"state", platform_.restaurant_state()}})
+                   Fault::respond(200, {{"state", platform_.restaurant().state()}})
                        .with_header("Set-Cookie", "qorn_staff=late; Max-Age=3600")
                        .after(600ms));
   auto pending = std::async(std::launch::async, [&] { return app_->call("get_restaurant_state"); });
