@@ -39,6 +39,7 @@
 
 #include "demo_data.hpp"
 #include "platform_double.hpp"
+#include "session_routes.hpp"
 
 extern char** environ;
 
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
     auto login = app.call(
         "login", {{"login", tavrena::testing::demo::kManagerLogin}, {"password", tavrena::testing::demo::kPassword}});
     if (!login.contains("answer")) fail("sign-in failed: " + login.dump());
-    const std::string cookie = platform.issue_session(tavrena::testing::demo::kManagerLogin);
+    const std::string cookie = platform.sessions().issue(tavrena::testing::demo::kManagerLogin);
     // The program as it stands signed in, its live desk running: what an export adds is measured
     // from here (the allocator may keep a freed body for the next one, so each run's own start
     // would hide it).

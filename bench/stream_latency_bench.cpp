@@ -23,7 +23,9 @@
 
 #include "app/headless.hpp"
 #include "demo_data.hpp"
+#include "event_routes.hpp"
 #include "http/http_client.hpp"
+#include "order_routes.hpp"
 #include "platform/secrets/session_store.hpp"
 #include "platform_double.hpp"
 
@@ -107,7 +109,7 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
 
   auto answer = app->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
   if (!answer.contains("answer")) fail(std::string(label) + ": sign-in failed: " + answer.dump());
-  if (!platform.wait_for_streams(1, 10s)) fail(std::string(label) + ": no live-events stream opened");
+  if (!platform.events().wait_for_streams(1, 10s)) fail(std::string(label) + ": no live-events stream opened");
   if (!app->shell().wait_for("orders:page", 10s)) fail(std::string(label) + ": no first order list");
   std::this_thread::sleep_for(1s);  // the start-up's own refreshes are over
 
@@ -118,7 +120,7 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
     const std::string id = order["id"];
     clock.expect(id);
     const auto sent = Steady::now();
-    platform.add_order(order);  // the double sends its "refresh" frame
+    platform.orders().add(order);  // the double sends its "refresh" frame
     const auto seen = clock.wait(10s);
     if (!seen) fail(std::string(label) + ": no orders:new for order " + id);
     ms.push_back(std::chrono::duration<double, std::milli>(*seen - sent).count());

@@ -6,6 +6,8 @@
 #include "base/build_config.hpp"
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "live/event_names.hpp"
+#include "ring/event_names.hpp"
 
 namespace tavrena {
 
@@ -61,6 +63,14 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   return std::nullopt;
 }
 
+void add_event_hooks(AppEventSink& events) {
+  events.on_event(live_events::kOrdersNew,
+                  [](AppEventSink& sink, const nlohmann::ordered_json&) { sink.request_attention(); });
+  events.on_event(ring_events::kAlertRing, [](AppEventSink& sink, const nlohmann::ordered_json& payload) {
+    if (nothing_waits(payload)) sink.close_order_notifications();
+  });
+}
+
 void register_session_parts(const commands::Parts& parts) {
   SessionLife& life = parts.get<SessionLife>();
   life.on_end([desk = parts.shared<LiveDesk>(), ring = parts.shared<Ring>(), images = parts.shared<ImageCache>(),
@@ -103,6 +113,7 @@ std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool de
                                           const platform::Services& services) {
   commands::Parts parts;
   auto events = std::make_shared<AppEventSink>();
+  add_event_hooks(*events);
   auto live = std::make_shared<LiveTasks>();
   auto ring = std::make_shared<Ring>(events, services.sound);
   auto session = std::make_shared<SessionSlot>();

@@ -43,6 +43,10 @@ namespace tavrena {
 std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
                                           const platform::Services& services);
 
+// What two areas' events do beside reaching the window: a new order asks for the user's
+// attention, and the ring with no order waiting any more closes the order notifications.
+void add_event_hooks(AppEventSink& events);
+
 // Completes the parts `build_core` made with the chosen `services` (every one of them set),
 // creates the main window, reads the preference files from `config_dir` (none: defaults) and
 // registers the rest in their order. Answers the error text when set-up cannot finish; what

@@ -12,16 +12,6 @@ namespace {
 
 auto log_events() { return logger("events"); }
 
-// The "waiting" of an "alert:ring" payload is the number 0.
-bool nothing_waits(const nlohmann::ordered_json& payload) {
-  if (!payload.is_object()) return false;
-  auto it = payload.find("waiting");
-  if (it == payload.end()) return false;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>() == 0;
-  return false;
-}
-
 bool should_notify(const platform::Shell& shell) {
   if (!shell.main_window_exists()) return false;
   return shell.main_window_minimized() || !shell.main_window_focused();
@@ -95,19 +85,38 @@ void AppEventSink::emit_event(std::string_view name, const nlohmann::ordered_jso
     log_events()->warn("event {} not serialisable: {}", name, err);
     return;
   }
-  if (name == "alert:ring" && nothing_waits(payload)) {
-    std::shared_ptr<Toaster> toaster;
-    {
-      std::lock_guard lock(toaster_mu_);
-      toaster = toaster_;
-    }
-    // Never waits: the notifier closes them on its own thread.
-    if (toaster) toaster->clear_order_toasts();
+  {
+    std::lock_guard lock(app_mu_);
+    if (shell_ != nullptr) shell_->emit(name, std::move(*text));
   }
+  std::vector<EventHook> hooks;
+  {
+    std::lock_guard lock(hooks_mu_);
+    for (const auto& [hook_name, hook] : hooks_) {
+      if (hook_name == name) hooks.push_back(hook);
+    }
+  }
+  for (const auto& hook : hooks) hook(*this, payload);
+}
+
+void AppEventSink::on_event(std::string_view name, EventHook hook) {
+  std::lock_guard lock(hooks_mu_);
+  hooks_.emplace_back(std::string(name), std::move(hook));
+}
+
+void AppEventSink::request_attention() {
   std::lock_guard lock(app_mu_);
-  if (shell_ == nullptr) return;
-  shell_->emit(name, std::move(*text));
-  if (name == "orders:new" && should_notify(*shell_)) shell_->request_attention();
+  if (shell_ != nullptr && should_notify(*shell_)) shell_->request_attention();
+}
+
+void AppEventSink::close_order_notifications() {
+  std::shared_ptr<Toaster> toaster;
+  {
+    std::lock_guard lock(toaster_mu_);
+    toaster = toaster_;
+  }
+  // Never waits: the notifier closes them on its own thread.
+  if (toaster) toaster->clear_order_toasts();
 }
 
 void AppEventSink::notify_new_orders(std::vector<NewOrderNote> orders) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,10 +48,15 @@ void on_toast_activated(platform::Shell& shell, std::string_view launch);
 
 // The application's sink: drops events until set-up hands it the shell.
 //
-// Each field has a lock of its own and no two are held together. The ring emits "alert:ring"
-// while it holds its own lock, so nothing here ever calls into the ring.
+// Each field has a lock of its own and no two are held together. An area may emit while it
+// holds its own lock (the ring does), so nothing here, the hooks included, ever calls into an
+// area.
 class AppEventSink : public EventSink {
  public:
+  // What an event does beside reaching the window; runs on the emitting thread with no lock of
+  // the sink held.
+  using EventHook = std::function<void(AppEventSink& sink, const nlohmann::ordered_json& payload)>;
+
   // The memory of announced orders holds at most this many ids; the oldest are forgotten.
   static constexpr std::size_t kAnnouncedLimit = 512;
 
@@ -60,10 +66,15 @@ class AppEventSink : public EventSink {
   void set_declared_events(std::function<bool(std::string_view)> declared);
   void set_toaster(std::shared_ptr<Toaster> toaster);
 
-  // Sends the event to the window. "orders:new" also asks for the user's attention while the
-  // window is minimized or not focused; "alert:ring" with nothing waiting any more closes the
-  // order notifications.
+  // Adds a hook to every event of that name (the composition's, before events flow).
+  void on_event(std::string_view name, EventHook hook);
+  // Sends the event to the window, then runs the hooks of its name (also before set-up, when
+  // it reaches no window).
   void emit_event(std::string_view name, const nlohmann::ordered_json& payload) override;
+  // Asks for the user's attention while the window is minimized or not focused.
+  void request_attention();
+  // Closes the order notifications; never waits.
+  void close_order_notifications();
   // Orders not announced before get notifications while the window is minimized or not
   // focused; the ids are remembered for the whole run either way.
   void notify_new_orders(std::vector<NewOrderNote> orders) override;
@@ -85,6 +96,8 @@ class AppEventSink : public EventSink {
   mutable std::mutex app_mu_;
   platform::Shell* shell_ = nullptr;
   std::function<bool(std::string_view)> declared_;
+  mutable std::mutex hooks_mu_;
+  std::vector<std::pair<std::string, EventHook>> hooks_;
   mutable std::mutex toaster_mu_;
   std::shared_ptr<Toaster> toaster_;
   std::mutex announced_mu_;

@@ -27,6 +27,15 @@ nlohmann::ordered_json ring_state_json(const RingState& state) {
   return out;
 }
 
+bool nothing_waits(const nlohmann::ordered_json& ring_payload) {
+  if (!ring_payload.is_object()) return false;
+  auto it = ring_payload.find("waiting");
+  if (it == ring_payload.end()) return false;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 0;
+  if (it->is_number_integer()) return it->get<std::int64_t>() == 0;
+  return false;
+}
+
 void remember_handled_order(HandledOrders& handled, const std::string& id) {
   if (!handled.ids.insert(id).second) return;
   handled.queue.push_back(id);

@@ -37,6 +37,9 @@ struct RingState {
   bool enabled = true;        // the sound switch
 };
 nlohmann::ordered_json ring_state_json(const RingState& state);
+// Whether an "alert:ring" payload says that no order waits any more: its "waiting" is the
+// number 0.
+bool nothing_waits(const nlohmann::ordered_json& ring_payload);
 
 // The payload of "alert:sound": {"audible": bool, "reason": null | "noServer" | "noDevice" |
 // "failed"}.

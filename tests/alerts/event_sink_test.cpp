@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alert_test_support.hpp"
+#include "app/setup.hpp"
 #include "events/event_sink.hpp"
 #include "platform/notify/fake_notifier.hpp"
 #include "ring/ring.hpp"
@@ -36,7 +37,7 @@ std::vector<NewOrderNote> notes(int n, const std::string& prefix = "o") {
 
 nlohmann::ordered_json ring(std::uint32_t waiting) { return ring_state_json(RingState{waiting > 0, waiting, true}); }
 
-// A sink after set-up: the shell and a toaster over the fake notifier.
+// A sink after set-up: the composition's hooks, the shell and a toaster over the fake notifier.
 struct SinkTest : ::testing::Test {
   std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
   std::shared_ptr<Toaster> toaster = std::make_shared<Toaster>("uz.tavrena.restaurant", notifier);
@@ -44,6 +45,7 @@ struct SinkTest : ::testing::Test {
   AppEventSink sink;
 
   void SetUp() override {
+    add_event_hooks(sink);
     sink.set_app(&shell);
     sink.set_toaster(toaster);
   }
@@ -171,6 +173,7 @@ TEST_F(SinkTest, NewOrdersAskForAttentionUnlessTheWindowHasTheFocus) {
   for (const auto& c : cases) {
     RecordingShell window;
     AppEventSink s;
+    add_event_hooks(s);
     s.set_app(&window);
     window.set_window(true, c.minimized, c.focused);
     s.emit_event("orders:new", nlohmann::ordered_json::object());
@@ -185,6 +188,7 @@ TEST(SinkBeforeSetup, DropsEventsAndShowsNothingButRemembersTheOrders) {
   RecordingShell shell;
   shell.minimize();
   AppEventSink sink;
+  add_event_hooks(sink);
   sink.emit_event("orders:new", nlohmann::ordered_json::object());
   sink.emit_event("alert:ring", ring(0));  // no toaster yet: nothing to close
   sink.notify_new_orders(notes(2));

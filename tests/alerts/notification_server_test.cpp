@@ -12,6 +12,7 @@
 #include <gio/gio.h>
 
 #include "alert_test_support.hpp"
+#include "app/setup.hpp"
 #include "mock_bus.hpp"
 #include "events/event_sink.hpp"
 #include "events/notification_status.hpp"
@@ -185,6 +186,7 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   auto toaster = std::make_shared<Toaster>(
       "uz.tavrena.restaurant", platform::make_libnotify_notifier("Tavrena Restaurant", "uz.tavrena.restaurant"));
   auto sink = std::make_shared<AppEventSink>();
+  add_event_hooks(*sink);
   sink->set_app(&shell);
   sink->set_toaster(toaster);
   EXPECT_EQ(toaster->notification_setting(), NotificationSetting::Enabled);

@@ -2,6 +2,9 @@
 
 #include "admin_routes.hpp"
 #include "finance_routes.hpp"
+#include "order_routes.hpp"
+#include "restaurant_routes.hpp"
+#include "session_routes.hpp"
 
 #include <array>
 #include <cstdio>
@@ -531,9 +534,9 @@ std::vector<Json> journal(Clock::time_point now) {
 }
 
 void seed(PlatformDouble& platform, Clock::time_point now) {
-  platform.set_restaurant_state(restaurant_state(now));
-  for (auto& account : accounts()) platform.add_account(std::move(account));
-  for (auto& order : orders(now)) platform.add_order(std::move(order));
+  platform.restaurant().set_state(restaurant_state(now));
+  for (auto& account : accounts()) platform.sessions().add_account(std::move(account));
+  for (auto& order : orders(now)) platform.orders().add(std::move(order));
   seed_menu(platform.menu(), now);
   auto& admin = platform.administration();
   admin.set_profile(restaurant_profile());

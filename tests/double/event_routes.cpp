@@ -44,11 +44,11 @@ void EventStreams::set_preamble(std::vector<std::string> chunks) {
   preamble_ = std::move(chunks);
 }
 
-void EventStreams::end(bool cleanly) { hub_.end_all(cleanly); }
+void EventStreams::end_streams(bool cleanly) { hub_.end_all(cleanly); }
 
-std::size_t EventStreams::open() const { return hub_.size(); }
+std::size_t EventStreams::open_streams() const { return hub_.size(); }
 
-bool EventStreams::wait_for(std::size_t count, std::chrono::milliseconds timeout) const {
+bool EventStreams::wait_for_streams(std::size_t count, std::chrono::milliseconds timeout) const {
   return hub_.wait_for(count, timeout);
 }
 

@@ -5,7 +5,9 @@
 //
 // Inside, a core (double_server.hpp: the server, the journal, scripted failures, the route table)
 // carries one routes file per area (session_routes, restaurant_routes, order_routes,
-// summary_routes, event_routes); platform_double.cpp puts them together.
+// summary_routes, event_routes, menu_routes, admin_routes, finance_routes); platform_double.cpp
+// puts them together. A test steers each area through its accessor (sessions(), orders(), …),
+// whose class that area's routes file declares: include it beside this header.
 //
 // Every operation is safe to call from any thread, also while requests are being served.
 #pragma once
@@ -25,6 +27,11 @@
 
 namespace tavrena::testing {
 
+class Sessions;
+class Restaurant;
+class OrderBook;
+class Summary;
+class EventStreams;
 class MenuPlatform;
 class Administration;
 class FinanceRoutes;
@@ -178,57 +185,28 @@ class PlatformDouble {
   int port() const;            // 0 before start()
   std::string origin() const;  // "http://127.0.0.1:<port>"
 
-  // --- Accounts and sessions -------------------------------------------------------------
-  void add_account(Account account);  // replaces the account with the same login
-  bool remove_account(const std::string& login);
-  std::vector<Account> accounts() const;
-  // A session for the account as a login would issue it; answers the cookie value.
-  std::string issue_session(const std::string& login);
-  void revoke_session(const std::string& token);
-  void revoke_all_sessions();
-  std::size_t session_count() const;  // sessions that are still valid
-  void set_session_max_age(std::optional<std::chrono::seconds> max_age);
+  // --- Sign-in ----------------------------------------------------------------------------
+  // The accounts and the sessions they were issued (session_routes.hpp).
+  Sessions& sessions();
 
   // --- Restaurant -------------------------------------------------------------------------
   // The profile, tariff, journal and staff routes (admin_routes.hpp).
   Administration& administration();
 
-  // The state record (the 13 keys of the panel state; written as given, so a test may leave keys
-  // out or add others). Its ETag changes with every change.
-  void set_restaurant_state(Json state);
-  void patch_restaurant_state(const Json& changes);  // merges the keys given
-  Json restaurant_state() const;
-  std::string restaurant_state_etag() const;  // the ETag the next GET answers with
+  // The state record (restaurant_routes.hpp).
+  Restaurant& restaurant();
 
   // --- Orders -----------------------------------------------------------------------------
-  // Adds an order record, or replaces the one with the same "id". "createdAt" (RFC 3339) places
-  // it in the list; without one it is stamped now.
-  void add_order(Json order);
-  std::optional<Json> order(const std::string& id) const;
-  // Changes an order in place; "updatedAt" is stamped. False when there is no such order.
-  bool update_order(const std::string& id, const std::function<void(Json&)>& change);
-  std::vector<Json> orders() const;  // newest first
-  void clear_orders();
+  // The restaurant's orders (order_routes.hpp).
+  OrderBook& orders();
 
   // --- The day's summary ------------------------------------------------------------------
-  // The body GET /api/restaurant/summary answers, exactly as given; none (the default): the
-  // counters of the orders the double holds.
-  void set_summary_body(std::optional<std::string> body);
-  std::string summary_etag() const;  // the ETag the next GET answers with
+  // The counters the summary answers with (summary_routes.hpp).
+  Summary& summary();
 
   // --- Live events ------------------------------------------------------------------------
-  // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
-  void push_event(const std::string& event, const Json& data);
-  // A "refresh" frame {"type":"refresh","reason":reason,"offer":offer,"at":now}.
-  void push_refresh(const std::string& reason = "order", const std::optional<std::string>& offer = std::nullopt);
-  // Bytes exactly as given to every open stream (partial lines, CR LF, split characters, ...).
-  void push_raw(std::string bytes);
-  // What each new stream is sent first, chunk by chunk (default: one comment line).
-  void set_stream_preamble(std::vector<std::string> chunks);
-  // Ends every open stream: cleanly (the closing chunk) or by breaking the connection.
-  void end_streams(bool cleanly = true);
-  std::size_t open_streams() const;
-  bool wait_for_streams(std::size_t count, std::chrono::milliseconds timeout) const;
+  // The frames sent to the open live-events streams (event_routes.hpp).
+  EventStreams& events();
 
   // --- Scripted failures ------------------------------------------------------------------
   // The next `count` requests whose method matches (empty or "*": any) and whose target (path

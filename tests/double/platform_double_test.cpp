@@ -21,6 +21,10 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "event_routes.hpp"
+#include "order_routes.hpp"
+#include "restaurant_routes.hpp"
+#include "session_routes.hpp"
 
 namespace {
 
@@ -131,14 +135,14 @@ TEST_F(PlatformDoubleTest, LoginAnswersTheUserAndSetsTheSessionCookie) {
   EXPECT_EQ(body["user"], Json::parse(R"({"id":"usr_dilnoza_k","role":"RESTAURANT_ADMIN",
                 "fullName":"Dilnoza Karimova","phone":"+998 90 123 45 67",
                 "restaurantId":"rst_lavash_chilonzor","restaurantRole":"MANAGER"})"));
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 }
 
 TEST_F(PlatformDoubleTest, EachLoginIssuesItsOwnSession) {
   const auto first = sign_in();
   const auto second = sign_in();
   EXPECT_NE(first, second);
-  EXPECT_EQ(platform_->session_count(), 2u);
+  EXPECT_EQ(platform_->sessions().count(), 2u);
 }
 
 TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
@@ -148,7 +152,7 @@ TEST_F(PlatformDoubleTest, WrongPasswordIsRefused) {
   EXPECT_EQ(Json::parse(res->body),
             Json::parse(R"({"error":"Login yoki parol noto'g'ri.","code":"INVALID_CREDENTIALS"})"));
   EXPECT_FALSE(res->has_header("Set-Cookie"));
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
@@ -162,7 +166,7 @@ TEST_F(PlatformDoubleTest, StaffAndOtherRolesAreAnsweredAsTheyAre) {
   odd.id = "usr_odd";
   odd.role = "CUSTOMER";
   odd.extra = {{"restaurantRole", "manager"}, {"avatar", {{"url", "x"}}}};
-  platform_->add_account(odd);
+  platform_->sessions().add_account(odd);
   res = client_->Post("/api/auth/login", R"({"login":"odd","password":"x"})", "application/json");
   ASSERT_TRUE(res);
   const auto user = Json::parse(res->body)["user"];
@@ -191,7 +195,7 @@ TEST_F(PlatformDoubleTest, MeNeedsAValidSessionCookie) {
 }
 
 TEST_F(PlatformDoubleTest, SessionsEndAfterTheirMaxAge) {
-  platform_->set_session_max_age(std::chrono::seconds(1));
+  platform_->sessions().set_max_age(std::chrono::seconds(1));
   const auto cookie = sign_in();
   auto res = client_->Get("/api/auth/me", with_cookie(cookie));
   ASSERT_TRUE(res);
@@ -203,7 +207,7 @@ TEST_F(PlatformDoubleTest, SessionsEndAfterTheirMaxAge) {
 }
 
 TEST_F(PlatformDoubleTest, WithoutMaxAgeTheCookieHasNone) {
-  platform_->set_session_max_age(std::nullopt);
+  platform_->sessions().set_max_age(std::nullopt);
   auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Set-Cookie").find("Max-Age"), std::string::npos);
@@ -215,7 +219,7 @@ TEST_F(PlatformDoubleTest, LogoutRevokesTheSession) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"ok":true})"));
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
   res = client_->Get("/api/auth/me", with_cookie(cookie));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 401);
@@ -251,7 +255,7 @@ TEST_F(PlatformDoubleTest, StateCarriesAStrongEtagAndAnswers304ToIt) {
   ASSERT_FALSE(etag.empty());
   EXPECT_EQ(etag.front(), '"');
   EXPECT_EQ(etag.rfind("W/", 0), std::string::npos);
-  EXPECT_EQ(etag, platform_->restaurant_state_etag());
+  EXPECT_EQ(etag, platform_->restaurant().state_etag());
 
   auto headers = with_cookie(cookie);
   headers.emplace("If-None-Match", etag);
@@ -261,7 +265,7 @@ TEST_F(PlatformDoubleTest, StateCarriesAStrongEtagAndAnswers304ToIt) {
   EXPECT_TRUE(res->body.empty());
   EXPECT_EQ(res->get_header_value("ETag"), etag);
 
-  platform_->patch_restaurant_state({{"openState", "PAUSED"}});
+  platform_->restaurant().patch_state({{"openState", "PAUSED"}});
   res = client_->Get("/api/restaurant/state", headers);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -306,7 +310,7 @@ TEST_F(PlatformDoubleTest, ScriptedStatusWithHeadersIsOneShotByDefault) {
   EXPECT_EQ(res->status, 429);
   EXPECT_EQ(res->get_header_value("Retry-After"), "30");
   EXPECT_EQ(Json::parse(res->body)["error"], "Juda ko'p urinish.");
-  EXPECT_EQ(platform_->session_count(), 0u);  // not carried out
+  EXPECT_EQ(platform_->sessions().count(), 0u);  // not carried out
 
   res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   ASSERT_TRUE(res);
@@ -343,7 +347,7 @@ TEST_F(PlatformDoubleTest, AppliedFaultKeepsTheRealHeadersBeneathItsOwn) {
   EXPECT_EQ(res->status, 500);
   EXPECT_EQ(res->get_header_value("X-Trace"), "1");
   EXPECT_EQ(res->get_header_value("Set-Cookie").rfind("qorn_staff=", 0), 0u);
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 }
 
 TEST_F(PlatformDoubleTest, ScriptedSetCookieReplacesTheRealOne) {
@@ -382,7 +386,7 @@ TEST_F(PlatformDoubleTest, DropClosesWithoutAnswerAndChangesNothing) {
                             "application/json\r\nContent-Length: " +
                                 std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody);
   EXPECT_EQ(reply.received, 0u);
-  EXPECT_EQ(platform_->session_count(), 0u);
+  EXPECT_EQ(platform_->sessions().count(), 0u);
   EXPECT_EQ(platform_->journal().back().fault, "drop");
 
   platform_->script("POST", "/api/auth/login", Fault::drop());
@@ -394,15 +398,15 @@ TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
   platform_->script("POST", "/api/auth/login", Fault::apply_then_drop());
   auto res = client_->Post("/api/auth/login", kLoginBody, "application/json");
   EXPECT_FALSE(res);
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 
   const auto cookie = sign_in();
-  const auto id = platform_->orders().front()["id"].get<std::string>();
-  ASSERT_EQ(platform_->order(id).value()["status"], "PENDING");
+  const auto id = platform_->orders().all().front()["id"].get<std::string>();
+  ASSERT_EQ(platform_->orders().get(id).value()["status"], "PENDING");
   platform_->script("PATCH", "/api/orders/", Fault::apply_then_drop());
   res = client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})", "application/json");
   EXPECT_FALSE(res);
-  EXPECT_EQ(platform_->order(id).value()["status"], "CONFIRMED");
+  EXPECT_EQ(platform_->orders().get(id).value()["status"], "CONFIRMED");
 
   // The connection after it is served normally.
   res = client_->Get("/api/orders/" + id, with_cookie(cookie));
@@ -422,7 +426,7 @@ TEST_F(PlatformDoubleTest, TruncatedAnswerAnnouncesMoreThanItSends) {
   EXPECT_GT(announced, 100u);
   EXPECT_EQ(reply.body.size(), announced / 2);
   EXPECT_TRUE(Json::parse(reply.body, nullptr, false).is_discarded());
-  EXPECT_EQ(platform_->session_count(), 1u);
+  EXPECT_EQ(platform_->sessions().count(), 1u);
 
   platform_->script("GET", "/api/auth/me", Fault::truncated(200, R"({"user":null})"));
   auto res = client_->Get("/api/auth/me");
@@ -529,7 +533,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
     for (const auto& order : page["orders"]) ids.insert(order["id"].get<std::string>());
     ++pages;
   }
-  EXPECT_EQ(ids.size(), platform_->orders().size());
+  EXPECT_EQ(ids.size(), platform_->orders().all().size());
   EXPECT_EQ(pages, 2u);
 
   res = client_->Get("/api/orders?timeline=0&before=abc", with_cookie(cookie));
@@ -538,7 +542,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
 
   // A new order changes the list and its ETag.
   demo::OrderFactory factory;
-  platform_->add_order(factory.pending_order(Clock::now()));
+  platform_->orders().add(factory.pending_order(Clock::now()));
   res = client_->Get("/api/orders?timeline=0", headers);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -547,7 +551,7 @@ TEST_F(PlatformDoubleTest, OrderListPagesWithCursorAndEtag) {
 
 TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
   const auto cookie = sign_in();
-  const auto id = platform_->orders().front()["id"].get<std::string>();
+  const auto id = platform_->orders().all().front()["id"].get<std::string>();
   auto patch = [&](const std::string& body) {
     return client_->Patch("/api/orders/" + id, with_cookie(cookie), body, "application/json");
   };
@@ -574,7 +578,7 @@ TEST_F(PlatformDoubleTest, OrderMovesFollowTheRestaurantFlow) {
 
   // The order waiting for a courier can have the search restarted.
   std::string waiting;
-  for (const auto& o : platform_->orders()) {
+  for (const auto& o : platform_->orders().all()) {
     if (o["status"] == "NO_COURIER") waiting = o["id"];
   }
   ASSERT_FALSE(waiting.empty());
@@ -635,14 +639,14 @@ TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) 
   Json order = factory.pending_order(Clock::now());
   const std::string id = order["id"];
   const std::int64_t total = order["total"], base = number(order["subtotal"]) - number(order["discount"]);
-  platform_->add_order(order);
+  platform_->orders().add(order);
   Figures after = figures();
   EXPECT_EQ(number(after.report["report"]["totals"]["orders"]), number(totals["orders"]) + 1);
   EXPECT_EQ(number(after.report["report"]["totals"]["active"]), number(totals["active"]) + 1);
   EXPECT_EQ(after.report["report"]["totals"]["orders"], after.summary["summary"]["todayOrders"]);
 
   const std::string at = tavrena::testing::rfc3339(Clock::now());
-  ASSERT_TRUE(platform_->update_order(id, [&](Json& o) {
+  ASSERT_TRUE(platform_->orders().update(id, [&](Json& o) {
     o["status"] = "DELIVERED";
     o["deliveredAt"] = at;
   }));
@@ -692,13 +696,13 @@ TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
                         return true;
                       });
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
-  platform_->push_refresh("order");
-  platform_->push_raw("event: refresh\r\ndata: {\"type\":\"refresh\"\r\n\r\n");
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
+  platform_->events().push_refresh("order");
+  platform_->events().push_raw("event: refresh\r\ndata: {\"type\":\"refresh\"\r\n\r\n");
   auto order = demo::OrderFactory().pending_order(Clock::now());
-  platform_->add_order(order);  // also nudges
+  platform_->orders().add(order);  // also nudges
   std::this_thread::sleep_for(300ms);
-  platform_->end_streams();
+  platform_->events().end_streams();
   auto result = reader.get();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
@@ -708,7 +712,7 @@ TEST_F(PlatformDoubleTest, EventStreamCarriesPushedFramesAndEnds) {
   EXPECT_NE(received.find("event: refresh\nid: "), std::string::npos);
   EXPECT_NE(received.find(R"(data: {"type":"refresh","reason":"order","offer":null,"at":")"), std::string::npos);
   EXPECT_NE(received.find("data: {\"type\":\"refresh\"\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(platform_->open_streams(), 0u);
+  EXPECT_EQ(platform_->events().open_streams(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
@@ -716,7 +720,7 @@ TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
   options.stream_heartbeat = 100ms;
   options.stream_max_duration = 700ms;
   start(options);
-  platform_->set_stream_preamble({"retry: 1000\n\n"});
+  platform_->events().set_preamble({"retry: 1000\n\n"});
   const auto cookie = sign_in();
   std::string received;
   httplib::Client stream(platform_->origin());
@@ -726,7 +730,7 @@ TEST_F(PlatformDoubleTest, IdleStreamGetsHeartbeatsAndEndsAfterItsTime) {
   });
   ASSERT_TRUE(result);
   EXPECT_EQ(received.rfind("retry: 1000\n\n: ping\n\n", 0), 0u) << received;
-  EXPECT_EQ(platform_->open_streams(), 0u);
+  EXPECT_EQ(platform_->events().open_streams(), 0u);
 }
 
 TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
@@ -735,8 +739,8 @@ TEST_F(PlatformDoubleTest, StreamsCanBeBrokenOff) {
     httplib::Client stream(platform_->origin());
     return stream.Get("/api/events", {{"Cookie", cookie}}, [](const char*, std::size_t) { return true; });
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
-  platform_->end_streams(false);
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
+  platform_->events().end_streams(false);
   EXPECT_FALSE(reader.get());  // no closing chunk: the client sees a broken stream
 }
 
@@ -768,7 +772,7 @@ TEST_F(PlatformDoubleTest, StopEndsOpenStreamsAndDelayedAnswersPromptly) {
     other.set_read_timeout(30, 0);
     return other.Get("/api/auth/me");
   });
-  ASSERT_TRUE(platform_->wait_for_streams(1, 5s));
+  ASSERT_TRUE(platform_->events().wait_for_streams(1, 5s));
   ASSERT_TRUE(platform_->wait_for_request([](const RecordedRequest& r) { return r.path == "/api/auth/me"; }, 5s));
   const auto begin = std::chrono::steady_clock::now();
   platform_->stop();

@@ -15,6 +15,8 @@ class Restaurant {
  public:
   explicit Restaurant(RouteTable& routes);
 
+  // The state record (the 13 keys of the panel state; written as given, so a test may leave keys
+  // out or add others). Its ETag changes with every change.
   void set_state(Json state);
   void patch_state(const Json& changes);  // merges the keys given
   Json state() const;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "http_text.hpp"
+#include "restaurant_routes.hpp"
 
 namespace tavrena::testing {
 
@@ -22,8 +23,9 @@ Json Account::user_record() const {
   return user;
 }
 
-Sessions::Sessions(RouteTable& routes, const PlatformDoubleOptions& options)
-    : signed_out_user_(options.signed_out_user), max_age_(options.session_max_age) {
+Sessions::Sessions(RouteTable& routes, const PlatformDoubleOptions& options, const Restaurant& restaurant)
+    : restaurant_(restaurant), signed_out_user_(options.signed_out_user), max_age_(options.session_max_age) {
+  routes.set_gate([this](Access access, const HeaderList& headers) { return admit(access, headers); });
   routes.add("POST", "/api/auth/login", Access::Anyone, [this](const Call& c) { return login(c); });
   routes.add("GET", "/api/auth/me", Access::SignedIn, [this](const Call& c) { return me(c); });
   routes.add("POST", "/api/auth/logout", Access::Anyone, [this](const Call& c) { return logout(c); });
@@ -98,6 +100,13 @@ std::optional<Account> Sessions::user_of(const HeaderList& headers) {
     }
   }
   return signed_out_user_;
+}
+
+std::variant<Account, Answer> Sessions::admit(Access access, const HeaderList& headers) {
+  auto user = user_of(headers);
+  if (!user) return unauthorized();
+  if (access == Access::Staff && !restaurant_.serves(*user)) return forbidden();
+  return *user;
 }
 
 const Account* Sessions::account_locked(const std::string& login) const {

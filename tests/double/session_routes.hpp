@@ -2,21 +2,27 @@
 //   POST /api/auth/login    {"login","password"} → {"user"} and the session cookie
 //   GET  /api/auth/me       → {"user"} of the session
 //   POST /api/auth/logout   ends the session (also without one)
+// Sign-in also admits the requests to every other area's routes: a route for the signed-in needs
+// a valid session, one for the staff an account that works for the restaurant.
 #pragma once
 
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "double_core.hpp"
 
 namespace tavrena::testing {
 
+class Restaurant;
+
 class Sessions {
  public:
-  Sessions(RouteTable& routes, const PlatformDoubleOptions& options);
+  // Adds the routes and the gate to the table; `restaurant` tells who works for it.
+  Sessions(RouteTable& routes, const PlatformDoubleOptions& options, const Restaurant& restaurant);
 
   void add_account(Account account);  // replaces the account with the same login
   bool remove_account(const std::string& login);
@@ -40,6 +46,7 @@ class Sessions {
     std::optional<Clock::time_point> expires;
   };
 
+  std::variant<Account, Answer> admit(Access access, const HeaderList& headers);
   Answer login(const Call& call);
   Answer me(const Call& call);
   Answer logout(const Call& call);
@@ -47,6 +54,7 @@ class Sessions {
   std::string issue_locked(const std::string& login);
   std::string set_cookie(const std::string& token) const;
 
+  const Restaurant& restaurant_;
   const std::optional<Account> signed_out_user_;
   mutable std::mutex mu_;
   std::vector<Account> accounts_;

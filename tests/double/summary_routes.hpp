@@ -15,7 +15,8 @@ class Summary {
  public:
   Summary(RouteTable& routes, const OrderBook& orders);
 
-  // The body the summary is answered with, exactly as given; none: counted from the orders.
+  // The body the summary is answered with, exactly as given; none (the default): counted from
+  // the orders the double holds.
   void set_body(std::optional<std::string> body);
   std::string body() const;
   std::string etag() const;  // the ETag the next GET answers with

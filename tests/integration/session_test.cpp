@@ -10,6 +10,8 @@
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
 #include "platform/secrets/session_store.hpp"
+#include "restaurant_routes.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena {
 namespace {
@@ -138,11 +140,11 @@ TEST_F(SessionRoad, AccountsThatAreNotARestaurantAreRefusedAndLoggedOut) {
   EXPECT_EQ(answer["error"]["kind"], "notARestaurant");
   EXPECT_THAT(sent(), ::testing::Contains("POST /api/auth/logout?scope=staff"));
   EXPECT_FALSE(stored());
-  EXPECT_EQ(platform_.session_count(), 0u);
+  EXPECT_EQ(platform_.sessions().count(), 0u);
 }
 
 TEST_F(SessionRoad, SwitchedOffRestaurantIsRefused) {
-  platform_.patch_restaurant_state({{"status", "active"}});
+  platform_.restaurant().patch_state({{"status", "active"}});
   auto answer = login();
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "restaurantSwitchedOff");
@@ -153,13 +155,13 @@ TEST_F(SessionRoad, RestaurantRoleRules) {
   auto accounts = demo::accounts();
   auto manager = accounts[0];
   manager.restaurant_role.reset();
-  platform_.add_account(manager);
+  platform_.sessions().add_account(manager);
   auto answer = login();
   ASSERT_TRUE(answer.contains("answer")) << answer.dump();
   EXPECT_EQ(answer["answer"]["user"]["restaurantRole"], "MANAGER") << "no role counts as the manager";
 
   manager.restaurant_role = "manager";
-  platform_.add_account(manager);
+  platform_.sessions().add_account(manager);
   answer = login();
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "malformed");
@@ -211,7 +213,7 @@ TEST_F(SessionRoad, RestoreRules) {
   }
 
   // The platform no longer knows the session: null.
-  platform_.revoke_all_sessions();
+  platform_.sessions().revoke_all();
   answer = app_->call("restore_session");
   EXPECT_EQ(answer["answer"], nullptr);
   EXPECT_FALSE(stored());
@@ -231,7 +233,7 @@ TEST_F(SessionRoad, CredentialStoreFailingAtLoginEndsThePlatformSession) {
   auto answer = login();
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "malformed");
-  EXPECT_EQ(platform_.session_count(), 0u) << "the orphan platform session is logged out";
+  EXPECT_EQ(platform_.sessions().count(), 0u) << "the orphan platform session is logged out";
   store_->fail_all(false);
   EXPECT_FALSE(stored());
 }
@@ -285,7 +287,7 @@ TEST_F(SessionRoad, SetCookieVariants) {
     store_->save_stored_session(keep);
     platform_.script(
         "GET", "/api/restaurant/state",
-        Fault::respond(200, {{"state", platform_.restaurant_state()}}).with_header("Set-Cookie", c.header));
+        Fault::respond(200, {{"state", platform_.restaurant().state()}}).with_header("Set-Cookie", c.header));
     app_->call("get_restaurant_state");
     auto s = stored();
     EXPECT_EQ(s.has_value(), c.kept) << c.header;
@@ -385,7 +387,7 @@ TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   ASSERT_GT(app_->part<ApiClient>().cached_paths(), 0u);
   app_->shell().clear_events();
   store_->clear_operations();
-  platform_.revoke_all_sessions();
+  platform_.sessions().revoke_all();
   auto answer = app_->call("get_restaurant_state");
   ASSERT_TRUE(answer.contains("error"));
   EXPECT_EQ(answer["error"]["kind"], "unauthorized");
@@ -402,7 +404,7 @@ TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {
   quiet_login();
   platform_.clear_journal();
   platform_.script("GET", "/api/restaurant/state",
-                   Fault::respond(200, {{"state", platform_.restaurant_state()}})
+                   Fault::respond(200, {{"state", platform_.restaurant().state()}})
                        .with_header("Set-Cookie", "qorn_staff=late; Max-Age=3600")
                        .after(600ms));
   auto pending = std::async(std::launch::async, [&] { return app_->call("get_restaurant_state"); });

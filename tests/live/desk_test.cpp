@@ -10,8 +10,10 @@
 
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
+#include "event_routes.hpp"
 #include "live/feed.hpp"
 #include "log_capture.hpp"
+#include "order_routes.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena {
@@ -76,7 +78,7 @@ class LiveDesk : public testing::DeskFixture {
   // Signs in as the manager and waits for the live-events stream the sign-in opens.
   void sign_in() {
     DeskFixture::sign_in();
-    ASSERT_TRUE(platform_.wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
+    ASSERT_TRUE(platform_.events().wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
   }
   std::vector<testing::RecordedRequest> order_lists() {
     return requests_where(
@@ -111,7 +113,7 @@ class LiveDesk : public testing::DeskFixture {
       auto order = factory_.pending_order(testing::Clock::now() - std::chrono::minutes(minutes_ago + count - 1 - i));
       order["status"] = status;
       ids.insert(ids.begin(), order["id"].get<std::string>());
-      platform_.add_order(std::move(order));
+      platform_.orders().add(std::move(order));
     }
     return ids;
   }
@@ -130,7 +132,7 @@ class LiveDesk : public testing::DeskFixture {
   }
   std::vector<std::string> pending_ids() {
     std::vector<std::string> out;
-    for (const auto& o : platform_.orders())
+    for (const auto& o : platform_.orders().all())
       if (o["status"] == "PENDING") out.push_back(o["id"].get<std::string>());
     return out;
   }
@@ -169,7 +171,7 @@ TEST_F(LiveDesk, AStreamFrameWakesTheWatcherLongBeforeItsPoll) {
   demo::OrderFactory factory(2001);
   auto order = factory.pending_order(testing::Clock::now());
   const std::string id = order["id"];
-  platform_.add_order(order);  // the double sends its "refresh" frame
+  platform_.orders().add(order);  // the double sends its "refresh" frame
 
   ASSERT_TRUE(app_->shell().wait_for("orders:new", 10s, events_before)) << "the frame led to a refresh";
   EXPECT_GT(order_lists().size(), before);
@@ -183,14 +185,14 @@ TEST_F(LiveDesk, AStreamDropReconnectsAndLosesNoOrder) {
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   const std::size_t mark = app_->shell().events().size();
-  platform_.end_streams(/*cleanly=*/false);
+  platform_.events().end_streams(/*cleanly=*/false);
   // An order placed while the stream is down arrives through the watcher's faster polling or
   // the refresh after reconnecting.
   demo::OrderFactory factory(3001);
   auto order = factory.pending_order(testing::Clock::now());
-  platform_.add_order(order);
+  platform_.orders().add(order);
   ASSERT_TRUE(app_->shell().wait_for("orders:new", 20s, mark));
-  ASSERT_TRUE(platform_.wait_for_streams(1, 20s));
+  ASSERT_TRUE(platform_.events().wait_for_streams(1, 20s));
   std::vector<std::string> states;
   for (int i = 0; i < 100 && (states.empty() || states.back() != "connected"); ++i) {
     states.clear();
@@ -210,7 +212,7 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   app_->part<WatcherControl>().stop_order_watcher();
   app_->part<LiveTasks>().stop_sse_client();
   demo::OrderFactory factory(4001);
-  platform_.add_order(factory.pending_order(testing::Clock::now()));
+  platform_.orders().add(factory.pending_order(testing::Clock::now()));
   platform_.clear_journal();
   platform_.script("GET", "/api/orders", Fault::delayed(800ms));
   auto pending = std::async(std::launch::async, [&] { return app_->call("list_orders"); });
@@ -245,7 +247,7 @@ TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
   app_->call("stop_live_events");
   EXPECT_EQ(app_->call("get_connection_status")["answer"]["sse"], "disconnected");
   EXPECT_EQ(app_->call("start_live_events")["answer"], true);
-  ASSERT_TRUE(platform_.wait_for_streams(1, 10s));
+  ASSERT_TRUE(platform_.events().wait_for_streams(1, 10s));
 }
 
 // --- orders that wait behind newer ones ------------------------------------------------------
@@ -263,7 +265,7 @@ class OrderBehindAPage : public LiveDesk, public ::testing::WithParamInterface<B
 
 TEST_P(OrderBehindAPage, KeepsRingingAndStaysInTheListUntilAccepted) {
   const auto& c = GetParam();
-  platform_.clear_orders();
+  platform_.orders().clear();
   const std::string old = place_orders(1, "PENDING", 120)[0];
   std::size_t mark = 0;
   if (c.signed_in_before) {
@@ -351,7 +353,7 @@ class ListRefreshCost : public LiveDesk, public ::testing::WithParamInterface<Co
 
 TEST_P(ListRefreshCost, RequestsPerRefresh) {
   const auto& c = GetParam();
-  platform_.clear_orders();
+  platform_.orders().clear();
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   quiet_desk();
@@ -395,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
-  platform_.clear_orders();
+  platform_.orders().clear();
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
   quiet_desk();
@@ -414,7 +416,7 @@ TEST_F(LiveDesk, TheListStopsAtTenPagesAndSaysSoOnce) {
 }
 
 TEST_F(LiveDesk, ALaterPageThatFailsOrOutlivesItsSessionChangesNothing) {
-  platform_.clear_orders();
+  platform_.orders().clear();
   const std::string old = place_orders(1, "PENDING", 120)[0];
   sign_in();
   ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));

@@ -9,6 +9,7 @@
 
 #include "app/command_table.hpp"
 #include "menu_test_support.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena::testing {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(MenuDesk, A401EndsTheSessionAndEmptiesThePhotoCache) {
   menu().put_media("m9", {"\xFF\xD8\xFF", "image/jpeg", "", ""});
   call("menu_image", {{"src", "/api/media/m9"}, {"thumb", false}});
   EXPECT_EQ(app_->part<ImageCache>().size(), 1u);
-  platform_.revoke_all_sessions();
+  platform_.sessions().revoke_all();
   EXPECT_EQ(call("addons_load", {{"foodId", "dsh_osh"}})["error"]["kind"], "unauthorized");
   EXPECT_EQ(app_->part<ImageCache>().size(), 0u);
   EXPECT_EQ(call("menu_load"), error_of("noSession"));

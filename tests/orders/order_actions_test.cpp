@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "order_routes.hpp"
 #include "order_test_support.hpp"
 #include "orders/actions.hpp"
 
@@ -53,7 +54,7 @@ class OrderActions : public DeskTest {
     // Silent: waiting orders change the ring's state and events, but no sound is played.
     app_->part<Ring>().set_ring_enabled(false);
     app_->shell().clear_events();
-    platform_.add_order(platform_order("o1", "PENDING"));
+    platform_.orders().add(platform_order("o1", "PENDING"));
   }
   Out call_on(const std::string& command, const std::string& id = "o1") { return call(command, {{"orderId", id}}); }
   // The payloads of "alert:ring" emitted so far, compact.
@@ -145,7 +146,7 @@ class OrderReasonRefused : public DeskTest, public ::testing::WithParamInterface
 
 TEST_P(OrderReasonRefused, NothingIsSent) {
   const auto& c = GetParam();
-  platform_.add_order(platform_order("o1", "PENDING"));
+  platform_.orders().add(platform_order("o1", "PENDING"));
   for (const char* command : {"reject_order", "cancel_order"}) {
     const auto reply = call(command, {{"orderId", "o1"}, {"reason", c.reason}});
     EXPECT_EQ(reply, error_reply(invalid_with(c.message))) << command << " " << reply.dump();
@@ -225,7 +226,7 @@ TEST(OrderReason, Normalising) {
 // --- ready, hand over ---------------------------------------------------------------------
 
 TEST_F(OrderActions, ReadyFromConfirmedGoesThroughPreparing) {
-  platform_.add_order(platform_order("o1", "CONFIRMED"));
+  platform_.orders().add(platform_order("o1", "CONFIRMED"));
   const auto reply = call_on("mark_order_ready");
   EXPECT_EQ(answered_status(reply), "READY_FOR_PICKUP");
   EXPECT_THAT(platform_.journal_lines(),
@@ -234,7 +235,7 @@ TEST_F(OrderActions, ReadyFromConfirmedGoesThroughPreparing) {
 }
 
 TEST_F(OrderActions, ReadyFromPreparingIsOneMove) {
-  platform_.add_order(platform_order("o1", "PREPARING"));
+  platform_.orders().add(platform_order("o1", "PREPARING"));
   EXPECT_EQ(answered_status(call_on("mark_order_ready")), "READY_FOR_PICKUP");
   EXPECT_THAT(platform_.journal_lines(),
               ElementsAre("GET /api/orders/o1", R"(PATCH /api/orders/o1 {"status":"READY_FOR_PICKUP"})"));
@@ -251,7 +252,7 @@ TEST_F(OrderActions, ReadyLeavesTheDecisionToThePlatformForOtherStatuses) {
 }
 
 TEST_F(OrderActions, ReadyStopsWhenPreparingFails) {
-  platform_.add_order(platform_order("o1", "CONFIRMED"));
+  platform_.orders().add(platform_order("o1", "CONFIRMED"));
   platform_.script("PATCH", "/api/orders/o1", Fault::raw(409, "{}").if_body_has("PREPARING"));
   EXPECT_EQ(error_kind(call_on("mark_order_ready")), "invalid");
   EXPECT_THAT(platform_.journal_lines(),
@@ -264,7 +265,7 @@ TEST_F(OrderActions, ReadyStopsWhenTheOrderCannotBeRead) {
 }
 
 TEST_F(OrderActions, HandOverMovesToDelivered) {
-  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.orders().add(platform_order("o1", "READY_FOR_PICKUP"));
   EXPECT_EQ(answered_status(call_on("hand_over_order")), "DELIVERED");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre(R"(PATCH /api/orders/o1 {"status":"DELIVERED"})"));
 }
@@ -273,7 +274,7 @@ TEST_F(OrderActions, HandOverMovesToDelivered) {
 
 TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
   LogCapture log("orders");
-  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.orders().add(platform_order("o1", "READY_FOR_PICKUP"));
   platform_.script("PATCH", "/api/orders/o1", Fault::apply_then_drop());
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(answered_status(reply), "DELIVERED");
@@ -289,7 +290,7 @@ TEST_F(OrderActions, LostAnswerOfAnAppliedMoveIsReadBackAsSuccess) {
 
 TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
   LogCapture log("orders");
-  platform_.add_order(platform_order("o1", "READY_FOR_PICKUP"));
+  platform_.orders().add(platform_order("o1", "READY_FOR_PICKUP"));
   platform_.script("PATCH", "/api/orders/o1", Fault::drop());
   const auto reply = call_on("hand_over_order");
   EXPECT_EQ(reply,
@@ -298,7 +299,7 @@ TEST_F(OrderActions, LostAnswerOfAMoveNotMadeIsTheError) {
   EXPECT_THAT(platform_.journal_lines(),
               ElementsAre(R"(PATCH /api/orders/o1 {"status":"DELIVERED"})", "GET /api/orders/o1"));
   EXPECT_THAT(log.texts(), ElementsAre("PATCH order DELIVERED: answer lost (Network); re-reading before deciding"));
-  EXPECT_EQ(platform_.order("o1").value()["status"], "READY_FOR_PICKUP");
+  EXPECT_EQ(platform_.orders().get("o1").value()["status"], "READY_FOR_PICKUP");
 }
 
 TEST_F(OrderActions, LostAnswerWithAFailedReadBackIsTheMoveError) {
@@ -375,7 +376,7 @@ TEST_F(OrderActions, GetOrderWithAnUnreadableOrderIsMalformed) {
 // --- courier search ------------------------------------------------------------------------
 
 TEST_F(OrderActions, RetryCourierSearchPostsWithoutABody) {
-  platform_.add_order(platform_order("o1", "COURIER_SEARCHING"));
+  platform_.orders().add(platform_order("o1", "COURIER_SEARCHING"));
   const auto reply = call_on("retry_courier_search");
   ASSERT_TRUE(reply.contains("answer")) << reply.dump();
   std::vector<std::string> keys;
@@ -419,13 +420,13 @@ TEST_F(OrderActions, AnAnsweredOrderLeavesTheRingAndStaysAnswered) {
   EXPECT_THAT(ring_events(), ElementsAre(R"({"ringing":false,"waiting":1,"enabled":false})",
                                          R"({"ringing":false,"waiting":0,"enabled":false})"));
   // The platform still shows it waiting: answered from this desk, it does not wait again.
-  platform_.add_order(platform_order("o1", "PENDING"));
+  platform_.orders().add(platform_order("o1", "PENDING"));
   EXPECT_EQ(answered_status(call_on("get_order")), "PENDING");
   EXPECT_EQ(ring_events().size(), 2u);
 }
 
 TEST_F(OrderActions, AnOrderNotWaitingChangesNoRingState) {
-  platform_.add_order(platform_order("o2", "CONFIRMED"));
+  platform_.orders().add(platform_order("o2", "CONFIRMED"));
   EXPECT_EQ(answered_status(call_on("get_order", "o2")), "CONFIRMED");
   EXPECT_THAT(ring_events(), IsEmpty());
 }
@@ -484,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderIdRefused,
 
 TEST_F(OrderActions, LongestIdIsSent) {
   const std::string id(64, 'Z');
-  platform_.add_order(platform_order(id, "PENDING"));
+  platform_.orders().add(platform_order(id, "PENDING"));
   EXPECT_EQ(answered_status(call_on("get_order", id)), "PENDING");
   EXPECT_THAT(platform_.journal_lines(), ElementsAre("GET /api/orders/" + id));
 }

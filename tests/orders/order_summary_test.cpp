@@ -7,6 +7,7 @@
 #include "base/strict_json.hpp"
 #include "order_test_support.hpp"
 #include "orders/summary.hpp"
+#include "summary_routes.hpp"
 
 namespace tavrena::testing {
 namespace {
@@ -25,7 +26,7 @@ class OrderSummaryReading : public ::testing::TestWithParam<SummaryCase> {};
 TEST_P(OrderSummaryReading, ReadsAndWrites) {
   const auto& c = GetParam();
   auto doc = strict_json::parse(c.body);
-  std::optional<Summary> s;
+  std::optional<tavrena::Summary> s;  // the desk's, not the double's
   if (doc) s = read_summary_response(*doc);
   if (c.written.empty()) {
     EXPECT_FALSE(s) << c.body;
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 class OrderSummaryCommand : public DeskTest {};
 
 TEST_F(OrderSummaryCommand, AnswersTheCountersWithoutASession) {
-  platform_.set_summary_body(
+  platform_.summary().set_body(
       R"({"summary":{"day":"2026-03-01","todayOrders":17,"todayRevenue":1250000,"newOrders":4}})");
   const auto reply = call("get_restaurant_summary");
   ASSERT_TRUE(reply.contains("answer")) << reply.dump();
@@ -80,21 +81,21 @@ TEST_F(OrderSummaryCommand, AnswersTheCountersWithoutASession) {
 }
 
 TEST_F(OrderSummaryCommand, KeptBodyAnswersA304) {
-  platform_.set_summary_body(R"({"summary":{"todayOrders":3}})");
+  platform_.summary().set_body(R"({"summary":{"todayOrders":3}})");
   const auto first = call("get_restaurant_summary");
   const auto second = call("get_restaurant_summary");
   ASSERT_TRUE(first.contains("answer")) << first.dump();
   EXPECT_EQ(second, first);
   const auto journal = platform_.journal();
   ASSERT_EQ(journal.size(), 2u);
-  EXPECT_EQ(journal[1].header("If-None-Match"), platform_.summary_etag());
+  EXPECT_EQ(journal[1].header("If-None-Match"), platform_.summary().etag());
   // A changed body is read fresh.
-  platform_.set_summary_body(R"({"summary":{"todayOrders":4}})");
+  platform_.summary().set_body(R"({"summary":{"todayOrders":4}})");
   EXPECT_EQ(call("get_restaurant_summary")["answer"]["todayOrders"], 4);
 }
 
 TEST_F(OrderSummaryCommand, UnreadableBodyIsMalformedAndNotKept) {
-  platform_.set_summary_body(R"({"summary":{"ready":3.0}})");
+  platform_.summary().set_body(R"({"summary":{"ready":3.0}})");
   const auto reply = call("get_restaurant_summary");
   EXPECT_EQ(reply.dump(), R"({"error":{"kind":"malformed","message":null,"status":null,"retryAfterSeconds":null}})");
   // Not kept: the next request carries no validator.

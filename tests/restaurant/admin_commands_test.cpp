@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
+#include "restaurant_routes.hpp"
 
 namespace tavrena {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(AdminCommands, OpenStateIsSentExactlyAndAnsweredWithThePlatformsState) {
   EXPECT_THAT(call("settings_set_open_state", {{"openState", "CLOSED"}}),
               ::testing::HasSubstr(R"("openState":"CLOSED")"));
   EXPECT_EQ(only_request(), R"(PATCH /api/restaurant/state {"openState":"CLOSED"})");
-  EXPECT_EQ(platform_.restaurant_state()["openState"], "CLOSED");
+  EXPECT_EQ(platform_.restaurant().state()["openState"], "CLOSED");
   platform_.clear_journal();
   EXPECT_THAT(call("settings_set_open_state", {{"openState", "CLOSED"}}), ::testing::StartsWith(R"({"answer":)"))
       << "the state it already has is still sent";

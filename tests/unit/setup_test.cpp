@@ -14,6 +14,9 @@
 #include "app/headless.hpp"
 #include "base/build_config.hpp"
 #include "app/setup.hpp"
+#include "live/event_names.hpp"
+#include "platform/notify/fake_notifier.hpp"
+#include "ring/event_names.hpp"
 #include "temp_dir.hpp"
 #include "test_app.hpp"
 
@@ -122,6 +125,23 @@ TEST(Setup, EventSinkReachesTheShellAfterSetup) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "live:refresh");
   EXPECT_EQ(events[0].text, "null");
+}
+
+TEST(Setup, ANewOrderAsksForAttentionAndTheRingWithNothingWaitingClosesTheNotifications) {
+  TempDir dir;
+  auto app = start_app(dir.path());
+  ASSERT_FALSE(app->setup_error);
+  auto& notifier = dynamic_cast<platform::FakeNotifier&>(*app->services.notifier);
+  auto& sink = app->part<AppEventSink>();
+  app->shell.minimize();
+  sink.notify_new_orders({NewOrderNote{"o1", "#1", 1000, 1}});
+  ASSERT_EQ(notifier.shown().size(), 1u);
+  sink.emit_event(live_events::kOrdersNew, nlohmann::ordered_json::object());
+  EXPECT_EQ(app->shell.attention_requests(), 1);
+  sink.emit_event(ring_events::kAlertRing, ring_state_json(RingState{false, 1, true}));
+  EXPECT_TRUE(notifier.closed_groups().empty());
+  sink.emit_event(ring_events::kAlertRing, ring_state_json(RingState{false, 0, true}));
+  EXPECT_THAT(notifier.closed_groups(), ::testing::ElementsAre("orders"));
 }
 
 TEST(Setup, AnEventNoAreaDeclaresIsNotSent) {

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "base/build_config.hpp"
+#include "event_routes.hpp"
+#include "order_routes.hpp"
 #include "scripted_server.hpp"
 #include "sse/live_tasks.hpp"
 #include "updater/update_install.hpp"
@@ -33,7 +35,7 @@ class UpdateInstall : public UpdaterTest {
   // The live desk goes on: its stream is still open and the ring was not reset.
   void expect_desk_running() {
     EXPECT_EQ(app_->part<LiveTasks>().current_sse_state(), SseState::Connected);
-    EXPECT_EQ(platform_.open_streams(), 1u);
+    EXPECT_EQ(platform_.events().open_streams(), 1u);
     for (std::size_t i = shell_events_before_; i < app_->shell().events().size(); ++i) {
       EXPECT_NE(app_->shell().events()[i].name, "alert:ring") << "the order alerts were reset";
     }
@@ -128,7 +130,7 @@ TEST_F(UpdateInstall, RefusesWhileNewOrdersWaitAndKeepsTheFind) {
   ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
   auto order = demo::OrderFactory().pending_order(Clock::now());
   const std::string id = order["id"];
-  platform_.add_order(order);
+  platform_.orders().add(order);
   ASSERT_TRUE(call("list_orders").contains("answer"));
   ASSERT_EQ(app_->part<Ring>().state().waiting, 1u);
   const auto answer = call("update_install");

@@ -13,8 +13,11 @@
 
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
+#include "event_routes.hpp"
 #include "log_capture.hpp"
 #include "platform/process/fake_handover.hpp"
+#include "restaurant_routes.hpp"
+#include "session_routes.hpp"
 #include "signer.hpp"
 #include "updater/update_file_checks.hpp"
 
@@ -56,8 +59,8 @@ class UpdaterTest : public DeskFixture {
  protected:
   void SetUp() override {
     start_platform(/*seeded=*/false);
-    for (auto& a : demo::accounts()) platform_.add_account(a);
-    platform_.set_restaurant_state(demo::restaurant_state(Clock::now()));
+    for (auto& a : demo::accounts()) platform_.sessions().add_account(a);
+    platform_.restaurant().set_state(demo::restaurant_state(Clock::now()));
     program_ = program_dir_ / "Tavrena-Restaurant";
     write_file(program_, old_program_);
     ::chmod(program_.c_str(), 0755);
@@ -72,7 +75,7 @@ class UpdaterTest : public DeskFixture {
   // Signs in and waits for the live-events stream the sign-in opens.
   void sign_in(const char* login = demo::kManagerLogin) {
     sign_in_as(login);
-    ASSERT_TRUE(platform_.wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
+    ASSERT_TRUE(platform_.events().wait_for_streams(1, 10s)) << "a sign-in opens the live-events stream";
   }
 
   std::string signature_of(std::string_view package, minisign::Algorithm algorithm = minisign::Algorithm::Prehashed,

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "order_routes.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena::platform_program {
 
@@ -23,7 +25,7 @@ namespace demo = testing::demo;
 // A ready delivery order is picked up after a while and delivered a little later.
 void move_orders_along(PlatformDouble& platform) {
   const auto now = Clock::now();
-  for (const auto& order : platform.orders()) {
+  for (const auto& order : platform.orders().all()) {
     const std::string status = order.value("status", "");
     const auto updated = testing::parse_rfc3339(order.value("updatedAt", ""));
     if (!updated || now - *updated < std::chrono::seconds(45)) continue;
@@ -33,7 +35,7 @@ void move_orders_along(PlatformDouble& platform) {
     if (status == "COURIER_GOING_TO_CUSTOMER") next = "DELIVERED";
     if (next.empty()) continue;
     const std::string at = testing::rfc3339(now);
-    platform.update_order(order.value("id", ""), [&](Json& o) {
+    platform.orders().update(order.value("id", ""), [&](Json& o) {
       o["status"] = next;
       o["updatedAt"] = at;
       if (next == "PICKED_UP") o["pickedUpAt"] = at;
@@ -71,7 +73,7 @@ class LivingDesk {
         auto order = factory.pending_order(Clock::now());
         std::printf("new order %s\n", order.value("orderNumber", std::string("?")).c_str());
         std::fflush(stdout);
-        platform_.add_order(std::move(order));
+        platform_.orders().add(std::move(order));
         next_order = now + std::chrono::seconds(gap(random));
       }
       move_orders_along(platform_);
@@ -96,11 +98,11 @@ const char* role_of(const testing::Account& account) {
 void run_demo(PlatformDouble& platform, const StopSignal& stop) {
   std::printf("Tavrena demo platform at %s\n", platform.origin().c_str());
   std::printf("restaurant: %s (%s)\n", demo::kRestaurantName, demo::kRestaurantId);
-  for (const auto& account : platform.accounts()) {
+  for (const auto& account : platform.sessions().accounts()) {
     std::printf("%s: login %s, password %s (%s)\n", role_of(account), account.login.c_str(), account.password.c_str(),
                 account.full_name.c_str());
   }
-  std::printf("orders: %zu; live events at %s/api/events\n", platform.orders().size(), platform.origin().c_str());
+  std::printf("orders: %zu; live events at %s/api/events\n", platform.orders().all().size(), platform.origin().c_str());
   std::printf("Ctrl+C stops it.\n");
   std::fflush(stdout);
 

@@ -17,8 +17,11 @@
 #include <sodium.h>
 
 #include "demo_data.hpp"
+#include "event_routes.hpp"
 #include "finance_routes.hpp"
 #include "menu_routes.hpp"
+#include "order_routes.hpp"
+#include "session_routes.hpp"
 
 namespace tavrena::platform_program {
 
@@ -83,7 +86,7 @@ class Desk {
       Json order = factory_.pending_order(testing::Clock::now());
       const bool pickup = order.value("deliveryType", "") == "PICKUP";
       if (kind.empty() || (kind == "pickup") == pickup) {
-        platform_.add_order(order);
+        platform_.orders().add(order);
         return Json{{"id", order.value("id", "")},
                     {"orderNumber", order.value("orderNumber", "")},
                     {"deliveryType", order.value("deliveryType", "")}};
@@ -100,25 +103,26 @@ class Desk {
       if (!kind.empty() && kind != "delivery" && kind != "pickup") return refuse("kind is delivery or pickup");
       Json made = new_order(kind);
       if (made.is_null()) return refuse("no order of that kind was made");
-      if (name == "place") platform_.push_refresh("order");
-      made["streams"] = platform_.open_streams();
+      if (name == "place") platform_.events().push_refresh("order");
+      made["streams"] = platform_.events().open_streams();
       return answer(made);
     }
     if (name == "frame") {
-      platform_.push_refresh(arg(1).empty() ? "order" : arg(1));
-      return answer(Json{{"streams", platform_.open_streams()}});
+      platform_.events().push_refresh(arg(1).empty() ? "order" : arg(1));
+      return answer(Json{{"streams", platform_.events().open_streams()}});
     }
-    if (name == "streams") return answer(Json{{"open", platform_.open_streams()}});
+    if (name == "streams") return answer(Json{{"open", platform_.events().open_streams()}});
     if (name == "wait-streams") {
       const int count = std::atoi(arg(1).c_str());
       const int seconds = std::atoi(arg(2).c_str());
       if (count < 0 || seconds <= 0) return refuse("usage: wait-streams N SECONDS");
-      const bool reached = platform_.wait_for_streams(static_cast<std::size_t>(count), std::chrono::seconds(seconds));
-      return answer(Json{{"open", platform_.open_streams()}, {"reached", reached}});
+      const bool reached =
+          platform_.events().wait_for_streams(static_cast<std::size_t>(count), std::chrono::seconds(seconds));
+      return answer(Json{{"open", platform_.events().open_streams()}, {"reached", reached}});
     }
     if (name == "drop-streams") {
-      const auto open = platform_.open_streams();
-      platform_.end_streams(false);
+      const auto open = platform_.events().open_streams();
+      platform_.events().end_streams(false);
       return answer(Json{{"dropped", open}});
     }
     if (name == "refuse-streams") {
@@ -133,13 +137,13 @@ class Desk {
       return answer(Json::object());
     }
     if (name == "revoke-sessions") {
-      const auto valid = platform_.session_count();
-      platform_.revoke_all_sessions();
+      const auto valid = platform_.sessions().count();
+      platform_.sessions().revoke_all();
       return answer(Json{{"revoked", valid}});
     }
-    if (name == "sessions") return answer(Json{{"valid", platform_.session_count()}});
+    if (name == "sessions") return answer(Json{{"valid", platform_.sessions().count()}});
     if (name == "get-order") {
-      auto order = platform_.order(arg(1));
+      auto order = platform_.orders().get(arg(1));
       return answer(Json{{"order", order ? *order : Json(nullptr)}});
     }
     if (name == "count") {
@@ -162,9 +166,9 @@ class Desk {
         Json order = factory_.pending_order(testing::Clock::now());
         order["status"] = status;
         ids.push_back(order.value("id", ""));
-        platform_.add_order(std::move(order));
+        platform_.orders().add(std::move(order));
       }
-      return answer(Json{{"ids", ids}, {"total", platform_.orders().size()}});
+      return answer(Json{{"ids", ids}, {"total", platform_.orders().all().size()}});
     }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");
@@ -257,11 +261,11 @@ class Desk {
 
 void clear_waiting_orders(PlatformDouble& platform) {
   std::vector<Json> kept;
-  for (auto& order : platform.orders()) {
+  for (auto& order : platform.orders().all()) {
     if (order.value("status", "") != "PENDING") kept.push_back(std::move(order));
   }
-  platform.clear_orders();
-  for (auto& order : kept) platform.add_order(std::move(order));
+  platform.orders().clear();
+  for (auto& order : kept) platform.orders().add(std::move(order));
 }
 
 void run_steered(PlatformDouble& platform, const StopSignal& stop) {
