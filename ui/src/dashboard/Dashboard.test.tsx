@@ -158,12 +158,13 @@ describe("the dashboard standing idle", () => {
     const changes = watchChanges(document.body);
     for (let second = 0; second < 10; second++) tick(1_000);
     expect(changes.take()).toEqual({ "clock-time": 10, "clock-tavrena": 10 });
-    // The order came 90 s before: its second minute is full 30 s after the start.
-    for (let second = 0; second < 19; second++) tick(1_000);
+    // The order came 90 s before: its second minute is full 30 s after the start, and shows
+    // with the clock's next tick.
+    for (let second = 0; second < 20; second++) tick(1_000);
     expect(waited()).toBe("1 daq");
-    tick(1_010);
+    tick(1_000);
     expect(waited()).toBe("2 daq");
-    expect(changes.take()).toEqual({ "clock-time": 20, "clock-tavrena": 20, "order-row": 1 });
+    expect(changes.take()).toEqual({ "clock-time": 21, "clock-tavrena": 21, "order-row": 1 });
   });
 
   const WEATHER: CurrentWeather = {
