@@ -39,6 +39,16 @@ out.unknownCommand = await refusal('no_such_command', {});
 out.caseDiffers = await refusal('App_Info', {});
 out.missingArgument = await refusal('get_order', {});
 out.wrongType = await refusal('get_order', { orderId: 5 });
+// The sound's state is told to the page when it changes, not again at each attempt that finds it
+// the same (no sound server here: each test sound fails alike); a page asks for the last word.
+const soundWords = [];
+const soundListener = bridge.listen('alert:sound', (word) => soundWords.push(word));
+out.testSounds = [];
+for (let i = 0; i < 3; i++) out.testSounds.push(await bridge.invoke('play_test_sound', {}));
+out.soundOutput = await bridge.invoke('sound_output', {});
+await wait(300);
+bridge.unlisten('alert:sound', soundListener);
+out.soundWords = soundWords;
 // Hostile messages straight to the message handler, past the bridge.
 const handler = window.webkit.messageHandlers.tavrena;
 const raw = async (text) => { try { return { answer: await handler.postMessage(text) }; } catch (e) { return { thrown: String(e) }; } };
