@@ -159,12 +159,17 @@ describe("useTimedText", () => {
     const { rerender } = render(<Waited time={created} />);
     const shown = screen.getByTestId("waited");
     expect(shown).toHaveTextContent("1 daq");
-    const node = shown.firstChild;
+    const writes: MutationRecord[] = [];
+    const observer = new MutationObserver((records) => writes.push(...records));
+    observer.observe(shown, { subtree: true, childList: true, characterData: true });
     tick(31_000);
     expect(shown).toHaveTextContent("2 daq");
     tick(120_000);
     expect(shown).toHaveTextContent("4 daq");
-    expect(shown.firstChild).toBe(node);
+    writes.push(...observer.takeRecords());
+    observer.disconnect();
+    // The text is replaced as a whole, once per change: never a text node's data in place.
+    expect(writes.map((w) => w.type)).toEqual(["childList", "childList", "childList"]);
     expect(seen.renders).toBe(1);
     // New data writes its own text at once.
     rerender(<Waited time={new Date(START).toISOString()} />);

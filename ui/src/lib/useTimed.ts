@@ -123,14 +123,14 @@ export function useTimedText<E extends HTMLElement>(read: (now: number) => Timed
   return ref;
 }
 
-/** Puts `text` into `element` as its one text node, touching nothing when it already reads so. */
+/**
+ * Puts `text` into `element`, touching nothing when it already reads so. The element's text is
+ * replaced as a whole: WebKit keeps the window's frame clock running for a while after each
+ * change of a text node's data in place (what React does to a changed text), and not after a
+ * replaced text, so a clock ticking in place woke the window some 25 times a second.
+ */
 function writeText(element: HTMLElement, text: string): void {
-  const node = element.firstChild;
-  if (node !== null && node === element.lastChild && node.nodeType === Node.TEXT_NODE) {
-    if ((node as Text).data !== text) (node as Text).data = text;
-  } else {
-    element.textContent = text;
-  }
+  if (element.textContent !== text) element.textContent = text;
 }
 
 /** The whole second, renewed as each begins. */
