@@ -144,6 +144,12 @@ def probe_checks(checks, probe):
     checks.check("policy contains bundleHash", isinstance(bundle_hash, str) and bool(bundle_hash)
                  and bundle_hash in policy, f"bundleHash {bundle_hash!r} not in {policy!r}")
 
+    # Every script the build carries loads in the page under its policy (the screens' files by import()).
+    assets, read = probe.get("scriptAssets"), probe.get("scriptsRead")
+    checks.check("the build carries the bundle and the screens' files", isinstance(assets, list) and len(assets) > 1,
+                 f"got {assets!r}")
+    checks.check("every script the build carries loads in the page", isinstance(read, list) and read == assets,
+                 f"got {read!r}")
     eq("outsideFetch", "outsideFetch", "blocked")
     eq("inlineScriptRan", "inlineScriptRan", False)
     violations = probe.get("violations")

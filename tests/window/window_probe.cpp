@@ -84,6 +84,11 @@ document.body.appendChild(s);
 await wait(100);
 out.inlineScriptRan = window.__inlineRan === true;
 out.violations = violations;
+// Every script the build carries loads under the page's policy (the screens' files as import() reads them).
+out.scriptsRead = [];
+for (const key of SCRIPT_ASSETS) {
+  try { await import(key); out.scriptsRead.push(key); } catch (e) { out.scriptsRead.push(key + ': ' + e); }
+}
 return JSON.stringify(out);
 )JS";
 
@@ -97,10 +102,20 @@ std::string sha256_policy_hash(const std::string& data) {
 
 bool probed = false;
 
+// The keys of the scripts the build carries, as JSON.
+std::string script_assets() {
+  nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+  for (const auto& a : tavrena::assets::table()) {
+    if (a.key.size() > 3 && a.key.substr(a.key.size() - 3) == ".js") keys.push_back(a.key);
+  }
+  return keys.dump();
+}
+
 void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json result) {
   result["policy"] = shell.last_page_policy();
+  result["scriptAssets"] = nlohmann::ordered_json::parse(script_assets());
   for (const auto& a : tavrena::assets::table()) {
-    if (a.key.size() > 3 && a.key.substr(a.key.size() - 3) == ".js") {
+    if (a.key.starts_with("/assets/index-") && a.key.ends_with(".js")) {
       result["bundleHash"] = sha256_policy_hash(tavrena::assets::decompress(a).value_or(""));
     }
   }
@@ -139,8 +154,9 @@ int main() {
   tavrena::set_page_loaded_hook([](tavrena::platform::gtk::GtkShell& shell) {
     if (probed) return;
     probed = true;
+    static const std::string probe = "const SCRIPT_ASSETS = " + script_assets() + ";\n" + kProbe;
     webkit_web_view_call_async_javascript_function(
-        shell.web_view(), kProbe, -1, nullptr, nullptr, nullptr, nullptr,
+        shell.web_view(), probe.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* obj, GAsyncResult* res, gpointer data) {
           auto* sh = static_cast<tavrena::platform::gtk::GtkShell*>(data);
           GError* err = nullptr;

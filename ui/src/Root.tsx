@@ -5,6 +5,7 @@ import { installTexts } from "./i18n/translate";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
 import { sendStartCommands } from "./ipc/startup";
+import { preloadScreens } from "./shell/sections";
 import { TEXTS } from "./texts";
 
 export function Root() {
@@ -33,4 +34,14 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("drop", (e) => e.preventDefault());
   sendStartCommands();
   createRoot(host).render(<Root />);
+  // The screens a start does not show are read once the first screen is on the window.
+  afterFirstPaint(() => void preloadScreens().catch(() => {}));
+}
+
+function afterFirstPaint(then: () => void): void {
+  if (typeof requestAnimationFrame !== "function") {
+    setTimeout(then, 0);
+    return;
+  }
+  requestAnimationFrame(() => setTimeout(then, 0));
 }
