@@ -4,7 +4,6 @@ import App from "./App";
 import { installTexts } from "./i18n/translate";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
-import { sendStartCommands } from "./ipc/startup";
 import { preloadScreens } from "./shell/sections";
 import { TEXTS } from "./texts";
 
@@ -22,8 +21,9 @@ export function Root() {
 
 /**
  * Starts the interface in the page's "root" element with the dictionary in
- * place: the first commands go out before the first render. The browser's
- * context menu is suppressed, and a file dropped on the window is not opened.
+ * place; the screens take the answers of the first commands sent before it
+ * (sendStartCommands). The browser's context menu is suppressed, and a file
+ * dropped on the window is not opened.
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -32,7 +32,6 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("contextmenu", (e) => e.preventDefault());
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
-  sendStartCommands();
   createRoot(host).render(<Root />);
   // The screens a start does not show are read once the first screen is on the window.
   afterFirstPaint(() => void preloadScreens().catch(() => {}));
