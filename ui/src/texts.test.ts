@@ -20,7 +20,7 @@ describe("the dictionary", () => {
     ["session", 2],
     ["order", 20],
     ["stage", 6],
-    ["action", 11],
+    ["action", 14],
     ["reason", 9],
     ["popup", 15],
     ["offline", 4],
