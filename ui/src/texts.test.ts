@@ -17,7 +17,7 @@ describe("the dictionary", () => {
     ["footer", 3],
     ["error", 13],
     ["login", 20],
-    ["session", 2],
+    ["session", 3],
     ["order", 20],
     ["stage", 6],
     ["action", 14],
