@@ -1,32 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
-import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import { dish } from "../src/menu/testDishes";
+import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
-import { page, summary, weather } from "./orders";
 import { byTestId, calls } from "./steps";
 
 const harness = useHarness();
 
-const DISH = {
-  id: "d1",
-  categoryId: null,
-  foodCategoryId: "gc_milliy",
-  foodCategoryName: "Milliy taomlar",
-  name: "Lavash",
-  description: "",
-  image: null,
-  price: 32_000,
-  preparationTimeMinutes: 15,
-  isActive: true,
-  isAvailable: true,
-  approvalStatus: "APPROVED",
-  rejectionReason: null,
-  approvedAt: null,
-  revision: null,
-  createdAt: null,
-  updatedAt: null,
-};
+const DISH = dish({ id: "d1", name: "Lavash", price: 32_000, categoryId: null });
 
 const ADDONS = {
   food: { id: "d1", name: "Lavash", price: 32_000, image: null, approvalStatus: "APPROVED" },
@@ -39,13 +21,7 @@ const ADDONS = {
 
 function scenario(): Scenario {
   return {
-    ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
-    get_restaurant_summary: { ok: summary() },
-    list_orders: { ok: page([]) },
-    start_live_events: { ok: true },
-    weather_current: { ok: weather() },
-    diag_order_shown: { ok: null },
+    ...quietDesk(),
     menu_load: { ok: { foods: [DISH], sections: [], globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }] } },
     addons_load: { ok: ADDONS },
     addons_save: { ok: ADDONS },

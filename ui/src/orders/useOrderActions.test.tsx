@@ -145,6 +145,18 @@ describe("useOrderActions when an action goes unanswered", () => {
   const DONE = "success";
   const NOT_DONE = "error";
 
+  /** Starts an action on a desk whose clock the test moves; `made` settles when it ends. */
+  async function startOnHeldClock(answers: Record<string, unknown>, kind: "accept" | "reject", reason?: string) {
+    vi.useFakeTimers();
+    const rendered = setup(answers);
+    await advance(0);
+    let made!: Promise<boolean>;
+    act(() => {
+      made = rendered.runner.current.act(ORDER, kind, reason);
+    });
+    return { ...rendered, made };
+  }
+
   it.each([
     ["accept", "accept_order", at("PREPARING"), true, DONE, "Bajarildi: Tayyorlanmoqda"],
     ["accept", "accept_order", at("CONFIRMED"), true, DONE, "Bajarildi: Qabul qilindi"],
@@ -170,14 +182,8 @@ describe("useOrderActions when an action goes unanswered", () => {
     ["no connection", apiFailure("network")],
     ["a gateway's time-out", apiFailure("server", { status: 504 })],
   ])("after %s says the outcome is being checked and reads the order until it is answered", async (_, lost) => {
-    vi.useFakeTimers();
     const reads = [apiFailure("timeout"), apiFailure("network"), () => at("CONFIRMED")];
-    const { shell, runner } = setup({ accept_order: lost, get_order: () => reads.shift()!() });
-    await advance(0);
-    let made!: Promise<boolean>;
-    act(() => {
-      made = runner.current.act(ORDER, "accept");
-    });
+    const { shell, runner, made } = await startOnHeldClock({ accept_order: lost, get_order: () => reads.shift()!() }, "accept");
     await advance(0);
     expect(runner.current.feedback).toEqual({
       orderId: "a",
@@ -196,13 +202,10 @@ describe("useOrderActions when an action goes unanswered", () => {
   });
 
   it("gives up saying the outcome is unknown once the platform stays silent, and refreshes the board", async () => {
-    vi.useFakeTimers();
-    const { shell, runner } = setup({ accept_order: apiFailure("timeout"), get_order: apiFailure("timeout") });
-    await advance(0);
-    let made!: Promise<boolean>;
-    act(() => {
-      made = runner.current.act(ORDER, "accept");
-    });
+    const { shell, runner, made } = await startOnHeldClock(
+      { accept_order: apiFailure("timeout"), get_order: apiFailure("timeout") },
+      "accept",
+    );
     await advance(CHECK_FOR_MS);
     expect(await made).toBe(false);
     expect(shell.calls("get_order")).toHaveLength(CHECK_FOR_MS / CHECK_PAUSE_MS);
@@ -216,13 +219,11 @@ describe("useOrderActions when an action goes unanswered", () => {
   });
 
   it("stops reading when the read is refused for another reason", async () => {
-    vi.useFakeTimers();
-    const { shell, runner } = setup({ reject_order: apiFailure("timeout"), get_order: apiFailure("notFound") });
-    await advance(0);
-    let made!: Promise<boolean>;
-    act(() => {
-      made = runner.current.act(ORDER, "reject", "Taom tugagan");
-    });
+    const { shell, runner, made } = await startOnHeldClock(
+      { reject_order: apiFailure("timeout"), get_order: apiFailure("notFound") },
+      "reject",
+      "Taom tugagan",
+    );
     await advance(0);
     expect(await made).toBe(false);
     expect(shell.calls("get_order")).toHaveLength(1);
