@@ -58,6 +58,33 @@ describe("IncomingOrderPopup", () => {
     expect(screen.queryByTestId("incoming-feedback")).not.toBeInTheDocument();
   });
 
+  it("keeps the order being read in front when another arrives, after the last in the queue was answered", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(2), pending(1)], ["QORN-2", "QORN-1"]),
+      accept_order: { ...pending(2), status: "CONFIRMED", updatedAt: at(9) },
+    });
+    await flush();
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-next"));
+    expect([shown(), position()]).toEqual(["QORN-2", "2 / 2"]);
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(shown()).toBe("QORN-1");
+    expect(screen.queryByTestId("incoming-nav")).not.toBeInTheDocument();
+
+    // The next order arrives while the first is read: it waits behind it.
+    await looked();
+    act(() => shell.emit("orders:page", ordersPage([pending(3), { ...pending(2), status: "CONFIRMED", updatedAt: at(9) }, pending(1)], ["QORN-3"])));
+    await flush();
+    expect([shown(), position()]).toEqual(["QORN-1", "1 / 2"]);
+    expect(screen.getByTestId("incoming-waiting")).toHaveTextContent("Kutayotgan: 2");
+    // Nor did it start the pause again: the order in front takes input as before.
+    expect(screen.getByTestId("incoming-close")).toBeEnabled();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBe("QORN-3");
+  });
+
   it("ignores its buttons and Escape for a moment after it opens", async () => {
     const { shell } = renderWithBoard(<IncomingOrderPopup />, {
       list_orders: ordersPage([pending(1)], ["QORN-1"]),

@@ -20,7 +20,7 @@ import { orderLink } from "./orderLink";
 import { PopupActions } from "./PopupActions";
 import { PopupHeader } from "./PopupHeader";
 import { PopupDetails, PopupSummary } from "./PopupOrder";
-import { popupQueue } from "./popupRules";
+import { NOTHING_SHOWN, placeInQueue, popupQueue, type PopupPlace } from "./popupRules";
 import { ReasonDialog } from "./ReasonDialog";
 import { useInputGuard } from "./useInputGuard";
 import { useOrderActions } from "./useOrderActions";
@@ -33,7 +33,7 @@ export function IncomingOrderPopup() {
   const titleId = useId();
 
   const [dismissed, setDismissed] = useState<ReadonlySet<string>>(() => new Set());
-  const [index, setIndex] = useState(0);
+  const [place, setPlace] = useState<PopupPlace>(NOTHING_SHOWN);
   const [reasonOpen, setReasonOpen] = useState(false);
   const [focusRequest, setFocusRequest] = useState<string | null>(null);
   const [done, setDone] = useState<{ text: string; n: number } | null>(null);
@@ -42,14 +42,14 @@ export function IncomingOrderPopup() {
 
   const orders = board.data.orders;
   const queue = useMemo(() => popupQueue(board.newOrderIds, orders, dismissed), [board.newOrderIds, orders, dismissed]);
-  // A requested order is shown as soon as it is in the queue.
+  // A requested order is shown as soon as it is in the queue. Otherwise the
+  // order being read stays in front until the person moves on: arrivals change
+  // only the count and the position.
   const requestedAt = focusRequest === null ? -1 : queue.indexOf(focusRequest);
-  if (requestedAt >= 0) {
-    setIndex(requestedAt);
-    setFocusRequest(null);
-  }
-  const at = Math.max(0, Math.min(index, queue.length - 1));
-  const shownId = queue[at] ?? null;
+  const current = requestedAt >= 0 ? { id: focusRequest, at: requestedAt } : placeInQueue(queue, place);
+  if (requestedAt >= 0) setFocusRequest(null);
+  if (current !== place) setPlace(current);
+  const { at, id: shownId } = current;
   const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
   const ready = useInputGuard(order === null ? null : order.id, INPUT_GUARD_MS);
 
@@ -148,7 +148,7 @@ export function IncomingOrderPopup() {
               at={at}
               queued={queue.length}
               busy={busy}
-              onMove={setIndex}
+              onMove={(to) => setPlace({ id: queue[to] ?? null, at: to })}
             />
             {unheardText !== null && (
               <p role="status" className="bg-danger-tint px-6 py-2 text-[13.5px] font-semibold text-danger" data-testid="incoming-unheard">
