@@ -332,6 +332,71 @@ describe("IncomingOrderPopup over a dialog", () => {
   });
 });
 
+/** A field on the screen behind, as the orders' search is. */
+function SearchUnder() {
+  const [text, setText] = useState("");
+  return <input type="search" aria-label="Qidirish" value={text} onChange={(e) => setText(e.target.value)} />;
+}
+
+describe("IncomingOrderPopup and someone typing", () => {
+  it("leaves the keys typed into a field there, and takes the keyboard once the typing pauses", async () => {
+    const { shell } = renderWithBoard(
+      <>
+        <SearchUnder />
+        <IncomingOrderPopup />
+      </>,
+    );
+    await flush();
+    const field = screen.getByRole("searchbox", { name: "Qidirish" });
+    field.focus();
+    const type = (key: string) => {
+      fireEvent.keyDown(field, { key });
+      fireEvent.change(field, { target: { value: (field as HTMLInputElement).value + key } });
+    };
+    type("T");
+    await advance(300);
+    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
+    await flush();
+    expect(shown()).toBe("QORN-1");
+    expect(field).toHaveFocus();
+
+    // The typing goes on, Escape included; it is the field's, and hides no order.
+    await advance(600);
+    type("V");
+    await advance(800);
+    fireEvent.keyDown(field, { key: "Escape" });
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
+    expect(shown()).toBe("QORN-1");
+    await advance(INPUT_GUARD_MS - 1);
+    expect(field).toHaveFocus();
+    expect(field).toHaveValue("TV");
+
+    // A pause: the pop-up has the keyboard, and gives it back when it closes.
+    await advance(1);
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBeNull();
+    expect(field).toHaveFocus();
+  });
+
+  it("takes the keyboard at once when nothing was typed a moment before", async () => {
+    const { shell } = renderWithBoard(
+      <>
+        <SearchUnder />
+        <IncomingOrderPopup />
+      </>,
+    );
+    await flush();
+    const field = screen.getByRole("searchbox", { name: "Qidirish" });
+    field.focus();
+    fireEvent.keyDown(field, { key: "T" });
+    await advance(INPUT_GUARD_MS);
+    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
+    await flush();
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+  });
+});
+
 describe("IncomingOrderPopup's word after an answer", () => {
   const message = () => screen.queryByTestId("module-toast")?.textContent ?? null;
 
