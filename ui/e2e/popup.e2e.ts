@@ -227,6 +227,52 @@ describe("the new-order pop-up's queue", () => {
   });
 });
 
+describe("the new-order pop-up's body", () => {
+  const scrollTop = (p: Page) => byTestId(p, "incoming-scroll").evaluate((e) => e.scrollTop);
+
+  it.each(SIZES)("shows each order from its top, whatever was scrolled before, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    // Two long orders wait.
+    const long = (n: number) =>
+      order({
+        ...ARRIVING,
+        id: `QORN-7f3b1${n}`,
+        orderNumber: `TV-10431${n}`,
+        ageMinutes: 3 - n,
+        items: Array.from({ length: 12 }, (_, i) => ({ name: `Taom ${n}-${i + 1}`, quantity: 1, unitPrice: 10_000 })),
+      });
+    const waiting = [long(2), long(1)];
+    const ids = waiting.map((o) => String(o["id"]));
+    await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+    await emit(p, "orders:new", { orderIds: ids, soundPlayed: true });
+    await emit(p, "orders:page", page([...waiting, ...live], ids));
+    const popup = byTestId(p, "incoming-popup");
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b11");
+
+    // The first is read down to its totals, then the next is looked at.
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    expect(await scrollTop(p)).toBeGreaterThan(0);
+    await byTestId(p, "incoming-next").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b12");
+    expect(await scrollTop(p)).toBe(0);
+    expect(await byTestId(p, "incoming-item-name").first().textContent()).toBe("Taom 2-1");
+    await shot(p, "popup-next-from-top");
+
+    // Back to the first, and on once it is put aside: each from its top again.
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    await byTestId(p, "incoming-prev").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b11");
+    expect(await scrollTop(p)).toBe(0);
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    await byTestId(p, "incoming-close").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b12");
+    expect(await scrollTop(p)).toBe(0);
+  });
+});
+
 describe("the new-order pop-up and a ring nobody hears", () => {
   it.each(SIZES)("says the ring cannot be heard at $width×$height", async (size) => {
     const live = evening();

@@ -156,7 +156,8 @@ export function IncomingOrderPopup() {
               </p>
             )}
             <PopupSummary order={order} />
-            <PopupDetails order={order} />
+            {/* Drawn afresh for each order, so each starts at its top. */}
+            <PopupDetails key={order.id} order={order} />
             <PopupActions
               order={order}
               feedback={runner.feedback}
