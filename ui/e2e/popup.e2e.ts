@@ -101,7 +101,9 @@ describe("the new-order pop-up over a dialog", () => {
     expect(await byTestId(p, "food-name").inputValue()).toBe("Lag'mon shurva");
     await shot(p, "popup-closed-editor-kept");
 
+    // The next Escape is the editor's, which asks before it drops the name.
     await p.keyboard.press("Escape");
+    await byTestId(p, "food-discard-dialog-confirm").click();
     await byTestId(p, "food-editor").waitFor({ state: "detached" });
   });
 

@@ -127,7 +127,7 @@ export function IncomingOrderPopup() {
     <>
       {createPortal(
         <div
-          className={`fixed inset-0 ${LAYERS.popup.className} flex items-center justify-center bg-brand-deep/55 p-6`}
+          className={`incoming-backdrop fixed inset-0 ${LAYERS.popup.className} flex items-center justify-center bg-brand-deep/55 px-6 pt-6 pb-(--toast-room)`}
           data-testid="incoming-popup-backdrop"
         >
           <div
