@@ -339,7 +339,8 @@ function SearchUnder() {
 }
 
 describe("IncomingOrderPopup and someone typing", () => {
-  it("leaves the keys typed into a field there, and takes the keyboard once the typing pauses", async () => {
+  /** The pop-up with no order yet, and the focus in the field behind it. */
+  async function typingInTheSearch() {
     const { shell } = renderWithBoard(
       <>
         <SearchUnder />
@@ -349,6 +350,11 @@ describe("IncomingOrderPopup and someone typing", () => {
     await flush();
     const field = screen.getByRole("searchbox", { name: "Qidirish" });
     field.focus();
+    return { shell, field };
+  }
+
+  it("leaves the keys typed into a field there, and takes the keyboard once the typing pauses", async () => {
+    const { shell, field } = await typingInTheSearch();
     const type = (key: string) => {
       fireEvent.keyDown(field, { key });
       fireEvent.change(field, { target: { value: (field as HTMLInputElement).value + key } });
@@ -380,15 +386,7 @@ describe("IncomingOrderPopup and someone typing", () => {
   });
 
   it("takes the keyboard at once when nothing was typed a moment before", async () => {
-    const { shell } = renderWithBoard(
-      <>
-        <SearchUnder />
-        <IncomingOrderPopup />
-      </>,
-    );
-    await flush();
-    const field = screen.getByRole("searchbox", { name: "Qidirish" });
-    field.focus();
+    const { shell, field } = await typingInTheSearch();
     fireEvent.keyDown(field, { key: "T" });
     await advance(INPUT_GUARD_MS);
     act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
