@@ -153,7 +153,15 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
                                             BodySink success_body) {
   auto url = api_url(path);
   if (!url) return url.error();
-  const std::uint64_t epoch = epoch_.load();
+  // The cookie goes with the epoch it was read in: a session ended by a 401 deletes its cookie
+  // in the same step as it moves the epoch on, so no request of the next epoch sends it.
+  std::uint64_t epoch = 0;
+  std::optional<std::string> cookie;
+  {
+    std::lock_guard lock(epoch_mu_);
+    epoch = epoch_.load();
+    cookie = session_cookie_header();
+  }
 
   http::Request req;
   req.method = std::string(method);
@@ -162,7 +170,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
   req.body_cap = body_cap;
   req.error_body_cap = kErrorBodyCap;
   req.headers.emplace_back("Accept", std::string(accept));
-  if (auto cookie = session_cookie_header()) req.headers.emplace_back("Cookie", std::move(*cookie));
+  if (cookie) req.headers.emplace_back("Cookie", std::move(*cookie));
   if (etag) req.headers.emplace_back("If-None-Match", *etag);
   if (body.kind != RequestBody::Kind::None) {
     req.headers.emplace_back("Content-Type", body.content_type);
@@ -283,10 +291,10 @@ ApiError ApiClient::error_from_response(const ApiResponse& response) {
       // The request belongs to a session that has already ended; a newer one stays.
       return err;
     }
-    epoch_.fetch_add(1);
-    lock.unlock();
     const bool time_up = session_time_up();
     (void)sessions_->delete_stored_session();
+    epoch_.fetch_add(1);
+    lock.unlock();
     clear_response_cache();
     listener_->expire_session(time_up);
   }

@@ -391,6 +391,7 @@ TEST_F(SessionRoad, A401SaysWhetherTheSessionsTimeWasUp) {
   for (const Case c : {Case{8h, false}, Case{30s, true}, Case{std::nullopt, false}}) {
     platform_.sessions().set_max_age(c.max_age);
     ASSERT_TRUE(login().contains("answer"));
+    quiet_desk();  // only the one request below meets the refusal
     app_->shell().clear_events();
     platform_.sessions().revoke_all();
     ASSERT_EQ(app_->call("get_restaurant_state")["error"]["kind"], "unauthorized");
