@@ -213,11 +213,13 @@ class ApiClient {
                                    const std::vector<std::string>& allowed_types, std::size_t max_size,
                                    const BodySink& sink, std::string* collected);
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
-  void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
+  // Keeps an answer of the session epoch `epoch`; one of an ended session is dropped.
+  void store_in_cache(const std::string& path, const std::string& etag, const std::string& body, std::uint64_t epoch);
 
   struct CachedResponse {
     std::string etag;
     std::string body;
+    std::uint64_t epoch = 0;  // the session epoch of the request that fetched it
   };
 
   http::BaseUrl base_url_;
@@ -229,7 +231,7 @@ class ApiClient {
   bool debug_;
 
   std::atomic<std::uint64_t> epoch_{0};
-  std::mutex epoch_mu_;  // orders session saves against epoch bumps
+  std::mutex epoch_mu_;  // orders session saves and cache stores against epoch bumps; before cache_mu_
 
   mutable std::mutex cache_mu_;
   std::unordered_map<std::string, CachedResponse> cache_;
