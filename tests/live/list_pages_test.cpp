@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "live/feed.hpp"
 #include "live_desk_fixture.hpp"
 #include "log_capture.hpp"
@@ -227,9 +229,9 @@ enum class Layout {
   KnownBehindANewOne,
   // "old" waits (known); 25 delivered orders come after and push it to page 2.
   KnownBehindAPage,
-  // Nothing known (a first list): "unseen" waits under a full page of 20 delivered orders.
+  // Nothing known (a first list): "new" waits under a full page of 20 delivered orders.
   UnseenUnderFinishedAtSignIn,
-  // One delivered order known; then "unseen" waits and a burst of 20 delivered orders follows.
+  // One delivered order known; then "new" waits and a burst of 20 delivered orders follows.
   UnseenUnderABurst,
   // "a" (page 1) and "b" (page 2) wait, 25 delivered orders between them; both known.
   TwoKnownAPageApart,
@@ -237,41 +239,60 @@ enum class Layout {
 
 // How the pages misbehave after the desk's first read.
 enum class Quirk {
-  None,
-  LaterPagesFail,              // every older page answers `fault`
-  CursorLoopsToPageOne,        // an older page answers the first page again
-  UnreadableCursor,            // the first page's cursor does not read
-  StaleFinishedCopyOnPageOne,  // page 1 also lists "old", delivered
-  DuplicateOnPageOne,          // page 1 lists "a" twice
+  NoQuirk,
+  LaterPages500,  // every older page fails so, until the platform is well again
+  LaterPages400,
+  LaterPagesTimeOut,     // 408
+  LaterPagesDropped,     // the connection closes without an answer
+  LaterPagesMalformed,   // a body that breaks off
+  LaterPageUnreadable,   // one order the strict reader refuses (a quantity of 1.5)
+  CursorLoopsToPageOne,  // an older page answers the first page again
+  UnreadableCursor,      // the first page's cursor does not read
+  StaleCopyOnPageOne,    // page 1 also lists "old", delivered
+  DuplicateOnPageOne,    // page 1 lists "a" twice
 };
 
 // What else happens at the platform.
 enum class Change {
-  None,
+  NoChange,
   OldAnsweredElsewhere,  // "old" accepted on another desk
   OldGone,               // the platform no longer has "old"
-  SummaryCountsNoneWaiting,
+  SummaryCountsNone,     // the summary's newOrders is 0
 };
+
+// What must hold besides: "new" is announced; "old" is read on its own; a warning tells of the
+// read cut short, once for both refreshes.
+enum Expect : unsigned { kAnnounced = 1, kReadOldAlone = 2, kWarned = 4 };
+
+using enum Layout;
+using enum Quirk;
+using enum Change;
 
 struct PagesCase {
   const char* name;
   Layout layout;
   Quirk quirk;
-  std::optional<Fault> fault;  // for LaterPagesFail
   Change change;
-  std::vector<std::string> waiting;        // the orders that must wait after each refresh
-  bool announced_new;                      // "new" (or "unseen") is announced
-  bool read_old_alone;                     // GET of "old" itself
-  bool warned;                             // one warning for the run of refreshes
-  std::optional<std::size_t> older_reads;  // older pages read by the two refreshes
+  const char* waiting;  // the orders that wait after each refresh, by their names above
+  unsigned expect;      // Expect flags
+  int older_reads;      // older pages read by the two refreshes; -1: any number
   friend void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// An order the strict reader refuses: a quantity of one and a half.
-Fault page_with_unreadable_order() {
-  auto order = demo::OrderFactory(9001).pending_order(testing::Clock::now() - 200min);
-  order["items"][0]["quantity"] = 1.5;
-  return Fault::respond(200, Json{{"orders", Json::array({order})}, {"nextCursor", nullptr}});
+// The answer of every older page while the platform fails.
+Fault later_page_fault(Quirk quirk) {
+  switch (quirk) {
+    case LaterPages400: return Fault::respond(400, Json{{"error", "So'rov noto'g'ri."}});
+    case LaterPagesTimeOut: return Fault::respond(408, Json{{"error", "Vaqt tugadi."}});
+    case LaterPagesDropped: return Fault::drop();
+    case LaterPagesMalformed: return Fault::malformed();
+    case LaterPageUnreadable: {
+      auto order = demo::OrderFactory(9001).pending_order(testing::Clock::now() - 200min);
+      order["items"][0]["quantity"] = 1.5;
+      return Fault::respond(200, Json{{"orders", Json::array({order})}, {"nextCursor", nullptr}});
+    }
+    default: return Fault::respond(500, Json{{"error", "Ichki xato."}});
+  }
 }
 
 class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<PagesCase> {
@@ -307,11 +328,17 @@ class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<Pag
   void misbehave(const PagesCase& c) {
     const auto old = ids_.count("old") ? ids_["old"] : std::string();
     switch (c.quirk) {
-      case Quirk::None: break;
-      case Quirk::LaterPagesFail:
-        platform_.script("GET", "/api/orders?timeline=0&before=", *c.fault, PlatformDouble::kUntilCleared);
+      case NoQuirk: break;
+      case LaterPages500:
+      case LaterPages400:
+      case LaterPagesTimeOut:
+      case LaterPagesDropped:
+      case LaterPagesMalformed:
+      case LaterPageUnreadable:
+        platform_.script("GET", "/api/orders?timeline=0&before=", later_page_fault(c.quirk),
+                         PlatformDouble::kUntilCleared);
         break;
-      case Quirk::CursorLoopsToPageOne: {
+      case CursorLoopsToPageOne: {
         auto first = std::make_shared<Json>();
         platform_.orders().rewrite_lists([first](const std::optional<std::string>& before, Json& answer) {
           if (!before)
@@ -321,12 +348,12 @@ class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<Pag
         });
         break;
       }
-      case Quirk::UnreadableCursor:
+      case UnreadableCursor:
         platform_.orders().rewrite_lists([](const std::optional<std::string>& before, Json& answer) {
           if (!before) answer["nextCursor"] = "page-two";
         });
         break;
-      case Quirk::StaleFinishedCopyOnPageOne: {
+      case StaleCopyOnPageOne: {
         auto stale = *platform_.orders().get(old);
         stale["status"] = "DELIVERED";
         platform_.orders().rewrite_lists([stale](const std::optional<std::string>& before, Json& answer) {
@@ -334,7 +361,7 @@ class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<Pag
         });
         break;
       }
-      case Quirk::DuplicateOnPageOne: {
+      case DuplicateOnPageOne: {
         const auto a = ids_["a"];
         platform_.orders().rewrite_lists([a](const std::optional<std::string>& before, Json& answer) {
           if (before) return;
@@ -348,18 +375,16 @@ class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<Pag
       }
     }
     switch (c.change) {
-      case Change::None: break;
-      case Change::OldAnsweredElsewhere:
-        platform_.orders().update(old, [](Json& o) { o["status"] = "CONFIRMED"; });
-        break;
-      case Change::OldGone: {
+      case NoChange: break;
+      case OldAnsweredElsewhere: platform_.orders().update(old, [](Json& o) { o["status"] = "CONFIRMED"; }); break;
+      case OldGone: {
         auto others = platform_.orders().all();
         platform_.orders().clear();
         for (auto& o : others)
           if (o["id"] != old) platform_.orders().add(std::move(o));
         break;
       }
-      case Change::SummaryCountsNoneWaiting: {
+      case SummaryCountsNone: {
         auto body = Json::parse(platform_.summary().body());
         body["summary"]["newOrders"] = 0;
         platform_.summary().set_body(body.dump());
@@ -373,7 +398,8 @@ class PagesMisbehave : public LiveDesk, public ::testing::WithParamInterface<Pag
   }
   std::vector<std::string> expected_waiting(const PagesCase& c) {
     std::vector<std::string> out;
-    for (const auto& role : c.waiting) out.push_back(ids_.at(role));
+    std::istringstream names(c.waiting);
+    for (std::string name; names >> name;) out.push_back(ids_.at(name));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -401,7 +427,7 @@ TEST_P(PagesMisbehave, WhatWaitsRingsAndStaysInTheListOnce) {
   desk_list();
   place_after(c.layout);
   misbehave(c);
-  if (c.layout == Layout::UnseenUnderFinishedAtSignIn) app_->part<LiveFeed>().forget_kept_page();
+  if (c.layout == UnseenUnderFinishedAtSignIn) app_->part<LiveFeed>().forget_kept_page();
   testing::LogCapture log("live");
   platform_.clear_journal();
   const std::size_t mark = app_->shell().events().size();
@@ -416,18 +442,18 @@ TEST_P(PagesMisbehave, WhatWaitsRingsAndStaysInTheListOnce) {
     EXPECT_EQ(app_->part<Ring>().ringing(), !want.empty()) << "refresh " << refresh;
   }
   const auto news = last("orders:new", mark);
-  if (c.announced_new) {
+  if (c.expect & kAnnounced) {
     ASSERT_TRUE(news);
     EXPECT_THAT(news->payload["orderIds"], ::testing::ElementsAre(ids_.at("new")));
   } else {
     EXPECT_FALSE(news) << news->payload.dump();
   }
   if (ids_.count("old")) {
-    EXPECT_EQ(!requests_to("/api/orders/" + ids_["old"]).empty(), c.read_old_alone);
+    EXPECT_EQ(!requests_to("/api/orders/" + ids_["old"]).empty(), (c.expect & kReadOldAlone) != 0);
   }
-  EXPECT_EQ(log.count_starting("the live order list is read only in part"), c.warned ? 1u : 0u);
-  if (c.older_reads) {
-    EXPECT_EQ(older_page_reads(), *c.older_reads);
+  EXPECT_EQ(log.count_starting("the live order list is read only in part"), (c.expect & kWarned) ? 1u : 0u);
+  if (c.older_reads >= 0) {
+    EXPECT_EQ(older_page_reads(), static_cast<std::size_t>(c.older_reads));
   }
 
   // Once the platform is well again, what waits is still found.
@@ -438,159 +464,35 @@ TEST_P(PagesMisbehave, WhatWaitsRingsAndStaysInTheListOnce) {
   EXPECT_EQ(app_->part<Ring>().state().waiting, want.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(LiveDesk, PagesMisbehave,
-                         ::testing::Values(PagesCase{"LaterPage500",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     Fault::respond(500, Json{{"error", "Ichki xato."}}),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"LaterPage400",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     Fault::respond(400, Json{{"error", "So'rov noto'g'ri."}}),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"LaterPageTimesOut",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     Fault::respond(408, Json{{"error", "Vaqt tugadi."}}),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           // The platform cannot be reached: its orders are not read one by one either.
-                                           PagesCase{"LaterPageDropped",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     Fault::drop(),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     false,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"LaterPageMalformed",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     Fault::malformed(),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"LaterPageWithAnUnreadableOrder",
-                                                     Layout::KnownBehindANewOne,
-                                                     Quirk::LaterPagesFail,
-                                                     page_with_unreadable_order(),
-                                                     Change::None,
-                                                     {"old", "new"},
-                                                     true,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"UnseenUnderFinishedOrdersAtSignIn",
-                                                     Layout::UnseenUnderFinishedAtSignIn,
-                                                     Quirk::None,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"new"},
-                                                     true,
-                                                     false,
-                                                     false,
-                                                     2},
-                                           PagesCase{"UnseenUnderFinishedOrdersAtSignInSummaryCountsNone",
-                                                     Layout::UnseenUnderFinishedAtSignIn,
-                                                     Quirk::None,
-                                                     std::nullopt,
-                                                     Change::SummaryCountsNoneWaiting,
-                                                     {},
-                                                     false,
-                                                     false,
-                                                     false,
-                                                     0},
-                                           PagesCase{"UnseenUnderABurstOfFinishedOrders",
-                                                     Layout::UnseenUnderABurst,
-                                                     Quirk::None,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"new"},
-                                                     true,
-                                                     false,
-                                                     false,
-                                                     std::nullopt},
-                                           PagesCase{"CursorLoopsToPageOne",
-                                                     Layout::KnownBehindAPage,
-                                                     Quirk::CursorLoopsToPageOne,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"old"},
-                                                     false,
-                                                     true,
-                                                     true,
-                                                     std::nullopt},
-                                           PagesCase{"UnreadableCursor",
-                                                     Layout::KnownBehindAPage,
-                                                     Quirk::UnreadableCursor,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"old"},
-                                                     false,
-                                                     true,
-                                                     true,
-                                                     0},
-                                           PagesCase{"StaleDeliveredCopyOnAnEarlierPage",
-                                                     Layout::KnownBehindAPage,
-                                                     Quirk::StaleFinishedCopyOnPageOne,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"old"},
-                                                     false,
-                                                     true,
-                                                     false,
-                                                     std::nullopt},
-                                           PagesCase{"UnreadableCursorOrderAnsweredElsewhere",
-                                                     Layout::KnownBehindAPage,
-                                                     Quirk::UnreadableCursor,
-                                                     std::nullopt,
-                                                     Change::OldAnsweredElsewhere,
-                                                     {},
-                                                     false,
-                                                     true,
-                                                     true,
-                                                     0},
-                                           PagesCase{"KnownWaitingOrderGoneFromThePlatform",
-                                                     Layout::KnownBehindAPage,
-                                                     Quirk::None,
-                                                     std::nullopt,
-                                                     Change::OldGone,
-                                                     {},
-                                                     false,
-                                                     true,
-                                                     false,
-                                                     std::nullopt},
-                                           PagesCase{"DuplicateOnPageOne",
-                                                     Layout::TwoKnownAPageApart,
-                                                     Quirk::DuplicateOnPageOne,
-                                                     std::nullopt,
-                                                     Change::None,
-                                                     {"a", "b"},
-                                                     false,
-                                                     false,
-                                                     false,
-                                                     std::nullopt}),
-                         [](const auto& param) { return std::string(param.param.name); });
+constexpr unsigned kAll = kAnnounced | kReadOldAlone | kWarned;
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveDesk, PagesMisbehave,
+    ::testing::Values(
+        PagesCase{"LaterPage500", KnownBehindANewOne, LaterPages500, NoChange, "old new", kAll, -1},
+        PagesCase{"LaterPage400", KnownBehindANewOne, LaterPages400, NoChange, "old new", kAll, -1},
+        PagesCase{"LaterPageTimesOut", KnownBehindANewOne, LaterPagesTimeOut, NoChange, "old new", kAll, -1},
+        // The platform cannot be reached: its orders are not read one by one either.
+        PagesCase{"LaterPageDropped", KnownBehindANewOne, LaterPagesDropped, NoChange, "old new", kAnnounced | kWarned,
+                  -1},
+        PagesCase{"LaterPageMalformed", KnownBehindANewOne, LaterPagesMalformed, NoChange, "old new", kAll, -1},
+        PagesCase{"LaterPageWithAnUnreadableOrder", KnownBehindANewOne, LaterPageUnreadable, NoChange, "old new", kAll,
+                  -1},
+        PagesCase{"UnseenUnderFinishedOrdersAtSignIn", UnseenUnderFinishedAtSignIn, NoQuirk, NoChange, "new",
+                  kAnnounced, 2},
+        // The counterpart: with nothing waiting by the summary, the first page is all it reads.
+        PagesCase{"UnseenAtSignInSummaryCountsNone", UnseenUnderFinishedAtSignIn, NoQuirk, SummaryCountsNone, "", 0, 0},
+        PagesCase{"UnseenUnderABurstOfFinishedOrders", UnseenUnderABurst, NoQuirk, NoChange, "new", kAnnounced, -1},
+        PagesCase{"CursorLoopsToPageOne", KnownBehindAPage, CursorLoopsToPageOne, NoChange, "old",
+                  kReadOldAlone | kWarned, -1},
+        PagesCase{"UnreadableCursor", KnownBehindAPage, UnreadableCursor, NoChange, "old", kReadOldAlone | kWarned, 0},
+        PagesCase{"StaleDeliveredCopyOnAnEarlierPage", KnownBehindAPage, StaleCopyOnPageOne, NoChange, "old",
+                  kReadOldAlone, -1},
+        PagesCase{"UnreadableCursorOrderAnsweredElsewhere", KnownBehindAPage, UnreadableCursor, OldAnsweredElsewhere,
+                  "", kReadOldAlone | kWarned, 0},
+        PagesCase{"KnownWaitingOrderGoneFromThePlatform", KnownBehindAPage, NoQuirk, OldGone, "", kReadOldAlone, -1},
+        PagesCase{"DuplicateOnPageOne", TwoKnownAPageApart, DuplicateOnPageOne, NoChange, "a b", 0, -1}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // --- random rush hours ------------------------------------------------------------------------
 // A platform making and moving orders at random, in pages of 5 to 25 orders that change size on
