@@ -79,7 +79,11 @@ void register_session_parts(const commands::Parts& parts) {
     ring->reset_order_alerts();
     desk->forget_orders();
     images->clear();
-    if (reason == SessionEnd::Expired) events->emit_event(auth_events::kSessionExpired, nullptr);
+    if (ended_by_platform(reason)) {
+      nlohmann::ordered_json ended;
+      ended["timeUp"] = reason == SessionEnd::TimeUp;
+      events->emit_event(auth_events::kSessionExpired, ended);
+    }
   });
   life.on_start([desk = parts.shared<LiveDesk>(), ring = parts.shared<Ring>(), images = parts.shared<ImageCache>()] {
     images->clear();

@@ -23,6 +23,13 @@ bool needs_reason(std::string_view target) { return target == "REJECTED" || targ
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
+// No answer came, or a gateway gave up waiting for one (504): the platform may have made the
+// move all the same.
+bool answer_lost(const ApiError& error) {
+  return error.kind == ApiErrorKind::Network || error.kind == ApiErrorKind::Timeout ||
+         (error.kind == ApiErrorKind::Server && error.status == 504);
+}
+
 // One request whose 2xx answer is a JSON record: the decoded record or the error, with the
 // outcome recorded for the connection health before the caller sees it.
 template <class T>
@@ -112,7 +119,7 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
   if (moved) return moved;
 
   const ApiErrorKind kind = moved.error().kind;
-  if (kind != ApiErrorKind::Network && kind != ApiErrorKind::Timeout) return moved;
+  if (!answer_lost(moved.error())) return moved;
 
   // The platform may have made the move although its answer never arrived.
   orders_log()->info("PATCH order {}: answer lost ({}); re-reading before deciding", target, log_name(kind));
