@@ -357,10 +357,16 @@ std::size_t ApiClient::cached_paths() const {
   return cache_.size();
 }
 
-void ApiClient::store_in_cache(const std::string& path, const std::string& etag, const std::string& body) {
+void ApiClient::store_in_cache(const std::string& path, const std::string& etag, const std::string& body,
+                               std::uint64_t epoch) {
+  // An answer of an ended session is never kept: the cache was emptied when it ended, and a
+  // platform whose ETags are versions could otherwise answer the next session 304 with it. The
+  // epoch lock orders this against the bump that ends the session.
+  std::lock_guard epoch_lock(epoch_mu_);
+  if (epoch != epoch_.load()) return;
   std::lock_guard lock(cache_mu_);
   if (cache_.size() >= kCachePaths && cache_.find(path) == cache_.end()) cache_.clear();
-  cache_[path] = CachedResponse{etag, body};
+  cache_[path] = CachedResponse{etag, body, epoch};
 }
 
 Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& check) {
@@ -375,8 +381,9 @@ Result<bool> ApiClient::get_text_checked(std::string_view path, const std::funct
     const std::string key(path);
     std::optional<CachedResponse> entry;
     {
+      const std::uint64_t epoch = epoch_.load();
       std::lock_guard lock(cache_mu_);
-      if (auto it = cache_.find(key); it != cache_.end()) entry = it->second;
+      if (auto it = cache_.find(key); it != cache_.end() && it->second.epoch == epoch) entry = it->second;
     }
     auto sent = send_request("GET", path, "application/json", RequestBody::none(),
                              entry ? std::optional<std::string>(entry->etag) : std::nullopt);
@@ -401,7 +408,9 @@ Result<bool> ApiClient::get_text_checked(std::string_view path, const std::funct
     if (!check(ok.body)) return ApiError(ApiErrorKind::Malformed);
     if (store) {
       auto tag = ok.header("etag");
-      if (tag && visible_ascii(*tag) && ok.body.size() <= kCacheBodyLimit) store_in_cache(key, *tag, ok.body);
+      if (tag && visible_ascii(*tag) && ok.body.size() <= kCacheBodyLimit) {
+        store_in_cache(key, *tag, ok.body, sent->epoch);
+      }
     }
     return false;
   };

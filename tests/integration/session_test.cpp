@@ -422,6 +422,32 @@ TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   EXPECT_THAT(ops, ::testing::Contains("delete"));
 }
 
+TEST_F(SessionRoad, AnAnswerThatArrivesAfterA401EndedItsSessionIsNotKept) {
+  quiet_login();
+  app_->part<ApiClient>().clear_response_cache();
+  // While the state's answer is on its way, another request meets a 401 and ends the session;
+  // only then is the state answered, with its ETag.
+  platform_.script("GET", "/api/restaurant/summary",
+                   Fault::respond(401, nlohmann::json{{"error", "Sessiya tugagan."}}));
+  platform_.on_request([this](const testing::RecordedRequest& r) {
+    if (r.path != "/api/restaurant/state") return;
+    const auto ended = app_->call("get_restaurant_summary");
+    EXPECT_EQ(ended["error"]["kind"], "unauthorized") << ended.dump();
+  });
+  app_->call("get_restaurant_state");
+  platform_.on_request(nullptr);
+  ASSERT_TRUE(emitted("session:expired"));
+  EXPECT_EQ(app_->part<ApiClient>().cached_paths(), 0u) << "the late answer of the ended session was kept";
+
+  // The next session asks for the state afresh, without the old answer's ETag.
+  platform_.clear_journal();
+  ASSERT_TRUE(login().contains("answer"));
+  ASSERT_TRUE(app_->call("get_restaurant_state").contains("answer"));
+  const auto asked = requests_to("/api/restaurant/state");
+  ASSERT_FALSE(asked.empty());
+  for (const auto& r : asked) EXPECT_FALSE(r.header("If-None-Match")) << "the old session's ETag was sent";
+}
+
 TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {
   quiet_login();
   platform_.clear_journal();
