@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""What scripts/setup decides before it installs anything: whether the Node.js at hand can run
-the interface's tools, and which Node.js the scripts put first on PATH."""
+"""What scripts/setup decides before it installs anything: which Debian packages each use needs,
+what it tells a user who cannot install them and what it says before it installs them, whether
+the Node.js at hand can run the interface's tools, and which Node.js the scripts put first on
+PATH."""
 
 import json
 import os
@@ -10,6 +12,7 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from shutil import which
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2])
 BASH = "/bin/bash"
@@ -94,6 +97,82 @@ class ProjectNode(unittest.TestCase):
             out = subprocess.run([BASH, str(SOURCE / "scripts" / "check-node")], env={"PATH": tmp},
                                  capture_output=True, text=True, timeout=60)
             self.assertEqual(out.returncode, 0, out.stderr)
+
+
+def setup_list(*args):
+    out = subprocess.run([str(SOURCE / "scripts" / "setup"), *args, "--list"], capture_output=True, text=True,
+                         timeout=60)
+    assert out.returncode == 0, out.stderr
+    return out.stdout.split()
+
+
+# What the desk never needs installed: servers the desktop already runs (PipeWire answers the
+# PulseAudio protocol; GNOME's pipewire-audio conflicts with pulseaudio, so installing it would
+# take the desktop away), and print servers.
+SERVERS = {"pulseaudio", "pipewire", "pipewire-pulse", "pipewire-audio", "wireplumber", "jackd", "jackd2",
+           "cups", "cups-daemon", "cups-bsd", "printer-driver-cups-pdf"}
+
+
+class PackageLists(unittest.TestCase):
+    def test_the_product_build_asks_only_for_what_building_the_product_needs(self):
+        product = setup_list()
+        everything = setup_list("--tests")
+        self.assertLessEqual(set(product), set(everything))
+        tools = {"clang-format", "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "libcpp-httplib-dev",
+                 "libxlsxwriter-dev", "xvfb", "xdotool", "chromium", "webkit2gtk-driver", "gnome-keyring",
+                 "python3-dbusmock", "lintian", "minisign", "cups-client", "cups-filters", "dbus-x11"}
+        self.assertFalse(tools & set(product), "test tools in the product's list")
+        self.assertLessEqual(tools, set(everything), "the tests' list lacks a test tool")
+        for needed in ("build-essential", "cmake", "ninja-build", "libwebkit2gtk-4.1-dev", "libsecret-1-dev",
+                       "imagemagick", "dpkg-dev"):
+            self.assertIn(needed, product)
+
+    def test_neither_list_holds_a_sound_or_print_server(self):
+        for args in ((), ("--tests",)):
+            with self.subTest(args=args):
+                self.assertFalse(SERVERS & set(setup_list(*args)))
+
+
+class MissingPackages(unittest.TestCase):
+    """setup with every package missing (a dpkg-query that knows none) and an apt-get that only
+    writes down how it was called."""
+
+    def run_setup(self, as_nobody):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.chmod(tmp, 0o755)
+            bin_dir = Path(tmp)
+            (bin_dir / "dpkg-query").write_text(f"#!{BASH}\nexit 1\n")
+            calls = bin_dir / "apt-get.calls"
+            # The install fails, so setup stops there.
+            (bin_dir / "apt-get").write_text(f'#!{BASH}\necho "$*" >>{calls}\n[[ $1 == update ]]\n')
+            for tool in ("dpkg-query", "apt-get"):
+                (bin_dir / tool).chmod(0o755)
+            command = [str(SOURCE / "scripts" / "setup")]
+            if as_nobody:
+                command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+            out = subprocess.run(command, env={"PATH": f"{tmp}:/usr/bin:/bin", "HOME": tmp}, capture_output=True,
+                                 text=True, timeout=60)
+            return out, calls.read_text().splitlines() if calls.exists() else []
+
+    @unittest.skipUnless(os.geteuid() == 0 and which("setpriv"), "needs root to run setup as somebody else")
+    def test_somebody_else_gets_the_line_to_install_them_with(self):
+        out, calls = self.run_setup(as_nobody=True)
+        self.assertEqual(out.returncode, 1, out.stdout + out.stderr)
+        self.assertEqual(calls, [], "apt-get ran for somebody who is not root")
+        line = [ln.strip() for ln in out.stderr.splitlines() if ln.strip().startswith("sudo apt-get install")]
+        self.assertEqual(len(line), 1, out.stderr)
+        self.assertEqual(line[0].split()[4:], setup_list())
+        self.assertNotIn("installing", out.stdout + out.stderr)
+
+    @unittest.skipUnless(os.geteuid() == 0, "installs only as root")
+    def test_root_is_told_what_will_be_installed_before_it_is(self):
+        out, calls = self.run_setup(as_nobody=False)
+        self.assertNotEqual(out.returncode, 0)
+        said = [ln for ln in out.stdout.splitlines() if ln.startswith("setup: installing these Debian packages")]
+        self.assertEqual(len(said), 1, out.stdout)
+        self.assertEqual(said[0].split(": ", 2)[2].split(), setup_list())
+        self.assertEqual(calls[0], "update")
+        self.assertEqual(calls[1].split(), ["install", "-y", "--no-install-recommends", *setup_list()])
 
 
 if __name__ == "__main__":
