@@ -138,6 +138,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the Debian packages of the libraries the program links, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The session is kept in the desktop's password keyring (the Secret Service); without one on the
+# session bus nobody can sign in. Both of these provide it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc")
 set(CPACK_STRIP_FILES ON)
 # The install rules see the final prefix (/usr) and write under DESTDIR, so the desktop entry
 # is written for /usr.

@@ -300,7 +300,8 @@ def run_package(args):
 
         info = subprocess.run(["dpkg-deb", "--info", deb], capture_output=True, text=True, timeout=60)
         log(info.stdout)
-        for field, value in (("Package", "tavrena-restaurant"), ("Version", args.version), ("Architecture", arch)):
+        for field, value in (("Package", "tavrena-restaurant"), ("Version", args.version), ("Architecture", arch),
+                             ("Recommends", "gnome-keyring | keepassxc")):
             checks.check(f"its {field} is {value!r}", deb_field(deb, field) == value, deb_field(deb, field))
         contents = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, timeout=60).stdout
         files = sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if line.startswith("-"))
