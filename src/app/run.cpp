@@ -175,7 +175,9 @@ void run() {
   services.handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
   // An install killed mid-way leaves its package file beside the program; with the lock held
   // no other copy's install is under way.
-  if (const auto program = services.handover->running_program()) {
+  // Only where this copy updates itself: the folder of a package's program is not its to tidy.
+  if (const auto program = services.handover->running_program();
+      program && self_update(config.updater.package_build, *program) == SelfUpdate::Enabled) {
     if (const auto n = remove_stale_package_files(*program)) {
       logger("")->info("removed {} unfinished update package file(s) of an earlier run", n);
     }

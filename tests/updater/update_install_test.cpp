@@ -358,13 +358,44 @@ TEST_F(UpdateInstall, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDownload) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write any folder; this runs again as nobody";
   const auto package = package_bytes("0.2.8");
   ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], true);
   ::chmod(program_dir_.path().c_str(), 0555);
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], false) << "the card says the package manager updates it";
+  EXPECT_EQ(self_update(false, program_), SelfUpdate::FolderNotWritable);
   const auto answer = call("update_install");
   ::chmod(program_dir_.path().c_str(), 0755);
   EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
   EXPECT_TRUE(requests_to("/downloads/").empty());
   expect_program_untouched();
   expect_desk_running();
+}
+
+// The Debian package's build: the package manager updates it, even where its user (root) could
+// write the program's folder.
+class PackageBuildInstall : public UpdateInstall {
+ protected:
+  PackageBuildInstall() { package_build_ = true; }
+};
+
+TEST_F(PackageBuildInstall, UpdatesAreOffAndAnInstallWritesNothing) {
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], false);
+  EXPECT_EQ(self_update(true, program_), SelfUpdate::PackageBuild);
+  const auto package = package_bytes("0.2.8");
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  const auto answer = call("update_install");
+  EXPECT_EQ(answer["error"]["kind"], "invalid");
+  EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
+  EXPECT_TRUE(requests_to("/downloads/").empty()) << "nothing is downloaded";
+  expect_program_untouched();
+  expect_desk_running();
+  EXPECT_TRUE(handover_->calls().empty());
+}
+
+TEST(SelfUpdateState, OnlyAProgramInAFolderItsUserCanWriteUpdatesItself) {
+  TempDir dir;
+  EXPECT_EQ(self_update(false, dir / "Tavrena-Restaurant"), SelfUpdate::Enabled);
+  EXPECT_EQ(self_update(true, dir / "Tavrena-Restaurant"), SelfUpdate::PackageBuild);
+  EXPECT_EQ(self_update(false, dir / "no-such-folder" / "Tavrena-Restaurant"), SelfUpdate::FolderNotWritable);
 }
 
 TEST(StalePackageFiles, OnlyThisProgramsOwnUnfinishedPackagesBesideItAreRemoved) {
