@@ -164,6 +164,14 @@ struct Refusal {
   std::string_view message;
 };
 
+// A genuine signature of `package` whose untrusted comment is the bytes FF FE.
+std::string signature_with_bytes_comment(const signing::SigningKey& key, std::string_view package) {
+  std::string text = signing::signature_text(key, std::vector<std::uint8_t>(package.begin(), package.end()),
+                                             Algorithm::Prehashed, "timestamp:1700000000\tfile:Tavrena-Restaurant");
+  text.replace(0, text.find('\n'), "untrusted comment: \xFF\xFE");
+  return signing::base64(text);
+}
+
 TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
   const auto other_key = signing::make_key();
   const auto other_machine = this_elf_machine() == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
@@ -174,6 +182,8 @@ TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
       {"a signature of another file", "0.2.8", good, signature_of(package_bytes("0.2.8", this_elf_machine(), 40001)),
        "invalid", kUpdateSignatureFailed},
       {"a signature that does not read", "0.2.8", good, "bm90IGEgc2lnbmF0dXJl", "invalid", kUpdateSignatureFailed},
+      {"a signature whose untrusted comment is not text, its signature lines genuine", "0.2.8", good,
+       signature_with_bytes_comment(key_, good), "invalid", kUpdateSignatureFailed},
       {"a Windows installer, correctly signed", "0.2.8", "MZ\x90" + std::string(40000, 'w'), "", "invalid",
        kUpdateFailed},
       {"a program for another machine, correctly signed", "0.2.8", package_bytes("0.2.8", other_machine), "", "invalid",
