@@ -66,22 +66,12 @@ def read_entry(path):
     return entry["Desktop Entry"]
 
 
-def spec_unknown_to_validator(line):
-    """Debian 12's desktop-file-validate knows the entry format up to version 1.4; the two
-    complaints it makes of what 1.5 added (the version itself and SingleMainWindow)."""
-    return ('value "1.5" for key "Version"' in line and "not a known version" in line) or \
-        ('"SingleMainWindow"' in line and "should start with \"X-\"" in line)
-
-
 def validate_entry(checks, path):
+    """The entry as Debian 12's desktop-file-validate (0.26) reads it: nothing to complain of."""
     out = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True, timeout=60)
-    helptext = subprocess.run(["desktop-file-validate", "--help"], capture_output=True, text=True, timeout=60).stdout
-    old = re.search(r"Desktop Entry \w+ (\d+)\.(\d+)", helptext)
-    older_than_15 = bool(old) and (int(old.group(1)), int(old.group(2))) < (1, 5)
     complaints = [line for line in (out.stdout + out.stderr).splitlines() if line.strip()]
-    if older_than_15:
-        complaints = [line for line in complaints if not spec_unknown_to_validator(line)]
-    checks.check("desktop-file-validate finds nothing wrong with the entry", not complaints, "\n".join(complaints))
+    checks.check("desktop-file-validate finds nothing wrong with the entry", out.returncode == 0 and not complaints,
+                 "\n".join(complaints))
 
 
 def validate_metainfo(checks, path):
@@ -96,7 +86,7 @@ def check_entry_fields(checks, entry):
         "Name": "Tavrena Restaurant",
         "Icon": APP_ID,
         "StartupWMClass": APP_ID,
-        "SingleMainWindow": "true",
+        "Version": "1.4",
         "Terminal": "false",
     }
     for key, value in expected.items():
