@@ -5,9 +5,11 @@
       scripts/install --build DIR into a fresh home (a path with a space in it): the program in
       ~/.local/bin, the desktop entry, the icon in every size and the metainfo in the XDG data
       folder, each valid. The desktop finds the entry by the application identifier and starts
-      the program through it; the window's class is the entry's StartupWMClass. A second install
-      while the program runs replaces it; --uninstall removes exactly what the install put
-      there and keeps the configuration and the log. Screenshot in DIR/install-per-user.png.
+      the program through it; the window's class is the entry's StartupWMClass. An install over a
+      newer copy (one that updated itself) is refused without --force. A second install while the
+      program runs replaces it and says so; --uninstall, while it runs, says so too, removes
+      exactly what the install put there and keeps the configuration and the log. Screenshot in
+      DIR/install-per-user.png.
 
   run_install_test.py package --build DIR --version V --out DIR
       The Debian package of the build (CPack): its name, fields, dependencies (one for each
@@ -190,9 +192,12 @@ def run_per_user(args):
                 f.write('{\n  "soundEnabled": false\n}')
             before = {name: listing(desk.dirs[name]) for name in ("home", "data")}
 
+            said = []
+
             def run_install(*extra):
                 out = subprocess.run([install, *extra], env=desk.env, capture_output=True, text=True, timeout=300)
                 log(out.stdout + out.stderr)
+                said[:] = [out.stdout + out.stderr]
                 return out.returncode
 
             # -- the first install --
@@ -208,6 +213,26 @@ def run_per_user(args):
             validate_metainfo(checks, metainfo)
             entry = read_entry(entry_path)
             check_entry_fields(checks, entry)
+            checks.check("the first install does not say the program runs", "is running" not in said[0], said[0])
+
+            # -- over a copy that has updated itself to a newer version --
+            with open(program, "rb") as f:
+                built = f.read()
+            mark = f"<<tavrena-version:{args.version}>>".encode()
+            # A higher major version of the same length, so the file stays the same size.
+            major, rest = args.version.split(".", 1)
+            newer = built.replace(mark, f"<<tavrena-version:{'9' * len(major)}.{rest}>>".encode())
+            checks.check("the program carries its version", mark in built and newer != built)
+            with open(program, "wb") as f:
+                f.write(newer)
+            checks.check("an install over a newer copy is refused", run_install("--build", args.build) == 1)
+            checks.check("and says why and what to do",
+                         "newer than this build's" in said[0] and "scripts/install --force" in said[0], said[0])
+            with open(program, "rb") as f:
+                checks.check("and leaves the newer copy as it was", f.read() == newer)
+            checks.check("--force puts the build's version back", run_install("--build", args.build, "--force") == 0)
+            with open(program, "rb") as f:
+                checks.check("the installed program is the build's again", f.read() == built)
 
             # -- started as the desktop starts it --
             output = os.path.join(base, "program.log")
@@ -218,19 +243,22 @@ def run_per_user(args):
             inode = os.stat(program).st_ino
             installed_files = sorted(listing(desk.dirs["data"]) | {program})
             checks.check("a second install, while the program runs, exits 0", run_install("--build", args.build) == 0)
+            checks.check("it says the program runs and the new copy starts when next opened",
+                         "running: the copy just installed starts when it is next opened" in said[0], said[0])
             checks.check("the program file was replaced", os.stat(program).st_ino != inode)
             checks.check("the running program goes on", all(os.path.exists(f"/proc/{pid}") for pid in running))
             checks.check("nothing is left beside the program", os.listdir(os.path.dirname(program)) == [PROGRAM],
                          str(os.listdir(os.path.dirname(program))))
             checks.check("the second install put no other file",
                          sorted(listing(desk.dirs["data"]) | {program}) == installed_files)
-            stop_processes(running)
-            running = []
 
-            # -- uninstall --
+            # -- uninstall, while the program runs --
             log_file = os.path.join(desk.dirs["state"], APP_ID, "Tavrena Restaurant.log")
             checks.check("the program wrote its log", os.path.isfile(log_file))
             checks.check("--uninstall exits 0", run_install("--uninstall") == 0)
+            checks.check("it says the program still runs", "is still running" in said[0], said[0])
+            stop_processes(running)
+            running = []
             for name in ("home", "data"):
                 left = sorted(listing(desk.dirs[name]) & installed[name])
                 checks.check(f"--uninstall leaves nothing of the install in {name}", not left, str(left))
