@@ -13,7 +13,8 @@
 
   run_install_test.py package --build DIR --version V --out DIR
       The Debian package of the build (CPack): its name, fields, dependencies (one for each
-      library the program links), its files and lintian's verdict where lintian is installed;
+      library the program links), its files and lintian's verdict where lintian is installed (no
+      warning; for an optimised build, no hardening tag either);
       unpacked into a throw-away root, its entry and metainfo are valid and its program starts
       there, found through its desktop entry, with the entry's window class. Screenshot in
       DIR/install-package.png.
@@ -334,10 +335,18 @@ def run_package(args):
                      f"got {files}")
 
         if shutil.which("lintian"):
-            lint = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+            lint = subprocess.run(["lintian", "--fail-on", "warning", "--display-info", "--tag-display-limit", "0", deb],
                                   capture_output=True, text=True, timeout=600)
-            log("lintian:\n" + (lint.stdout + lint.stderr).strip())
-            checks.check("lintian finds no error", lint.returncode == 0, lint.stdout + lint.stderr)
+            said = lint.stdout + lint.stderr
+            log("lintian:\n" + said.strip())
+            checks.check("lintian finds no error or warning", lint.returncode == 0, said)
+            # Fortifying needs the optimiser: only an optimised build carries all of Debian's hardening.
+            cache = open(os.path.join(args.build, "CMakeCache.txt"), encoding="utf-8").read()
+            if re.search(r"^CMAKE_BUILD_TYPE:\w+=(Release|RelWithDebInfo|MinSizeRel)$", cache, re.M):
+                hardening = [line for line in said.splitlines() if "hardening-" in line]
+                checks.check("lintian finds the program hardened", not hardening, "\n".join(hardening))
+            else:
+                log("a Debug build: the hardening of the program is not checked here")
         else:
             log("lintian is not installed: the package is not linted")
 
