@@ -15,16 +15,14 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "window"))
+from run_probe import Checks  # noqa: E402
 
 desktop, invoke, platform = sys.argv[1:4]
-failures = []
-
-
-def check(what, ok, got):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
-        print("     got: " + repr(got))
+checks = Checks("keyring.unavailable_at_sign_in")
+check = checks.check
 
 
 server = subprocess.Popen([platform, "--demo", "--port", "0"], stdout=subprocess.PIPE, text=True)
@@ -38,9 +36,9 @@ try:
             login = {"login": m.group(1), "password": m.group(2)}
         if "Ctrl+C" in line or time.monotonic() > deadline:
             break
-    check("the demo platform started", origin and login, (origin, login))
+    check("the demo platform started", bool(origin and login), str((origin, login)))
     if not (origin and login):
-        sys.exit(1)
+        sys.exit(checks.finish())
 
     # A session bus with the usual rules but no service folders: nothing is started on demand.
     bus_config = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
@@ -65,13 +63,13 @@ try:
     check("without a keyring the login answers keyringUnavailable",
           first.get("error", {}).get("kind") == "keyringUnavailable", out.stdout + out.stderr)
     check("and nobody is signed in",
-          len(answers) > 1 and answers[1].get("error", {}).get("kind") in ("noSession", "unauthorized"), answers[1:])
+          len(answers) > 1 and answers[1].get("error", {}).get("kind") in ("noSession", "unauthorized"), str(answers[1:]))
 
     answers, out = sign_in(keyring=True)
     os.unlink(bus_config.name)
     check("with a keyring the same login signs in", bool(answers) and "answer" in answers[0], out.stdout + out.stderr)
-    check("and stays signed in", len(answers) > 1 and "answer" in answers[1], answers[1:])
+    check("and stays signed in", len(answers) > 1 and "answer" in answers[1], str(answers[1:]))
 finally:
     server.terminate()
     server.wait(timeout=30)
-sys.exit(1 if failures else 0)
+sys.exit(checks.finish())
