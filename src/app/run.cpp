@@ -158,6 +158,9 @@ void run() {
   if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
   platform::gtk::ShellOptions options;
   options.developer_tools = debug;
+#if defined(TAVRENA_AUTOMATION)
+  options.automation = true;
+#endif
   options.page_policy = [&config](const std::vector<std::string_view>& hashes) { return config.csp(hashes); };
   options.serve = serve_embedded;
   options.icon_png = assets::icon_png;
