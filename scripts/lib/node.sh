@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # $root is the sourcing script's
 # The Node.js the interface's tools (Vite, Vitest, ESLint, TypeScript) run on. Sourced by the
 # scripts that run them, with $root the checkout.
 #
