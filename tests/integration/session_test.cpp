@@ -228,11 +228,11 @@ TEST_F(SessionRoad, RestoreDuringANetworkFailureKeepsTheSession) {
   EXPECT_TRUE(stored());
 }
 
-TEST_F(SessionRoad, CredentialStoreFailingAtLoginEndsThePlatformSession) {
+TEST_F(SessionRoad, CredentialStoreFailingAtLoginSaysSoAndEndsThePlatformSession) {
   store_->fail_all(true);
   auto answer = login();
   ASSERT_TRUE(answer.contains("error"));
-  EXPECT_EQ(answer["error"]["kind"], "malformed");
+  EXPECT_EQ(answer["error"]["kind"], "keyringUnavailable");
   EXPECT_EQ(platform_.sessions().count(), 0u) << "the orphan platform session is logged out";
   store_->fail_all(false);
   EXPECT_FALSE(stored());
