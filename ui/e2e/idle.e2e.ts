@@ -166,12 +166,14 @@ describe("the dashboard's work each second", () => {
     const changes = await changesSeen(p);
     await h.clock.resume();
     await p.close();
-    return { commits, changes };
+    return { commits, changes, before };
   }
 
   it("commits as often with 50 open orders as with one, though their minutes turn over meanwhile", async () => {
     const one = await tenSeconds(1);
     const fifty = await tenSeconds(50);
+    // The count is real: the start's own commits (the sign-in, the first orders page) were seen.
+    expect(Math.min(one.before, fifty.before)).toBeGreaterThan(0);
     // The waiting times of the fifty turn over at different seconds: some did within these ten.
     expect(fifty.changes["order-row"] ?? 0).toBeGreaterThan(0);
     expect(fifty.commits).toBe(one.commits);
