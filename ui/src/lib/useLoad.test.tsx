@@ -77,6 +77,11 @@ describe("useLoad", () => {
       [answer(0, { dishes: ["a"] }), reload, fail(1, "server"), shows(ready(["a"]))],
     ],
     [
+      "with oneAtATime a reload while a load runs starts nothing, and one after it does",
+      { oneAtATime: true },
+      [reload, (l) => expect(l.asked).toHaveLength(1), answer(0, { dishes: ["a"] }), reload, (l) => expect(l.asked).toHaveLength(2)],
+    ],
+    [
       "the failure of a dropped load shows nothing",
       {},
       [reload, answer(1, { dishes: ["b"] }), fail(0, "unauthorized"), shows(ready(["b"]))],

@@ -21,6 +21,8 @@ export interface LoadOptions {
   onError?: (failure: unknown) => ApiError;
   /** A failed reload leaves the value shown as it was instead of showing the error. */
   keepOnError?: boolean;
+  /** A reload asked for while a load runs starts nothing, instead of taking its place. */
+  oneAtATime?: boolean;
 }
 
 export interface Load<T> {
@@ -66,12 +68,15 @@ function sameDeps(a: DependencyList, b: DependencyList): boolean {
  */
 export function useLoad<T>(load: () => Promise<T>, deps: DependencyList, options: LoadOptions = {}): Load<T> {
   const [state, setState] = useState<Loaded<T>>({ kind: "loading" });
-  const latest = useRef({ load, onError: options.onError ?? toApiError, keepOnError: options.keepOnError === true });
+  const { onError = toApiError, keepOnError = false, oneAtATime = false } = options;
+  const latest = useRef({ load, onError, keepOnError });
   useLayoutEffect(() => {
-    latest.current = { load, onError: options.onError ?? toApiError, keepOnError: options.keepOnError === true };
+    latest.current = { load, onError, keepOnError };
   });
-  // The number of the newest load; an answer of any other is dropped.
+  // The number of the newest load; an answer of any other is dropped. The newest
+  // load runs until `answered` reaches it.
   const newest = useRef(0);
+  const answered = useRef(0);
 
   // A change of what is loaded shows at once, in the render that sees it; its effect loads.
   const [asked, setAsked] = useState(deps);
@@ -83,13 +88,17 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList, options
   const start = useCallback((): Promise<void> => {
     const mine = ++newest.current;
     const { load: run, onError, keepOnError } = latest.current;
-    return run().then(
+    // A load that throws before its promise counts as failed.
+    return new Promise<T>((resolve) => resolve(run())).then(
       (value) => {
-        if (mine === newest.current) setState((s) => withValue(s, value, false));
+        if (mine !== newest.current) return;
+        answered.current = mine;
+        setState((s) => withValue(s, value, false));
       },
       (failure: unknown) => {
         const error = onError(failure);
         if (mine !== newest.current) return;
+        answered.current = mine;
         setState((s) =>
           keepOnError && s.kind === "ready" ? (s.refreshing ? { ...s, refreshing: false } : s) : { kind: "error", error },
         );
@@ -98,9 +107,10 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList, options
   }, []);
 
   const reload = useCallback((): Promise<void> => {
+    if (oneAtATime && answered.current !== newest.current) return Promise.resolve();
     setState(starting);
     return start();
-  }, [start]);
+  }, [start, oneAtATime]);
 
   useEffect(() => {
     const loads = newest;

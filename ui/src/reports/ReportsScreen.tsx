@@ -11,6 +11,7 @@ import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type ReportPreset, type RestaurantRole } from "../ipc";
 import { formatDateTime } from "../lib/format";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { useOptionalNavigation } from "../navigation/NavigationProvider";
 import { BalanceTab, DishesTab, MethodsTab, OverviewTab } from "./ReportTabs";
@@ -97,9 +98,9 @@ export function ReportsScreen({ role }: { role: RestaurantRole }) {
 function ManagerReports() {
   const navigation = useOptionalNavigation();
   const handleError = useApiErrorHandler();
-  const { state, load } = useReportLoader();
-
   const [applied, setApplied] = useState<ReportPeriod>({ kind: "preset", preset: "today" });
+  const { state, value: data, reload } = useReportLoader(applied);
+  const load = () => void reload();
   const [customOpen, setCustomOpen] = useState(false);
   const [from, setFrom] = useState(() => tashkentToday());
   const [to, setTo] = useState(() => tashkentToday());
@@ -107,27 +108,12 @@ function ManagerReports() {
     const asked = navigation ? reportsTabIn(navigation.links) : null;
     return isReportTab(asked) ? asked : "overview";
   });
-  const [exporting, setExporting] = useState(false);
-  const exportingRef = useRef(false);
+  const { busy: exporting, run } = useOneAtATime();
   const [printing, setPrinting] = useState(false);
   const [toast, setToast] = useState<ToastState | null>(null);
   const toastCount = useRef(0);
   const showToast = (message: string, tone: ToastTone, reveal: boolean) =>
     setToast({ id: ++toastCount.current, message, tone, reveal });
-  const mounted = useRef(true);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  // The first load, for the preset the screen starts on.
-  useEffect(() => {
-    load({ kind: "preset", preset: "today" });
-  }, [load]);
-
   // A tab asked for from outside (the balance card) is shown, and the request used once.
   const askedTab = navigation ? reportsTabIn(navigation.links) : null;
   const setLink = navigation?.setLink;
@@ -140,13 +126,6 @@ function ManagerReports() {
     if (askedTab !== null && setLink) setLink(REPORTS_TAB_LINK, null);
   }, [askedTab, setLink]);
 
-  const apply = useCallback(
-    (period: ReportPeriod) => {
-      setApplied(period);
-      load(period);
-    },
-    [load],
-  );
 
   const choosePeriod = (choice: PeriodChoice) => {
     if (choice === "custom") {
@@ -154,33 +133,23 @@ function ManagerReports() {
       return;
     }
     setCustomOpen(false);
-    apply({ kind: "preset", preset: choice });
+    // Each period applied is a new object, so the one shown is loaded again too.
+    setApplied({ kind: "preset", preset: choice });
   };
 
   const today = tashkentToday();
   const rangeError = checkReportRange(from, to, today);
   const submitCustom = (e: FormEvent) => {
     e.preventDefault();
-    if (rangeError === null) apply({ kind: "custom", from, to });
+    if (rangeError === null) setApplied({ kind: "custom", from, to });
   };
 
-  const data = state.kind === "ready" ? state.data : null;
 
-  const exportReport = async () => {
-    if (exportingRef.current) return;
-    exportingRef.current = true;
-    setExporting(true);
-    try {
-      const saved = await commandApi.reportExport(toReportQuery(applied));
-      if (mounted.current) showToast(t("reports.exported", { file: saved.fileName }), "success", true);
-    } catch (failure) {
-      const error = handleError(failure);
-      if (mounted.current) showToast(errorText(error), "danger", false);
-    } finally {
-      exportingRef.current = false;
-      if (mounted.current) setExporting(false);
-    }
-  };
+  const exportReport = () =>
+    run(() => commandApi.reportExport(toReportQuery(applied)), {
+      done: (saved) => showToast(t("reports.exported", { file: saved.fileName }), "success", true),
+      failed: (failure) => showToast(errorText(handleError(failure)), "danger", false),
+    });
 
   // Once the print area is in the page, the page is printed; the area goes with "afterprint",
   // or a moment after the print call returns where the page reports none.
@@ -226,7 +195,7 @@ function ManagerReports() {
             type="button"
             className="btn btn-ghost min-h-10"
             disabled={state.kind === "loading"}
-            onClick={() => load(applied)}
+            onClick={load}
             data-testid="reports-refresh"
           >
             <RefreshIcon size={17} spinning={state.kind === "loading" || (state.kind === "ready" && state.refreshing)} />
@@ -247,7 +216,7 @@ function ManagerReports() {
             type="button"
             className="btn btn-cta min-h-10"
             disabled={!data || exporting}
-            onClick={() => void exportReport()}
+            onClick={exportReport}
             data-testid="reports-export"
           >
             <DownloadIcon size={17} />
@@ -295,7 +264,7 @@ function ManagerReports() {
       {state.kind === "error" && (
         <section role="alert" className="card flex flex-wrap items-center gap-4 p-5" data-testid="reports-error">
           <p className="mr-auto text-[14px] font-semibold text-danger">{errorText(state.error)}</p>
-          <button type="button" className="btn btn-ghost min-h-10" onClick={() => load(applied)} data-testid="reports-retry">
+          <button type="button" className="btn btn-ghost min-h-10" onClick={load} data-testid="reports-retry">
             <RefreshIcon size={17} />
             {t("reports.refresh")}
           </button>
