@@ -86,19 +86,19 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList, options
   }
 
   const start = useCallback((): Promise<void> => {
-    const mine = ++newest.current;
+    const started = ++newest.current;
     const { load: run, onError, keepOnError } = latest.current;
     // A load that throws before its promise counts as failed.
     return new Promise<T>((resolve) => resolve(run())).then(
       (value) => {
-        if (mine !== newest.current) return;
-        answered.current = mine;
+        if (started !== newest.current) return;
+        answered.current = started;
         setState((s) => withValue(s, value, false));
       },
       (failure: unknown) => {
         const error = onError(failure);
-        if (mine !== newest.current) return;
-        answered.current = mine;
+        if (started !== newest.current) return;
+        answered.current = started;
         setState((s) =>
           keepOnError && s.kind === "ready" ? (s.refreshing ? { ...s, refreshing: false } : s) : { kind: "error", error },
         );

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { SegmentedControl } from "../components/SegmentedControl";
 import { translate } from "../i18n/translate";
 import {
@@ -11,6 +11,8 @@ import {
   type PrintKind,
   type PrintPrefs,
 } from "../ipc";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { PrintStatusLine } from "./PrintBar";
 import { usePrinting } from "./PrintProvider";
 import { printResultText, sampleOrder, ticketName, type PrintResult, type ResultText } from "./printRules";
@@ -33,66 +35,33 @@ export function printerChoices(listing: PrintersResult | null, chosen: string | 
 /** The settings' "printing" tab: printer, paper, automatic printing and test prints. */
 export function PrintSettings() {
   const { prefs, setPrefs, print, savePdf, busy, activity } = usePrinting();
-  const [listing, setListing] = useState<PrintersResult | null>(null);
-  const [support, setSupport] = useState<PaperSupport | null>(null);
+  // A list that cannot be had reads as a computer without printers.
+  const printers = useLoad(() => commandApi.printPrinters().catch(() => NO_PRINTERS), []);
+  const listing = printers.value;
   const [status, setStatus] = useState<ResultText | null>(null);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
-  const mounted = useRef(true);
-  const question = useRef(0);
+  const { busy: saving, run } = useOneAtATime();
   const statusLine = useRef<HTMLDivElement>(null);
   const [showResult, setShowResult] = useState(0);
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const loadPrinters = useCallback(() => {
-    commandApi
-      .printPrinters()
-      .then((answer) => mounted.current && setListing(answer))
-      .catch(() => mounted.current && setListing(NO_PRINTERS));
-  }, []);
-  useEffect(loadPrinters, [loadPrinters]);
-
-  // The paper the chosen printer's driver lists; an answer to an older question is dropped.
+  // The paper the chosen printer's driver lists, asked once the printers are known and
+  // again with each refresh of them; an answer to an older question is dropped.
   const chosen = prefs.printerName;
-  useEffect(() => {
-    if (!listing) return;
-    const asked = ++question.current;
-    commandApi
-      .printPaperSupport(chosen)
-      .then((answer) => {
-        if (mounted.current && asked === question.current) setSupport(answer);
-      })
-      .catch(() => {
-        if (mounted.current && asked === question.current) setSupport(null);
-      });
-  }, [chosen, listing]);
+  const listed = listing !== null;
+  const paper = useLoad(() => (listed ? commandApi.printPaperSupport(chosen).catch(() => null) : Promise.resolve(null)), [chosen, listed]);
+  const support = paper.value;
+  const refreshPrinters = () => void printers.reload().then(paper.reload);
 
-  const save = async (next: PrintPrefs) => {
-    if (savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      await setPrefs(next);
-      if (mounted.current) setStatus({ text: translate("print.settings.saved"), tone: "success" });
-    } catch (e) {
-      if (mounted.current) setStatus({ text: errorText(toApiError(e)), tone: "danger" });
-    } finally {
-      savingRef.current = false;
-      if (mounted.current) setSaving(false);
-    }
-  };
+  const save = (next: PrintPrefs) =>
+    run(() => setPrefs(next), {
+      done: () => setStatus({ text: translate("print.settings.saved"), tone: "success" }),
+      failed: (e) => setStatus({ text: errorText(toApiError(e)), tone: "danger" }),
+    });
 
-  const testPrint = async (run: () => Promise<PrintResult>) => {
+  // A print's result that comes after the tab was left sets nothing that is still shown.
+  const testPrint = async (start: () => Promise<PrintResult>) => {
     if (busy) return;
     setStatus(null);
-    const result = await run();
-    if (!mounted.current) return;
+    const result = await start();
     setStatus(printResultText(result, translate("print.settings.test")));
     setShowResult((n) => n + 1);
   };
@@ -136,7 +105,7 @@ export function PrintSettings() {
               </option>
             ))}
           </select>
-          <button type="button" className="btn btn-ghost" onClick={loadPrinters} data-testid="print-printers-refresh">
+          <button type="button" className="btn btn-ghost" onClick={refreshPrinters} data-testid="print-printers-refresh">
             {translate("print.settings.refresh")}
           </button>
         </div>
