@@ -5,6 +5,7 @@ import { useState } from "react";
 import { Chip } from "../components/Chip";
 import { ConfirmDialog } from "../components/Dialog";
 import { ManagerOnly } from "../components/ManagerOnly";
+import { ScreenHeader } from "../components/ScreenHeader";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type RestaurantRole } from "../ipc";
@@ -56,24 +57,24 @@ function StaffList() {
 
   return (
     <div className="flex flex-col gap-5" data-testid="staff-screen">
-      <header className="flex flex-wrap items-start justify-between gap-4">
-        <div className="max-w-[720px]">
-          <h1 className="font-display text-[22px] font-bold text-ink">{translate("staff.title")}</h1>
-          <p className="mt-1 text-[14px] leading-relaxed text-ink-soft">{translate("staff.subtitle")}</p>
-        </div>
-        <div className="flex gap-2">
-          {refreshButton("staff-refresh")}
-          <button
-            type="button"
-            className="btn btn-cta"
-            disabled={list.kind !== "ready"}
-            onClick={() => setForm({ mode: "new" })}
-            data-testid="staff-add"
-          >
-            {`+ ${translate("staff.add")}`}
-          </button>
-        </div>
-      </header>
+      <ScreenHeader
+        title={translate("staff.title")}
+        subtitle={translate("staff.subtitle")}
+        actions={
+          <>
+            {refreshButton("staff-refresh")}
+            <button
+              type="button"
+              className="btn btn-cta"
+              disabled={list.kind !== "ready"}
+              onClick={() => setForm({ mode: "new" })}
+              data-testid="staff-add"
+            >
+              {`+ ${translate("staff.add")}`}
+            </button>
+          </>
+        }
+      />
 
       {list.kind === "loading" && <div className="card h-40 animate-pulse" aria-busy="true" />}
       {missing && (
