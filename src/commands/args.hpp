@@ -4,6 +4,8 @@
 // An area adds a type of its own with an `Arg` of it beside its rows.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -114,6 +116,45 @@ struct Arg<std::optional<T>> : Arg<T> {
     return std::optional<Value>(std::in_place, std::move(*inner));
   }
 };
+
+// A fixed text given as a template argument (an argument type's name, an example's text).
+template <std::size_t N>
+struct FixedText {
+  char text[N];
+  constexpr FixedText(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: implicit by design
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The `Arg` of an area's own type, which its area reads with `kRead` (a value, or nullopt when
+// refused) and names `kName` in refusals; `kExample` gives a valid value. A Checked type is first
+// checked by `kCheck`, a Record type as an object. An area writes
+//   template <> struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, example> {};
+template <class T, ArgType kType, FixedText kName, auto kRead, auto kExample, auto kCheck>
+struct AreaArg : ArgBase {
+  using Value = T;
+  static constexpr ArgType type = kType;
+  static constexpr std::string_view name = kName.view();
+  static constexpr bool (*check)(const nlohmann::json&) = kCheck;
+  static std::optional<Value> read(const nlohmann::json& v) { return kRead(v); }
+  static nlohmann::json example() { return kExample(); }
+};
+
+template <class T, FixedText kName, auto kCheck, auto kRead, auto kExample>
+using CheckedArg = AreaArg<T, ArgType::Checked, kName, kRead, kExample, kCheck>;
+
+template <class T, FixedText kName, auto kRead, auto kExample>
+using RecordArg = AreaArg<T, ArgType::Record, kName, kRead, kExample, nullptr>;
+
+// One of a few texts, read by `kParse` (nullopt: not one of them); `kExample` is one of them.
+template <class T, FixedText kName, auto kParse, FixedText kExample>
+using TextChoiceArg =
+    CheckedArg<T, kName,
+               [](const nlohmann::json& v) { return v.is_string() && kParse(v.get<std::string>()).has_value(); },
+               [](const nlohmann::json& v) { return kParse(v.get<std::string>()); },
+               [] { return nlohmann::json(kExample.view()); }>;
+
+// The example of a type whose fields may all be left out.
+inline nlohmann::json empty_record() { return nlohmann::json::object(); }
 
 template <class T>
 ArgSpec arg_spec(std::string_view key) {

@@ -10,27 +10,14 @@
 namespace tavrena::commands {
 
 template <>
-struct Arg<PrintKind> : ArgBase {
-  using Value = PrintKind;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "\"kitchen\" or \"receipt\"";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_string() && parse_print_kind(v.get<std::string>()).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return parse_print_kind(v.get<std::string>()); }
-  static nlohmann::json example() { return "kitchen"; }
-};
+struct Arg<PrintKind> : TextChoiceArg<PrintKind, "\"kitchen\" or \"receipt\"", parse_print_kind, "kitchen"> {};
+
+namespace {
+bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
+}  // namespace
 
 template <>
-struct Arg<PrintPrefs> : ArgBase {
-  using Value = PrintPrefs;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "a PrintPrefs record";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return read_print_prefs(v).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return read_print_prefs(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
+struct Arg<PrintPrefs> : CheckedArg<PrintPrefs, "a PrintPrefs record", is_print_prefs, read_print_prefs, empty_record> {
 };
 
 namespace {
