@@ -11,7 +11,7 @@ struct KindNames {
   std::string_view json;
   std::string_view log;
 };
-constexpr std::array<KindNames, 12> kKindNames{{
+constexpr std::array<KindNames, 13> kKindNames{{
     {"unauthorized", "Unauthorized"},
     {"forbidden", "Forbidden"},
     {"notFound", "NotFound"},
@@ -24,6 +24,7 @@ constexpr std::array<KindNames, 12> kKindNames{{
     {"notARestaurant", "NotARestaurant"},
     {"restaurantSwitchedOff", "RestaurantSwitchedOff"},
     {"noSession", "NoSession"},
+    {"keyringUnavailable", "KeyringUnavailable"},
 }};
 constexpr std::size_t kMaxMessageChars = 300;
 }  // namespace

@@ -25,6 +25,8 @@ enum class ApiErrorKind : std::uint8_t {
   NotARestaurant,
   RestaurantSwitchedOff,
   NoSession,
+  // The desktop has no password keyring (Secret Service) to keep the session in.
+  KeyringUnavailable,
 };
 
 // "notFound": what the interface receives.
