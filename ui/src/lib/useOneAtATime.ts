@@ -3,7 +3,8 @@
 // closing a dialog, a parent's callback) happens only while the component is
 // still shown.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import { useShown } from "./useShown";
 
 export interface AfterAction<T, K> {
   /** After the action succeeded, while the component is shown. */
@@ -20,19 +21,15 @@ export interface OneAtATime<K> {
   running: K | null;
   /** Starts `action` unless one runs; false when it did not start. */
   run: <T>(action: () => Promise<T>, after?: AfterAction<T, K>) => boolean;
+  /** Whether the component is still shown, for an action that goes on for a while. */
+  shown: () => boolean;
 }
 
 export function useOneAtATime<K = true>(): OneAtATime<K> {
   const [running, setRunning] = useState<K | null>(null);
   // Known at once, so a second click before the next render is refused too.
   const now = useRef(false);
-  const shown = useRef(false);
-  useEffect(() => {
-    shown.current = true;
-    return () => {
-      shown.current = false;
-    };
-  }, []);
+  const shown = useShown();
 
   const run = useCallback(<T,>(action: () => Promise<T>, after: AfterAction<T, K> = {}): boolean => {
     if (now.current) return false;
@@ -40,21 +37,21 @@ export function useOneAtATime<K = true>(): OneAtATime<K> {
     setRunning(after.name ?? (true as K));
     const finish = () => {
       now.current = false;
-      if (shown.current) setRunning(null);
+      if (shown()) setRunning(null);
     };
     // Started at once; an action that throws before its promise counts as failed.
     new Promise<T>((resolve) => resolve(action())).then(
       (value) => {
         finish();
-        if (shown.current) after.done?.(value);
+        if (shown()) after.done?.(value);
       },
       (failure: unknown) => {
         finish();
-        if (shown.current) after.failed?.(failure);
+        if (shown()) after.failed?.(failure);
       },
     );
     return true;
-  }, []);
+  }, [shown]);
 
-  return { busy: running !== null, running, run };
+  return { busy: running !== null, running, run, shown };
 }
