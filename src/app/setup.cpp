@@ -64,10 +64,10 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 }
 
 void add_event_hooks(AppEventSink& events) {
-  events.on_event(live_events::kOrdersNew,
+  events.on_event(live_events::kOrdersNew.name,
                   [](AppEventSink& sink, const nlohmann::ordered_json&) { sink.request_attention(); });
-  events.on_event(ring_events::kAlertRing, [](AppEventSink& sink, const nlohmann::ordered_json& payload) {
-    if (nothing_waits(payload)) sink.close_order_notifications();
+  events.on_event<RingState>(ring_events::kAlertRing, [](AppEventSink& sink, const RingState& ring) {
+    if (ring.waiting == 0) sink.close_order_notifications();
   });
 }
 
@@ -79,7 +79,7 @@ void register_session_parts(const commands::Parts& parts) {
     ring->reset_order_alerts();
     desk->forget_orders();
     images->clear();
-    if (reason == SessionEnd::Expired) events->emit_event(auth_events::kSessionExpired, nullptr);
+    if (reason == SessionEnd::Expired) events->emit(auth_events::kSessionExpired, nullptr);
   });
   life.on_start([desk = parts.shared<LiveDesk>(), ring = parts.shared<Ring>(), images = parts.shared<ImageCache>()] {
     images->clear();

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstddef>
+
+#include "commands/event.hpp"
 
 namespace tavrena::auth_events {
 
-inline constexpr std::string_view kSessionExpired = "session:expired";
+// Its payload is null.
+inline constexpr commands::Event<std::nullptr_t> kSessionExpired{"session:expired"};
 
 // Every event this area sends, joined into the command table's list of events.
-inline constexpr std::array kAll = {kSessionExpired};
+inline constexpr std::array kAll = {commands::event_spec(kSessionExpired)};
 
 }  // namespace tavrena::auth_events

@@ -111,18 +111,30 @@ Rows rows_of(std::vector<Area>& areas) {
 
 CommandTable::CommandTable(std::vector<Area> areas) : CommandTable(rows_of(areas)) {
   for (const auto& area : areas) {
-    for (const auto name : area.events) {
-      if (declares_event(name)) {
-        std::fprintf(stderr, "the event %.*s is declared twice\n", static_cast<int>(name.size()), name.data());
+    for (const auto& event : area.events) {
+      if (declares_event(event.name)) {
+        std::fprintf(stderr, "the event %.*s is declared twice\n", static_cast<int>(event.name.size()),
+                     event.name.data());
         std::abort();
       }
-      events_.push_back(name);
+      events_.push_back(event);
     }
   }
 }
 
 bool CommandTable::declares_event(std::string_view name) const {
-  return std::find(events_.begin(), events_.end(), name) != events_.end();
+  return std::any_of(events_.begin(), events_.end(), [name](const EventSpec& e) { return e.name == name; });
+}
+
+nlohmann::ordered_json CommandTable::events_json() const {
+  auto out = nlohmann::ordered_json::array();
+  for (const auto& event : events_) {
+    nlohmann::ordered_json entry;
+    entry["name"] = event.name;
+    entry["payload"] = event.payload();
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 std::vector<std::string> unregistered_parts(const CommandTable& table, const Parts& parts) {

@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.hpp"
+#include "base/record_shapes.hpp"
 #include "commands/args.hpp"
+#include "commands/event.hpp"
 #include "commands/parts.hpp"
 #include "platform/shell.hpp"
 
@@ -69,10 +71,10 @@ struct CommandSpec {
 
 using Rows = std::vector<CommandSpec>;
 
-// An area's share of the table: its command rows and the names of the events it sends.
+// An area's share of the table: its command rows and the events it sends.
 struct Area {
   Rows rows;
-  std::vector<std::string_view> events = {};
+  std::vector<EventSpec> events = {};
 };
 
 // The joined table of every area's rows and event names, with lookup by exact name. Two
@@ -89,13 +91,15 @@ class CommandTable {
   const CommandSpec* find(std::string_view name) const;
   // The table as JSON ({name, mode, args:[{key,type,optional}]}) for the interface's check.
   nlohmann::ordered_json to_json() const;
-  // The declared event names, in the areas' order.
-  std::span<const std::string_view> events() const { return events_; }
+  // The declared events, in the areas' order.
+  std::span<const EventSpec> events() const { return events_; }
   bool declares_event(std::string_view name) const;
+  // The events as JSON ({name, payload}) for the interface's check.
+  nlohmann::ordered_json events_json() const;
 
  private:
   Rows rows_;
-  std::vector<std::string_view> events_;
+  std::vector<EventSpec> events_;
   std::vector<std::pair<std::string_view, const CommandSpec*>> index_;  // sorted by name
 };
 
@@ -156,6 +160,8 @@ Outcome answer_of(T&& value) {
     return answer_of(std::move(*value));
   } else if constexpr (std::is_same_v<V, bool> || std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) {
     return nlohmann::ordered_json(std::forward<T>(value));
+  } else if constexpr (records::has_shape<V>()) {
+    return records::write_value(value);
   } else {
     return to_json(value);
   }

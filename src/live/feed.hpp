@@ -47,6 +47,17 @@ inline constexpr std::size_t kLiveListPages = 10;
 // list (a first list, or more new orders than a page since the last one) and holds an open order.
 bool next_page_may_hold_waiting(const KnownOrders& known, std::span<const Order> read, std::span<const Order> last);
 
+// The payload of "orders:new": the orders that newly wait, and whether the ring sounds for them.
+struct NewOrders {
+  std::vector<std::string> order_ids;
+  bool sound_played = false;
+  static constexpr auto fields() {
+    using R = NewOrders;
+    using records::field;
+    return std::tuple{field("orderIds", &R::order_ids), field("soundPlayed", &R::sound_played)};
+  }
+};
+
 struct LastNudge {
   std::string at;           // the nudge's own time, or "-"
   std::string received_at;  // when it arrived

@@ -108,8 +108,11 @@ Rows test_rows() {
   };
 }
 
+constexpr Event<std::string> kTestOne{"test:one"};
+constexpr Event<std::nullptr_t> kTestTwo{"test:two"};
+
 const CommandTable& test_table() {
-  static const CommandTable table({Area{test_rows(), {"test:one", "test:two"}}});
+  static const CommandTable table({Area{test_rows(), {event_spec(kTestOne), event_spec(kTestTwo)}}});
   return table;
 }
 
@@ -194,12 +197,13 @@ TEST(BinderDeathTest, KeysThatDoNotMatchTheArgumentsStopTheTableBuild) {
   EXPECT_DEATH(row("x", Mode::Sync, {"a", "b"}, [](bool) {}), "x has more keys than arguments");
   EXPECT_DEATH(row("y", Mode::Sync, {}, [](bool) {}), "y has more arguments than keys");
   EXPECT_DEATH(CommandTable(Rows{row("z", Mode::Sync, {}, [] {}), row("z", Mode::Sync, {}, [] {})}), "z occurs twice");
-  EXPECT_DEATH(CommandTable({Area{{}, {"a:b"}}, Area{{}, {"a:b"}}}), "a:b is declared twice");
+  constexpr Event<bool> kTwice{"a:b"};
+  EXPECT_DEATH(CommandTable({Area{{}, {event_spec(kTwice)}}, Area{{}, {event_spec(kTwice)}}}), "a:b is declared twice");
 }
 
 TEST(Binder, TheTableJoinsTheAreasEvents) {
-  EXPECT_THAT(std::vector<std::string_view>(test_table().events().begin(), test_table().events().end()),
-              ::testing::ElementsAre("test:one", "test:two"));
+  EXPECT_EQ(test_table().events_json().dump(),
+            R"([{"name":"test:one","payload":{"type":"text","nullable":false}},{"name":"test:two","payload":null}])");
   EXPECT_TRUE(test_table().declares_event("test:two"));
   EXPECT_FALSE(test_table().declares_event("test:three"));
 }
