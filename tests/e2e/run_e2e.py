@@ -96,6 +96,7 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, R
                 ("addons-sent-for-review", self.addons_saved_for_review),
                 ("print-settings-kitchen-printer", self.printing_settings),
                 ("new-order-popup-ring-badge", self.new_order_arrives),
+                ("popup-focus-ring-after-mouse", self.keyboard_after_the_mouse),
                 ("accept-ring-stops-preparing", self.accept),
                 ("kitchen-ticket-printed-by-itself", self.kitchen_ticket_printed),
                 ("mark-ready", self.mark_ready),

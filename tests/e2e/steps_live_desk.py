@@ -1,6 +1,7 @@
 """The walk's steps of the live desk and its orders: a new order on the live-events stream (popup, ring,
-sidebar badge, stray clicks ignored), accept, mark ready, a second order rejected with a reason, the
-stream dropped and back without losing an order, and an order still waiting behind a page of newer ones.
+sidebar badge, stray clicks ignored, the focus ring for the keyboard after the mouse), accept, mark
+ready, a second order rejected with a reason, the stream dropped and back without losing an order, and
+an order still waiting behind a page of newer ones.
 """
 
 import json
@@ -98,6 +99,27 @@ class LiveDeskSteps(Walk):
                    f"status {self.safe(lambda: self.order_status(order_id))!r}")
         self.check("the popup stays open on the order after the stray clicks", self.popup_order() == order_id,
                    f"it shows {self.safe(self.popup_order)!r}")
+
+    # The focused element's test id and whether it draws the focus ring.
+    FOCUS_STATE = (
+        "const a = document.activeElement;"
+        "const style = a ? getComputedStyle(a) : null;"
+        "return {id: a ? a.getAttribute('data-testid') : null,"
+        "        ring: !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2};")
+
+    def keyboard_after_the_mouse(self):
+        """After a click with the mouse, each control that Tab reaches in the popup shows the focus ring:
+        the engine itself shows none for a focus that the popup's script moved."""
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+        self.driver.click(tid("incoming-number"))
+        on = tid("incoming-popup")
+        for expected in ("incoming-accept", "incoming-reject", "incoming-details"):
+            self.driver.call("POST", f"/element/{self.driver.find(on)}/value", {"text": "\ue004"})
+            state = self.driver.js(self.FOCUS_STATE)
+            self.check(f"Tab after a click reached {expected}", state["id"] == expected, str(state))
+            self.check(f"{expected} shows the focus ring after Tab", state["ring"], str(state))
+            on = tid(expected)
+        self.shot("popup-focus-ring-after-mouse")
 
     def accept_in_popup(self):
         # The popup's buttons take input only once it has been on screen a moment.

@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { INPUT_GUARD_MS } from "../src/lib/orderRules";
 import { apiError } from "./fixtures";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
@@ -176,6 +177,36 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     expect(await calls(p, "accept_order")).toEqual([]);
     // Nothing was hidden either: the new order is still in front.
     expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
+  });
+
+  it.each(SIZES)("leaves the keys typed into the search there, and takes the keyboard once the typing pauses, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "nav-orders").click();
+    const search = byTestId(p, "orders-search");
+    await search.click();
+    const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
+
+    await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+    await p.keyboard.type("TV-104");
+    await arrive(p, live, order(ARRIVING));
+    const popup = byTestId(p, "incoming-popup");
+    await popup.waitFor();
+    await p.clock.runFor(300);
+    await p.keyboard.type("21");
+    await p.clock.runFor(300);
+    await p.keyboard.type("5");
+    expect(await search.inputValue()).toBe("TV-104215");
+    expect(await focused()).toBe("orders-search");
+    await shot(p, "desk-popup-typing-kept");
+
+    // Once the typing has paused a moment, the pop-up has the keyboard.
+    await p.clock.runFor(INPUT_GUARD_MS - 1);
+    expect(await focused()).toBe("orders-search");
+    await p.clock.runFor(1);
+    await expect.poll(focused).toBe("incoming-popup");
+    await p.keyboard.type("7");
+    expect(await search.inputValue()).toBe("TV-104215");
   });
 
   it("ignores Tab and Enter typed for another field, and Enter accepts only from the accept button", async () => {

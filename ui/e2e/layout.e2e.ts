@@ -185,7 +185,7 @@ describe("a long orders list", () => {
   };
   const cardIds = (p: Page) => p.locator("[data-testid=order-card]").evaluateAll((cards) => cards.map((c) => c.dataset["orderId"]!));
 
-  it.each(SIZES)("draws the cards near the view, spaced as a whole column, and Tab walks past the view, at $width×$height", async (size) => {
+  it.each(SIZES)("draws the cards near the view, spaced as a whole column, and the arrow keys walk past the view, at $width×$height", async (size) => {
     const orders = long();
     const p = await harness().open(layoutScenario(orders), size);
     await byTestId(p, "nav-orders").click();
@@ -205,18 +205,18 @@ describe("a long orders list", () => {
     );
     for (let i = 1; i < boxes.length; i += 1) expect(boxes[i]!.top - boxes[i - 1]!.bottom).toBeCloseTo(8, 0);
 
-    // Tab from the first card walks card by card down the list, far past the first view.
+    // The arrow key from the first card walks card by card down the list, far past the first view.
     await byTestId(p, "order-card").first().focus();
     for (let i = 1; i <= 25; i += 1) {
-      // As a user does, each Tab once the card it goes to has come into the page.
-      await p.locator(`[data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();
-      await p.keyboard.press("Tab");
+      // As a user does, each key once the card it goes to has come into the page.
+      await p.locator(`[data-testid=order-card][data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();
+      await p.keyboard.press("ArrowDown");
     }
     const focused = await p.evaluate(() => document.activeElement?.getAttribute("data-order-id"));
     expect(focused).toBe("QORN-long025");
     const inView = async () => {
       const list = await boxOf(p, "orders-list");
-      const card = await p.locator('[data-order-id="QORN-long025"]').boundingBox();
+      const card = await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').boundingBox();
       return card !== null && within(card, list);
     };
     await expect.poll(inView).toBe(true);
@@ -226,7 +226,7 @@ describe("a long orders list", () => {
     const before = await scrollTop(p, "orders-list");
     expect(before).toBeGreaterThan(0);
     await emit(p, "orders:page", page(structuredClone(orders)));
-    await p.locator('[data-order-id="QORN-long025"]').waitFor();
+    await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').waitFor();
     expect(await scrollTop(p, "orders-list")).toBe(before);
     await p.keyboard.press("Enter");
     await expect.poll(() => byTestId(p, "order-detail").getAttribute("data-order-id")).toBe("QORN-long025");

@@ -101,7 +101,9 @@ describe("the new-order pop-up over a dialog", () => {
     expect(await byTestId(p, "food-name").inputValue()).toBe("Lag'mon shurva");
     await shot(p, "popup-closed-editor-kept");
 
+    // The next Escape is the editor's, which asks before it drops the name.
     await p.keyboard.press("Escape");
+    await byTestId(p, "food-discard-dialog-confirm").click();
     await byTestId(p, "food-editor").waitFor({ state: "detached" });
   });
 
@@ -178,6 +180,98 @@ describe("the new-order pop-up's answers", () => {
     await popup.waitFor({ state: "detached" });
     await expect.poll(() => message.textContent()).toBe("TV-104216 rad etildi");
     await shot(p, "popup-rejected-message");
+  });
+});
+
+describe("the new-order pop-up's queue", () => {
+  it.each(SIZES)("keeps the order being read in front when the next one arrives at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    // Four orders wait, the newest first as the native side lists them.
+    const waiting = [4, 3, 2, 1].map((n) => order({ ...ARRIVING, id: `QORN-7f3b0${n}`, orderNumber: `TV-10430${n}`, ageMinutes: 5 - n }));
+    const ids = waiting.map((o) => String(o["id"]));
+    await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+    await emit(p, "orders:new", { orderIds: ids, soundPlayed: true });
+    await emit(p, "orders:page", page([...waiting, ...live], ids));
+    const popup = byTestId(p, "incoming-popup");
+    const position = byTestId(p, "incoming-position");
+    await expect.poll(() => position.textContent()).toBe("1 / 4");
+    for (const n of [2, 3, 4]) {
+      await byTestId(p, "incoming-next").click();
+      await expect.poll(() => position.textContent()).toBe(`${n} / 4`);
+    }
+
+    // The fourth is accepted: the third comes in front, alone at the end.
+    const accepted = order({ ...ARRIVING, id: "QORN-7f3b04", orderNumber: "TV-104304", status: "CONFIRMED", updatedMinutesAgo: -0.1 });
+    const rest = waiting.slice(1);
+    await script(p, "accept_order", { ok: accepted });
+    await script(p, "list_orders", { ok: page([accepted, ...rest, ...live]) });
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    await byTestId(p, "incoming-accept").click();
+    await expect.poll(() => position.textContent()).toBe("3 / 3");
+    expect(await popup.getAttribute("data-order-id")).toBe("QORN-7f3b03");
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+
+    // The next order arrives while the third is read: only the count and the position change.
+    const fifth = order({ ...ARRIVING, id: "QORN-7f3b05", orderNumber: "TV-104305" });
+    await arrive(p, [accepted, ...rest, ...live], fifth);
+    await expect.poll(() => position.textContent()).toBe("3 / 4");
+    expect(await popup.getAttribute("data-order-id")).toBe("QORN-7f3b03");
+    expect(await byTestId(p, "incoming-waiting").textContent()).toBe("Kutayotgan: 4");
+    expect(await popup.getAttribute("data-ready")).toBe("true");
+    await shot(p, "popup-queue-kept");
+
+    // An Escape meant for the third puts the third aside, not the one that arrived.
+    await p.keyboard.press("Escape");
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b05");
+    expect(await position.textContent()).toBe("3 / 3");
+  });
+});
+
+describe("the new-order pop-up's body", () => {
+  const scrollTop = (p: Page) => byTestId(p, "incoming-scroll").evaluate((e) => e.scrollTop);
+
+  it.each(SIZES)("shows each order from its top, whatever was scrolled before, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    // Two long orders wait.
+    const long = (n: number) =>
+      order({
+        ...ARRIVING,
+        id: `QORN-7f3b1${n}`,
+        orderNumber: `TV-10431${n}`,
+        ageMinutes: 3 - n,
+        items: Array.from({ length: 12 }, (_, i) => ({ name: `Taom ${n}-${i + 1}`, quantity: 1, unitPrice: 10_000 })),
+      });
+    const waiting = [long(2), long(1)];
+    const ids = waiting.map((o) => String(o["id"]));
+    await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+    await emit(p, "orders:new", { orderIds: ids, soundPlayed: true });
+    await emit(p, "orders:page", page([...waiting, ...live], ids));
+    const popup = byTestId(p, "incoming-popup");
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b11");
+
+    // The first is read down to its totals, then the next is looked at.
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    expect(await scrollTop(p)).toBeGreaterThan(0);
+    await byTestId(p, "incoming-next").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b12");
+    expect(await scrollTop(p)).toBe(0);
+    expect(await byTestId(p, "incoming-item-name").first().textContent()).toBe("Taom 2-1");
+    await shot(p, "popup-next-from-top");
+
+    // Back to the first, and on once it is put aside: each from its top again.
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    await byTestId(p, "incoming-prev").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b11");
+    expect(await scrollTop(p)).toBe(0);
+    await byTestId(p, "incoming-collect").scrollIntoViewIfNeeded();
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    await byTestId(p, "incoming-close").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b12");
+    expect(await scrollTop(p)).toBe(0);
   });
 });
 

@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
 import { installTexts } from "./i18n/translate";
+import { installFocusRing } from "./lib/focusRing";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
 import { sendStartCommands } from "./ipc/startup";
@@ -22,7 +23,8 @@ export function Root() {
 /**
  * Starts the interface in the page's "root" element with the dictionary in
  * place: the first commands go out before the first render. The browser's
- * context menu is suppressed, and a file dropped on the window is not opened.
+ * context menu is suppressed, a file dropped on the window is not opened, and
+ * the focus ring follows the keyboard.
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -31,6 +33,7 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("contextmenu", (e) => e.preventDefault());
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
+  installFocusRing(doc);
   sendStartCommands();
   createRoot(host).render(<Root />);
 }

@@ -11,7 +11,7 @@ describe("the dictionary", () => {
   it.each([
     ["app", 5],
     ["nav", 8],
-    ["topbar", 13],
+    ["topbar", 14],
     ["status", 11],
     ["role", 4],
     ["footer", 3],

@@ -16,6 +16,11 @@ export interface DialogProps {
   side?: boolean;
   /** Where it lies: over the screen, or over the new-order pop-up that opened it. */
   layer?: LayerName;
+  /**
+   * What Escape and a press on the backdrop do, which may be slips of the hand:
+   * a dialog holding unsaved work asks first. Closing, unless given.
+   */
+  onDismiss?: () => void;
 }
 
 const FOCUSABLE = "input, select, textarea, button";
@@ -30,6 +35,7 @@ export function Dialog({
   testId,
   side = false,
   layer = "dialog",
+  onDismiss = onClose,
 }: DialogProps) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
@@ -42,13 +48,13 @@ export function Dialog({
   }, []);
 
   useLayer(layer, () => {
-    if (!busy) onClose();
+    if (!busy) onDismiss();
   });
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
   // drag that starts inside and ends outside leaves it open.
   const onBackdropDown = (e: React.MouseEvent) => {
-    if (e.target === e.currentTarget && !busy) onClose();
+    if (e.target === e.currentTarget && !busy) onDismiss();
   };
 
   const placement = side

@@ -10,7 +10,9 @@ import type { Order, OrderItem } from "../ipc";
 /**
  * How long the new-order pop-up's buttons (and Escape) ignore input after it
  * opens or shows another order: a click or a key meant for the screen behind
- * must not accept, reject or hide an order nobody has seen.
+ * must not accept, reject or hide an order nobody has seen. An order's action
+ * buttons that come in place of others wait as long, so the second click of a
+ * double click never takes a second step.
  */
 export const INPUT_GUARD_MS = 1_000;
 

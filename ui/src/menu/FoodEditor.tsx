@@ -7,6 +7,7 @@ import { useRef, useState, type FormEvent } from "react";
 import { ConfirmDialog, Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type GlobalCategory, type MenuFood, type MenuSection } from "../ipc";
+import { sameData } from "../lib/sameData";
 import { useLatest } from "../lib/useLatest";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { FoodFields, FoodNotices, PhotoPicker } from "./FoodEditorParts";
@@ -31,6 +32,7 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  const [discarding, setDiscarding] = useState(false);
   const upload = usePhotoUpload((url) => setForm((f) => ({ ...f, image: url })));
   const guard = useRef(false);
   // The save reads the form as it stands when it runs; a photo still on its way is waited for
@@ -38,6 +40,9 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
   const latestForm = useLatest(form);
 
   const busy = saving || deleting || upload.busy;
+  // Escape or a press beside the panel may be a slip: what was typed is dropped only when asked.
+  const unsaved = !sameData(form, start);
+  const dismiss = () => (unsaved ? setDiscarding(true) : onClose());
 
   const edit = <K extends keyof FoodForm>(key: K, value: FoodForm[K]) => {
     setForm((f) => ({ ...f, [key]: value }));
@@ -106,7 +111,8 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
     <Dialog
       title={translate(food ? "food.editTitle" : "food.newTitle")}
       onClose={onClose}
-      busy={busy || confirming}
+      onDismiss={dismiss}
+      busy={busy || confirming || discarding}
       side
       width={560}
       testId="food-editor"
@@ -153,6 +159,16 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
           onConfirm={() => void remove()}
           onClose={() => setConfirming(false)}
           testId="food-delete-dialog"
+        />
+      )}
+      {discarding && (
+        <ConfirmDialog
+          title={translate("food.discardTitle")}
+          body={translate("food.discardBody")}
+          confirmLabel={translate("food.discardYes")}
+          onConfirm={onClose}
+          onClose={() => setDiscarding(false)}
+          testId="food-discard-dialog"
         />
       )}
     </Dialog>

@@ -95,6 +95,9 @@ export const MENU_TEXTS: Readonly<Record<string, string>> = {
   "food.deleteYes": "Ha, o'chirish",
   "food.deleted": "Taom o'chirildi.",
   "food.noChanges": "Hech narsa o'zgarmadi.",
+  "food.discardTitle": "O'zgarishlar saqlanmagan",
+  "food.discardBody": "Taomga kiritilgan o'zgarishlar hali saqlanmagan. Oyna yopilsa, ular yo'qoladi.",
+  "food.discardYes": "Saqlamasdan yopish",
   "food.reviewNotice":
     "Nomi, tavsifi, rasmi, narxi va kategoriyasi o'zgarishi Markaziy Admin tasdiqlagandan keyin mijozlarga ko'rinadi. Shu vaqtgacha tasdiqlangan versiya sotiladi.",
   "food.newNotice": "Yangi taom Markaziy Admin tasdiqlagandan keyin mijozlarga ko'rinadi.",

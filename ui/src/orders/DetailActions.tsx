@@ -5,9 +5,10 @@
 import { useState } from "react";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
-import { CANCEL_REASONS, REJECT_REASONS, allowedActions, hasAnyAction, type OrderStage } from "../lib/orderRules";
+import { CANCEL_REASONS, INPUT_GUARD_MS, REJECT_REASONS, allowedActions, hasAnyAction, type OrderStage } from "../lib/orderRules";
 import { ActionFeedback } from "./ActionFeedback";
 import { ReasonDialog } from "./ReasonDialog";
+import { useInputGuard } from "./useInputGuard";
 import type { ActionKind, OrderActions } from "./useOrderActions";
 
 const DANGER_OUTLINE = "btn min-h-11 short:min-h-10 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
@@ -20,12 +21,20 @@ export function DetailActions({ order, stage, runner, offline }: { order: Order;
   const actions = allowedActions(order);
   const any = hasAnyAction(order);
   const busy = runner.busyId === order.id;
-  const disabled = busy || offline;
+  // When the order moves on, other buttons come in place of the ones clicked
+  // (TAYYOR becomes MIJOZGA TOPSHIRILDI); they wait a moment before they take a
+  // click, so a double click never runs the next step as well.
+  const shownButtons = Object.entries(actions)
+    .filter(([, allowed]) => allowed)
+    .map(([flag]) => flag)
+    .join(" ");
+  const settled = useInputGuard(shownButtons, INPUT_GUARD_MS, true);
+  const disabled = busy || offline || !settled;
   const run = (kind: ActionKind, reason?: string) => void runner.act(order, kind, reason);
 
   return (
     <>
-        <footer className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions">
+        <footer className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions" data-ready={settled}>
           {/* A slim line: the order above keeps the room. */}
           <div className="empty:hidden *:py-1.5 *:text-[13.5px]">
             <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />

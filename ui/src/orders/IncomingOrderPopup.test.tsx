@@ -58,6 +58,33 @@ describe("IncomingOrderPopup", () => {
     expect(screen.queryByTestId("incoming-feedback")).not.toBeInTheDocument();
   });
 
+  it("keeps the order being read in front when another arrives, after the last in the queue was answered", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(2), pending(1)], ["QORN-2", "QORN-1"]),
+      accept_order: { ...pending(2), status: "CONFIRMED", updatedAt: at(9) },
+    });
+    await flush();
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-next"));
+    expect([shown(), position()]).toEqual(["QORN-2", "2 / 2"]);
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await flush();
+    expect(shown()).toBe("QORN-1");
+    expect(screen.queryByTestId("incoming-nav")).not.toBeInTheDocument();
+
+    // The next order arrives while the first is read: it waits behind it.
+    await looked();
+    act(() => shell.emit("orders:page", ordersPage([pending(3), { ...pending(2), status: "CONFIRMED", updatedAt: at(9) }, pending(1)], ["QORN-3"])));
+    await flush();
+    expect([shown(), position()]).toEqual(["QORN-1", "1 / 2"]);
+    expect(screen.getByTestId("incoming-waiting")).toHaveTextContent("Kutayotgan: 2");
+    // Nor did it start the pause again: the order in front takes input as before.
+    expect(screen.getByTestId("incoming-close")).toBeEnabled();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBe("QORN-3");
+  });
+
   it("ignores its buttons and Escape for a moment after it opens", async () => {
     const { shell } = renderWithBoard(<IncomingOrderPopup />, {
       list_orders: ordersPage([pending(1)], ["QORN-1"]),
@@ -302,6 +329,69 @@ describe("IncomingOrderPopup over a dialog", () => {
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
     expect(shown()).toBe("QORN-1");
     expect(screen.getByTestId("editor")).toBeInTheDocument();
+  });
+});
+
+/** A field on the screen behind, as the orders' search is. */
+function SearchUnder() {
+  const [text, setText] = useState("");
+  return <input type="search" aria-label="Qidirish" value={text} onChange={(e) => setText(e.target.value)} />;
+}
+
+describe("IncomingOrderPopup and someone typing", () => {
+  /** The pop-up with no order yet, and the focus in the field behind it. */
+  async function typingInTheSearch() {
+    const { shell } = renderWithBoard(
+      <>
+        <SearchUnder />
+        <IncomingOrderPopup />
+      </>,
+    );
+    await flush();
+    const field = screen.getByRole("searchbox", { name: "Qidirish" });
+    field.focus();
+    return { shell, field };
+  }
+
+  it("leaves the keys typed into a field there, and takes the keyboard once the typing pauses", async () => {
+    const { shell, field } = await typingInTheSearch();
+    const type = (key: string) => {
+      fireEvent.keyDown(field, { key });
+      fireEvent.change(field, { target: { value: (field as HTMLInputElement).value + key } });
+    };
+    type("T");
+    await advance(300);
+    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
+    await flush();
+    expect(shown()).toBe("QORN-1");
+    expect(field).toHaveFocus();
+
+    // The typing goes on, Escape included; it is the field's, and hides no order.
+    await advance(600);
+    type("V");
+    await advance(800);
+    fireEvent.keyDown(field, { key: "Escape" });
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
+    expect(shown()).toBe("QORN-1");
+    await advance(INPUT_GUARD_MS - 1);
+    expect(field).toHaveFocus();
+    expect(field).toHaveValue("TV");
+
+    // A pause: the pop-up has the keyboard, and gives it back when it closes.
+    await advance(1);
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBeNull();
+    expect(field).toHaveFocus();
+  });
+
+  it("takes the keyboard at once when nothing was typed a moment before", async () => {
+    const { shell, field } = await typingInTheSearch();
+    fireEvent.keyDown(field, { key: "T" });
+    await advance(INPUT_GUARD_MS);
+    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
+    await flush();
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
   });
 });
 

@@ -20,7 +20,7 @@ import { orderLink } from "./orderLink";
 import { PopupActions } from "./PopupActions";
 import { PopupHeader } from "./PopupHeader";
 import { PopupDetails, PopupSummary } from "./PopupOrder";
-import { popupQueue } from "./popupRules";
+import { NOTHING_SHOWN, placeInQueue, popupQueue, type PopupPlace } from "./popupRules";
 import { ReasonDialog } from "./ReasonDialog";
 import { useInputGuard } from "./useInputGuard";
 import { useOrderActions } from "./useOrderActions";
@@ -33,7 +33,7 @@ export function IncomingOrderPopup() {
   const titleId = useId();
 
   const [dismissed, setDismissed] = useState<ReadonlySet<string>>(() => new Set());
-  const [index, setIndex] = useState(0);
+  const [place, setPlace] = useState<PopupPlace>(NOTHING_SHOWN);
   const [reasonOpen, setReasonOpen] = useState(false);
   const [focusRequest, setFocusRequest] = useState<string | null>(null);
   const [done, setDone] = useState<{ text: string; n: number } | null>(null);
@@ -42,14 +42,14 @@ export function IncomingOrderPopup() {
 
   const orders = board.data.orders;
   const queue = useMemo(() => popupQueue(board.newOrderIds, orders, dismissed), [board.newOrderIds, orders, dismissed]);
-  // A requested order is shown as soon as it is in the queue.
+  // A requested order is shown as soon as it is in the queue. Otherwise the
+  // order being read stays in front until the person moves on: arrivals change
+  // only the count and the position.
   const requestedAt = focusRequest === null ? -1 : queue.indexOf(focusRequest);
-  if (requestedAt >= 0) {
-    setIndex(requestedAt);
-    setFocusRequest(null);
-  }
-  const at = Math.max(0, Math.min(index, queue.length - 1));
-  const shownId = queue[at] ?? null;
+  const current = requestedAt >= 0 ? { id: focusRequest, at: requestedAt } : placeInQueue(queue, place);
+  if (requestedAt >= 0) setFocusRequest(null);
+  if (current !== place) setPlace(current);
+  const { at, id: shownId } = current;
   const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
   const ready = useInputGuard(order === null ? null : order.id, INPUT_GUARD_MS);
 
@@ -106,12 +106,12 @@ export function IncomingOrderPopup() {
   const dropDone = useCallback(() => setDone(null), []);
 
   const open = order !== null;
-  // Escape reaches the pop-up only while it is the top layer (not while its
-  // reason dialog is open over it), and hides the order only once it takes input.
-  useLayer("popup", () => ready && close(), open);
-
   const panel = useRef<HTMLDivElement>(null);
-  usePopupFocus(panel, open, reasonOpen);
+  const holdsKeys = usePopupFocus(panel, open, reasonOpen);
+  // Escape reaches the pop-up only while it is the top layer (not while its
+  // reason dialog is open over it), and hides the order only once it takes
+  // input and has the keyboard: an Escape typed into a field is the field's.
+  useLayer("popup", () => ready && holdsKeys() && close(), open);
 
   const message = done && <Toast key={done.n} message={done.text} tone="success" onDone={dropDone} />;
   // The message keeps its place whether or not an order is shown, so it outlives the pop-up.
@@ -127,7 +127,7 @@ export function IncomingOrderPopup() {
     <>
       {createPortal(
         <div
-          className={`fixed inset-0 ${LAYERS.popup.className} flex items-center justify-center bg-brand-deep/55 p-6`}
+          className={`incoming-backdrop fixed inset-0 ${LAYERS.popup.className} flex items-center justify-center bg-brand-deep/55 px-6 pt-6 pb-(--toast-room)`}
           data-testid="incoming-popup-backdrop"
         >
           <div
@@ -148,7 +148,7 @@ export function IncomingOrderPopup() {
               at={at}
               queued={queue.length}
               busy={busy}
-              onMove={setIndex}
+              onMove={(to) => setPlace({ id: queue[to] ?? null, at: to })}
             />
             {unheardText !== null && (
               <p role="status" className="bg-danger-tint px-6 py-2 text-[13.5px] font-semibold text-danger" data-testid="incoming-unheard">
@@ -156,7 +156,8 @@ export function IncomingOrderPopup() {
               </p>
             )}
             <PopupSummary order={order} />
-            <PopupDetails order={order} />
+            {/* Drawn afresh for each order, so each starts at its top. */}
+            <PopupDetails key={order.id} order={order} />
             <PopupActions
               order={order}
               feedback={runner.feedback}

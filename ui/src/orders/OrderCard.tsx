@@ -12,12 +12,14 @@ export interface OrderCardProps {
   selected: boolean;
   isNew: boolean;
   onSelect: (orderId: string) => void;
+  /** Whether Tab stops at it; a list of cards stops at one only. */
+  tabStop?: boolean;
 }
 
 const NOT_WAITING = { value: null, until: null };
 
 /** One order in the orders screen's list. */
-export function OrderCard({ order, selected, isNew, onSelect }: OrderCardProps) {
+export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: OrderCardProps) {
   const stage = orderStage(order);
   const pickup = order.deliveryType === "PICKUP";
   const open = stage !== "DONE" && stage !== "CLOSED";
@@ -34,6 +36,7 @@ export function OrderCard({ order, selected, isNew, onSelect }: OrderCardProps) 
       data-order-id={order.id}
       data-new={isNew ? "true" : undefined}
       aria-current={selected ? "true" : undefined}
+      tabIndex={tabStop ? 0 : -1}
       onClick={() => onSelect(order.id)}
       className={`flex w-full flex-col gap-1.5 rounded-control border p-3.5 text-left transition-colors ${
         selected

@@ -236,7 +236,7 @@ describe("a long orders list", () => {
     expect(document.querySelector('[data-testid=order-card][data-order-id="o295"]')).toHaveAttribute("aria-current", "true");
   });
 
-  it("keeps the next card in the page, so Tab from the last card in view reaches it", async () => {
+  it("keeps the next card in the page, so the keyboard from the last card in view reaches it", async () => {
     await showScreen({ list_orders: ordersPage(many(), []) });
     const beyond = document.querySelector<HTMLElement>('[data-testid=order-card][data-order-id="o8"]')!;
     expect(beyond.parentElement!.style.transform).toBe("translateY(800px)");

@@ -139,6 +139,8 @@ export function OrdersScreen() {
                     onClick={() => {
                       setTab(stage);
                       setTabFollowed(selectedOrderId);
+                      // The detail shows only an order of the tab chosen.
+                      if (selectedStage !== null && selectedStage !== stage) setLink(SELECTED_ORDER_LINK, null);
                     }}
                     className={`flex min-h-10 items-center justify-between gap-2 rounded-control border px-3 text-[13.5px] font-bold whitespace-nowrap transition-colors ${
                       chosen

@@ -76,7 +76,9 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           {translate("popup.close")}
         </button>
       </div>
-      <p className="text-[12.5px] leading-snug text-muted">{translate("popup.closeHint")}</p>
+      <p className="text-[12.5px] leading-snug text-muted" data-testid="incoming-hint">
+        {translate("popup.closeHint")}
+      </p>
     </footer>
   );
 }

@@ -3,6 +3,7 @@
 
 import { BellIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
+import { positionText } from "./popupRules";
 
 const NAV_BUTTON =
   "grid size-9 place-items-center rounded-control bg-white/10 pb-0.5 text-[24px] leading-none font-bold hover:not-disabled:bg-white/20 disabled:opacity-40";
@@ -50,7 +51,7 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
               ‹
             </button>
             <span className="min-w-12 text-center text-[14px] font-bold tabular-nums" data-testid="incoming-position">
-              {`${at + 1} / ${queued}`}
+              {positionText(at, queued)}
             </span>
             <button
               type="button"

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { Dialog } from "../components/Dialog";
 import type { LayerName } from "../components/layers";
 import { translate } from "../i18n/translate";
@@ -13,9 +13,29 @@ export interface ReasonDialogProps {
   layer?: LayerName;
 }
 
-/** Asks why an order is rejected or cancelled; the reason goes to the customer. */
+const NEXT_KEYS = new Set(["ArrowDown", "ArrowRight"]);
+const PREVIOUS_KEYS = new Set(["ArrowUp", "ArrowLeft"]);
+
+/**
+ * Asks why an order is rejected or cancelled; the reason goes to the customer.
+ * The reasons are one Tab stop, as radio buttons are: the arrow keys move
+ * among them and choose the one they reach.
+ */
 export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = "dialog" }: ReasonDialogProps) {
   const [chosen, setChosen] = useState<string | null>(null);
+  const group = useRef<HTMLDivElement>(null);
+  const stop = chosen === null ? 0 : reasons.indexOf(chosen);
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const step = NEXT_KEYS.has(e.key) ? 1 : PREVIOUS_KEYS.has(e.key) ? -1 : 0;
+    if (step === 0 || busy) return;
+    const radios = Array.from(group.current?.querySelectorAll<HTMLElement>("[role=radio]") ?? []);
+    const at = radios.indexOf(e.target as HTMLElement);
+    if (at < 0) return;
+    e.preventDefault();
+    const next = (at + step + radios.length) % radios.length;
+    setChosen(reasons[next]!);
+    radios[next]?.focus();
+  };
   const title = translate(kind === "reject" ? "reason.rejectTitle" : "reason.cancelTitle");
   const confirmText = busy
     ? translate("action.busy")
@@ -50,8 +70,8 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
       <p className="mb-4 leading-relaxed">
         {translate(kind === "reject" ? "reason.rejectBody" : "reason.cancelBody")}
       </p>
-      <div role="radiogroup" aria-label={title} className="flex flex-col gap-2">
-        {reasons.map((reason) => {
+      <div ref={group} role="radiogroup" aria-label={title} className="flex flex-col gap-2" onKeyDown={onKeyDown}>
+        {reasons.map((reason, i) => {
           const on = reason === chosen;
           return (
             <button
@@ -59,6 +79,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
               type="button"
               role="radio"
               aria-checked={on}
+              tabIndex={i === stop ? 0 : -1}
               disabled={busy}
               data-testid={`${kind}-reason`}
               onClick={() => setChosen(reason)}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Order } from "../ipc";
 import { makeOrder } from "../test/orders";
-import { popupAmounts, popupQueue } from "./popupRules";
+import { NOTHING_SHOWN, placeInQueue, popupAmounts, popupQueue, positionText, type PopupPlace } from "./popupRules";
 
 describe("popupQueue", () => {
   const orders = [
@@ -17,6 +17,46 @@ describe("popupQueue", () => {
     ["offers nothing before the list is read", ["a"], null, [], []],
   ])("%s", (_, ids, list, dismissed, expected) => {
     expect(popupQueue(ids, list, new Set(dismissed))).toEqual(expected);
+  });
+});
+
+describe("placeInQueue", () => {
+  // The pop-up shows `shown` of the first queue; then the queue becomes each of the next in turn.
+  const after = (queues: string[][], shown: string | null) => {
+    let place: PopupPlace = shown === null ? NOTHING_SHOWN : { id: shown, at: queues[0]!.indexOf(shown) };
+    let queue = queues[0]!;
+    for (const next of queues.slice(1)) {
+      queue = next;
+      place = placeInQueue(queue, place);
+    }
+    return place.id === null ? [null, null] : [place.id, positionText(place.at, queue.length)];
+  };
+  it.each<[string, string[][], string | null, (string | null)[]]>([
+    ["an arrival stays behind the order being read", [["a"], ["a", "b"]], "a", ["a", "1 / 2"]],
+    ["an arrival leaves the second being read in front", [["a", "b"], ["a", "b", "c"]], "b", ["b", "2 / 3"]],
+    ["an older order found later comes before it", [["b", "c"], ["a", "b", "c"]], "c", ["c", "3 / 3"]],
+    ["answering the first shows the next at its place", [["a", "b", "c"], ["b", "c"]], "a", ["b", "1 / 2"]],
+    ["answering one in the middle shows the one after it", [["a", "b", "c"], ["a", "c"]], "b", ["c", "2 / 2"]],
+    ["answering the last shows the one before it", [["a", "b", "c", "d"], ["a", "b", "c"]], "d", ["c", "3 / 3"]],
+    [
+      "an arrival after the last was answered leaves the one shown in its place",
+      [["a", "b", "c", "d"], ["a", "b", "c"], ["a", "b", "c", "e"]],
+      "d",
+      ["c", "3 / 4"],
+    ],
+    ["of two, answering the second and an arrival", [["a", "b"], ["a"], ["a", "c"]], "b", ["a", "1 / 2"]],
+    ["an order answered elsewhere before the one shown", [["a", "b", "c"], ["b", "c"]], "c", ["c", "2 / 2"]],
+    ["with every order answered it shows none", [["a", "b"], []], "b", [null, null]],
+    ["shown again after it emptied, it starts at the oldest", [["a", "b"], [], ["x", "y", "z"]], "b", ["x", "1 / 3"]],
+    ["a pop-up that showed nothing starts at the oldest", [[], ["x", "y"]], null, ["x", "1 / 2"]],
+  ])("%s", (_, queues, shown, expected) => {
+    expect(after(queues, shown)).toEqual(expected);
+  });
+
+  it("answers the same place when nothing moved, so the pop-up does not draw again", () => {
+    const place = { id: "b", at: 1 };
+    expect(placeInQueue(["a", "b", "c"], place)).toBe(place);
+    expect(placeInQueue([], NOTHING_SHOWN)).toBe(NOTHING_SHOWN);
   });
 });
 

@@ -16,6 +16,33 @@ export function popupQueue(
   return [...newOrderIds].reverse().filter((id) => !dismissed.has(id) && pending.has(id));
 }
 
+/** The order the pop-up shows and its place in the queue; `id` null while it shows none. */
+export interface PopupPlace {
+  id: string | null;
+  at: number;
+}
+
+export const NOTHING_SHOWN: PopupPlace = { id: null, at: 0 };
+
+/**
+ * Where the pop-up stands after the queue changed. The shown order stays in
+ * front while it is queued, wherever arrivals put it; when it leaves the queue
+ * the entry at its place (or the last one) comes in front; a pop-up that showed
+ * nothing starts at the oldest. Answers `last` itself when nothing moved.
+ */
+export function placeInQueue(queue: readonly string[], last: PopupPlace): PopupPlace {
+  if (queue.length === 0) return NOTHING_SHOWN;
+  if (last.id !== null) {
+    const at = queue.indexOf(last.id);
+    if (at >= 0) return at === last.at ? last : { id: last.id, at };
+  }
+  const at = last.id === null ? 0 : Math.min(last.at, queue.length - 1);
+  return { id: queue[at]!, at };
+}
+
+/** The shown order's place as the pop-up writes it: "2 / 3". */
+export const positionText = (at: number, queued: number) => `${at + 1} / ${queued}`;
+
 export interface AmountLine {
   label: string;
   value: string;

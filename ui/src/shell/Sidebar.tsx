@@ -22,14 +22,21 @@ interface Tip {
 
 export function Sidebar({ compact, role, active, version, waiting, onNavigate }: SidebarProps) {
   const [tip, setTip] = useState<Tip | null>(null);
+  // The section just clicked: its name stays away until the pointer or the focus leaves it,
+  // for the screen it opened (the orders' tabs) lies right beside the icon.
+  const [chosen, setChosen] = useState<string | null>(null);
   const shownTip = compact ? tip : null;
   const showTip = (id: string) => (e: MouseEvent<HTMLElement> | FocusEvent<HTMLElement>) => {
     // A click's focus is no reason for a second name; the pointer's hover is.
     if (e.type === "focus" && !e.currentTarget.matches(":focus-visible")) return;
+    if (id === chosen) return;
     const box = e.currentTarget.getBoundingClientRect();
     setTip({ id, left: box.right + 8, top: box.top + box.height / 2 });
   };
-  const hideTip = (id: string) => () => setTip((t) => (t?.id === id ? null : t));
+  const leave = (id: string) => () => {
+    setChosen(null);
+    setTip((t) => (t?.id === id ? null : t));
+  };
   const badgeText = (id: string) => (id === "orders" && waiting > 0 ? translate("nav.newOrders", { count: waiting }) : null);
   const tipSection = shownTip && sidebarSections(role).find((s) => s.id === shownTip.id);
   const tipBadge = shownTip && badgeText(shownTip.id);
@@ -63,11 +70,15 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               aria-current={current ? "page" : undefined}
               aria-label={compact ? label : undefined}
               title={compact ? undefined : (badge ?? undefined)}
-              onClick={() => onNavigate(id)}
+              onClick={() => {
+                setTip(null);
+                setChosen(id);
+                onNavigate(id);
+              }}
               onMouseEnter={compact ? showTip(id) : undefined}
               onFocus={compact ? showTip(id) : undefined}
-              onMouseLeave={compact ? hideTip(id) : undefined}
-              onBlur={compact ? hideTip(id) : undefined}
+              onMouseLeave={leave(id)}
+              onBlur={leave(id)}
               className={`relative flex min-h-11 items-center gap-3 rounded-control text-[14.5px] font-semibold transition-colors ${
                 compact ? "justify-center px-0" : "px-3"
               } ${current ? "bg-white text-brand shadow-card" : "text-white/80 hover:bg-white/10 hover:text-white"}`}

@@ -16,7 +16,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   return (
     <footer
       data-testid="statusbar"
-      className="flex min-h-10 shrink-0 items-center gap-3 border-t border-border bg-white px-6 text-[12.5px] text-muted"
+      className="flex min-h-(--status-bar-height) shrink-0 items-center gap-3 border-t border-border bg-white px-6 text-[12.5px] text-muted"
     >
       <ConnectionChip sse={board.sse} online={board.online} />
       {board.online && (

@@ -18,6 +18,12 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
   const [signingOut, setSigningOut] = useState(false);
 
   const panel = board.data.state;
+  const waiting = board.data.orders?.filter((o) => o.status === "PENDING").length ?? 0;
+  // Signing out stops the ring here: the question says so while orders wait.
+  const question = [
+    translate("topbar.signOutConfirm"),
+    ...(waiting > 0 ? [translate("topbar.signOutWaiting", { count: waiting })] : []),
+  ];
   const name = panel?.name || (board.loading ? "…" : "—");
   const { user } = session;
   const left = useTimed((now) => sessionTimeLeftTimed(session.expiresAt, now));
@@ -87,10 +93,18 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
           {confirming ? (
             <div
               role="group"
-              aria-label={translate("topbar.signOutConfirm")}
+              aria-label={question.join(" ")}
               className="absolute top-1/2 right-0 z-20 flex -translate-y-1/2 items-center gap-2 rounded-control border border-border bg-white py-1.5 pr-1.5 pl-4 whitespace-nowrap shadow-float"
+              data-testid="logout-question"
             >
-              <span className="text-[13px] font-semibold text-ink-soft">{translate("topbar.signOutConfirm")}</span>
+              <span className="flex flex-col text-[13px] leading-snug font-semibold text-ink-soft">
+                <span>{question[0]}</span>
+                {question[1] !== undefined && (
+                  <span className="text-warn" data-testid="logout-waiting">
+                    {question[1]}
+                  </span>
+                )}
+              </span>
               <button
                 type="button"
                 className="min-h-9 rounded-[10px] px-3 text-[13.5px] font-bold text-brand hover:bg-cream disabled:opacity-60"

@@ -23,6 +23,7 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   // topbar
   "topbar.signOut": "Chiqish",
   "topbar.signOutConfirm": "Chiqasizmi? Sessiya shu kompyuterda tugatiladi.",
+  "topbar.signOutWaiting": "{count} ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.",
   "topbar.confirm": "Ha, chiqish",
   "topbar.cancel": "Bekor",
   "topbar.sessionLeft": "Sessiya: {time} qoldi",
