@@ -30,13 +30,22 @@ namespace tavrena::commands {
 namespace {
 
 // The program's own row: what the interface shows about this build.
-nlohmann::ordered_json app_info(const AppHandle& app, const ApiClient& api) {
-  nlohmann::ordered_json out;
-  out["version"] = app.config->version;
-  out["apiBaseUrl"] = std::string(text::without_trailing_slashes(api.base_url().origin));
-  out["updaterEnabled"] = true;
-  out["debug"] = api.debug();
-  return out;
+struct AppInfo {
+  std::string version;
+  std::string api_base_url;
+  bool updater_enabled = true;
+  bool debug = false;
+  static constexpr auto fields() {
+    using R = AppInfo;
+    using records::field;
+    return std::tuple{field("version", &R::version), field("apiBaseUrl", &R::api_base_url),
+                      field("updaterEnabled", &R::updater_enabled), field("debug", &R::debug)};
+  }
+};
+
+AppInfo app_info(const AppHandle& app, const ApiClient& api) {
+  return AppInfo{app.config->version, std::string(text::without_trailing_slashes(api.base_url().origin)), true,
+                 api.debug()};
 }
 
 Rows app_rows() { return {row("app_info", Mode::Sync, {}, app_info)}; }

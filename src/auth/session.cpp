@@ -24,6 +24,17 @@ void forget_stored_session(ApiClient& api) {
   api.clear_response_cache();
 }
 
+// What a sign-in sends.
+struct LoginRequest {
+  std::string login;
+  std::string password;
+  static constexpr auto fields() {
+    using R = LoginRequest;
+    using records::field;
+    return std::tuple{field("login", &R::login), field("password", &R::password)};
+  }
+};
+
 // Ends a platform session whose cookie could not be kept, so it does not live on unseen.
 void logout_orphan(ApiClient& api, const std::string& cookie) {
   auto url = api.api_url("/api/auth/logout?scope=staff");
@@ -38,24 +49,6 @@ void logout_orphan(ApiClient& api, const std::string& cookie) {
 }
 
 }  // namespace
-
-nlohmann::ordered_json to_json(const SessionUser& u) {
-  nlohmann::ordered_json out;
-  out["id"] = u.id;
-  out["role"] = u.role;
-  out["fullName"] = u.full_name.value_or("");
-  out["phone"] = records::write_value(u.phone);
-  out["restaurantId"] = records::write_value(u.restaurant_id);
-  out["restaurantRole"] = u.restaurant_role;
-  return out;
-}
-
-nlohmann::ordered_json to_json(const SessionInfo& s) {
-  nlohmann::ordered_json out;
-  out["user"] = to_json(s.user);
-  out["expiresAt"] = records::write_value(s.expires_at);
-  return out;
-}
 
 std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
@@ -139,9 +132,7 @@ Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& 
   const std::uint64_t epoch = api.epoch();
   forget_stored_session(api);
 
-  nlohmann::ordered_json body;
-  body["login"] = name;
-  body["password"] = password;
+  const auto body = records::write_record(LoginRequest{name, password});
   std::optional<std::string> issued_cookie;
   auto answered = [&]() -> Result<bool> {
     auto sent = api.send_request("POST", "/api/auth/login", "application/json", RequestBody::json(body));

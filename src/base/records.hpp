@@ -359,3 +359,8 @@ nlohmann::ordered_json to_json(const R& record) {
 }
 
 }  // namespace tavrena::records
+
+namespace tavrena {
+// A record's answer form, wherever a record is written for the interface.
+using records::to_json;
+}  // namespace tavrena
