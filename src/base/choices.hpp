@@ -18,7 +18,9 @@ struct Choice {
 // An enumeration that travels as text: `choices(E)`, declared beside the enumeration (so that
 // its namespace finds it), answers every value the interface may see with its text.
 template <class E>
-concept ChoiceEnum = std::is_enum_v<E> && requires(E e) { choices(e); };
+concept ChoiceEnum = std::is_enum_v<E> && requires(E e) {
+  choices(e);
+};
 
 // The text of a value; empty for a value `choices` does not list.
 template <ChoiceEnum E>

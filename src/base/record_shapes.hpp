@@ -56,8 +56,7 @@ nlohmann::ordered_json field_shape(const F& f) {
   // A nullable field is an optional text whose value may itself be none.
   using Value = std::conditional_t<is_optional<Inner>::value, typename value_of_optional<Inner>::type, Inner>;
   const bool optional = f.rule == Rule::OmittedWhenAbsent || f.rule == Rule::Nullable;
-  const bool nullable =
-      is_optional<T>::value && (f.rule != Rule::OmittedWhenAbsent || is_optional<Inner>::value);
+  const bool nullable = is_optional<T>::value && (f.rule != Rule::OmittedWhenAbsent || is_optional<Inner>::value);
   nlohmann::ordered_json out;
   out["key"] = f.written_key;
   out["type"] = shape<Value>();

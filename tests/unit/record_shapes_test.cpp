@@ -67,19 +67,15 @@ TEST(RecordShapes, EveryRuleIsShownAsTheWriterWritesIt) {
       {"record", "Lamp"},
       {"fields",
        {shown("name", "text", false, false), shown("light", {{"choice", {"green", "amber", "red"}}}, false, false)}}};
-  const nlohmann::ordered_json expected = {{"record", "Signal"},
-                                           {"fields",
-                                            {shown("id", "text", false, false),
-                                             shown("note", "text", false, true),
-                                             shown("after", "whole", true, false),
-                                             shown("label", "text", true, true),
-                                             shown("count", "whole", false, false),
-                                             shown("share", "number", false, false),
-                                             shown("main", lamp, false, true),
-                                             shown("spare", {{"list", lamp}}, false, false),
-                                             shown("hint", {{"choice", {"green", "amber", "red"}}}, true, false),
-                                             shown("extra", "any", false, false),
-                                             shown("written", "text", false, false)}}};
+  const nlohmann::ordered_json expected = {
+      {"record", "Signal"},
+      {"fields",
+       {shown("id", "text", false, false), shown("note", "text", false, true), shown("after", "whole", true, false),
+        shown("label", "text", true, true), shown("count", "whole", false, false),
+        shown("share", "number", false, false), shown("main", lamp, false, true),
+        shown("spare", {{"list", lamp}}, false, false),
+        shown("hint", {{"choice", {"green", "amber", "red"}}}, true, false), shown("extra", "any", false, false),
+        shown("written", "text", false, false)}}};
   EXPECT_EQ(records::shape<Signal>().dump(), expected.dump());
 
   // What the writer leaves out is exactly what the shape calls optional.
@@ -96,11 +92,11 @@ TEST(RecordShapes, EveryRuleIsShownAsTheWriterWritesIt) {
 }
 
 TEST(RecordShapes, AWholeValueSaysWhetherItMayBeNull) {
-  EXPECT_EQ(records::value_shape<Lamp>().dump(), R"({"type":)" + records::shape<Lamp>().dump() + R"(,"nullable":false})");
+  EXPECT_EQ(records::value_shape<Lamp>().dump(),
+            R"({"type":)" + records::shape<Lamp>().dump() + R"(,"nullable":false})");
   EXPECT_EQ(records::value_shape<std::optional<std::string>>().dump(), R"({"type":"text","nullable":true})");
   EXPECT_EQ(records::value_shape<std::vector<std::string>>().dump(), R"({"type":{"list":"text"},"nullable":false})");
-  EXPECT_EQ(records::value_shape<Light>().dump(),
-            R"({"type":{"choice":["green","amber","red"]},"nullable":false})");
+  EXPECT_EQ(records::value_shape<Light>().dump(), R"({"type":{"choice":["green","amber","red"]},"nullable":false})");
   EXPECT_TRUE(records::value_shape<std::nullptr_t>().is_null());
 }
 
