@@ -5,13 +5,13 @@
 
 namespace tavrena {
 
-void AppListener::expire_session() {
+void AppListener::expire_session(bool time_up) {
   std::shared_ptr<SessionLife> life;
   {
     std::lock_guard lock(mu_);
     life = life_.lock();
   }
-  if (life) life->end_session(SessionEnd::Expired);
+  if (life) life->end_session(time_up ? SessionEnd::TimeUp : SessionEnd::Expired);
 }
 
 void AppListener::emit_connection_status(bool online) {

@@ -24,8 +24,9 @@ class AppListener final : public ApiListener {
     life_ = life;
   }
 
-  // Ends the session as expired (the interface hears "session:expired").
-  void expire_session() override;
+  // Ends the session as the platform refused it (the interface hears "session:expired", with
+  // whether the session's time was up).
+  void expire_session(bool time_up) override;
   // "connection:status" {online, sse, lastSuccessAt: null, lastErrorKind: null}
   void emit_connection_status(bool online) override;
 

@@ -79,7 +79,9 @@ void register_session_parts(const commands::Parts& parts) {
     ring->reset_order_alerts();
     desk->forget_orders();
     images->clear();
-    if (reason == SessionEnd::Expired) events->emit(auth_events::kSessionExpired, nullptr);
+    if (ended_by_platform(reason)) {
+      events->emit(auth_events::kSessionExpired, SessionEnded{reason == SessionEnd::TimeUp});
+    }
   });
   life.on_start([desk = parts.shared<LiveDesk>(), ring = parts.shared<Ring>(), images = parts.shared<ImageCache>()] {
     images->clear();

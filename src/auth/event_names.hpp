@@ -2,14 +2,13 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 
+#include "auth/session_life.hpp"
 #include "commands/event.hpp"
 
 namespace tavrena::auth_events {
 
-// Its payload is null.
-inline constexpr commands::Event<std::nullptr_t> kSessionExpired{"session:expired"};
+inline constexpr commands::Event<SessionEnded> kSessionExpired{"session:expired"};
 
 // Every event this area sends, joined into the command table's list of events.
 inline constexpr std::array kAll = {commands::event_spec(kSessionExpired)};

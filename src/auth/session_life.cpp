@@ -15,7 +15,7 @@ void SessionLife::on_start(std::function<void()> fn) {
 }
 
 void SessionLife::end_session(SessionEnd reason) {
-  if (reason != SessionEnd::Expired) api_->bump_epoch();
+  if (!ended_by_platform(reason)) api_->bump_epoch();
   slot_->set(std::nullopt);
   std::vector<std::function<void(SessionEnd)>> parts;
   {

@@ -14,7 +14,19 @@ namespace tavrena {
 
 class ApiClient;
 
-enum class SessionEnd { Logout, Expired, NewLogin };
+// How a session ended: signed out here, refused by the platform (before its time, or once
+// its time was up), or replaced by a new login.
+enum class SessionEnd { Logout, Expired, TimeUp, NewLogin };
+inline bool ended_by_platform(SessionEnd reason) {
+  return reason == SessionEnd::Expired || reason == SessionEnd::TimeUp;
+}
+
+// The payload of "session:expired": whether the platform ended the session because its time
+// was up.
+struct SessionEnded {
+  bool time_up = false;
+  static constexpr auto fields() { return std::tuple{records::field("timeUp", &SessionEnded::time_up)}; }
+};
 
 class SessionLife {
  public:

@@ -37,6 +37,13 @@ ApiError cannot_save(std::string_view why, std::string_view name) {
   return invalid_input(export_text::kCannotSave);
 }
 
+// The Downloads folder the desktop names is not there (or is no folder): said as such, since
+// making a file somewhere else, or the folder itself, is not this program's call.
+ApiError no_downloads_folder(const std::filesystem::path& folder, std::string_view why) {
+  logger("finance")->warn("report could not be saved: no Downloads folder at \"{}\": {}", folder.string(), why);
+  return invalid_input(export_text::kNoDownloads);
+}
+
 // A report on its way into a folder: its bytes go into a temporary file there as they come, and
 // only a whole, flushed file gets a name, so a report cut off, refused or not written in full
 // is never seen under any name. The temporary is unnamed where the file system allows it
@@ -66,6 +73,7 @@ class ArrivingReport {
     if (fd_ < 0 && !failure_) open_temporary();  // an empty report is still a file
     if (failure_) {
       discard();
+      if (folder_missing_) return no_downloads_folder(folder_, *failure_);
       return cannot_save(*failure_, name);
     }
     // A full disk or a lost network folder may only show here.
@@ -112,18 +120,18 @@ class ArrivingReport {
   bool open_temporary() {
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      failure_ = std::strerror(errno);
-      return false;
-    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failed_to_open(errno);
     std::string pattern = (folder_ / ".tavrena-hisobot-XXXXXX").string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      failure_ = std::strerror(errno);
-      return false;
-    }
+    if (fd_ < 0) return failed_to_open(errno);
     temporary_name_ = std::move(pattern);
     return true;
+  }
+
+  bool failed_to_open(int err) {
+    failure_ = std::strerror(err);
+    folder_missing_ = err == ENOENT || err == ENOTDIR;
+    return false;
   }
 
   // 0 when the bytes now stand under `path`; -1 with errno otherwise.
@@ -172,6 +180,7 @@ class ArrivingReport {
   int fd_ = -1;
   std::optional<std::string> temporary_name_;  // set for a named temporary only
   std::optional<std::string> failure_;
+  bool folder_missing_ = false;  // the failure was that the folder is not there
 };
 
 }  // namespace

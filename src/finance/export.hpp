@@ -52,8 +52,8 @@ std::string numbered_name(std::string_view name, int n);
 
 // Creates a new file in `folder` under `name` or its first free numbered form holding all of
 // `bytes` (flushed to disk). Never opens an existing entry; when the write fails nothing is
-// left behind. `invalid` "Faylni saqlab bo'lmadi." on any failure, also
-// when all 9,999 names are taken.
+// left behind. `invalid` "Yuklab olish papkasi topilmadi." when `folder` is not there (or is no
+// folder), "Faylni saqlab bo'lmadi." on any other failure, also when all 9,999 names are taken.
 Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
                                             std::string_view bytes);
 

@@ -285,11 +285,21 @@ ApiError ApiClient::error_from_response(const ApiResponse& response) {
     }
     epoch_.fetch_add(1);
     lock.unlock();
+    const bool time_up = session_time_up();
     (void)sessions_->delete_stored_session();
     clear_response_cache();
-    listener_->expire_session();
+    listener_->expire_session(time_up);
   }
   return err;
+}
+
+bool ApiClient::session_time_up() {
+  // A minute of grace for a clock a little behind the platform's.
+  constexpr auto kGrace = std::chrono::minutes(1);
+  auto stored = sessions_->load_stored_session();
+  if (!stored || !stored->has_value() || !(*stored)->expires_at) return false;
+  const auto expires = clock::parse_rfc3339(*(*stored)->expires_at);
+  return expires && *expires <= clock::now() + kGrace;
 }
 
 void ApiClient::record_outcome(const std::optional<ApiError>& failure) {

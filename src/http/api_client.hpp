@@ -30,7 +30,8 @@ class SessionStore;
 class ApiListener {
  public:
   virtual ~ApiListener() = default;
-  virtual void expire_session() = 0;
+  // The platform refused the session; `time_up` when it had reached the end of its time.
+  virtual void expire_session(bool time_up) = 0;
   virtual void emit_connection_status(bool online) = 0;
 };
 
@@ -213,6 +214,8 @@ class ApiClient {
                                    const std::vector<std::string>& allowed_types, std::size_t max_size,
                                    const BodySink& sink, std::string* collected);
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
+  // Whether the stored session has come to the end of its time.
+  bool session_time_up();
   void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
 
   struct CachedResponse {

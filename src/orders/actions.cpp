@@ -21,6 +21,13 @@ bool is_transition_target(std::string_view target) {
 
 bool needs_reason(std::string_view target) { return target == "REJECTED" || target == "CANCELLED"; }
 
+// No answer came, or a gateway gave up waiting for one (504): the platform may have made the
+// move all the same.
+bool answer_lost(const ApiError& error) {
+  return error.kind == ApiErrorKind::Network || error.kind == ApiErrorKind::Timeout ||
+         (error.kind == ApiErrorKind::Server && error.status == 504);
+}
+
 // Keeps the ring's waiting set in step with an order a command answers. Work that began
 // before a logout, a session end or a new sign-in leaves the ring alone: its order belongs
 // to a session that is over.
@@ -88,7 +95,7 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
   if (moved) return moved;
 
   const ApiErrorKind kind = moved.error().kind;
-  if (kind != ApiErrorKind::Network && kind != ApiErrorKind::Timeout) return moved;
+  if (!answer_lost(moved.error())) return moved;
 
   // The platform may have made the move although its answer never arrived.
   orders_log()->info("PATCH order {}: answer lost ({}); re-reading before deciding", target, log_name(kind));

@@ -37,8 +37,8 @@ Result<std::string> order_path(std::string_view order_id);
 // GET of the order path through the response cache.
 Result<Order> fetch_order(ApiClient& api, std::string_view order_id);
 // PATCH of the order path to `target` (one of kTransitionTargets), with the reason when one
-// remains after normalising. When the answer is lost (`network`, `timeout`) the order is read
-// once; if it already stands at `target`, that order is the success.
+// remains after normalising. When the answer is lost (`network`, `timeout`, or a gateway's 504)
+// the order is read once; if it already stands at `target`, that order is the success.
 Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::string_view target,
                                std::optional<std::string_view> reason);
 

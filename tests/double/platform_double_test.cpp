@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "demo_data.hpp"
+#include "finance_book.hpp"
 #include "event_routes.hpp"
 #include "order_routes.hpp"
 #include "restaurant_routes.hpp"
@@ -628,11 +629,22 @@ TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) 
   const Json yesterday_before = yesterday();
   const Figures before = figures();
   const Json& totals = before.report["report"]["totals"];
-  // Today's orders are the desk's own: the sample desk has delivered some already.
+  // Today's orders are the desk's own sample orders placed since midnight in Tashkent: most of
+  // them by day, only the newest few just after midnight.
+  const auto today = tavrena::testing::finance_demo::tashkent_day(Clock::now());
+  std::int64_t placed_today = 0, delivered_today = 0;
+  for (const auto& o : platform_->orders().all()) {
+    const auto placed = tavrena::testing::parse_rfc3339(o["createdAt"].get<std::string>());
+    ASSERT_TRUE(placed);
+    if (tavrena::testing::finance_demo::tashkent_day(*placed) != today) continue;
+    ++placed_today;
+    if (o["status"] == "DELIVERED") ++delivered_today;
+  }
+  ASSERT_GT(placed_today, 0);
   EXPECT_EQ(totals["orders"], before.summary["summary"]["todayOrders"]);
-  EXPECT_GT(number(totals["orders"]), 10);
-  EXPECT_GT(number(totals["delivered"]), 0);
-  EXPECT_GT(number(before.finance["restaurant"]["restaurantShare"]), 0);
+  EXPECT_EQ(number(totals["orders"]), placed_today);
+  EXPECT_EQ(number(totals["delivered"]), delivered_today);
+  EXPECT_EQ(number(before.finance["restaurant"]["restaurantShare"]) > 0, delivered_today > 0);
 
   // An order comes in and is delivered.
   demo::OrderFactory factory(5001, 7);

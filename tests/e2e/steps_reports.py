@@ -18,7 +18,7 @@ REPORT_SIZE = (1280, 800)
 # the program reads it.
 DOWNLOADS_NAME = "Yuklab olinganlar"
 
-TEXT_CANNOT_SAVE = "Faylni saqlab bo'lmadi."
+TEXT_NO_DOWNLOADS = "Yuklab olish papkasi topilmadi."
 
 
 def money(amount):
@@ -196,7 +196,7 @@ class ReportsSteps(Walk):
         self.driver.click(tid("reports-export"))
         wait_until("the export's failure notice",
                    lambda: self.attr(tid("module-toast"), "data-tone") == "danger"
-                   and self.text(tid("module-toast", " > span")) == TEXT_CANNOT_SAVE,
+                   and self.text(tid("module-toast", " > span")) == TEXT_NO_DOWNLOADS,
                    detail=lambda: repr(self.safe(lambda: self.text(tid("module-toast")))))
         self.check("the program made no Downloads folder", not folder.exists())
         self.check("no reveal button for a failure", not self.present(tid("reports-reveal")))

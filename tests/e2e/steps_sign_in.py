@@ -43,6 +43,8 @@ class SignInSteps(Walk):
         self.wait_present(tid("login-expired"), "the session-expired notice")
         title = self.text(tid("login-expired")) or ""
         self.check("the notice says the session ended", TEXT_EXPIRED_TITLE in title, f"it reads {title!r}")
+        # Refused long before its eight hours: the notice does not blame the time limit.
+        self.check("the notice does not blame the time limit", "8 soat" not in title, f"it reads {title!r}")
         wait_until("the stored session to be dropped from the keyring", lambda: self.stored_session() is None)
 
     def sign_in_again(self):

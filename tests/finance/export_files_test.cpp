@@ -127,9 +127,11 @@ TEST(SaveNewFile, WhenEveryNameIsTakenNothingIsTouched) {
   EXPECT_EQ(fs::file_size(dir / "r (9999).xlsx"), 0u);
 }
 
-TEST(SaveNewFile, AMissingFolderIsNotCreated) {
+TEST(SaveNewFile, AMissingFolderIsNotCreatedAndIsSaidToBeMissing) {
   TempDir dir;
-  expect_cannot_save(save_new_file(dir / "Downloads", kDefaultExportName, kBody));
+  const auto saved = save_new_file(dir / "Downloads", kDefaultExportName, kBody);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message, std::string(export_text::kNoDownloads));
   EXPECT_FALSE(fs::exists(dir / "Downloads"));
 }
 

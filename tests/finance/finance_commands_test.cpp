@@ -7,6 +7,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/log.hpp"
@@ -279,12 +280,19 @@ TEST_F(FinanceCommands, WithoutADownloadsFolderTheExportSaysSo) {
   EXPECT_EQ(app_->part<ApiClient>().last_error_kind(), std::nullopt);
 }
 
-TEST_F(FinanceCommands, AFolderThatIsGoneIsNotCreated) {
-  downloads_->set_folder(downloads_dir_ / "Downloads");
-  platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
-  EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))),
-            error_record("invalid", "Faylni saqlab bo'lmadi."));
+// The desktop names a Downloads folder that is not there, or a file stands in its place: the
+// export says there is no Downloads folder, and neither creates one nor writes elsewhere.
+TEST_F(FinanceCommands, AFolderThatIsGoneIsNotCreatedAndTheExportSaysItIsMissing) {
+  std::ofstream(downloads_dir_ / "a-file") << "not a folder";
+  for (const auto& folder : {downloads_dir_ / "Downloads", downloads_dir_ / "a-file"}) {
+    downloads_->set_folder(folder);
+    platform_.script("GET", "/api/restaurant/report/export", spreadsheet(kSheet));
+    EXPECT_EQ(error_of(call("report_export", with_query({{"preset", "today"}}))),
+              error_record("invalid", "Yuklab olish papkasi topilmadi."))
+        << folder;
+  }
   EXPECT_FALSE(fs::exists(downloads_dir_ / "Downloads"));
+  EXPECT_TRUE(fs::is_regular_file(downloads_dir_ / "a-file"));
 }
 
 TEST_F(FinanceCommands, RevealBeforeAnyExportIsNotFound) {

@@ -381,6 +381,27 @@ TEST_F(SessionRoad, ErrorMessagesAndRetryAfter) {
   }
 }
 
+// The interface says the session's time limit only when the platform refused a session whose
+// time was up (a minute's grace for the clocks); any other refusal is told as the platform's.
+TEST_F(SessionRoad, A401SaysWhetherTheSessionsTimeWasUp) {
+  struct Case {
+    std::optional<std::chrono::seconds> max_age;
+    bool time_up;
+  };
+  for (const Case c : {Case{8h, false}, Case{30s, true}, Case{std::nullopt, false}}) {
+    platform_.sessions().set_max_age(c.max_age);
+    ASSERT_TRUE(login().contains("answer"));
+    app_->shell().clear_events();
+    platform_.sessions().revoke_all();
+    ASSERT_EQ(app_->call("get_restaurant_state")["error"]["kind"], "unauthorized");
+    std::vector<std::string> payloads;
+    for (const auto& e : app_->shell().events())
+      if (e.name == "session:expired") payloads.push_back(e.payload.dump());
+    const std::string expected = c.time_up ? R"({"timeUp":true})" : R"({"timeUp":false})";
+    EXPECT_THAT(payloads, ::testing::ElementsAre(expected)) << (c.max_age ? c.max_age->count() : -1) << " s";
+  }
+}
+
 TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   ASSERT_TRUE(login().contains("answer"));
   app_->call("get_restaurant_state");

@@ -317,6 +317,22 @@ TEST_F(OrderActions, TimedOutAnswerOfAnAppliedMoveIsReadBack) {
                                        "PATCH order REJECTED: the move had gone through"));
 }
 
+// A gateway that gave up waiting (504) forwarded the move: whether it was made is read back.
+TEST_F(OrderActions, GatewayTimeOutIsReadBackLikeALostAnswer) {
+  LogCapture log("orders");
+  platform_.script("PATCH", "/api/orders/o1", Fault::raw(504, "{}").applied());
+  EXPECT_EQ(answered_status(call("reject_order", {{"orderId", "o1"}, {"reason", "Yopildik"}})), "REJECTED");
+  EXPECT_THAT(log.texts(), ElementsAre("PATCH order REJECTED: answer lost (Server); re-reading before deciding",
+                                       "PATCH order REJECTED: the move had gone through"));
+
+  platform_.orders().add(platform_order("o2", "PENDING"));
+  platform_.script("PATCH", "/api/orders/o2", Fault::raw(504, "{}"));
+  const auto reply = call("reject_order", {{"orderId", "o2"}, {"reason", "Yopildik"}});
+  EXPECT_EQ(error_kind(reply), "server");
+  EXPECT_EQ(reply["error"]["status"], 504);
+  EXPECT_EQ(requests_to("/api/orders/o2").size(), 2u);
+}
+
 TEST_F(OrderActions, ServerErrorIsAnsweredAtOnce) {
   platform_.script("PATCH", "/api/orders/o1", Fault::raw(500, R"({"error":"Ichki xato"})"));
   const auto reply = call_on("hand_over_order");

@@ -23,23 +23,15 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
-#include "app/command_table.hpp"
-#include "app/headless.hpp"
-#include "app/run.hpp"
-#include "app/setup.hpp"
 #include "base/files.hpp"
 #include "base/one_shot.hpp"
 #include "finance_book.hpp"
 #include "finance_routes.hpp"
 #include "demo_data.hpp"
-#include "http/base_url.hpp"
-#include "http/http_client.hpp"
+#include "desk_window.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/webkit_page_printer.hpp"
-#include "platform/printing/fake_printing.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 #include "window_checks.hpp"
@@ -49,61 +41,11 @@ using namespace tavrena;
 using namespace tavrena::testing;
 using namespace tavrena::testing::window_checks;
 using namespace std::chrono_literals;
-using platform::gtk::GtkShell;
+using namespace tavrena::testing::desk_window;
 
 namespace {
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// --- The page, driven from the test's thread -------------------------------------------------
-
-// Runs `body` as an async function in the page and answers its value as text.
-std::string run_js(GtkShell& shell, const std::string& body) {
-  auto [sender, answer] = OneShot<std::string>::make();
-  auto boxed = std::make_shared<OneShot<std::string>::Sender>(std::move(sender));
-  shell.post_to_main([&shell, body, boxed] {
-    webkit_web_view_call_async_javascript_function(
-        shell.web_view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* res, gpointer data) {
-          std::unique_ptr<OneShot<std::string>::Sender> out(static_cast<OneShot<std::string>::Sender*>(data));
-          GError* err = nullptr;
-          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
-          if (v == nullptr) {
-            out->send(std::string("error: ") + (err ? err->message : "unknown"));
-            if (err) g_error_free(err);
-            return;
-          }
-          char* text = jsc_value_to_string(v);
-          out->send(text ? text : "");
-          g_free(text);
-          g_object_unref(v);
-        },
-        new OneShot<std::string>::Sender(*boxed));
-  });
-  return answer.wait_for(30s).value_or("error: no answer");
-}
-
-// Waits for the page to fulfil `condition` (a JS expression), as a user waits for what they see.
-bool wait_page(GtkShell& shell, const std::string& condition, const std::string& what,
-               std::chrono::seconds within = 60s) {
-  const auto until = std::chrono::steady_clock::now() + within;
-  std::string last;
-  while (std::chrono::steady_clock::now() < until) {
-    last = run_js(shell, "return Boolean(" + condition + ");");
-    if (last == "true") return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  check(false, "the page shows " + what, last);
-  return false;
-}
-
-std::string by_id(const std::string& test_id) { return "document.querySelector('[data-testid=\"" + test_id + "\"]')"; }
-
-bool click(GtkShell& shell, const std::string& test_id) {
-  if (!wait_page(shell, by_id(test_id) + " && !" + by_id(test_id) + ".disabled", test_id)) return false;
-  run_js(shell, by_id(test_id) + ".click(); return true;");
-  return true;
-}
 
 // --- The print dialog's part -----------------------------------------------------------------
 
@@ -425,22 +367,13 @@ int check_pdf(const fs::path& pdf, const Json& report, const Json& finance, cons
 
 // --- The window -------------------------------------------------------------------------------
 
-struct Parts {
-  platform::Services services;
-  commands::Parts registered;
-  commands::Dispatcher dispatcher;
-  AppConfig config;
-};
-
-int drive(GtkShell& shell, Parts& parts, PlatformDouble& platform, const fs::path& work, const fs::path& shots) {
+int drive(Desk& desk, PlatformDouble& platform, const fs::path& work, const fs::path& shots) {
+  GtkShell& shell = desk.shell();
   std::printf("the manager signs in and opens the report of the last seven days:\n");
-  auto signed_in =
-      call_command(parts.dispatcher, "login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
+  auto signed_in = desk.call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
   check(signed_in.contains("answer"), "the manager is signed in", signed_in.dump().substr(0, 200));
   // The page comes again, as at a start with a session kept: the desk.
-  run_js(shell, "window.__beforeReload = true; return true;");
-  shell.post_to_main([&shell] { webkit_web_view_reload(shell.web_view()); });
-  if (!wait_page(shell, "!window.__beforeReload && document.readyState === 'complete'", "itself again")) return 1;
+  if (!reload(shell)) return 1;
   if (!click(shell, "nav-reports")) return 1;
   if (!click(shell, "reports-period-last7")) return 1;
   if (!wait_page(shell,
@@ -487,58 +420,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path shots = argv[1];
-  http::global_init();
-  if (!GtkShell::init()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
   static PlatformDouble platform;
   demo::seed(platform);
   platform.start();
   static TempDir work;
-
-  static Parts parts;
-  const auto base = std::get<http::BaseUrl>(http::check_base_url(platform.origin(), true));
-  parts.config = build_app_config();
-
-  platform::gtk::ShellOptions options;
-  options.page_policy = [](const std::vector<std::string_view>& hashes) { return parts.config.csp(hashes); };
-  options.serve = serve_embedded;
-  static GtkShell shell(std::move(options));
-  // The window's page printer on the print server of the environment; the rest are fakes.
-  auto printers = platform::make_cups_printer_source();
-  parts.services.print_devices = std::make_shared<platform::PrintDevices>(
-      platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                             std::make_shared<platform::FakeSaveDialog>(work.path())});
-  parts.services = fake_services(parts.services);
-  parts.registered = *build_core(base, true, "0.0.0", parts.services);
-  parts.dispatcher.table = &commands::command_table();
-  shell.set_invoke_handler(
-      [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
-
-  static int exit_code = 1;
-  static std::thread driving;
-  static bool started = false;
-  shell.set_load_finished_hook([shots](GtkShell& s) {
-    if (started) return;
-    started = true;
-    driving = std::thread([shots, &s] {
-      exit_code = drive(s, parts, platform, work.path(), shots);
-      std::printf("%s\n", exit_code == 0 ? "all checks passed" : "some checks failed");
-      s.quit();
-    });
+  WindowOptions options;
+  options.origin = platform.origin();
+  options.work = work.path();
+  const int exit_code = desk_window::run(std::move(options), [&shots](Desk& desk) {
+    const int code = drive(desk, platform, work.path(), shots);
+    std::printf("%s\n", code == 0 ? "all checks passed" : "some checks failed");
+    return code;
   });
-  shell.run([] {
-    if (auto err = setup(parts.config, shell, parts.registered, parts.services, std::nullopt)) {
-      std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
-      std::_Exit(2);
-    }
-    auto registered = std::make_shared<commands::Parts>(parts.registered);
-    registered->set_app(AppHandle{&parts.config, &shell});
-    parts.dispatcher.parts = std::move(registered);
-  });
-  if (driving.joinable()) driving.join();
-  std::fflush(stdout);
   std::error_code ec;
   fs::remove_all(work.path(), ec);
   // The double and the window's objects are left to the process's end.

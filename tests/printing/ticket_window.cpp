@@ -5,38 +5,23 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
-#include <variant>
 
-#include "app/command_table.hpp"
-#include "app/headless.hpp"
-#include "app/setup.hpp"
+#include "auth/session_slot.hpp"
 #include "base/one_shot.hpp"
-#include "http/base_url.hpp"
-#include "http/http_client.hpp"
+#include "commands/parts.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/webkit_page_printer.hpp"
-#include "platform/printing/fake_printing.hpp"
 
 namespace tavrena::testing {
 
-struct TicketWindow::Parts {
-  platform::gtk::GtkShell* shell = nullptr;
-  platform::Services services;
-  commands::Parts registered;
-  commands::Dispatcher dispatcher;
-  AppConfig config;
-};
-
 nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::json args) {
-  return call_command(parts_.dispatcher, name, std::move(args));
+  return desk_.call(name, std::move(args));
 }
 
-platform::PrintDevices& TicketWindow::devices() { return *parts_.services.print_devices; }
+platform::PrintDevices& TicketWindow::devices() { return desk_.devices(); }
 
 std::string TicketWindow::page_value(const std::string& script) {
   auto [sent, answer] = OneShot<std::string>::make();
-  platform::gtk::GtkShell* shell = parts_.shell;
+  platform::gtk::GtkShell* shell = &desk_.shell();
   shell->post_to_main([shell, script, sent] {
     webkit_web_view_evaluate_javascript(
         shell->web_view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -54,59 +39,22 @@ std::string TicketWindow::page_value(const std::string& script) {
 }
 
 int TicketWindow::run(std::string html, std::filesystem::path save_dir, std::function<int(TicketWindow&)> driver) {
-  http::global_init();
-  if (!platform::gtk::GtkShell::init()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
-  static Parts parts;
-  const auto base = std::get<http::BaseUrl>(http::check_base_url("https://127.0.0.1:1", true));
-  parts.config = build_app_config();
-
-  platform::gtk::ShellOptions options;
-  options.serve = [html](std::string_view path) -> std::optional<platform::gtk::ServedFile> {
-    if (path != "/index.html" && path != "/") return std::nullopt;
-    return platform::gtk::ServedFile{html, "text/html; charset=utf-8", true, {}};
-  };
-  static platform::gtk::GtkShell shell(std::move(options));
-  parts.shell = &shell;
-  // The window's page printer on the print server of the environment; the rest are fakes.
-  auto printers = platform::make_cups_printer_source();
-  parts.services.print_devices = std::make_shared<platform::PrintDevices>(
-      platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                             std::make_shared<platform::FakeSaveDialog>(save_dir)});
-  parts.services = fake_services(parts.services);
-  parts.registered = *build_core(base, true, "0.0.0", parts.services);
-  parts.dispatcher.table = &commands::command_table();
-
-  static int exit_code = 1;
-  static std::thread driving;
-  static bool started = false;
-  shell.set_load_finished_hook([driver](platform::gtk::GtkShell& s) {
-    if (started) return;
-    started = true;
-    driving = std::thread([driver, &s] {
-      TicketWindow window(parts);
-      exit_code = driver(window);
-      s.quit();
-    });
-  });
-  shell.run([] {
-    if (auto err = setup(parts.config, *parts.shell, parts.registered, parts.services, std::nullopt)) {
-      std::fprintf(stderr, "set-up failed: %s\n", err->c_str());
-      std::_Exit(2);
-    }
-    auto registered = std::make_shared<commands::Parts>(parts.registered);
-    registered->set_app(AppHandle{&parts.config, parts.shell});
-    parts.dispatcher.parts = std::move(registered);
+  desk_window::WindowOptions options;
+  options.origin = "https://127.0.0.1:1";
+  options.work = std::move(save_dir);
+  options.page = std::move(html);
+  // Signed in without a platform: the print commands need a session.
+  options.after_setup = [](desk_window::Desk& desk) {
     SessionUser user;
     user.id = "u1";
     user.role = "RESTAURANT_ADMIN";
     user.restaurant_id = "r1";
-    parts.registered.get<SessionSlot>().set(user);
+    desk.registered().get<SessionSlot>().set(user);
+  };
+  return desk_window::run(std::move(options), [driver = std::move(driver)](desk_window::Desk& desk) {
+    TicketWindow window(desk);
+    return driver(window);
   });
-  if (driving.joinable()) driving.join();
-  return exit_code;
 }
 
 std::string ticket_page(double height_mm, const std::vector<std::string>& lines) {

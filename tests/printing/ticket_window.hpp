@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desk_window.hpp"
 #include "platform/printing/print_devices.hpp"
 
 namespace tavrena::testing {
@@ -28,11 +29,10 @@ class TicketWindow {
   // The JSON text of what `script` gives in the shown page ("null" when it fails).
   std::string page_value(const std::string& script);
 
-  struct Parts;
-  explicit TicketWindow(Parts& parts) : parts_(parts) {}
+  explicit TicketWindow(desk_window::Desk& desk) : desk_(desk) {}
 
  private:
-  Parts& parts_;
+  desk_window::Desk& desk_;
 };
 
 // A page that holds a ticket as the program's page does: a sidebar (#sidebar, 220 px wide) on

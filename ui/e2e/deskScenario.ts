@@ -28,6 +28,19 @@ export function deskScenario(orders: OrderRecord[]): Scenario {
   };
 }
 
+/** A desk signed in with no orders, for the scenarios of the other screens. */
+export function quietDesk(role: "MANAGER" | "STAFF" = "MANAGER"): Scenario {
+  return {
+    ...SHELL_ANSWERS,
+    restore_session: { ok: sessionFor(role) },
+    get_restaurant_summary: { ok: summary() },
+    list_orders: { ok: page([]) },
+    start_live_events: { ok: true },
+    weather_current: { ok: weather() },
+    diag_order_shown: { ok: null },
+  };
+}
+
 export const evening = () => eveningOrders().map((plan) => order({ ...plan, timeline: plan.timeline ?? defaultTimeline(plan) }));
 
 function defaultTimeline(plan: OrderPlan): NonNullable<OrderPlan["timeline"]> {

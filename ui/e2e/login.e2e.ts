@@ -126,18 +126,24 @@ describe("restore at start", () => {
 });
 
 describe("session end", () => {
-  it("returns to the login screen with the reason when the session expires", async () => {
-    const page = await harness.open({ ...SHELL_ANSWERS, restore_session: { ok: sessionFor("MANAGER", 0.4) } });
+  it.each(
+    SIZES.flatMap((size) => [
+      { ...size, ended: { timeUp: false }, body: "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring." },
+      { ...size, ended: { timeUp: true }, body: "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring." },
+    ]),
+  )("returns to the login screen saying why the session ended ($ended) at $width×$height", async ({ width, height, ended, body }) => {
+    // Seven minutes into an eight-hour session, or at its end.
+    const hoursLeft = ended.timeUp ? 0 : 8 - 7 / 60;
+    const page = await harness.open({ ...SHELL_ANSWERS, restore_session: { ok: sessionFor("MANAGER", hoursLeft) } }, { width, height });
     await byTestId(page, "topbar").waitFor();
-    expect(await byTestId(page, "session-left").getAttribute("title")).toBe(
-      "Sessiya tez orada tugaydi — qayta kirish so'raladi",
-    );
 
-    await page.evaluate(() => window.__e2e.emit("session:expired", null));
-    await byTestId(page, "login-expired").waitFor();
+    await page.evaluate((payload) => window.__e2e.emit("session:expired", payload), ended);
+    const box = byTestId(page, "login-expired");
+    await box.waitFor();
     expect(await byTestId(page, "topbar").count()).toBe(0);
-    expect(await byTestId(page, "login-expired").textContent()).toContain("Sessiya tugadi");
-    await shot(page, "login-expired");
+    expect(await box.textContent()).toBe(`Sessiya tugadi${body}`);
+    expect(await box.isVisible()).toBe(true);
+    await shot(page, ended.timeUp ? "login-expired-time-up" : "login-expired");
   });
 
   it("signs out through the confirmation and lands on the plain form", async () => {

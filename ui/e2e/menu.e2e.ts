@@ -2,9 +2,8 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
-import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
-import { page, summary, weather } from "./orders";
 import { byTestId } from "./steps";
 
 const harness = useHarness();
@@ -67,13 +66,7 @@ const STAFF = [
 
 function scenario(): Scenario {
   return {
-    ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
-    get_restaurant_summary: { ok: summary() },
-    list_orders: { ok: page([]) },
-    start_live_events: { ok: true },
-    weather_current: { ok: weather() },
-    diag_order_shown: { ok: null },
+    ...quietDesk(),
     menu_load: { ok: MENU },
     staff_list: { ok: STAFF },
   };

@@ -90,6 +90,12 @@ describe("printing", () => {
       await expect.poll(() => byTestId(p, "print-printer-status").getAttribute("data-state")).toBe("ready");
       expect(await byTestId(p, "print-auto-toggle-on").getAttribute("aria-checked")).toBe("true");
       expect(await byTestId(p, "print-auto-kitchen").isChecked()).toBe(true);
+      // It says plainly which orders print by themselves: those taken on while the desk is open.
+      const hint = byTestId(p, "print-auto-hint");
+      expect(await hint.textContent()).toContain(
+        "Dastur yopiq yoki hech kim kirmagan paytda qabul qilingan buyurtma o'zi chop etilmaydi — uni buyurtma oynasidan qo'lda chop eting.",
+      );
+      expect(await hint.isVisible()).toBe(true);
       await byTestId(p, "print-auto-receipt").click();
       await expect.poll(() => byTestId(p, "print-settings-status").textContent()).toBe("Saqlandi");
       await shot(p, "printing-tab");

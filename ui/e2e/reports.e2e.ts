@@ -3,10 +3,10 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
-import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
+import { quietDesk } from "./deskScenario";
+import { apiError } from "./fixtures";
 import { SHOTS, SIZES, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, script } from "./steps";
-import { page, summary, weather } from "./orders";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
 
 let harness: Harness;
@@ -23,13 +23,7 @@ type Json = Record<string, unknown>;
 
 function managerScenario(finance: Json = WEEK_FINANCE): Scenario {
   return {
-    ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
-    get_restaurant_summary: { ok: summary() },
-    list_orders: { ok: page([]) },
-    start_live_events: { ok: true },
-    weather_current: { ok: weather() },
-    diag_order_shown: { ok: null },
+    ...quietDesk(),
     report_load: { ok: WEEK_REPORT },
     finance_load: { ok: finance },
     report_export: { ok: { fileName: "tavrena-hisobot_2026-05-09_2026-05-15.xlsx", folder: "/home/kassa/Downloads", bytes: 9120 } },

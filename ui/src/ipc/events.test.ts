@@ -44,6 +44,7 @@ describe("event listeners", () => {
     ["onRing", onRing, "alert:ring"],
     ["onSoundOutput", onSoundOutput, "alert:sound"],
     ["onUpdateProgress", onUpdateProgress, "update://progress"],
+    ["onSessionExpired", onSessionExpired, "session:expired"],
   ])("%s hands over the payload of %s until unsubscribed", async (_, subscribe, event) => {
     const shell = installFakeShell();
     const cb = vi.fn();
@@ -54,15 +55,6 @@ describe("event listeners", () => {
     shell.emit(event, { n: 3 });
     expect(cb.mock.calls).toEqual([[{ n: 1 }]]);
     expect(shell.listenerCount()).toBe(0);
-  });
-
-  it("onSessionExpired calls back with nothing", async () => {
-    const shell = installFakeShell();
-    const cb = vi.fn();
-    await onSessionExpired(cb);
-    shell.emit("session:expired", null);
-    expect(cb).toHaveBeenCalledTimes(1);
-    expect(cb.mock.calls[0]).toEqual([]);
   });
 
   it("rejects with an error record when there is no shell", async () => {

@@ -5,6 +5,7 @@
 import { listen, type Unlisten } from "./bridge";
 import { toApiError } from "./errors";
 import type { ConnectionStatus, FocusOrder, LiveNudge, NewOrders, OrdersPage, RingState, SseState } from "./orders";
+import type { SessionEnded } from "./session";
 import type { SoundOutput } from "./settings";
 import type { UpdateProgress } from "./updates";
 
@@ -28,7 +29,7 @@ interface Payloads {
   ordersPage: OrdersPage;
   refresh: LiveNudge;
   sseStatus: SseState;
-  sessionExpired: null;
+  sessionExpired: SessionEnded | null;
   connection: ConnectionStatus;
   newOrders: NewOrders;
   ring: RingState;
@@ -58,7 +59,7 @@ export const onFocusOrder: Listener<"focusOrder"> = (cb) => on("focusOrder", cb)
 export const onRing: Listener<"ring"> = (cb) => on("ring", cb);
 export const onSoundOutput: Listener<"soundOutput"> = (cb) => on("soundOutput", cb);
 export const onUpdateProgress: Listener<"updateProgress"> = (cb) => on("updateProgress", cb);
-export const onSessionExpired = (cb: () => void): Promise<Unlisten> => on("sessionExpired", () => cb());
+export const onSessionExpired: Listener<"sessionExpired"> = (cb) => on("sessionExpired", cb);
 
 /**
  * Ends a subscription whose registration may still be under way: at once when

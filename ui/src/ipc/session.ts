@@ -19,6 +19,11 @@ export interface SessionInfo {
   expiresAt: string | null;
 }
 
+/** Payload of "session:expired": whether the platform ended the session because its time was up. */
+export interface SessionEnded {
+  timeUp: boolean;
+}
+
 export const SESSION_COMMANDS = {
   login: command<[login: string, password: string], SessionInfo>("login", "password"),
   restore_session: command<[], SessionInfo | null>(),

@@ -82,8 +82,7 @@ describe("a new dish", () => {
   it("sends the trimmed payload with the price's spaces taken out", async () => {
     const { shell, saved } = renderEditor(null, { menu_create: () => dish({ name: "Chuchvara" }) });
     type("food-name", "  Chuchvara ");
-    type("food-price", "28 000so'm");
-    expect(screen.getByTestId("food-price")).toHaveValue("28 000");
+    type("food-price", " 28 000 ");
     type("food-category", "gc_milliy");
     fireEvent.click(screen.getByTestId("food-save"));
     await waitFor(() => expect(saved).toHaveBeenCalled());

@@ -11,7 +11,6 @@ import {
   NAME_TOO_LONG,
   nameAtLimit,
   typedMinutes,
-  typedPrice,
   type CheckedField,
   type FieldErrors,
   type FoodForm,
@@ -141,7 +140,7 @@ export function FoodFields({ form, errors, sections, categories, edit }: FoodFie
       </Field>
       <div className="grid grid-cols-2 gap-3">
         <Field id="food-price" label={translate("food.price")} error={errors.price}>
-          <input id="food-price" className="field" inputMode="numeric" value={form.price} onChange={(e) => edit("price", typedPrice(e.target.value))} data-testid="food-price" {...invalid("price")} />
+          <input id="food-price" className="field" inputMode="numeric" value={form.price} onChange={(e) => edit("price", e.target.value)} data-testid="food-price" {...invalid("price")} />
         </Field>
         <Field id="food-prep" label={translate("food.prep")} error={errors.preparationTimeMinutes}>
           <input

@@ -170,9 +170,9 @@ describe("the add-ons dialog", () => {
     fireEvent.change(titles[1]!, { target: { value: "Non" } });
     const groups = screen.getAllByTestId("addons-draft-group");
     fireEvent.change(within(groups[1]!).getByTestId("addons-option-title"), { target: { value: "Qalin lavash" } });
-    fireEvent.change(within(groups[1]!).getByTestId("addons-option-price"), { target: { value: "1,5" } });
+    fireEvent.change(within(groups[1]!).getByTestId("addons-option-price"), { target: { value: "1 500" } });
     fireEvent.blur(within(groups[1]!).getByTestId("addons-option-price"));
-    expect(within(groups[1]!).getByTestId("addons-option-price")).toHaveValue("15");
+    expect(within(groups[1]!).getByTestId("addons-option-price")).toHaveValue("1 500");
     fireEvent.click(screen.getByTestId("addons-submit"));
     await waitFor(() => expect(screen.getByTestId("addons-notice")).toHaveTextContent("Taklif Markaziy adminga yuborildi."));
     const sent = shell.calls("addons_save")[0]!;
@@ -181,43 +181,8 @@ describe("the add-ons dialog", () => {
     const config = sent["config"] as { groups: AddOnGroup[] };
     expect(config.groups.map((g) => g.title)).toEqual(["Sous", "Non"]);
     expect(config.groups[0]!.options.some((o) => "isAvailable" in o)).toBe(false);
-    expect(config.groups[1]!.options[0]).toMatchObject({ title: "Qalin lavash", priceDelta: 15, id: null });
+    expect(config.groups[1]!.options[0]).toMatchObject({ title: "Qalin lavash", priceDelta: 1500, id: null });
     expect(screen.getByTestId("addons-proposal")).toHaveTextContent("Markaziy admin tekshiruvida");
-  });
-
-  // Typed one key at a time, as a person types: each key lands on what the field shows then.
-  it.each([
-    ["1 500", 1500],
-    ["12,000", 12000],
-    ["", 0],
-    ["0", 0],
-    ["-3", "refused"],
-    ["-", "refused"],
-    ["12.5", "refused"],
-    ["1.", 1],
-    ["abc", "refused"],
-    ["0x10", "refused"],
-    ["1e3", 1000],
-  ])("saves the price typed as %j as %s", async (typed, expected) => {
-    const shell = open({ addons_load: editor({ published: [] }), addons_save: editor() });
-    fireEvent.click(await screen.findByTestId("addons-edit"));
-    fireEvent.click(screen.getByTestId("addons-add-group"));
-    fireEvent.change(screen.getByTestId("addons-group-title"), { target: { value: "Sous" } });
-    fireEvent.change(screen.getByTestId("addons-option-title"), { target: { value: "Pishloq" } });
-    const price = screen.getByTestId("addons-option-price");
-    fireEvent.change(price, { target: { value: "" } });
-    for (const key of typed) fireEvent.change(price, { target: { value: (price as HTMLInputElement).value + key } });
-    expect(price).toHaveValue(typed);
-    fireEvent.click(screen.getByTestId("addons-save-draft"));
-    if (expected === "refused") {
-      expect(screen.getByTestId("addons-notice")).toHaveTextContent("«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.");
-      expect(shell.calls("addons_save")).toEqual([]);
-      expect(price).toHaveValue(typed);
-    } else {
-      await waitFor(() => expect(shell.calls("addons_save")).toHaveLength(1));
-      const config = shell.calls("addons_save")[0]!["config"] as { groups: AddOnGroup[] };
-      expect(config.groups[0]!.options[0]!.priceDelta).toBe(expected);
-    }
   });
 
   it("keeps each option's typed price with its option when the options move", async () => {
@@ -226,10 +191,10 @@ describe("the add-ons dialog", () => {
     fireEvent.click(screen.getByTestId("addons-add-group"));
     fireEvent.click(screen.getByTestId("addons-add-option"));
     const prices = () => screen.getAllByTestId("addons-option-price");
-    fireEvent.change(prices()[0]!, { target: { value: "-3" } });
+    fireEvent.change(prices()[0]!, { target: { value: "500" } });
     fireEvent.change(prices()[1]!, { target: { value: "2 000" } });
     fireEvent.click(within(screen.getAllByTestId("addons-draft-option")[1]!).getByLabelText("Yuqoriga"));
-    expect(prices().map((p) => (p as HTMLInputElement).value)).toEqual(["2000", "-3"]);
+    expect(prices().map((p) => (p as HTMLInputElement).value)).toEqual(["2000", "500"]);
   });
 
   it("refuses a group without options when submitting, and sends nothing", async () => {

@@ -8,7 +8,6 @@ import {
   payloadOf,
   savedMessageKey,
   typedMinutes,
-  typedPrice,
   type FoodForm,
 } from "./foodEditorModel";
 import { dish, revision } from "./testDishes";
@@ -82,11 +81,10 @@ describe("checks", () => {
     expect(checkForm(filled({ description: "x".repeat(1001) })).description).toBe("Tavsif 1000 belgidan oshmasin.");
   });
 
-  it("takes a price with spaces between its thousands and keeps typing to digits", () => {
+  it("takes a price with spaces between its thousands, up to the limit", () => {
     expect(checkForm(filled({ price: "100 000 000" })).price).toBeUndefined();
     expect(checkForm(filled({ price: "100 000 001" })).price).toBeDefined();
     expect(payloadOf(filled({ price: " 32\u00a0000 " })).price).toBe(32000);
-    expect(typedPrice("12a 3,4")).toBe("12 34");
     expect(typedMinutes(" 2x5")).toBe("25");
   });
 });

@@ -2,11 +2,12 @@
 // patch made from it, the checks with their texts, and the message after a save.
 
 import type { FoodInput, FoodPatch, MenuFood } from "../ipc";
+import { readWholeSum } from "../lib/typedMoney";
 
 export interface FoodForm {
   name: string;
   description: string;
-  /** Digits, possibly with white space between them. */
+  /** As typed; the check reads it as whole so'm. */
   price: string;
   preparationTimeMinutes: string;
   /** Empty: none chosen. */
@@ -70,15 +71,6 @@ export function charCount(text: string): number {
 
 const DIGITS = /^[0-9]+$/;
 
-export function priceDigits(text: string): string {
-  return text.replace(/\s/gu, "");
-}
-
-/** What typing leaves in the price field: digits and white space. */
-export function typedPrice(text: string): string {
-  return text.replace(/[^0-9\s]/gu, "");
-}
-
 /** What typing leaves in the preparation-time field: digits. */
 export function typedMinutes(text: string): string {
   return text.replace(/[^0-9]/g, "");
@@ -97,8 +89,8 @@ export function checkForm(form: FoodForm): FieldErrors {
   if (!name) errors.name = "Taom nomini kiriting.";
   else if (charCount(name) > NAME_MAX) errors.name = NAME_TOO_LONG;
   if (charCount(form.description.trim()) > DESCRIPTION_MAX) errors.description = "Tavsif 1000 belgidan oshmasin.";
-  const price = priceDigits(form.price);
-  if (!DIGITS.test(price) || Number(price) < 1 || Number(price) > PRICE_MAX) {
+  const price = readWholeSum(form.price);
+  if (price === null || price < 1 || price > PRICE_MAX) {
     errors.price = "Narx 1 dan 100 000 000 so'mgacha butun son bo'lsin.";
   }
   const minutes = form.preparationTimeMinutes.trim();
@@ -113,7 +105,8 @@ export function payloadOf(form: FoodForm): FoodInput {
   return {
     name: form.name.trim(),
     description: form.description.trim(),
-    price: Number(priceDigits(form.price)),
+    // Sent only once the check passed; an unreadable price never becomes a number here.
+    price: readWholeSum(form.price) ?? Number.NaN,
     preparationTimeMinutes: Number(form.preparationTimeMinutes.trim()),
     foodCategoryId: form.foodCategoryId,
     categoryId: form.categoryId || null,

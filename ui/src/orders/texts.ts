@@ -46,6 +46,10 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "action.done": "Bajarildi: {status}",
   "action.dispatch.OFFERED": "Kuryer qidiruvi qayta boshlandi — taklif yuborildi.",
   "action.dispatch.NO_COURIER": "Kuryer topilmadi{reason}. Birozdan keyin qayta urining.",
+  "action.checking": "Server javob bermadi — amal bajarilgan-bajarilmagani tekshirilmoqda…",
+  "action.notDone": "Amal bajarilmadi: buyurtma hozir «{status}».",
+  "action.unchecked":
+    "Server hali javob bermayapti — amal bajarilgan-bajarilmagani noma'lum. Aloqa tiklangach buyurtma holatini ro'yxatda ko'ring.",
 
   // reason: the reject and cancel dialog
   "reason.rejectTitle": "Nega rad etasiz?",

@@ -1,15 +1,18 @@
 // The action runner of one order view. It runs one action at a time, refuses
 // while the board is offline, puts the answered order into the board, and
 // after a failure reads the order back so that the board shows the real state.
+// An action whose answer never came is not taken for failed: the order is read
+// again until the platform answers, and its state says whether the action was made.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useLatest } from "../lib/useLatest";
 import { translate } from "../i18n/translate";
-import { commandApi, errorText, isSessionLost, toApiError, type Order } from "../ipc";
+import { commandApi, errorText, isSessionLost, toApiError, type ApiError, type Order } from "../ipc";
 import { statusText } from "../lib/orderRules";
+import { CHECK_FOR_MS, CHECK_PAUSE_MS, actionDone, answerLost, type ActionKind } from "./actionOutcome";
 
-export type ActionKind = "accept" | "reject" | "ready" | "cancel" | "handOver" | "retrySearch";
+export type { ActionKind } from "./actionOutcome";
 
 export interface Feedback {
   /** The order the action was run on; each order view shows only its own. */
@@ -46,7 +49,31 @@ async function send(kind: ActionKind, id: string, reason: string): Promise<{ ord
     cancel: () => commandApi.cancelOrder(id, reason),
     handOver: () => commandApi.handOverOrder(id),
   }[kind]();
-  return { order, feedback: { tone: "success", text: translate("action.done", { status: statusText(order.status) }) } };
+  return { order, feedback: doneFeedback(order) };
+}
+
+const doneFeedback = (order: Order): Outcome => ({
+  tone: "success",
+  text: translate("action.done", { status: statusText(order.status) }),
+});
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Reads the order until the platform answers, for as long as the reads go unanswered too and
+ * the view is still there: the order, or the last read's error.
+ */
+async function readUntilAnswered(id: string, alive: () => boolean): Promise<{ order: Order } | { error: ApiError }> {
+  const until = Date.now() + CHECK_FOR_MS;
+  for (;;) {
+    try {
+      return { order: await commandApi.getOrder(id) };
+    } catch (failure) {
+      const error = toApiError(failure);
+      if (!answerLost(error) || !alive() || Date.now() + CHECK_PAUSE_MS >= until) return { error };
+    }
+    await pause(CHECK_PAUSE_MS);
+  }
 }
 
 export function useOrderActions(): OrderActions {
@@ -54,6 +81,40 @@ export function useOrderActions(): OrderActions {
   const running = useRef(false);
   const [busyId, setBusyId] = useState<string | null>(null);
   const [feedback, setFeedback] = useState<Feedback | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  // The action went unanswered: says so, reads the order until the platform answers and says
+  // what the order shows. True when the action was made.
+  const checkOutcome = useCallback(
+    async (order: Order, kind: ActionKind) => {
+      setFeedback({ orderId: order.id, tone: "info", text: translate("action.checking") });
+      const read = await readUntilAnswered(order.id, () => mounted.current);
+      if ("error" in read) {
+        const { error } = read;
+        const text = answerLost(error) ? translate("action.unchecked") : errorText(error);
+        setFeedback(isSessionLost(error) ? null : { orderId: order.id, tone: "error", text });
+        boardRef.current.refresh();
+        return false;
+      }
+      const now = read.order;
+      boardRef.current.putOrder(now);
+      const done = actionDone(kind, now);
+      setFeedback(
+        done
+          ? { orderId: order.id, ...doneFeedback(now) }
+          : { orderId: order.id, tone: "error", text: translate("action.notDone", { status: statusText(now.status) }) },
+      );
+      boardRef.current.refresh();
+      return done;
+    },
+    [boardRef],
+  );
 
   const act = useCallback(async (order: Order, kind: ActionKind, reason?: string) => {
     if (running.current) return false;
@@ -76,6 +137,7 @@ export function useOrderActions(): OrderActions {
         boardRef.current.refresh();
         return false;
       }
+      if (answerLost(error)) return await checkOutcome(order, kind);
       setFeedback({ orderId: order.id, tone: "error", text: errorText(error) });
       try {
         boardRef.current.putOrder(await commandApi.getOrder(order.id));
@@ -87,7 +149,7 @@ export function useOrderActions(): OrderActions {
       running.current = false;
       setBusyId(null);
     }
-  }, [boardRef]);
+  }, [boardRef, checkOutcome]);
 
   const clearFeedback = useCallback(() => setFeedback(null), []);
   return { act, busyId, feedback, clearFeedback };

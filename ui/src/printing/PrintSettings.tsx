@@ -221,7 +221,9 @@ export function PrintSettings() {
 
       <section className="card flex flex-col gap-3 p-5" data-testid="print-auto">
         <h2 className="font-display text-[16px] font-semibold text-ink">{translate("print.settings.auto")}</h2>
-        <p className="text-[14px] leading-relaxed text-ink-soft">{translate("print.settings.autoHint")}</p>
+        <p className="text-[14px] leading-relaxed text-ink-soft" data-testid="print-auto-hint">
+          {translate("print.settings.autoHint")}
+        </p>
         <div>
           <SegmentedControl
             value={prefs.autoPrint ? "on" : "off"}

@@ -88,7 +88,7 @@ export const PRINTING_TEXTS: Readonly<Record<string, string>> = {
   "print.settings.testHint": "Namuna chekni tanlangan printerda chop etadi (haqiqiy buyurtma emas).",
   "print.settings.auto": "Avtomatik chop etish",
   "print.settings.autoHint":
-    "Buyurtma qabul qilinganda (shu kompyuterda yoki boshqa qurilmada) chek o'zi chop etiladi. Har buyurtma faqat bir marta; internet uzilib qaytganda ham takrorlanmaydi. Faqat bitta kompyuterda yoqing.",
+    "Dastur ochiq turganda buyurtma qabul qilinsa (shu kompyuterda yoki boshqa qurilmada), chek o'zi chop etiladi. Dastur yopiq yoki hech kim kirmagan paytda qabul qilingan buyurtma o'zi chop etilmaydi — uni buyurtma oynasidan qo'lda chop eting. Har buyurtma faqat bir marta; internet uzilib qaytganda ham takrorlanmaydi. Faqat bitta kompyuterda yoqing.",
   "print.settings.autoOff": "O'chirilgan",
   "print.settings.autoOn": "Yoqilgan",
   "print.settings.autoKitchen": "Oshxona cheki",

@@ -157,6 +157,21 @@ describe("LoginScreen form", () => {
     expect(button).toBeEnabled();
   });
 
+  it.each([
+    ["its time was up", { timeUp: true }, "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring."],
+    ["before its time", { timeUp: false }, "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring."],
+    ["without a word of why", null, "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring."],
+  ])("says the platform ended the session when it did so %s", async (_, ended, body) => {
+    const shell = await showForm({ restore_session: session() });
+    expect(screen.getByText("signed in")).toBeInTheDocument();
+    await settle(() => shell.emit("session:expired", ended));
+    const box = screen.getByTestId("login-expired");
+    expect(box).toHaveTextContent("Sessiya tugadi");
+    expect(box).toHaveTextContent(body);
+    if (body.includes("8 soat")) return;
+    expect(box).not.toHaveTextContent("8 soat");
+  });
+
   it("keeps the expired box hidden while a server error is shown", async () => {
     // The 401 of a failed sign-in also ends the session on the native side.
     const shell = await showForm({

@@ -89,7 +89,8 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
   };
 
   const counting = countdown > 0;
-  const showExpired = state.kind === "signedOut" && state.reason === "expired" && serverError === null;
+  const ended = state.kind === "signedOut" && (state.reason === "expired" || state.reason === "timeUp") ? state.reason : null;
+  const showExpired = ended !== null && serverError === null;
 
   return (
     <div className="h-full lg:grid lg:grid-cols-[5fr_7fr]" data-testid="login-screen">
@@ -148,7 +149,7 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
               {showExpired && (
                 <div role="status" data-testid="login-expired" className="flex flex-col gap-1 rounded-card border border-sun bg-sun-tint p-4">
                   <p className="font-bold text-warn">{translate("session.expiredTitle")}</p>
-                  <p className="text-ink-soft">{translate("session.expiredBody")}</p>
+                  <p className="text-ink-soft">{translate(ended === "timeUp" ? "session.expiredBody" : "session.endedBody")}</p>
                 </div>
               )}
               <form noValidate aria-busy={busy} onSubmit={(e) => void submit(e)} className="flex flex-col gap-5">

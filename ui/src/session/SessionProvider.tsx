@@ -2,7 +2,8 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { commandApi, isSessionLost, onSessionExpired, release, toApiError, type ApiError, type SessionInfo } from "../ipc";
 import { takeRestoreSession } from "../ipc/startup";
 
-export type SignedOutReason = "none" | "expired" | "loggedOut";
+/** "expired": the platform ended the session; "timeUp": it did so because the session's time was up. */
+export type SignedOutReason = "none" | "expired" | "timeUp" | "loggedOut";
 
 export type SessionState =
   | { kind: "checking" }
@@ -21,6 +22,7 @@ export interface SessionValue {
 const SessionContext = createContext<SessionValue | null>(null);
 
 const EXPIRED: SessionState = { kind: "signedOut", reason: "expired" };
+const TIME_UP: SessionState = { kind: "signedOut", reason: "timeUp" };
 
 export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<SessionState>({ kind: "checking" });
@@ -56,9 +58,9 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     const generations = restoreGen;
     restore();
-    const sub = onSessionExpired(() => {
+    const sub = onSessionExpired((ended) => {
       if (loggingOut.current > 0) return;
-      setState(EXPIRED);
+      setState(ended?.timeUp === true ? TIME_UP : EXPIRED);
     });
     return () => {
       // A restore still under way answers into nothing.

@@ -30,6 +30,7 @@ export const SESSION_TEXTS: Readonly<Record<string, string>> = {
   "session.expiredTitle": "Sessiya tugadi",
   "session.expiredBody":
     "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring.",
+  "session.endedBody": "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring.",
 
   // settings: the profile tab
   "settings.profile.title": "Mening hisobim",

@@ -16,9 +16,8 @@ export interface DraftEditorProps {
 const SMALL = "grid size-8 place-items-center rounded-lg text-[14px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-35";
 
 /**
- * An option's price: the field keeps the text as typed, so a minus, a point or a letter stays in
- * sight (and in the draft, where the check refuses it) instead of being dropped while typing.
- * Leaving the field shows a price that reads as a number in plain digits.
+ * An option's price: the field keeps the text as typed, so a minus, a comma or a letter stays in
+ * sight (and in the draft, where the check refuses it) instead of being read as another price.
  */
 function PriceField({ price, onChange }: { price: number; onChange: (price: number) => void }) {
   const [typed, setTyped] = useState({ text: priceFieldText(price), price });
@@ -29,14 +28,12 @@ function PriceField({ price, onChange }: { price: number; onChange: (price: numb
       className="field min-h-9 w-28 text-right"
       inputMode="numeric"
       aria-label={translate("addons.optionPrice")}
+      placeholder="0"
       value={typed.text}
       onChange={(e) => {
         const next = parsePriceInput(e.target.value);
         setTyped({ text: e.target.value, price: next });
         onChange(next);
-      }}
-      onBlur={() => {
-        if (Number.isFinite(typed.price)) setTyped({ text: priceFieldText(typed.price), price: typed.price });
       }}
       data-testid="addons-option-price"
     />

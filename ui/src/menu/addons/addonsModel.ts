@@ -2,6 +2,7 @@
 // proposal box shows, the price field, the draft's own check and the draft's edits.
 
 import type { AddOnConfig, AddOnDiffCounts, AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "../../ipc";
+import { readWholeSum } from "../../lib/typedMoney";
 
 export const MAX_GROUPS = 10;
 export const MAX_OPTIONS = 20;
@@ -102,26 +103,22 @@ export function draftFromEditor(editor: AddOnEditor): AddOnConfig {
   return { groups: source.map(normaliseGroup) };
 }
 
-// A decimal number with its sign, its fraction and an exponent; `Number` alone would also read
-// "0x10" as 16.
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/iu;
-
 /**
- * The price typed into a field: white space and commas dropped, empty as 0, a text that is no
- * finite decimal number as NaN (the check refuses it). A minus or a fraction is kept, so the
- * check refuses the price instead of the field quietly sending another one.
+ * The price typed into a field: whole so'm (an empty field is a free option, 0); anything else,
+ * "12,5" or "-3" alike, is NaN, which the check refuses instead of sending another price.
  */
 export function parsePriceInput(text: string): number {
-  const cleaned = text.replace(/[\s,]/gu, "");
-  if (cleaned === "") return 0;
-  if (!DECIMAL.test(cleaned)) return Number.NaN;
-  const value = Number(cleaned);
-  return Number.isFinite(value) ? value : Number.NaN;
+  if (text.trim() === "") return 0;
+  return readWholeSum(text) ?? Number.NaN;
 }
 
-/** What a price field shows for a price it did not type itself: plain digits, or nothing for an invalid price. */
+/**
+ * What a price field shows for a price it did not type itself: plain digits; nothing for a free
+ * option (its placeholder reads 0, and a price typed in is not joined to a 0 already there) or an
+ * invalid price.
+ */
 export function priceFieldText(price: number): string {
-  return Number.isFinite(price) ? String(price) : "";
+  return Number.isFinite(price) && price !== 0 ? String(price) : "";
 }
 
 export interface DraftProblem {
