@@ -22,6 +22,12 @@ concept ChoiceEnum = std::is_enum_v<E> && requires(E e) {
   choices(e);
 };
 
+// Every value with its text, in their order.
+template <ChoiceEnum E>
+constexpr auto all_choices() {
+  return choices(E{});
+}
+
 // The text of a value; empty for a value `choices` does not list.
 template <ChoiceEnum E>
 constexpr std::string_view text_of(E value) {

@@ -67,6 +67,8 @@ struct CommandSpec {
   std::vector<ArgSpec> args;
   std::vector<PartNeed> parts;
   Body body;
+  // The answer's shape (records::value_shape), null for a row that always answers null.
+  nlohmann::ordered_json (*answer)() = nullptr;
 };
 
 using Rows = std::vector<CommandSpec>;
@@ -89,7 +91,8 @@ class CommandTable {
   std::size_t size() const { return rows_.size(); }
   const CommandSpec* data() const { return rows_.data(); }
   const CommandSpec* find(std::string_view name) const;
-  // The table as JSON ({name, mode, args:[{key,type,optional}]}) for the interface's check.
+  // The table as JSON ({name, mode, args: [{key, type, optional}], answer}) for the interface's
+  // check.
   nlohmann::ordered_json to_json() const;
   // The declared events, in the areas' order.
   std::span<const EventSpec> events() const { return events_; }
@@ -136,34 +139,39 @@ namespace binding {
 template <class T>
 struct IsResult : std::false_type {};
 template <class T, class E>
-struct IsResult<Result<T, E>> : std::true_type {};
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsResult<Result<T, E>> : std::true_type {
+  using Value = T;
+};
 
-// The answer of a function's value: null for no value, the error of a failed operation.
+// What a function's value is answered as, in the table: null for no value; the value's
+// shape through a `Result` (whose error takes the error road).
+template <class T>
+nlohmann::ordered_json answer_shape() {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (std::is_void_v<V> || std::is_same_v<V, Done>) {
+    return nullptr;
+  } else if constexpr (IsResult<V>::value) {
+    return answer_shape<typename IsResult<V>::Value>();
+  } else {
+    static_assert(records::has_shape<V>(),
+                  "a command answers a text, a number, a boolean, a choice, a record, or a list or an optional value "
+                  "of one: the table tells the interface its shape");
+    return records::value_shape<V>();
+  }
+}
+
+// The answer of a function's value: null for no value, the error of a failed operation, else
+// the value as its record's field list writes it.
 template <class T>
 Outcome answer_of(T&& value) {
   using V = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<V, Outcome>) {
-    return std::forward<T>(value);
-  } else if constexpr (std::is_same_v<V, nlohmann::ordered_json>) {
-    return Outcome(std::forward<T>(value));
-  } else if constexpr (std::is_same_v<V, Done>) {
+  if constexpr (std::is_same_v<V, Done>) {
     return nlohmann::ordered_json(nullptr);
   } else if constexpr (IsResult<V>::value) {
     if (!value) return value.error();
     return answer_of(std::move(*value));
-  } else if constexpr (IsOptional<V>::value) {
-    if (!value) return nlohmann::ordered_json(nullptr);
-    return answer_of(std::move(*value));
-  } else if constexpr (std::is_same_v<V, bool> || std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) {
-    return nlohmann::ordered_json(std::forward<T>(value));
-  } else if constexpr (records::has_shape<V>()) {
-    return records::write_value(value);
   } else {
-    return to_json(value);
+    return records::write_value(value);
   }
 }
 
@@ -239,7 +247,7 @@ decltype(auto) take(Slot<P>& slot) {
 template <class R, class... Ps>
 CommandSpec bind(std::string_view name, Mode mode, const std::vector<std::string_view>& keys,
                  std::function<R(Ps...)> fn) {
-  CommandSpec spec{name, mode, {}, {}, {}};
+  CommandSpec spec{name, mode, {}, {}, {}, &answer_shape<R>};
   std::size_t k = 0;
   (describe<Ps>(spec, keys, k), ...);
   if (k != keys.size()) wiring_fault(name, "has more keys than arguments");

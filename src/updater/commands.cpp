@@ -10,18 +10,6 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<UpdateChannel> : ArgBase {
-  using Value = UpdateChannel;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "\"stable\" or \"pilot\"";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_string() && parse_channel(v.get<std::string>()).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return parse_channel(v.get<std::string>()); }
-  static nlohmann::json example() { return "stable"; }
-};
-
 namespace {
 constexpr auto S = Mode::Sync;
 constexpr auto A = Mode::Async;

@@ -1,9 +1,10 @@
 // Reads the argument types the interface's command table declares, with the
 // TypeScript compiler, so a test can hold them against the types the native
-// command table names ("text", "a truth value", "ReportQuery", …).
+// command table names ("text", "bool", "ReportQuery", …).
 
 import { resolve } from "node:path";
 import ts from "typescript";
+import type { NativeShape } from "./nativeTable";
 
 /** What an argument's declared type is, in the native table's terms. */
 export type ArgumentShape =
@@ -25,29 +26,28 @@ export interface DeclaredArgument {
 
 const COMMANDS_FILE = resolve(import.meta.dirname, "../ipc/commands.ts");
 
-const CHOICE = /^"[^"]*"(?: or "[^"]*")*$/;
-const sameSet = (a: readonly string[], b: readonly string[]) =>
+export const sameSet = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && [...a].sort().every((v, i) => v === [...b].sort()[i]);
 
-/** Whether the native side's type name takes what the interface declares. */
-export function fitsNativeType(native: string, declared: DeclaredArgument): boolean {
+/** Whether the native side's type takes what the interface declares. */
+export function fitsNativeType(native: NativeShape, declared: DeclaredArgument): boolean {
   const shape = declared.shape;
   switch (shape.kind) {
     case "text":
       return native === "text";
     case "choice":
       // An enumeration may travel as plain text the native side checks itself.
-      return native === "text" || (CHOICE.test(native) && sameSet([...native.matchAll(/"([^"]*)"/g)].map((m) => m[1] ?? ""), shape.values));
+      return native === "text" || (typeof native === "object" && "choice" in native && sameSet(native.choice, shape.values));
     case "truth":
-      return native === "a truth value";
+      return native === "bool";
     case "number":
-      return native === "a number" || native === "a whole number";
+      return native === "number" || native === "whole";
     case "texts":
-      return native === "a list of texts";
+      return typeof native === "object" && "list" in native && native.list === "text";
     case "bytes":
-      return native === "a list of bytes";
+      return native === "bytes";
     case "record":
-      return native === shape.name || native === `a ${shape.name} record`;
+      return native === shape.name;
   }
 }
 
