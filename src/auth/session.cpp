@@ -60,7 +60,7 @@ std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json&
   u.role = r.text("role");
   u.full_name = r.text_or("fullName", "");
   u.phone = r.opt_text("phone");
-  u.restaurant_id = r.opt_text("restaurantId");
+  u.restaurant_id = r.opt_text("restaurantId").value_or("");
   if (auto role = r.opt_text("restaurantRole")) {
     if (*role != "MANAGER" && *role != "STAFF") return std::nullopt;
     u.restaurant_role = *role;
@@ -82,7 +82,7 @@ Result<SessionUser> session_snapshot(const SessionSlot& slot) {
 Result<std::string> session_restaurant_id(const SessionSlot& slot) {
   auto snap = session_snapshot(slot);
   if (!snap) return snap.error();
-  return snap->restaurant_id.value_or("");
+  return snap->restaurant_id;
 }
 
 Result<SessionUser> require_manager(const SessionSlot& slot) {
@@ -100,7 +100,7 @@ Result<SessionInfo> fetch_current_user(ApiClient& api) {
     return ApiError(ApiErrorKind::NoSession);
   }
   SessionUser user = std::move(*me->value);
-  if (user.role != "RESTAURANT_ADMIN" || !user.restaurant_id || text::is_blank(*user.restaurant_id)) {
+  if (user.role != "RESTAURANT_ADMIN" || text::is_blank(user.restaurant_id)) {
     send_logout(api);
     return ApiError(ApiErrorKind::NotARestaurant);
   }

@@ -15,7 +15,7 @@ struct SessionUser {
   std::string role;
   std::string full_name;
   std::optional<std::string> phone;
-  std::optional<std::string> restaurant_id;
+  std::string restaurant_id;  // empty only until admitted: a signed-in user always has one
   std::string restaurant_role = "MANAGER";
   bool operator==(const SessionUser&) const = default;
   static constexpr auto fields() {

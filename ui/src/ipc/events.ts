@@ -29,7 +29,7 @@ interface Payloads {
   ordersPage: OrdersPage;
   refresh: LiveNudge;
   sseStatus: SseState;
-  sessionExpired: SessionEnded | null;
+  sessionExpired: SessionEnded;
   connection: ConnectionStatus;
   newOrders: NewOrders;
   ring: RingState;

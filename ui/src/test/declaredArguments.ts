@@ -2,8 +2,8 @@
 // TypeScript compiler, so a test can hold them against the types the native
 // command table names ("text", "bool", "ReportQuery", …).
 
-import { resolve } from "node:path";
 import ts from "typescript";
+import { ipcProgram } from "./ipcProgram";
 import type { NativeShape } from "./nativeTable";
 
 /** What an argument's declared type is, in the native table's terms. */
@@ -23,8 +23,6 @@ export interface DeclaredArgument {
   optional: boolean;
   shape: ArgumentShape;
 }
-
-const COMMANDS_FILE = resolve(import.meta.dirname, "../ipc/commands.ts");
 
 export const sameSet = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && [...a].sort().every((v, i) => v === [...b].sort()[i]);
@@ -101,23 +99,10 @@ function keysOf(call: ts.CallExpression): string[] {
  * of a section) stands for those fields.
  */
 export function declaredArguments(): Map<string, Map<string, DeclaredArgument>> {
-  const program = ts.createProgram([COMMANDS_FILE], {
-    target: ts.ScriptTarget.ES2022,
-    module: ts.ModuleKind.ESNext,
-    moduleResolution: ts.ModuleResolutionKind.Bundler,
-    jsx: ts.JsxEmit.ReactJSX,
-    strict: true,
-    exactOptionalPropertyTypes: true,
-    skipLibCheck: true,
-    noEmit: true,
-    types: [],
-    lib: ["lib.es2022.d.ts"],
-  });
-  const checker = program.getTypeChecker();
-  const source = program.getSourceFile(COMMANDS_FILE);
-  const moduleSymbol = source && checker.getSymbolAtLocation(source);
+  const { checker, commands: source } = ipcProgram();
+  const moduleSymbol = checker.getSymbolAtLocation(source);
   const table = moduleSymbol && checker.getExportsOfModule(moduleSymbol).find((s) => s.name === "COMMAND_TABLE");
-  if (!table) throw new Error(`COMMAND_TABLE not found in ${COMMANDS_FILE}`);
+  if (!table) throw new Error("COMMAND_TABLE not found in ipc/commands.ts");
 
   const result = new Map<string, Map<string, DeclaredArgument>>();
   for (const entry of checker.getTypeOfSymbol(table).getProperties()) {
