@@ -26,6 +26,22 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS Tavrena-Restaurant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# A stripped install (the Debian package's) also drops the compilers' notes, as Debian's own
+# packages do; a plain install keeps the program byte for byte as it was built.
+install(CODE "set(_tavrena_objcopy \"${CMAKE_OBJCOPY}\")
+              set(_tavrena_program_path \"${CMAKE_INSTALL_BINDIR}/Tavrena-Restaurant\")"
+        COMPONENT program)
+install(
+  CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "${_tavrena_objcopy}" --remove-section=.comment --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${_tavrena_program_path}" RESULT_VARIABLE _stripped)
+    if(NOT _stripped EQUAL 0)
+      message(FATAL_ERROR "objcopy could not strip the program's notes")
+    endif()
+  endif()
+  ]]
+  COMPONENT program)
 
 # ---- the icon: every size drawn from the one source image ------------------------------------
 find_program(TAVRENA_CONVERT convert)
@@ -138,6 +154,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the Debian packages of the libraries the program links, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The session is kept in the desktop's password keyring (the Secret Service); without one on the
+# session bus nobody can sign in. Both of these provide it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc")
 set(CPACK_STRIP_FILES ON)
 # The install rules see the final prefix (/usr) and write under DESTDIR, so the desktop entry
 # is written for /usr.

@@ -65,6 +65,7 @@ std::variant<std::unique_ptr<HeadlessApp>, std::string> HeadlessApp::create(Head
   app->parts_ = std::move(*core);
   app->config_ = build_app_config();
   if (options.updater_pubkey) app->config_.updater.pubkey = *options.updater_pubkey;
+  if (options.package_build) app->config_.updater.package_build = true;
   if (auto err = setup(app->config_, app->shell_, app->parts_, app->services_, options.config_dir)) return *err;
   if (auto missing = commands::unregistered_parts(commands::command_table(), app->parts_); !missing.empty()) {
     return "set-up left parts unregistered: " + missing.front();

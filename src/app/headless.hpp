@@ -32,6 +32,8 @@ struct HeadlessOptions {
   platform::Services services = {};
   // The updater's public key instead of the build's (tests sign with keys of their own).
   std::optional<std::string> updater_pubkey = std::nullopt;
+  // Runs as the Debian package's build would (no self-update), whatever this build is.
+  bool package_build = false;
 };
 
 // Printing without a window: `printers`, a page printer that sends every print to a queue of

@@ -158,6 +158,9 @@ void run() {
   if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
   platform::gtk::ShellOptions options;
   options.developer_tools = debug;
+#if defined(TAVRENA_AUTOMATION)
+  options.automation = true;
+#endif
   options.page_policy = [&config](const std::vector<std::string_view>& hashes) { return config.csp(hashes); };
   options.serve = serve_embedded;
   options.icon_png = assets::icon_png;
@@ -175,7 +178,9 @@ void run() {
   services.handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
   // An install killed mid-way leaves its package file beside the program; with the lock held
   // no other copy's install is under way.
-  if (const auto program = services.handover->running_program()) {
+  // Only where this copy updates itself: the folder of a package's program is not its to tidy.
+  if (const auto program = services.handover->running_program();
+      program && self_update(config.updater.package_build, *program) == SelfUpdate::Enabled) {
     if (const auto n = remove_stale_package_files(*program)) {
       logger("")->info("removed {} unfinished update package file(s) of an earlier run", n);
     }

@@ -151,11 +151,11 @@ Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& 
 
   auto stored = api.sessions().load_stored_session();
   if (!stored || !stored->has_value()) {
-    if (issued_cookie) {
-      logger("auth")->warn("the session could not be kept: the credential store is unavailable");
-      logout_orphan(api, *issued_cookie);
-    }
-    return ApiError(ApiErrorKind::Malformed);
+    // Without a session cookie the answer itself was wrong; with one, the desktop could not keep it.
+    if (!issued_cookie) return ApiError(ApiErrorKind::Malformed);
+    logger("auth")->warn("the session could not be kept: the credential store is unavailable");
+    logout_orphan(api, *issued_cookie);
+    return ApiError(ApiErrorKind::KeyringUnavailable);
   }
 
   auto info = fetch_current_user(api);

@@ -13,5 +13,7 @@ std::string_view updater_pubkey();
 // The weather service's https origin (scheme and host, no path).
 std::string_view weather_origin();
 bool debug();
+// Built as the Debian package: the package manager updates this copy, never the program itself.
+bool package_build();
 
 }  // namespace tavrena::build

@@ -81,11 +81,13 @@ std::optional<SysTime> parse_rfc3339(std::string_view s) {
   if (pos != s.size()) return std::nullopt;
   const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!ymd.ok() || h > 23 || mi > 59 || se > 60) return std::nullopt;
-  // Nanoseconds since 1970 in 64 bits reach from late 1677 to early 2262: whole years outside
-  // that are refused, as the arithmetic below would wrap instead of failing.
-  if (y < kFirstYear || y > kLastYear) return std::nullopt;
-  SysTime t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + nanoseconds{frac_ns};
-  return t - minutes{offset_min};
+  // Nanoseconds since 1970 in 64 bits reach from late 1677 to early 2262: an instant outside the
+  // whole years between is refused, as the arithmetic below would wrap instead of failing. The
+  // year is the UTC instant's, so what is read can always be written back and read again.
+  const sys_seconds utc = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} - minutes{offset_min};
+  const int utc_year = static_cast<int>(year_month_day{floor<days>(utc)}.year());
+  if (utc_year < kFirstYear || utc_year > kLastYear) return std::nullopt;
+  return SysTime{utc} + nanoseconds{frac_ns};
 }
 
 }  // namespace tavrena::clock

@@ -8,9 +8,10 @@ namespace tavrena {
 
 namespace {
 // "NotFound": the kinds as log records print them, in the order of the enumeration.
-constexpr std::array<std::string_view, 12> kKindLogNames{
-    "Unauthorized", "Forbidden", "NotFound",       "RateLimited",           "Invalid",   "Server", "Network",
-    "Timeout",      "Malformed", "NotARestaurant", "RestaurantSwitchedOff", "NoSession",
+constexpr std::array<std::string_view, 13> kKindLogNames{
+    "Unauthorized", "Forbidden",      "NotFound",  "RateLimited",    "Invalid",
+    "Server",       "Network",        "Timeout",   "Malformed",      "NotARestaurant",
+    "RestaurantSwitchedOff", "NoSession", "KeyringUnavailable",
 };
 constexpr std::size_t kMaxMessageChars = 300;
 }  // namespace

@@ -28,6 +28,8 @@ enum class ApiErrorKind : std::uint8_t {
   NotARestaurant,
   RestaurantSwitchedOff,
   NoSession,
+  // The desktop has no password keyring (Secret Service) to keep the session in.
+  KeyringUnavailable,
 };
 
 // "notFound": what the interface receives.
@@ -45,7 +47,8 @@ constexpr auto choices(ApiErrorKind) {
                     Choice{K::Malformed, "malformed"},
                     Choice{K::NotARestaurant, "notARestaurant"},
                     Choice{K::RestaurantSwitchedOff, "restaurantSwitchedOff"},
-                    Choice{K::NoSession, "noSession"}};
+                    Choice{K::NoSession, "noSession"},
+                    Choice{K::KeyringUnavailable, "keyringUnavailable"}};
 }
 std::string_view json_name(ApiErrorKind kind);
 // "NotFound": what log records print.

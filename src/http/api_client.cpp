@@ -153,7 +153,15 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
                                             BodySink success_body) {
   auto url = api_url(path);
   if (!url) return url.error();
-  const std::uint64_t epoch = epoch_.load();
+  // The cookie goes with the epoch it was read in: a session ended by a 401 deletes its cookie
+  // in the same step as it moves the epoch on, so no request of the next epoch sends it.
+  std::uint64_t epoch = 0;
+  std::optional<std::string> cookie;
+  {
+    std::lock_guard lock(epoch_mu_);
+    epoch = epoch_.load();
+    cookie = session_cookie_header();
+  }
 
   http::Request req;
   req.method = std::string(method);
@@ -162,7 +170,7 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
   req.body_cap = body_cap;
   req.error_body_cap = kErrorBodyCap;
   req.headers.emplace_back("Accept", std::string(accept));
-  if (auto cookie = session_cookie_header()) req.headers.emplace_back("Cookie", std::move(*cookie));
+  if (cookie) req.headers.emplace_back("Cookie", std::move(*cookie));
   if (etag) req.headers.emplace_back("If-None-Match", *etag);
   if (body.kind != RequestBody::Kind::None) {
     req.headers.emplace_back("Content-Type", body.content_type);
@@ -283,10 +291,10 @@ ApiError ApiClient::error_from_response(const ApiResponse& response) {
       // The request belongs to a session that has already ended; a newer one stays.
       return err;
     }
-    epoch_.fetch_add(1);
-    lock.unlock();
     const bool time_up = session_time_up();
     (void)sessions_->delete_stored_session();
+    epoch_.fetch_add(1);
+    lock.unlock();
     clear_response_cache();
     listener_->expire_session(time_up);
   }
@@ -349,10 +357,16 @@ std::size_t ApiClient::cached_paths() const {
   return cache_.size();
 }
 
-void ApiClient::store_in_cache(const std::string& path, const std::string& etag, const std::string& body) {
+void ApiClient::store_in_cache(const std::string& path, const std::string& etag, const std::string& body,
+                               std::uint64_t epoch) {
+  // An answer of an ended session is never kept: the cache was emptied when it ended, and a
+  // platform whose ETags are versions could otherwise answer the next session 304 with it. The
+  // epoch lock orders this against the bump that ends the session.
+  std::lock_guard epoch_lock(epoch_mu_);
+  if (epoch != epoch_.load()) return;
   std::lock_guard lock(cache_mu_);
   if (cache_.size() >= kCachePaths && cache_.find(path) == cache_.end()) cache_.clear();
-  cache_[path] = CachedResponse{etag, body};
+  cache_[path] = CachedResponse{etag, body, epoch};
 }
 
 Result<bool> ApiClient::get_json_checked(std::string_view path, const Check& check) {
@@ -367,8 +381,9 @@ Result<bool> ApiClient::get_text_checked(std::string_view path, const std::funct
     const std::string key(path);
     std::optional<CachedResponse> entry;
     {
+      const std::uint64_t epoch = epoch_.load();
       std::lock_guard lock(cache_mu_);
-      if (auto it = cache_.find(key); it != cache_.end()) entry = it->second;
+      if (auto it = cache_.find(key); it != cache_.end() && it->second.epoch == epoch) entry = it->second;
     }
     auto sent = send_request("GET", path, "application/json", RequestBody::none(),
                              entry ? std::optional<std::string>(entry->etag) : std::nullopt);
@@ -393,7 +408,9 @@ Result<bool> ApiClient::get_text_checked(std::string_view path, const std::funct
     if (!check(ok.body)) return ApiError(ApiErrorKind::Malformed);
     if (store) {
       auto tag = ok.header("etag");
-      if (tag && visible_ascii(*tag) && ok.body.size() <= kCacheBodyLimit) store_in_cache(key, *tag, ok.body);
+      if (tag && visible_ascii(*tag) && ok.body.size() <= kCacheBodyLimit) {
+        store_in_cache(key, *tag, ok.body, sent->epoch);
+      }
     }
     return false;
   };

@@ -216,11 +216,13 @@ class ApiClient {
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
   // Whether the stored session has come to the end of its time.
   bool session_time_up();
-  void store_in_cache(const std::string& path, const std::string& etag, const std::string& body);
+  // Keeps an answer of the session epoch `epoch`; one of an ended session is dropped.
+  void store_in_cache(const std::string& path, const std::string& etag, const std::string& body, std::uint64_t epoch);
 
   struct CachedResponse {
     std::string etag;
     std::string body;
+    std::uint64_t epoch = 0;  // the session epoch of the request that fetched it
   };
 
   http::BaseUrl base_url_;
@@ -232,7 +234,7 @@ class ApiClient {
   bool debug_;
 
   std::atomic<std::uint64_t> epoch_{0};
-  std::mutex epoch_mu_;  // orders session saves against epoch bumps
+  std::mutex epoch_mu_;  // orders session saves and cache stores against epoch bumps; before cache_mu_
 
   mutable std::mutex cache_mu_;
   std::unordered_map<std::string, CachedResponse> cache_;

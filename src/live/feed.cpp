@@ -17,8 +17,6 @@ namespace tavrena {
 
 namespace {
 
-constexpr std::string_view kOrdersPath = "/api/orders?timeline=0";
-
 std::string order_label(const Order& o) {
   if (o.order_number && !text::is_blank(*o.order_number)) return *o.order_number;
   return o.id;
@@ -70,55 +68,7 @@ void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const
   feed.events().notify_new_orders(std::move(notes));
 }
 
-bool is_finished(const Order& o) {
-  return o.status == "DELIVERED" || o.status == "CANCELLED" || o.status == "REJECTED";
-}
-
-std::string older_page_path(std::string_view before) {
-  return std::string(kOrdersPath) + "&before=" + std::string(before);
-}
-
-enum class ListEnd { Read, Capped, Gone };
-
-// An order that waits must not drop out of the desk because newer ones pushed it off the first
-// page, nor one just accepted: reads the pages after `page` into it while they can still hold
-// one, up to the cap. Gone: the task or the session ended on the way.
-Result<ListEnd> read_older_pages(ApiClient& api, const KnownOrders& known, OrdersPage& page,
-                                 const std::function<bool()>& gone) {
-  std::set<std::string> read_ids;
-  for (const auto& o : page.orders) read_ids.insert(o.id);
-  std::size_t pages = 1, last_start = 0;
-  while (page.next_cursor &&
-         next_page_may_hold_waiting(known, page.orders, std::span(page.orders).subspan(last_start))) {
-    if (pages == kLiveListPages) return ListEnd::Capped;
-    if (!is_valid_cursor(*page.next_cursor)) {
-      logger("live")->warn("the order list's cursor is unreadable; older pages are not read");
-      return ListEnd::Read;
-    }
-    auto more = api.get_record<OrdersResponse>(older_page_path(*page.next_cursor), parse_orders_response);
-    if (!more) return more.error();
-    if (gone()) return ListEnd::Gone;
-    ++pages;
-    last_start = page.orders.size();
-    for (auto& o : more->value.orders) {
-      if (read_ids.insert(o.id).second) page.orders.push_back(std::move(o));
-    }
-    page.next_cursor = std::move(more->value.next_cursor);
-    page.from_cache = page.from_cache && more->from_cache;
-  }
-  return ListEnd::Read;
-}
-
 }  // namespace
-
-bool next_page_may_hold_waiting(const KnownOrders& known, std::span<const Order> read, std::span<const Order> last) {
-  std::size_t found = 0;
-  for (const auto& o : read) found += known.open.count(o.id);
-  if (found < known.open.size()) return true;
-  const bool page_known = std::any_of(last.begin(), last.end(), [&](const Order& o) { return known.ids.count(o.id); });
-  if (page_known) return false;
-  return std::any_of(last.begin(), last.end(), [](const Order& o) { return !is_finished(o); });
-}
 
 void LiveFeed::forget_kept_page() {
   {
@@ -130,12 +80,15 @@ void LiveFeed::forget_kept_page() {
 }
 
 KnownOrders LiveFeed::known_orders() const {
+  // The ring's lock and the page's are taken one after the other, never together.
+  const auto waiting = ring_->waiting_orders();
   KnownOrders known;
   std::lock_guard lock(page_mu_);
   if (!page_) return known;
   for (const auto& o : page_->orders) {
     known.ids.insert(o.id);
     if (!is_finished(o)) known.open.insert(o.id);
+    if (o.status == "PENDING" && waiting.count(o.id)) known.waiting.push_back(o);
   }
   return known;
 }
@@ -155,26 +108,41 @@ std::optional<LastNudge> LiveFeed::last_nudge() const {
   return last_nudge_;
 }
 
+void LiveFeed::note_list_end(const ListRead& read) {
+  if (read.end != ListEnd::Capped) {
+    page_cap_reported_ = false;
+  } else if (!page_cap_reported_.exchange(true)) {
+    logger("live")->warn("the live order list stops at {} pages; older orders are not watched", kLiveListPages);
+  }
+  // One line for a run of refreshes whose older pages cannot all be read, as for the cap.
+  if (const auto trouble = describe_list_end(read); trouble.empty()) {
+    list_trouble_reported_ = false;
+  } else if (!list_trouble_reported_.exchange(true)) {
+    logger("live")->warn(
+        "the live order list is read only in part ({}); the orders read are shown and the known waiting orders kept",
+        trouble);
+  }
+}
+
 Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token) {
   const std::uint64_t gen = feed.generation_.fetch_add(1) + 1;
   const std::uint64_t epoch = feed.api().epoch();
   // Work of a stopped task or of an ended session leaves no trace: no ring, no
   // announcement, no kept page.
   const auto gone = [&] { return (token != nullptr && token->cancelled()) || feed.api().epoch() != epoch; };
-  auto fetched = feed.api().get_record<OrdersResponse>(kOrdersPath, parse_orders_response);
+  auto fetched = feed.api().get_record<OrdersResponse>(kLiveListPath, parse_orders_response);
   if (!fetched) return fetched.error();
   auto& response = fetched->value;
-  OrdersPage page{std::move(response.orders), std::move(response.next_cursor), fetched->from_cache, {}};
-  if (gone()) return page;
+  OrdersPage first{std::move(response.orders), std::move(response.next_cursor), fetched->from_cache, {}};
+  if (gone()) return first;
 
-  auto older = read_older_pages(feed.api(), feed.known_orders(), page, gone);
-  if (!older) return older.error();
-  if (*older == ListEnd::Gone) return page;
-  if (*older != ListEnd::Capped) {
-    feed.page_cap_reported_ = false;
-  } else if (!feed.page_cap_reported_.exchange(true)) {
-    logger("live")->warn("the live order list stops at {} pages; older orders are not watched", kLiveListPages);
-  }
+  const KnownOrders known = feed.known_orders();
+  ListRead read = read_live_list(feed.api(), known, std::move(first), gone);
+  if (read.end != ListEnd::Gone) feed.note_list_end(read);
+  const bool checked =
+      read.end != ListEnd::Gone && settle_known_waiting(feed.api(), known, read, feed.check_turn_.fetch_add(1), gone);
+  OrdersPage page{std::move(read.copies).take(), std::move(read.next_cursor), read.from_cache && !checked, {}};
+  if (gone()) return page;
 
   const std::string loaded = clock::format_rfc3339(clock::now());
   std::uint64_t previous = feed.newest_applied_.load();
@@ -206,19 +174,9 @@ Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const
   return page;
 }
 
-bool is_valid_cursor(std::string_view before) {
-  const auto colon = before.find(':');
-  if (colon == std::string_view::npos) return false;
-  const auto digits = before.substr(0, colon);
-  if (digits.empty() || digits.size() > 15) return false;
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
-  return is_valid_id(before.substr(colon + 1));
-}
-
 Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before) {
   if (!is_valid_cursor(before)) return ApiError(ApiErrorKind::Invalid);
-  auto fetched = api.get_record<OrdersResponse>(older_page_path(before), parse_orders_response);
+  auto fetched = api.get_record<OrdersResponse>(older_orders_path(before), parse_orders_response);
   if (!fetched) return fetched.error();
   return OrdersPage{std::move(fetched->value.orders), std::move(fetched->value.next_cursor), fetched->from_cache, {}};
 }

@@ -53,6 +53,7 @@ AppConfig build_app_config() {
       "frame-ancestors 'none'",
   };
   c.updater.pubkey = std::string(build::updater_pubkey());
+  c.updater.package_build = build::package_build();
   return c;
 }
 

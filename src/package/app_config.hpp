@@ -12,6 +12,8 @@ namespace tavrena {
 
 struct UpdaterConfig {
   std::string pubkey;  // the key update packages must be signed with
+  // The package manager updates this copy (the Debian package's build): it never updates itself.
+  bool package_build = false;
 };
 
 struct AppConfig {

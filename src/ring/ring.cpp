@@ -117,6 +117,11 @@ OrderListOutcome Ring::apply_order_list(const std::vector<std::pair<std::string,
   return out;
 }
 
+std::set<std::string> Ring::waiting_orders() const {
+  std::lock_guard lock(mu_);
+  return pending_;
+}
+
 bool Ring::ringing() const {
   std::lock_guard lock(mu_);
   return ring_thread_.has_value();

@@ -85,6 +85,8 @@ class Ring {
   // differ from it, and only then is the ring recomputed and "alert:ring" emitted.
   OrderListOutcome apply_order_list(const std::vector<std::pair<std::string, std::string>>& orders);
 
+  // The ids of the orders that wait now.
+  std::set<std::string> waiting_orders() const;
   // Whether the ring sounds at this moment ("soundPlayed" of "orders:new").
   bool ringing() const;
   // The state as "alert:ring" would tell it now.

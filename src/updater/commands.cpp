@@ -4,6 +4,7 @@
 #include "events/event_sink.hpp"
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
+#include "platform/process/handover.hpp"
 #include "updater/update_check.hpp"
 #include "updater/update_install.hpp"
 #include "updater/update_store.hpp"
@@ -23,7 +24,17 @@ UpdaterSettings settings_of(const AppHandle& app, const ApiClient& api) {
   s.allow_loopback_http = api.debug();
   s.pubkey = app.config ? app.config->updater.pubkey : std::string();
   s.current_version = running_version(app);
+  s.package_build = app.config && app.config->updater.package_build;
   return s;
+}
+
+// Off for a package build and for a program in a folder its user cannot write; a program whose
+// file cannot be told keeps it on (its installation then fails as any other would).
+bool updates_enabled(const AppHandle& app) {
+  const bool package_build = app.config && app.config->updater.package_build;
+  if (package_build) return false;
+  const auto program = app.handover ? app.handover->running_program() : std::nullopt;
+  return !program || self_update(package_build, *program) == SelfUpdate::Enabled;
 }
 
 // The updater's state.
@@ -40,7 +51,7 @@ struct UpdateStatus {
 };
 
 UpdateStatus update_status(const AppHandle& app, const UpdateStore& store) {
-  return UpdateStatus{true, store.channel(), running_version(app)};
+  return UpdateStatus{updates_enabled(app), store.channel(), running_version(app)};
 }
 
 Result<UpdatePrefs> update_set_channel(const SessionSlot& session, UpdateStore& store, UpdateChannel channel) {

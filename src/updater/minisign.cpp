@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.hpp"
+
 namespace tavrena::minisign {
 
 namespace {
@@ -26,10 +28,14 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   return out;
 }
 
+// The base64 of a key or signature file, which is text: bytes that are not UTF-8 (in any of its
+// lines, its comments too) refuse the whole file.
 std::optional<std::string> decode_base64_text(std::string_view base64) {
   auto bytes = decode_base64(base64);
   if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  std::string text(bytes->begin(), bytes->end());
+  if (!text::is_valid_utf8(text)) return std::nullopt;
+  return text;
 }
 
 // The lines of a key or signature file: LF or CR LF ends, trailing empty lines dropped.

@@ -38,13 +38,14 @@ struct Signature {
 
 // The key file's text: "untrusted comment: …" and the base64 of "Ed", the key id and the key.
 std::optional<PublicKey> parse_public_key(std::string_view text);
-// The configured form: the base64 of the key file's text.
+// The configured form: the base64 of the key file's text (which must be UTF-8).
 std::optional<PublicKey> parse_public_key_base64(std::string_view base64);
 
 // The signature file's text: the untrusted comment, the signature line, the trusted comment
 // and the global signature line (line ends LF or CR LF, empty lines after the fourth allowed).
 std::optional<Signature> parse_signature(std::string_view text);
-// The form the update endpoint sends: the base64 of the signature file's text.
+// The form the update endpoint sends: the base64 of the signature file's text (which must be
+// UTF-8, its untrusted comment included).
 std::optional<Signature> parse_signature_base64(std::string_view base64);
 
 // BLAKE2b-512 of a file fed piece by piece.

@@ -21,6 +21,7 @@ struct UpdaterSettings {
   bool allow_loopback_http = false;  // debug builds: http to a loopback host is accepted
   std::string pubkey;                // the base64 of the release key's text
   std::string current_version;
+  bool package_build = false;                      // the package manager updates this copy
   std::chrono::milliseconds check_timeout{30000};  // the whole check, connection to last byte
   std::chrono::milliseconds connect_timeout{30000};
   // A download that receives nothing for this long is broken off; a slow one goes on.

@@ -225,6 +225,24 @@ void sync_folder(const std::filesystem::path& dir) {
 
 }  // namespace
 
+SelfUpdate self_update(bool package_build, const std::filesystem::path& program) {
+  if (package_build) return SelfUpdate::PackageBuild;
+  // As this process's own user (its effective ids), as the install will write.
+  const auto folder = program.parent_path().empty() ? std::filesystem::path(".") : program.parent_path();
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return SelfUpdate::FolderNotWritable;
+  return SelfUpdate::Enabled;
+}
+
+std::string_view self_update_text(SelfUpdate state) {
+  switch (state) {
+    case SelfUpdate::PackageBuild: return "this copy is the Debian package's, which the package manager updates";
+    case SelfUpdate::FolderNotWritable:
+      return "this copy's folder cannot be written by its user (a system-wide install)";
+    case SelfUpdate::Enabled: break;
+  }
+  return "this copy updates itself";
+}
+
 std::string package_file_prefix(const std::filesystem::path& program) {
   std::string prefix = ".";
   prefix += program.filename().string();
@@ -261,7 +279,11 @@ Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, con
     return fail(
         UpdateFailure::other("the running program " + program->string() + " cannot be read: " + errno_text(errno)));
   }
-  // A folder this user cannot write (a system-wide install) is updated by the package manager.
+  // A package build, or a folder this user cannot write (a system-wide install), is updated by
+  // the package manager: nothing is downloaded or written.
+  if (const auto state = self_update(settings.package_build, *program); state != SelfUpdate::Enabled) {
+    return fail(UpdateFailure::other(std::string(self_update_text(state))));
+  }
   auto file = PackageFile::create(*program);
   if (!file) return fail(file.error());
 

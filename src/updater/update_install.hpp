@@ -54,6 +54,14 @@ std::string package_file_prefix(const std::filesystem::path& program);
 // Answers how many were removed.
 std::size_t remove_stale_package_files(const std::filesystem::path& program);
 
+// Whether this copy of the program may replace itself. It writes only beside a program the
+// user's own install put in a folder the user can write: a package build (the package manager
+// updates it) never, nor a program in a folder the user cannot write (a system-wide install).
+enum class SelfUpdate : std::uint8_t { Enabled, PackageBuild, FolderNotWritable };
+SelfUpdate self_update(bool package_build, const std::filesystem::path& program);
+// Why, for the log.
+std::string_view self_update_text(SelfUpdate state);
+
 // Answers only when `handover` did not end the process (a fake), or with the failure.
 Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,
                         platform::ProcessHandover* handover);

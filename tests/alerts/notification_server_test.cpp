@@ -37,6 +37,7 @@ constexpr const char* kMock = "org.freedesktop.DBus.Mock";
 struct NotifyCall {
   std::string app_name;
   std::uint32_t replaces_id = 0;
+  std::string app_icon;
   std::string summary;
   std::string body;
   std::vector<std::string> actions;
@@ -103,6 +104,7 @@ class Server {
       GVariant* v = arg(1);
       c.replaces_id = whole_number(v);
       g_variant_unref(v);
+      c.app_icon = text(arg(2));
       c.summary = text(arg(3));
       c.body = text(arg(4));
       GVariant* actions = arg(5);
@@ -207,6 +209,8 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   EXPECT_THAT(calls[0].actions, ::testing::ElementsAre("default", "Ochish"));
   EXPECT_EQ(calls[0].hints["suppress-sound"], "true");
   EXPECT_EQ(calls[0].hints["desktop-entry"], "'uz.tavrena.restaurant'");
+  EXPECT_EQ(calls[0].app_icon, "uz.tavrena.restaurant") << "the installed icon, by the application identifier";
+  EXPECT_EQ(calls[1].app_icon, "uz.tavrena.restaurant");
   EXPECT_EQ(calls[0].hints["urgency"], "0x01");  // normal, a byte
   EXPECT_EQ(calls[0].expire_timeout, 25000);
 

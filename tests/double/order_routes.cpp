@@ -109,6 +109,16 @@ void OrderBook::for_each(const std::function<void(const Json&)>& visit) const {
   for (const auto& order : orders_) visit(order.record);
 }
 
+void OrderBook::set_page_size(std::size_t size) {
+  std::lock_guard lock(mu_);
+  steered_page_size_ = size;
+}
+
+void OrderBook::rewrite_lists(ListRewrite rewrite) {
+  std::lock_guard lock(mu_);
+  rewrite_ = std::move(rewrite);
+}
+
 void OrderBook::insert_locked(Json record) {
   Stored stored;
   auto created = record.contains("createdAt") && record["createdAt"].is_string()
@@ -153,40 +163,52 @@ Answer OrderBook::list(const Call& call) const {
     const auto colon = cursor->find(':');
     before.emplace(std::stoll(cursor->substr(0, colon)), cursor->substr(colon + 1));
   }
-  std::size_t limit = page_size_;
+  std::optional<std::size_t> asked;
   if (const auto text = call.param("limit")) {
     if (text->empty() || text->size() > 3 ||
         !std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         std::stoul(*text) == 0 || std::stoul(*text) > 100)
       return bad_request();
-    limit = std::stoul(*text);
+    asked = std::stoul(*text);
   }
 
-  Json list = Json::array();
-  Json next = nullptr;
-  const Stored* last = nullptr;
-  std::lock_guard lock(mu_);
-  for (const auto& order : orders_) {
-    if (before) {
-      const auto id = text_of(order.record, "id");
-      const bool older = order.created_ms < before->first || (order.created_ms == before->first && id < before->second);
-      if (!older) continue;
+  Json answer;
+  ListRewrite rewrite;
+  {
+    std::lock_guard lock(mu_);
+    const std::size_t limit = asked.value_or(steered_page_size_ != 0 ? steered_page_size_ : page_size_);
+    Json list = Json::array();
+    Json next = nullptr;
+    const Stored* last = nullptr;
+    for (const auto& order : orders_) {
+      if (before) {
+        const auto id = text_of(order.record, "id");
+        const bool older =
+            order.created_ms < before->first || (order.created_ms == before->first && id < before->second);
+        if (!older) continue;
+      }
+      if (list.size() == limit) {
+        // There are older orders beyond this page.
+        next = std::to_string(last->created_ms) + ":" + last->record.value("id", "");
+        break;
+      }
+      last = &order;
+      Json record = order.record;
+      if (!with_timelines) {
+        record.erase("timeline");
+      } else if (!record.contains("timeline")) {
+        record["timeline"] = Json::array();
+      }
+      list.push_back(std::move(record));
     }
-    if (list.size() == limit) {
-      // There are older orders beyond this page.
-      next = std::to_string(last->created_ms) + ":" + last->record.value("id", "");
-      break;
-    }
-    last = &order;
-    Json record = order.record;
-    if (!with_timelines) {
-      record.erase("timeline");
-    } else if (!record.contains("timeline")) {
-      record["timeline"] = Json::array();
-    }
-    list.push_back(std::move(record));
+    answer = Json{{"orders", std::move(list)}, {"nextCursor", next}};
+    rewrite = rewrite_;
   }
-  return json_answer(200, Json{{"orders", std::move(list)}, {"nextCursor", next}});
+  if (rewrite) {
+    const auto cursor = call.param("before");
+    rewrite(cursor ? std::optional<std::string>(*cursor) : std::nullopt, answer);
+  }
+  return json_answer(200, answer);
 }
 
 Answer OrderBook::read(const Call& call) const {

@@ -33,6 +33,14 @@ class OrderBook {
   // Visits every record, newest first, under the book's lock.
   void for_each(const std::function<void(const Json&)>& visit) const;
 
+  // Pages of `size` orders from now on (0: the size the double was made with).
+  void set_page_size(std::size_t size);
+  // A platform whose pages misbehave: every order list answered from now on is first handed to
+  // `rewrite` with the cursor it was asked for (none: the first page), to change as it likes
+  // ({"orders","nextCursor"}). Empty: the lists as they are.
+  using ListRewrite = std::function<void(const std::optional<std::string>& before, Json& answer)>;
+  void rewrite_lists(ListRewrite rewrite);
+
  private:
   struct Stored {
     std::int64_t created_ms = 0;
@@ -54,6 +62,8 @@ class OrderBook {
 
   EventStreams& events_;
   const std::size_t page_size_;
+  std::size_t steered_page_size_ = 0;  // under mu_
+  ListRewrite rewrite_;                // under mu_
   const bool rules_;
   mutable std::mutex mu_;
   std::vector<Stored> orders_;  // newest first

@@ -266,6 +266,22 @@ class LiveDeskSteps(Walk):
         self.wait_text(tid("tab-NEW-count"), "1", what="the Yangi tab to count it")
         self.wait_text(tid("nav-orders-badge"), "1", what="the sidebar badge to count it")
         self.check("the ring still sounds", "stop" not in self.ring_lines(), str(self.ring_lines()))
+        # The older pages fail for two refreshes: the first page still comes in, and the waiting
+        # order behind it stays in Yangi, in the badge and ringing.
+        self.platform("fail-older-pages", 500)
+        for refresh in (1, 2):
+            failed = self.platform("count", "GET", LIST_OLDER_PAGES)["count"]
+            self.platform("frame", "order")
+            wait_until(f"failing older page {refresh} to be asked for",
+                       lambda: self.platform("count", "GET", LIST_OLDER_PAGES)["count"] > failed)
+        self.platform("heal-older-pages")
+        wait_until("the failing pages to be told in the log",
+                   lambda: any("the live order list is read only in part" in line
+                               for line in self.program_output()[self.log_mark:]))
+        wait_until("the waiting order in Yangi", lambda: on_tab("NEW", waiting))
+        self.wait_text(tid("tab-NEW-count"), "1", what="the Yangi tab to count it")
+        self.wait_text(tid("nav-orders-badge"), "1", what="the sidebar badge to count it")
+        self.check("the ring still sounds", "stop" not in self.ring_lines(), str(self.ring_lines()))
         self.shot("waiting-order-behind-a-page-in-yangi")
         number = made["orderNumber"]
         self.driver.type(tid("orders-search"), number)

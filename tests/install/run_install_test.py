@@ -5,13 +5,16 @@
       scripts/install --build DIR into a fresh home (a path with a space in it): the program in
       ~/.local/bin, the desktop entry, the icon in every size and the metainfo in the XDG data
       folder, each valid. The desktop finds the entry by the application identifier and starts
-      the program through it; the window's class is the entry's StartupWMClass. A second install
-      while the program runs replaces it; --uninstall removes exactly what the install put
-      there and keeps the configuration and the log. Screenshot in DIR/install-per-user.png.
+      the program through it; the window's class is the entry's StartupWMClass. An install over a
+      newer copy (one that updated itself) is refused without --force. A second install while the
+      program runs replaces it and says so; --uninstall, while it runs, says so too, removes
+      exactly what the install put there and keeps the configuration and the log. Screenshot in
+      DIR/install-per-user.png.
 
   run_install_test.py package --build DIR --version V --out DIR
       The Debian package of the build (CPack): its name, fields, dependencies (one for each
-      library the program links), its files and lintian's verdict where lintian is installed;
+      library the program links), its files and lintian's verdict where lintian is installed (no
+      warning; for an optimised build, no hardening tag either);
       unpacked into a throw-away root, its entry and metainfo are valid and its program starts
       there, found through its desktop entry, with the entry's window class. Screenshot in
       DIR/install-package.png.
@@ -66,22 +69,12 @@ def read_entry(path):
     return entry["Desktop Entry"]
 
 
-def spec_unknown_to_validator(line):
-    """Debian 12's desktop-file-validate knows the entry format up to version 1.4; the two
-    complaints it makes of what 1.5 added (the version itself and SingleMainWindow)."""
-    return ('value "1.5" for key "Version"' in line and "not a known version" in line) or \
-        ('"SingleMainWindow"' in line and "should start with \"X-\"" in line)
-
-
 def validate_entry(checks, path):
+    """The entry as Debian 12's desktop-file-validate (0.26) reads it: nothing to complain of."""
     out = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True, timeout=60)
-    helptext = subprocess.run(["desktop-file-validate", "--help"], capture_output=True, text=True, timeout=60).stdout
-    old = re.search(r"Desktop Entry \w+ (\d+)\.(\d+)", helptext)
-    older_than_15 = bool(old) and (int(old.group(1)), int(old.group(2))) < (1, 5)
     complaints = [line for line in (out.stdout + out.stderr).splitlines() if line.strip()]
-    if older_than_15:
-        complaints = [line for line in complaints if not spec_unknown_to_validator(line)]
-    checks.check("desktop-file-validate finds nothing wrong with the entry", not complaints, "\n".join(complaints))
+    checks.check("desktop-file-validate finds nothing wrong with the entry", out.returncode == 0 and not complaints,
+                 "\n".join(complaints))
 
 
 def validate_metainfo(checks, path):
@@ -96,7 +89,7 @@ def check_entry_fields(checks, entry):
         "Name": "Tavrena Restaurant",
         "Icon": APP_ID,
         "StartupWMClass": APP_ID,
-        "SingleMainWindow": "true",
+        "Version": "1.4",
         "Terminal": "false",
     }
     for key, value in expected.items():
@@ -200,9 +193,12 @@ def run_per_user(args):
                 f.write('{\n  "soundEnabled": false\n}')
             before = {name: listing(desk.dirs[name]) for name in ("home", "data")}
 
+            said = []
+
             def run_install(*extra):
                 out = subprocess.run([install, *extra], env=desk.env, capture_output=True, text=True, timeout=300)
                 log(out.stdout + out.stderr)
+                said[:] = [out.stdout + out.stderr]
                 return out.returncode
 
             # -- the first install --
@@ -218,6 +214,26 @@ def run_per_user(args):
             validate_metainfo(checks, metainfo)
             entry = read_entry(entry_path)
             check_entry_fields(checks, entry)
+            checks.check("the first install does not say the program runs", "is running" not in said[0], said[0])
+
+            # -- over a copy that has updated itself to a newer version --
+            with open(program, "rb") as f:
+                built = f.read()
+            mark = f"<<tavrena-version:{args.version}>>".encode()
+            # A higher major version of the same length, so the file stays the same size.
+            major, rest = args.version.split(".", 1)
+            newer = built.replace(mark, f"<<tavrena-version:{'9' * len(major)}.{rest}>>".encode())
+            checks.check("the program carries its version", mark in built and newer != built)
+            with open(program, "wb") as f:
+                f.write(newer)
+            checks.check("an install over a newer copy is refused", run_install("--build", args.build) == 1)
+            checks.check("and says why and what to do",
+                         "newer than this build's" in said[0] and "scripts/install --force" in said[0], said[0])
+            with open(program, "rb") as f:
+                checks.check("and leaves the newer copy as it was", f.read() == newer)
+            checks.check("--force puts the build's version back", run_install("--build", args.build, "--force") == 0)
+            with open(program, "rb") as f:
+                checks.check("the installed program is the build's again", f.read() == built)
 
             # -- started as the desktop starts it --
             output = os.path.join(base, "program.log")
@@ -228,19 +244,22 @@ def run_per_user(args):
             inode = os.stat(program).st_ino
             installed_files = sorted(listing(desk.dirs["data"]) | {program})
             checks.check("a second install, while the program runs, exits 0", run_install("--build", args.build) == 0)
+            checks.check("it says the program runs and the new copy starts when next opened",
+                         "running: the copy just installed starts when it is next opened" in said[0], said[0])
             checks.check("the program file was replaced", os.stat(program).st_ino != inode)
             checks.check("the running program goes on", all(os.path.exists(f"/proc/{pid}") for pid in running))
             checks.check("nothing is left beside the program", os.listdir(os.path.dirname(program)) == [PROGRAM],
                          str(os.listdir(os.path.dirname(program))))
             checks.check("the second install put no other file",
                          sorted(listing(desk.dirs["data"]) | {program}) == installed_files)
-            stop_processes(running)
-            running = []
 
-            # -- uninstall --
+            # -- uninstall, while the program runs --
             log_file = os.path.join(desk.dirs["state"], APP_ID, "Tavrena Restaurant.log")
             checks.check("the program wrote its log", os.path.isfile(log_file))
             checks.check("--uninstall exits 0", run_install("--uninstall") == 0)
+            checks.check("it says the program still runs", "is still running" in said[0], said[0])
+            stop_processes(running)
+            running = []
             for name in ("home", "data"):
                 left = sorted(listing(desk.dirs[name]) & installed[name])
                 checks.check(f"--uninstall leaves nothing of the install in {name}", not left, str(left))
@@ -300,7 +319,8 @@ def run_package(args):
 
         info = subprocess.run(["dpkg-deb", "--info", deb], capture_output=True, text=True, timeout=60)
         log(info.stdout)
-        for field, value in (("Package", "tavrena-restaurant"), ("Version", args.version), ("Architecture", arch)):
+        for field, value in (("Package", "tavrena-restaurant"), ("Version", args.version), ("Architecture", arch),
+                             ("Recommends", "gnome-keyring | keepassxc")):
             checks.check(f"its {field} is {value!r}", deb_field(deb, field) == value, deb_field(deb, field))
         contents = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, timeout=60).stdout
         files = sorted(line.split()[-1].lstrip(".") for line in contents.splitlines() if line.startswith("-"))
@@ -315,10 +335,18 @@ def run_package(args):
                      f"got {files}")
 
         if shutil.which("lintian"):
-            lint = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+            lint = subprocess.run(["lintian", "--fail-on", "warning", "--display-info", "--tag-display-limit", "0", deb],
                                   capture_output=True, text=True, timeout=600)
-            log("lintian:\n" + (lint.stdout + lint.stderr).strip())
-            checks.check("lintian finds no error", lint.returncode == 0, lint.stdout + lint.stderr)
+            said = lint.stdout + lint.stderr
+            log("lintian:\n" + said.strip())
+            checks.check("lintian finds no error or warning", lint.returncode == 0, said)
+            # Fortifying needs the optimiser: only an optimised build carries all of Debian's hardening.
+            cache = open(os.path.join(args.build, "CMakeCache.txt"), encoding="utf-8").read()
+            if re.search(r"^CMAKE_BUILD_TYPE:\w+=(Release|RelWithDebInfo|MinSizeRel)$", cache, re.M):
+                hardening = [line for line in said.splitlines() if "hardening-" in line]
+                checks.check("lintian finds the program hardened", not hardening, "\n".join(hardening))
+            else:
+                log("a Debug build: the hardening of the program is not checked here")
         else:
             log("lintian is not installed: the package is not linted")
 

@@ -228,11 +228,11 @@ TEST_F(SessionRoad, RestoreDuringANetworkFailureKeepsTheSession) {
   EXPECT_TRUE(stored());
 }
 
-TEST_F(SessionRoad, CredentialStoreFailingAtLoginEndsThePlatformSession) {
+TEST_F(SessionRoad, CredentialStoreFailingAtLoginSaysSoAndEndsThePlatformSession) {
   store_->fail_all(true);
   auto answer = login();
   ASSERT_TRUE(answer.contains("error"));
-  EXPECT_EQ(answer["error"]["kind"], "malformed");
+  EXPECT_EQ(answer["error"]["kind"], "keyringUnavailable");
   EXPECT_EQ(platform_.sessions().count(), 0u) << "the orphan platform session is logged out";
   store_->fail_all(false);
   EXPECT_FALSE(stored());
@@ -391,6 +391,7 @@ TEST_F(SessionRoad, A401SaysWhetherTheSessionsTimeWasUp) {
   for (const Case c : {Case{8h, false}, Case{30s, true}, Case{std::nullopt, false}}) {
     platform_.sessions().set_max_age(c.max_age);
     ASSERT_TRUE(login().contains("answer"));
+    quiet_desk();  // only the one request below meets the refusal
     app_->shell().clear_events();
     platform_.sessions().revoke_all();
     ASSERT_EQ(app_->call("get_restaurant_state")["error"]["kind"], "unauthorized");
@@ -419,6 +420,32 @@ TEST_F(SessionRoad, A401EndsTheSessionInOrder) {
   EXPECT_FALSE(app_->part<SessionSlot>().get().has_value());
   const auto ops = store_->operations();
   EXPECT_THAT(ops, ::testing::Contains("delete"));
+}
+
+TEST_F(SessionRoad, AnAnswerThatArrivesAfterA401EndedItsSessionIsNotKept) {
+  quiet_login();
+  app_->part<ApiClient>().clear_response_cache();
+  // While the state's answer is on its way, another request meets a 401 and ends the session;
+  // only then is the state answered, with its ETag.
+  platform_.script("GET", "/api/restaurant/summary",
+                   Fault::respond(401, nlohmann::json{{"error", "Sessiya tugagan."}}));
+  platform_.on_request([this](const testing::RecordedRequest& r) {
+    if (r.path != "/api/restaurant/state") return;
+    const auto ended = app_->call("get_restaurant_summary");
+    EXPECT_EQ(ended["error"]["kind"], "unauthorized") << ended.dump();
+  });
+  app_->call("get_restaurant_state");
+  platform_.on_request(nullptr);
+  ASSERT_TRUE(emitted("session:expired"));
+  EXPECT_EQ(app_->part<ApiClient>().cached_paths(), 0u) << "the late answer of the ended session was kept";
+
+  // The next session asks for the state afresh, without the old answer's ETag.
+  platform_.clear_journal();
+  ASSERT_TRUE(login().contains("answer"));
+  ASSERT_TRUE(app_->call("get_restaurant_state").contains("answer"));
+  const auto asked = requests_to("/api/restaurant/state");
+  ASSERT_FALSE(asked.empty());
+  for (const auto& r : asked) EXPECT_FALSE(r.header("If-None-Match")) << "the old session's ETag was sent";
 }
 
 TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {

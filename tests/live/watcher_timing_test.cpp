@@ -1,4 +1,5 @@
-// The order watcher's timing table, the older-pages cursor and when a refresh reads on.
+// The order watcher's timing table, the older-pages cursor, when a refresh reads on, and the
+// one copy kept of each order read.
 #include <gtest/gtest.h>
 
 #include "live/feed.hpp"
@@ -81,29 +82,38 @@ TEST(LiveListPages, WhenTheNextPageCanStillHoldAWaitingOrder) {
        orders_of({"a:DELIVERED", "b:CANCELLED", "c:REJECTED"}),
        false},
       {"a known waiting order pushed off the page by finished ones",
-       {{"w", "x"}, {"w"}},
+       {{"w", "x"}, {"w"}, {}},
        {},
        orders_of({"n1:DELIVERED", "x:DELIVERED"}),
        true},
       {"a known waiting order found on an earlier page",
-       {{"w", "x"}, {"w", "x"}},
+       {{"w", "x"}, {"w", "x"}, {}},
        orders_of({"w:PENDING"}),
        orders_of({"x:PREPARING"}),
        false},
-      {"a known order in the kitchen pushed off the page", {{"k", "x"}, {"k"}}, {}, orders_of({"x:DELIVERED"}), true},
-      {"a known order awaiting payment not found yet", {{"p", "x"}, {"p"}}, {}, orders_of({"x:DELIVERED"}), true},
+      {"a known order in the kitchen pushed off the page",
+       {{"k", "x"}, {"k"}, {}},
+       {},
+       orders_of({"x:DELIVERED"}),
+       true},
+      {"a known order awaiting payment not found yet", {{"p", "x"}, {"p"}, {}}, {}, orders_of({"x:DELIVERED"}), true},
       {"a page that shares an order with the kept list, all known waiting found",
-       {{"w", "x"}, {"w"}},
+       {{"w", "x"}, {"w"}, {}},
        {},
        orders_of({"n1:PENDING", "w:PENDING", "x:PREPARING"}),
        false},
       {"more new orders than a page since the last list",
-       {{"x"}, {}},
+       {{"x"}, {}, {}},
        {},
        orders_of({"n1:PENDING", "n2:PENDING"}),
        true},
-      {"an answered known order counts as found", {{"w"}, {"w"}}, {}, orders_of({"w:CONFIRMED"}), false},
-      {"a known order seen finished counts as found", {{"w"}, {"w"}}, {}, orders_of({"w:REJECTED"}), false},
+      {"an answered known order counts as found", {{"w"}, {"w"}, {}}, {}, orders_of({"w:CONFIRMED"}), false},
+      {"a known order seen finished counts as found", {{"w"}, {"w"}, {}}, {}, orders_of({"w:REJECTED"}), false},
+      {"a known order listed twice counts once",
+       {{"w", "v"}, {"w", "v"}, {}},
+       {},
+       orders_of({"w:PENDING", "w:PENDING"}),
+       true},
   };
   for (const auto& c : cases) {
     std::vector<Order> read = c.earlier;
@@ -111,6 +121,72 @@ TEST(LiveListPages, WhenTheNextPageCanStillHoldAWaitingOrder) {
     const std::span<const Order> all(read);
     EXPECT_EQ(next_page_may_hold_waiting(c.known, all, all.subspan(c.earlier.size())), c.read_on) << c.name;
   }
+}
+
+TEST(LiveListPages, WhenTheSummaryIsAskedBeforeTheReadStops) {
+  struct Case {
+    const char* name;
+    KnownOrders known;
+    std::vector<Order> read;  // the last page is all of it
+    bool ask;
+  };
+  const auto waiting = orders_of({"w:PENDING"});
+  const std::vector<Case> cases = {
+      {"a first list of finished orders", {}, orders_of({"a:DELIVERED", "b:CANCELLED"}), true},
+      {"a burst of finished orders the desk never saw", {{"k"}, {}, {}}, orders_of({"a:DELIVERED"}), true},
+      {"a quiet page that shares the kept list",
+       {{"k", "w"}, {"w"}, waiting},
+       orders_of({"w:PENDING", "k:DELIVERED"}),
+       false},
+      {"a known waiting order answered elsewhere", {{"w"}, {"w"}, waiting}, orders_of({"w:CONFIRMED"}), true},
+      {"a stale finished copy of a known waiting order", {{"w"}, {"w"}, waiting}, orders_of({"w:DELIVERED"}), true},
+      {"a known order in the kitchen moves on", {{"k"}, {"k"}, {}}, orders_of({"k:DELIVERED"}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summary_may_show_more_waiting(c.known, c.read, c.read), c.ask) << c.name;
+  }
+}
+
+TEST(LiveListPages, OneCopyOfEachOrderAndTheWaitingOneHolds) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Order>> pages;
+    std::vector<std::string> statuses;  // "id:STATUS" of the copies kept, in order
+    std::set<std::string> disputed;
+    std::size_t waiting;
+  };
+  const std::vector<Case> cases = {
+      {"one order twice on a page",
+       {orders_of({"a:PENDING", "b:PREPARING", "a:PENDING"})},
+       {"a:PENDING", "b:PREPARING"},
+       {},
+       1},
+      {"a stale finished copy first", {orders_of({"a:DELIVERED"}), orders_of({"a:PENDING"})}, {"a:PENDING"}, {"a"}, 1},
+      {"a finished copy after the waiting one", {orders_of({"a:PENDING", "a:CANCELLED"})}, {"a:PENDING"}, {"a"}, 1},
+      {"two copies that wait for nothing",
+       {orders_of({"a:PREPARING"}), orders_of({"a:DELIVERED"})},
+       {"a:PREPARING"},
+       {},
+       0},
+  };
+  for (const auto& c : cases) {
+    OrderCopies copies;
+    for (const auto& page : c.pages) copies.add(page);
+    std::vector<std::string> statuses;
+    for (const auto& o : copies.orders()) statuses.push_back(o.id + ":" + o.status);
+    EXPECT_EQ(statuses, c.statuses) << c.name;
+    EXPECT_EQ(copies.disputed(), c.disputed) << c.name;
+    EXPECT_EQ(copies.waiting(), c.waiting) << c.name;
+  }
+  // The order read on its own settles a dispute.
+  OrderCopies copies;
+  copies.add(orders_of({"a:DELIVERED", "b:PENDING", "a:PENDING"}));
+  copies.replace(orders_of({"a:CONFIRMED"})[0]);
+  copies.remove("b");
+  ASSERT_EQ(copies.orders().size(), 1u);
+  EXPECT_EQ(copies.find("a")->status, "CONFIRMED");
+  EXPECT_TRUE(copies.disputed().empty());
+  EXPECT_EQ(copies.find("b"), nullptr);
 }
 
 }  // namespace

@@ -13,11 +13,18 @@
 # For a closer look: TAVRENA_CUPS_LOG_LEVEL=debug, and TAVRENA_CUPS_KEEP=1 keeps the folder.
 set -euo pipefail
 
-if ! command -v cupsd >/dev/null 2>&1 && [[ ! -x /usr/sbin/cupsd ]]; then
-  echo "with_cupsd: cupsd is not installed (scripts/setup installs cups-daemon)" >&2
+# The cupsd that scripts/setup --tests unpacked from Debian's package into build/test-servers
+# (never installed: the machine runs no print server for the tests), else the machine's.
+unpacked=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/test-servers/cups-daemon/root
+if [[ -x $unpacked/usr/sbin/cupsd ]]; then
+  cupsd_bin=$unpacked/usr/sbin/cupsd
+elif command -v cupsd >/dev/null 2>&1 || [[ -x /usr/sbin/cupsd ]]; then
+  cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
+  unpacked=""
+else
+  echo "with_cupsd: there is no cupsd (scripts/setup --tests unpacks Debian's cups-daemon into build/test-servers)" >&2
   exit 1
 fi
-cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
 lpadmin_bin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
 cupsdisable_bin=$(command -v cupsdisable || echo /usr/sbin/cupsdisable)
 cupsreject_bin=$(command -v cupsreject || echo /usr/sbin/cupsreject)
@@ -67,6 +74,38 @@ PreserveJobHistory Yes
 </Policy>
 CONF
 
+# An unpacked cupsd finds its own helpers and data beside the filters, backends and conversions
+# the machine's packages put under /usr/lib/cups and /usr/share/cups: both are joined by links.
+# join_folders INTO SOURCE...: INTO gets a link to each entry of the sources, the first source's
+# first; a folder that two sources have is joined in turn.
+join_folders() {
+  local into=$1 source entry name first
+  shift
+  mkdir -p "$into"
+  for source in "$@"; do
+    for entry in "$source"/*; do
+      [[ -e $entry ]] || continue
+      name=${entry##*/}
+      if [[ ! -e $into/$name && ! -L $into/$name ]]; then
+        ln -s "$entry" "$into/$name"
+      elif [[ -d $entry && -L $into/$name && -d $into/$name ]]; then
+        first=$(readlink "$into/$name")
+        rm "$into/$name"
+        join_folders "$into/$name" "$first" "$entry"
+      elif [[ -d $entry && -d $into/$name && ! -L $into/$name ]]; then
+        join_folders "$into/$name" "$entry"
+      fi
+    done
+  done
+}
+server_folders=""
+if [[ -n $unpacked ]]; then
+  join_folders "$tmp/server-bin" "$unpacked/usr/lib/cups" /usr/lib/cups
+  join_folders "$tmp/data" "$unpacked/usr/share/cups" /usr/share/cups
+  server_folders="ServerBin $tmp/server-bin
+DataDir $tmp/data"
+fi
+
 cat >"$tmp/conf/cups-files.conf" <<CONF
 ServerRoot $tmp/conf
 RequestRoot $tmp/spool
@@ -77,6 +116,7 @@ AccessLog $tmp/log/access_log
 ErrorLog $tmp/log/error_log
 PageLog $tmp/log/page_log
 FileDevice Yes
+$server_folders
 User $user
 Group $group
 SystemGroup $system_group

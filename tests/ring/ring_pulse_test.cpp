@@ -1,5 +1,5 @@
 // The PulseAudio sound output: without a server (always), and on a private PulseAudio server
-// with a null sink (when the program pulseaudio is installed).
+// with a null sink (when scripts/setup --tests unpacked one, or the machine has pulseaudio).
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -92,27 +92,49 @@ TEST(RingPulse, SoundsThatCannotBePlayedAreRefused) {
 // the test ends.
 class PrivatePulseServer {
  public:
-  static bool installed() {
+  // The pulseaudio that scripts/setup --tests unpacked from Debian's package (never installed,
+  // so the machine runs no sound server of the tests'), else the machine's on PATH.
+  struct Program {
+    std::string file;
+    std::string library_path;  // its own libraries, when unpacked
+    std::string modules;       // its modules folder, when unpacked
+  };
+  static std::optional<Program> program() {
+    const std::filesystem::path unpacked = std::filesystem::path(TAVRENA_TEST_SERVERS) / "pulseaudio" / "root";
+    if (::access((unpacked / "usr/bin/pulseaudio").c_str(), X_OK) == 0) {
+      Program p{(unpacked / "usr/bin/pulseaudio").string(), {}, {}};
+      std::error_code ec;
+      for (const auto& lib : std::filesystem::directory_iterator(unpacked / "usr/lib", ec)) {
+        const auto name = lib.path().filename().string();
+        if (name.starts_with("pulse-")) p.modules = (lib.path() / "modules").string();
+        if (std::filesystem::exists(lib.path() / "pulseaudio")) p.library_path = (lib.path() / "pulseaudio").string();
+      }
+      return p;
+    }
     const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
+    if (path == nullptr) return std::nullopt;
     std::string p = path;
     std::size_t start = 0;
     while (start <= p.size()) {
       const std::size_t end = p.find(':', start);
       const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (!dir.empty() && ::access((std::filesystem::path(dir) / "pulseaudio").c_str(), X_OK) == 0) return true;
+      const auto file = std::filesystem::path(dir) / "pulseaudio";
+      if (!dir.empty() && ::access(file.c_str(), X_OK) == 0) return Program{file.string(), {}, {}};
       if (end == std::string::npos) break;
       start = end + 1;
     }
-    return false;
+    return std::nullopt;
   }
+  static bool installed() { return program().has_value(); }
 
   bool start() {
     folder_ = std::make_unique<testing::TempDir>();
     const auto& dir = folder_->path();
     socket_ = dir / "native";
     const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
-    std::vector<std::string> args = {"pulseaudio",
+    const auto server = program();
+    if (!server) return false;
+    std::vector<std::string> args = {server->file,
                                      "-n",
                                      "--daemonize=no",
                                      "--use-pid-file=false",
@@ -123,16 +145,18 @@ class PrivatePulseServer {
                                      "--log-level=error",
                                      "--load=module-null-sink",
                                      native};
+    if (!server->modules.empty()) args.push_back("--dl-search-path=" + server->modules);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string(),
                                     "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                     std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+    if (!server->library_path.empty()) env.push_back("LD_LIBRARY_PATH=" + server->library_path);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (::posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    if (::posix_spawn(&pid_, server->file.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
       pid_ = -1;
       return false;
     }

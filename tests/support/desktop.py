@@ -518,14 +518,15 @@ def run_program(args):
 
 
 def run_with(args):
-    """A command on a private session bus without a display; answers its exit code."""
+    """A command on a private session bus without a display, reading this one's standard input;
+    answers its exit code."""
     with Desktop(screen=None, keyring=args.keyring, notifications=args.notifications) as desktop:
         # Desktop preferences live in memory; a test that takes the notification server away
         # finds its process id in TAVRENA_NOTIFY_SERVER_PID.
         extra = {"GSETTINGS_BACKEND": "memory"}
         if desktop.notify_server is not None:
             extra["TAVRENA_NOTIFY_SERVER_PID"] = str(desktop.notify_server.pid)
-        proc = desktop.launch(args.program, extra, stdout=None, stderr=None)
+        proc = desktop.launch(args.program, extra, stdin=None, stdout=None, stderr=None)
         try:
             code = proc.wait()
         finally:

@@ -196,6 +196,7 @@ TEST(ErrorJson, AlwaysFourKeysInOrder) {
       {ApiErrorKind::NotARestaurant, "notARestaurant"},
       {ApiErrorKind::RestaurantSwitchedOff, "restaurantSwitchedOff"},
       {ApiErrorKind::NoSession, "noSession"},
+      {ApiErrorKind::KeyringUnavailable, "keyringUnavailable"},
   };
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const auto& [kind, name] = kinds[i];

@@ -291,9 +291,15 @@ TEST(Rfc3339, YearsTheClockCannotHoldAreRefused) {
   const Case cases[] = {
       {"1677-12-31T23:59:59Z", nullptr},
       {"1678-01-01T00:00:00Z", "1678-01-01T00:00:00Z"},
-      {"1678-01-01T00:00:00+23:59", "1677-12-31T00:01:00Z"},
+      // The range is the UTC instant's: an offset can carry a text across it either way.
+      {"1678-01-01T00:00:00+23:59", nullptr},
+      {"1678-01-01T23:59:00+23:59", "1678-01-01T00:00:00Z"},
+      {"1677-12-31T23:00:00-01:00", "1678-01-01T00:00:00Z"},
       {"2261-12-31T23:59:59.999999999Z", "2261-12-31T23:59:59.999999999Z"},
       {"2261-12-31T00:00:00-23:59", "2261-12-31T23:59:00Z"},
+      {"2261-12-31T23:59:59.5-00:01", nullptr},
+      {"2262-01-01T00:30:00+01:00", "2261-12-31T23:30:00Z"},
+      {"2261-12-31T23:59:60Z", nullptr},
       {"2262-01-01T00:00:00Z", nullptr},
       {"2262-04-12T00:00:00Z", nullptr},
       {"3846-05-01T10:00:00Z", nullptr},
@@ -303,6 +309,10 @@ TEST(Rfc3339, YearsTheClockCannotHoldAreRefused) {
   for (const auto& c : cases) {
     const auto t = clock::parse_rfc3339(c.text);
     EXPECT_EQ(t ? clock::format_rfc3339(*t) : "refused", c.utc ? c.utc : "refused") << c.text;
+    // What is read is written so that it reads again as the same instant.
+    if (t) {
+      EXPECT_EQ(clock::parse_rfc3339(clock::format_rfc3339(*t)), t) << c.text;
+    }
   }
 }
 

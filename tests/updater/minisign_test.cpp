@@ -177,6 +177,24 @@ TEST(MalformedTexts, SignaturesThatDoNotRead) {
   EXPECT_FALSE(minisign::parse_signature_base64("###"));
 }
 
+// The files are text: bytes that are not UTF-8 refuse them even where the lines that are checked
+// cryptographically are genuine.
+TEST(MalformedTexts, KeysAndSignaturesThatDoNotDecodeToText) {
+  const auto key = signing::make_key();
+  const std::string good = signing::signature_text(key, bytes_of("x"), Algorithm::Prehashed, "c");
+  ASSERT_TRUE(minisign::parse_signature_base64(signing::base64(good)));
+  EXPECT_FALSE(minisign::parse_signature_base64(signing::base64(replace_line(good, 0, "untrusted comment: \xFF\xFE"))))
+      << "an untrusted comment of bytes FF FE";
+  EXPECT_FALSE(minisign::parse_signature_base64(signing::base64(replace_line(good, 2, "trusted comment: \xC3("))));
+  EXPECT_TRUE(
+      minisign::parse_signature_base64(signing::base64(replace_line(good, 0, "untrusted comment: o\xCA\xBBzbek"))))
+      << "UTF-8 beyond ASCII is text";
+
+  const std::string pk = signing::public_key_text(key);
+  ASSERT_TRUE(minisign::parse_public_key_base64(signing::base64(pk)));
+  EXPECT_FALSE(minisign::parse_public_key_base64(signing::base64(replace_line(pk, 0, "untrusted comment: \xFF\xFE"))));
+}
+
 TEST(ConfiguredKey, TheBuildsKeyReads) {
   EXPECT_TRUE(minisign::parse_public_key_base64(build::updater_pubkey())) << build::updater_pubkey();
 }

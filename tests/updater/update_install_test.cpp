@@ -164,6 +164,14 @@ struct Refusal {
   std::string_view message;
 };
 
+// A genuine signature of `package` whose untrusted comment is the bytes FF FE.
+std::string signature_with_bytes_comment(const signing::SigningKey& key, std::string_view package) {
+  std::string text = signing::signature_text(key, std::vector<std::uint8_t>(package.begin(), package.end()),
+                                             Algorithm::Prehashed, "timestamp:1700000000\tfile:Tavrena-Restaurant");
+  text.replace(0, text.find('\n'), "untrusted comment: \xFF\xFE");
+  return signing::base64(text);
+}
+
 TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
   const auto other_key = signing::make_key();
   const auto other_machine = this_elf_machine() == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
@@ -174,6 +182,8 @@ TEST_F(UpdateInstall, RefusalsLeaveTheProgramAndTheDeskAsTheyWere) {
       {"a signature of another file", "0.2.8", good, signature_of(package_bytes("0.2.8", this_elf_machine(), 40001)),
        "invalid", kUpdateSignatureFailed},
       {"a signature that does not read", "0.2.8", good, "bm90IGEgc2lnbmF0dXJl", "invalid", kUpdateSignatureFailed},
+      {"a signature whose untrusted comment is not text, its signature lines genuine", "0.2.8", good,
+       signature_with_bytes_comment(key_, good), "invalid", kUpdateSignatureFailed},
       {"a Windows installer, correctly signed", "0.2.8", "MZ\x90" + std::string(40000, 'w'), "", "invalid",
        kUpdateFailed},
       {"a program for another machine, correctly signed", "0.2.8", package_bytes("0.2.8", other_machine), "", "invalid",
@@ -358,13 +368,44 @@ TEST_F(UpdateInstall, AFolderThatCannotBeWrittenIsRefusedBeforeAnyDownload) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write any folder; this runs again as nobody";
   const auto package = package_bytes("0.2.8");
   ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], true);
   ::chmod(program_dir_.path().c_str(), 0555);
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], false) << "the card says the package manager updates it";
+  EXPECT_EQ(self_update(false, program_), SelfUpdate::FolderNotWritable);
   const auto answer = call("update_install");
   ::chmod(program_dir_.path().c_str(), 0755);
   EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
   EXPECT_TRUE(requests_to("/downloads/").empty());
   expect_program_untouched();
   expect_desk_running();
+}
+
+// The Debian package's build: the package manager updates it, even where its user (root) could
+// write the program's folder.
+class PackageBuildInstall : public UpdateInstall {
+ protected:
+  PackageBuildInstall() { package_build_ = true; }
+};
+
+TEST_F(PackageBuildInstall, UpdatesAreOffAndAnInstallWritesNothing) {
+  EXPECT_EQ(call("update_status")["answer"]["enabled"], false);
+  EXPECT_EQ(self_update(true, program_), SelfUpdate::PackageBuild);
+  const auto package = package_bytes("0.2.8");
+  ASSERT_NO_FATAL_FAILURE(offer_and_check("0.2.8", package));
+  const auto answer = call("update_install");
+  EXPECT_EQ(answer["error"]["kind"], "invalid");
+  EXPECT_EQ(answer["error"]["message"], kUpdateFailed);
+  EXPECT_TRUE(requests_to("/downloads/").empty()) << "nothing is downloaded";
+  expect_program_untouched();
+  expect_desk_running();
+  EXPECT_TRUE(handover_->calls().empty());
+}
+
+TEST(SelfUpdateState, OnlyAProgramInAFolderItsUserCanWriteUpdatesItself) {
+  TempDir dir;
+  EXPECT_EQ(self_update(false, dir / "Tavrena-Restaurant"), SelfUpdate::Enabled);
+  EXPECT_EQ(self_update(true, dir / "Tavrena-Restaurant"), SelfUpdate::PackageBuild);
+  EXPECT_EQ(self_update(false, dir / "no-such-folder" / "Tavrena-Restaurant"), SelfUpdate::FolderNotWritable);
 }
 
 TEST(StalePackageFiles, OnlyThisProgramsOwnUnfinishedPackagesBesideItAreRemoved) {

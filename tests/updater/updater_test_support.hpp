@@ -69,6 +69,7 @@ class UpdaterTest : public DeskFixture {
     options.config_dir = config_.path();
     options.services.handover = handover_;
     options.updater_pubkey = signing::public_key_setting(key_);
+    options.package_build = package_build_;
     start_desk(std::move(options));
     ASSERT_EQ(app_->config().version, kRunning) << "these tests expect the build's default version";
   }
@@ -121,6 +122,7 @@ class UpdaterTest : public DeskFixture {
   std::string old_program_ = package_bytes(kRunning, this_elf_machine(), 30000);
   signing::SigningKey key_ = signing::make_key();
   std::shared_ptr<platform::FakeHandover> handover_;
+  bool package_build_ = false;  // the desk runs as the Debian package's build
 };
 
 }  // namespace tavrena::testing

@@ -136,6 +136,19 @@ class Desk {
       platform_.clear_script();
       return answer(Json::object());
     }
+    if (name == "fail-older-pages") {
+      // Every older page of the order list answers STATUS until "heal-older-pages".
+      const int status = std::atoi(arg(1).c_str());
+      if (status < 400 || status > 599) return refuse("usage: fail-older-pages STATUS (400-599)");
+      platform_.script(
+          "GET", "/api/orders?timeline=0&before=", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
+          PlatformDouble::kUntilCleared);
+      return answer(Json::object());
+    }
+    if (name == "heal-older-pages") {
+      platform_.clear_script();
+      return answer(Json::object());
+    }
     if (name == "revoke-sessions") {
       const auto valid = platform_.sessions().count();
       platform_.sessions().revoke_all();

@@ -15,7 +15,7 @@ describe("the dictionary", () => {
     ["status", 11],
     ["role", 4],
     ["footer", 3],
-    ["error", 13],
+    ["error", 14],
     ["login", 20],
     ["session", 3],
     ["order", 20],

@@ -35,7 +35,6 @@ static void set_window_icon(GtkWindow* window, const std::string& png) {
 }
 
 struct WindowCallbacks {
-#if defined(TAVRENA_AUTOMATION)
   // Automation build: a WebDriver session drives the main window's view instead of a new one.
   static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     logger("")->info("automation session {} started", webkit_automation_session_get_id(session));
@@ -45,7 +44,6 @@ struct WindowCallbacks {
   static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
     return static_cast<GtkShell*>(data)->view_;
   }
-#endif
 
   // The page's file picker (the dish photo): the desktop's chooser, titled and filtered for what
   // the page accepts, instead of WebKit's untitled one.
@@ -184,10 +182,10 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
   webkit_web_context_set_spell_checking_enabled(context, FALSE);
   SchemePolicy::register_scheme(context, *this);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-#if defined(TAVRENA_AUTOMATION)
-  webkit_web_context_set_automation_allowed(context, TRUE);
-  g_signal_connect(context, "automation-started", G_CALLBACK(WindowCallbacks::automation_started), this);
-#endif
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(WindowCallbacks::automation_started), this);
+  }
 
   WebKitUserContentManager* content = PageBridge::new_content_manager(*this);
 
@@ -218,10 +216,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& config) {
 
   gpointer created =
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,
-#if defined(TAVRENA_AUTOMATION)
-                   "is-controlled-by-automation", TRUE,
-#endif
-                   nullptr);
+                   "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr);
   auto* view = WEBKIT_WEB_VIEW(created);
   g_object_unref(settings);
   g_object_unref(content);

@@ -30,6 +30,9 @@ struct ServedFile {
 
 struct ShellOptions {
   bool developer_tools = false;
+  // Only the automation build (its start-up compiled with TAVRENA_AUTOMATION) sets it: WebKit's
+  // WebDriver may then drive the main window. The program itself never can be driven.
+  bool automation = false;
   // The page's policy with the given script hashes added to script-src.
   std::function<std::string(const std::vector<std::string_view>&)> page_policy;
   // The file of the app's origin at a request path; none when it cannot be served.

@@ -262,7 +262,8 @@ class LibnotifyNotifier final : public Notifier {
     }
     const std::string body = valid_utf8(n.body);
     const std::string shown_body = w.server_reads_markup() ? markup_escaped(body) : body;
-    NotifyNotification* nn = notify_notification_new(valid_utf8(n.title).c_str(), shown_body.c_str(), nullptr);
+    // The icon is the installed application icon, named by the application identifier.
+    NotifyNotification* nn = notify_notification_new(valid_utf8(n.title).c_str(), shown_body.c_str(), w.app_id.c_str());
     notify_notification_set_hint(nn, "desktop-entry", g_variant_new_string(w.app_id.c_str()));
     notify_notification_set_hint(nn, "suppress-sound", g_variant_new_boolean(TRUE));
     notify_notification_set_urgency(nn, NOTIFY_URGENCY_NORMAL);

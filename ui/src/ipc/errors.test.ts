@@ -34,8 +34,8 @@ describe("toApiError", () => {
     expect(toApiError(input)).toEqual(expected);
   });
 
-  it("knows the twelve kinds of the native side", () => {
-    expect(API_ERROR_KINDS).toHaveLength(12);
+  it("knows the thirteen kinds of the native side", () => {
+    expect(API_ERROR_KINDS).toHaveLength(13);
     for (const kind of API_ERROR_KINDS) expect(toApiError({ kind }).kind).toBe(kind);
   });
 });
@@ -58,6 +58,11 @@ describe("errorText", () => {
     ["notARestaurant", err("notARestaurant", { message: "x" }), "Bu hisob restoran paneli uchun emas."],
     ["restaurantSwitchedOff", err("restaurantSwitchedOff"), "Restoran Markaziy Admin tomonidan o'chirilgan. Ular bilan bog'laning."],
     ["noSession", err("noSession", { message: "x" }), "Tizimga kiring."],
+    [
+      "keyringUnavailable names what to install",
+      err("keyringUnavailable"),
+      "Kompyuterda parollarni saqlash xizmati (keyring) ishlamayapti, shuning uchun kirish saqlanmadi. gnome-keyring yoki KeePassXC o'rnating va qayta kiring.",
+    ],
   ])("%s", (_, error, expected) => {
     expect(errorText(error)).toBe(expected);
   });

@@ -13,6 +13,7 @@ export const API_ERROR_KINDS = [
   "notARestaurant",
   "restaurantSwitchedOff",
   "noSession",
+  "keyringUnavailable",
 ] as const;
 
 export type ApiErrorKind = (typeof API_ERROR_KINDS)[number];

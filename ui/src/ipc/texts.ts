@@ -16,4 +16,6 @@ export const IPC_TEXTS: Readonly<Record<string, string>> = {
   "error.malformed": "Server kutilmagan javob qaytardi.",
   "error.notARestaurant": "Bu hisob restoran paneli uchun emas.",
   "error.restaurantSwitchedOff": "Restoran Markaziy Admin tomonidan o'chirilgan. Ular bilan bog'laning.",
+  "error.keyringUnavailable":
+    "Kompyuterda parollarni saqlash xizmati (keyring) ishlamayapti, shuning uchun kirish saqlanmadi. gnome-keyring yoki KeePassXC o'rnating va qayta kiring.",
 };

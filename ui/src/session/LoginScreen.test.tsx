@@ -103,6 +103,11 @@ describe("LoginScreen form", () => {
     ["a rejected form", apiFailure("invalid", { message: "Login 64 belgidan oshmasin." }), "Login 64 belgidan oshmasin."],
     ["the shell's own refusal", () => Promise.reject("invalid args for login"), "Server kutilmagan javob qaytardi."],
     ["a rate limit without a wait", apiFailure("rateLimited", { retryAfterSeconds: 0 }), "Juda ko'p urinish. Birozdan keyin qayta urining."],
+    [
+      "a desktop without a password keyring",
+      apiFailure("keyringUnavailable"),
+      "Kompyuterda parollarni saqlash xizmati (keyring) ishlamayapti, shuning uchun kirish saqlanmadi. gnome-keyring yoki KeePassXC o'rnating va qayta kiring.",
+    ],
   ])("%s", async (_, answer, text) => {
     await showForm({ login: answer });
     await submit("kassa", "parol");
