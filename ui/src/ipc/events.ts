@@ -40,6 +40,11 @@ interface Payloads {
 
 type EventKey = keyof typeof EVENTS;
 
+/** "orders:page": a name the native side emits under. */
+export type EventName = (typeof EVENTS)[EventKey];
+/** What the event named `E` carries. */
+export type EventPayload<E extends EventName> = Payloads[{ [K in EventKey]: (typeof EVENTS)[K] extends E ? K : never }[EventKey]];
+
 async function on<K extends EventKey>(key: K, handler: (payload: Payloads[K]) => void): Promise<Unlisten> {
   try {
     return await listen<Payloads[K]>(EVENTS[key], handler);
