@@ -9,9 +9,19 @@ namespace tavrena {
 namespace {
 // "NotFound": the kinds as log records print them, in the order of the enumeration.
 constexpr std::array<std::string_view, 13> kKindLogNames{
-    "Unauthorized", "Forbidden",      "NotFound",  "RateLimited",    "Invalid",
-    "Server",       "Network",        "Timeout",   "Malformed",      "NotARestaurant",
-    "RestaurantSwitchedOff", "NoSession", "KeyringUnavailable",
+    "Unauthorized",
+    "Forbidden",
+    "NotFound",
+    "RateLimited",
+    "Invalid",
+    "Server",
+    "Network",
+    "Timeout",
+    "Malformed",
+    "NotARestaurant",
+    "RestaurantSwitchedOff",
+    "NoSession",
+    "KeyringUnavailable",
 };
 constexpr std::size_t kMaxMessageChars = 300;
 }  // namespace
