@@ -10,22 +10,11 @@
 namespace tavrena::commands {
 
 template <>
-struct Arg<PrintKind> : ArgBase {
-  using Value = PrintKind;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "\"kitchen\" or \"receipt\"";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_string() && parse_print_kind(v.get<std::string>()).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return parse_print_kind(v.get<std::string>()); }
-  static nlohmann::json example() { return "kitchen"; }
-};
-
-template <>
 struct Arg<PrintPrefs> : ArgBase {
   using Value = PrintPrefs;
   static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "a PrintPrefs record";
+  static constexpr std::string_view name = "PrintPrefs";
+  static constexpr std::string_view refused_as = "a PrintPrefs record";
   static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
     return read_print_prefs(v).has_value();
   };

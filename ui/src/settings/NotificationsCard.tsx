@@ -13,7 +13,7 @@ export function NotificationsCard() {
     mounted.current = true;
     commandApi.notificationsStatus().then(
       (answer) => mounted.current && setStatus(answer),
-      () => mounted.current && setStatus({ setting: "unavailable" }),
+      () => mounted.current && setStatus({ setting: "unavailable", server: "unknown" }),
     );
     return () => {
       mounted.current = false;
