@@ -9,16 +9,13 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<PrintKind> : TextChoiceArg<PrintKind, "\"kitchen\" or \"receipt\"", parse_print_kind, "kitchen"> {};
-
 namespace {
 bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
 }  // namespace
 
 template <>
-struct Arg<PrintPrefs> : CheckedArg<PrintPrefs, "a PrintPrefs record", is_print_prefs, read_print_prefs, empty_record> {
-};
+struct Arg<PrintPrefs>
+    : CheckedArg<PrintPrefs, "PrintPrefs", is_print_prefs, read_print_prefs, empty_record, "a PrintPrefs record"> {};
 
 namespace {
 constexpr auto S = Mode::Sync;

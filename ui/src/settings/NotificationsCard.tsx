@@ -4,7 +4,7 @@ import { commandApi, errorText, toApiError, type NotificationStatus } from "../i
 import { useLoad } from "../lib/useLoad";
 import { useOneAtATime } from "../lib/useOneAtATime";
 
-const UNAVAILABLE: NotificationStatus = { setting: "unavailable" };
+const UNAVAILABLE: NotificationStatus = { setting: "unavailable", server: "unknown" };
 
 /** Whether the desktop shows our notifications, and a test notification. */
 export function NotificationsCard() {
