@@ -6,6 +6,8 @@
 // beside its rows; an enumeration with `choices` is an argument type as it stands.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,6 +140,38 @@ struct Arg<std::optional<T>> : Arg<T> {
     return std::optional<Value>(std::in_place, std::move(*inner));
   }
 };
+
+// A fixed text given as a template argument (an argument type's name, how a refusal names it).
+template <std::size_t N>
+struct FixedText {
+  char text[N];
+  constexpr FixedText(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: implicit by design
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The `Arg` of an area's own type, which its area reads with `kRead` (a value, or nullopt when
+// refused) and names `kName` (refusals say `kRefusedAs` instead when given); `kExample` gives a
+// valid value. A Checked type is first checked by `kCheck`, a Record type as an object. An area writes
+//   template <> struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, example> {};
+template <class T, ArgType kType, FixedText kName, auto kRead, auto kExample, auto kCheck, FixedText kRefusedAs>
+struct AreaArg : ArgBase {
+  using Value = T;
+  static constexpr ArgType type = kType;
+  static constexpr std::string_view name = kName.view();
+  static constexpr std::string_view refused_as = kRefusedAs.view();
+  static constexpr bool (*check)(const nlohmann::json&) = kCheck;
+  static std::optional<Value> read(const nlohmann::json& v) { return kRead(v); }
+  static nlohmann::json example() { return kExample(); }
+};
+
+template <class T, FixedText kName, auto kCheck, auto kRead, auto kExample, FixedText kRefusedAs = "">
+using CheckedArg = AreaArg<T, ArgType::Checked, kName, kRead, kExample, kCheck, kRefusedAs>;
+
+template <class T, FixedText kName, auto kRead, auto kExample>
+using RecordArg = AreaArg<T, ArgType::Record, kName, kRead, kExample, nullptr, "">;
+
+// The example of a type whose fields may all be left out.
+inline nlohmann::json empty_record() { return nlohmann::json::object(); }
 
 template <class T>
 ArgSpec arg_spec(std::string_view key) {

@@ -9,18 +9,13 @@
 
 namespace tavrena::commands {
 
+namespace {
+bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
+}  // namespace
+
 template <>
-struct Arg<PrintPrefs> : ArgBase {
-  using Value = PrintPrefs;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "PrintPrefs";
-  static constexpr std::string_view refused_as = "a PrintPrefs record";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return read_print_prefs(v).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return read_print_prefs(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
-};
+struct Arg<PrintPrefs>
+    : CheckedArg<PrintPrefs, "PrintPrefs", is_print_prefs, read_print_prefs, empty_record, "a PrintPrefs record"> {};
 
 namespace {
 constexpr auto S = Mode::Sync;

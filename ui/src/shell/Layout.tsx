@@ -1,7 +1,8 @@
 import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
 import { useNavigation } from "../navigation/NavigationProvider";
-import { sectionFor, type ScreenProps } from "./sections";
+import type { ScreenProps } from "./screenTypes";
+import { sectionFor } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
 import { Topbar } from "./Topbar";
