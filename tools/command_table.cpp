@@ -1,5 +1,6 @@
-// Writes the native command table and the names of the events the native side sends, as
-// JSON, so the interface can check its own lists against them.
+// Writes the native command table (each row's arguments and answer) and the events the native
+// side sends (each with its payload), as JSON, so the interface can check its own lists and
+// records against them.
 #include <fstream>
 #include <iostream>
 
@@ -7,11 +8,10 @@
 
 int main(int argc, char** argv) {
   const auto table = tavrena::commands::table_json().dump(2) + "\n";
-  auto events = nlohmann::ordered_json::array();
-  for (auto name : tavrena::commands::event_names()) events.push_back(name);
+  const auto events = tavrena::commands::event_table_json().dump(2) + "\n";
   if (argc > 2) {
     std::ofstream(argv[1]) << table;
-    std::ofstream(argv[2]) << events.dump(2) << "\n";
+    std::ofstream(argv[2]) << events;
   } else {
     std::cout << table;
   }

@@ -44,6 +44,11 @@ export default tseslint.config(
     files: ["src/**/*.{ts,tsx}"],
     ...reactHooks.configs.flat["recommended-latest"],
     languageOptions: { globals: globals.browser },
+    rules: {
+      ...reactHooks.configs.flat["recommended-latest"].rules,
+      // A load's dependencies are checked as an effect's are.
+      "react-hooks/exhaustive-deps": ["warn", { additionalHooks: "^useLoad$" }],
+    },
   },
   ...layerRules(),
   {

@@ -36,6 +36,18 @@ export const LAYERS = [
   { shell: [] },
 ];
 
+/** The folders of src/ that belong to no layer: the pictures and fonts, and the tests' helpers. */
+export const OUTSIDE_LAYERS = ["assets", "test"];
+
+/** The folders of `src` the layers leave out; a new folder must take its place in them. */
+export function unlistedFolders(src = resolve(import.meta.dirname, "src"), layers = LAYERS) {
+  const all = folders(layers);
+  return readdirSync(src, { withFileTypes: true })
+    .filter((e) => e.isDirectory() && !OUTSIDE_LAYERS.includes(e.name) && !all.has(e.name))
+    .map((e) => e.name)
+    .sort();
+}
+
 /** Every folder with its layer's index and the folders of its own layer it may import. */
 export function folders(layers = LAYERS) {
   const all = new Map();

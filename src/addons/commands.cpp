@@ -5,18 +5,15 @@
 
 namespace tavrena::commands {
 
+namespace {
 // The configuration comes as an object, or as an array holding its groups.
+bool is_config_shape(const nlohmann::json& v) { return v.is_object() || v.is_array(); }
+nlohmann::json config_example() { return {{"groups", nlohmann::json::array()}}; }
+}  // namespace
+
 template <>
-struct Arg<addons::AddOnConfig> : ArgBase {
-  using Value = addons::AddOnConfig;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "AddOnConfig";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_object() || v.is_array();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return addons::read_config(v); }
-  static nlohmann::json example() { return {{"groups", nlohmann::json::array()}}; }
-};
+struct Arg<addons::AddOnConfig>
+    : CheckedArg<addons::AddOnConfig, "AddOnConfig", is_config_shape, addons::read_config, config_example> {};
 
 namespace {
 constexpr auto A = Mode::Async;

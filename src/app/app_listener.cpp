@@ -1,6 +1,8 @@
 #include "app/app_listener.hpp"
 
-#include "http/event_names.hpp"
+#include "live/connection.hpp"
+#include "live/event_names.hpp"
+
 namespace tavrena {
 
 void AppListener::expire_session(bool time_up) {
@@ -13,12 +15,7 @@ void AppListener::expire_session(bool time_up) {
 }
 
 void AppListener::emit_connection_status(bool online) {
-  nlohmann::ordered_json payload;
-  payload["online"] = online;
-  payload["sse"] = online ? sse_state_name(live_->current_sse_state()) : sse_state_name(SseState::Reconnecting);
-  payload["lastSuccessAt"] = nullptr;
-  payload["lastErrorKind"] = nullptr;
-  events_->emit_event(http_events::kConnectionStatus, payload);
+  events_->emit(live_events::kConnectionStatus, connection_change(online, *live_));
 }
 
 }  // namespace tavrena

@@ -10,7 +10,6 @@
 #include "events/event_names.hpp"
 #include "finance/commands.hpp"
 #include "http/api_client.hpp"
-#include "http/event_names.hpp"
 #include "live/commands.hpp"
 #include "live/event_names.hpp"
 #include "menu/commands.hpp"
@@ -31,24 +30,33 @@ namespace tavrena::commands {
 namespace {
 
 // The program's own row: what the interface shows about this build.
-nlohmann::ordered_json app_info(const AppHandle& app, const ApiClient& api) {
-  nlohmann::ordered_json out;
-  out["version"] = app.config->version;
-  out["apiBaseUrl"] = std::string(text::without_trailing_slashes(api.base_url().origin));
-  out["updaterEnabled"] = true;
-  out["debug"] = api.debug();
-  return out;
+struct AppInfo {
+  std::string version;
+  std::string api_base_url;
+  bool updater_enabled = true;
+  bool debug = false;
+  static constexpr auto fields() {
+    using R = AppInfo;
+    using records::field;
+    return std::tuple{field("version", &R::version), field("apiBaseUrl", &R::api_base_url),
+                      field("updaterEnabled", &R::updater_enabled), field("debug", &R::debug)};
+  }
+};
+
+AppInfo app_info(const AppHandle& app, const ApiClient& api) {
+  return AppInfo{app.config->version, std::string(text::without_trailing_slashes(api.base_url().origin)), true,
+                 api.debug()};
 }
 
 Rows app_rows() { return {row("app_info", Mode::Sync, {}, app_info)}; }
 
 // Every area's rows and the events it sends, in the table's order.
 std::vector<Area> areas() {
-  const auto events = [](const auto& names) { return std::vector<std::string_view>(names.begin(), names.end()); };
+  const auto events = [](const auto& declared) { return std::vector<EventSpec>(declared.begin(), declared.end()); };
   return {
       {auth_rows(), events(auth_events::kAll)},
       {restaurant_rows()},
-      {app_rows(), events(http_events::kAll)},
+      {app_rows()},
       {live_rows(), events(live_events::kAll)},
       {{}, events(sse_events::kAll)},
       {orders_rows()},
@@ -75,6 +83,12 @@ const CommandSpec* find_command(std::string_view name) { return command_table().
 
 nlohmann::ordered_json table_json() { return command_table().to_json(); }
 
-std::span<const std::string_view> event_names() { return command_table().events(); }
+std::vector<std::string_view> event_names() {
+  std::vector<std::string_view> names;
+  for (const auto& event : command_table().events()) names.push_back(event.name);
+  return names;
+}
+
+nlohmann::ordered_json event_table_json() { return command_table().events_json(); }
 
 }  // namespace tavrena::commands

@@ -64,10 +64,10 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
 }
 
 void add_event_hooks(AppEventSink& events) {
-  events.on_event(live_events::kOrdersNew,
+  events.on_event(live_events::kOrdersNew.name,
                   [](AppEventSink& sink, const nlohmann::ordered_json&) { sink.request_attention(); });
-  events.on_event(ring_events::kAlertRing, [](AppEventSink& sink, const nlohmann::ordered_json& payload) {
-    if (nothing_waits(payload)) sink.close_order_notifications();
+  events.on_event<RingState>(ring_events::kAlertRing, [](AppEventSink& sink, const RingState& ring) {
+    if (ring.waiting == 0) sink.close_order_notifications();
   });
 }
 
@@ -80,9 +80,7 @@ void register_session_parts(const commands::Parts& parts) {
     desk->forget_orders();
     images->clear();
     if (ended_by_platform(reason)) {
-      nlohmann::ordered_json ended;
-      ended["timeUp"] = reason == SessionEnd::TimeUp;
-      events->emit_event(auth_events::kSessionExpired, ended);
+      events->emit(auth_events::kSessionExpired, SessionEnded{reason == SessionEnd::TimeUp});
     }
   });
   life.on_start([desk = parts.shared<LiveDesk>(), ring = parts.shared<Ring>(), images = parts.shared<ImageCache>()] {

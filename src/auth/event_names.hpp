@@ -2,13 +2,15 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+
+#include "auth/session_life.hpp"
+#include "commands/event.hpp"
 
 namespace tavrena::auth_events {
 
-inline constexpr std::string_view kSessionExpired = "session:expired";
+inline constexpr commands::Event<SessionEnded> kSessionExpired{"session:expired"};
 
 // Every event this area sends, joined into the command table's list of events.
-inline constexpr std::array kAll = {kSessionExpired};
+inline constexpr std::array kAll = {commands::event_spec(kSessionExpired)};
 
 }  // namespace tavrena::auth_events

@@ -24,6 +24,17 @@ void forget_stored_session(ApiClient& api) {
   api.clear_response_cache();
 }
 
+// What a sign-in sends.
+struct LoginRequest {
+  std::string login;
+  std::string password;
+  static constexpr auto fields() {
+    using R = LoginRequest;
+    using records::field;
+    return std::tuple{field("login", &R::login), field("password", &R::password)};
+  }
+};
+
 // Ends a platform session whose cookie could not be kept, so it does not live on unseen.
 void logout_orphan(ApiClient& api, const std::string& cookie) {
   auto url = api.api_url("/api/auth/logout?scope=staff");
@@ -39,24 +50,6 @@ void logout_orphan(ApiClient& api, const std::string& cookie) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const SessionUser& u) {
-  nlohmann::ordered_json out;
-  out["id"] = u.id;
-  out["role"] = u.role;
-  out["fullName"] = u.full_name.value_or("");
-  out["phone"] = records::write_value(u.phone);
-  out["restaurantId"] = records::write_value(u.restaurant_id);
-  out["restaurantRole"] = u.restaurant_role;
-  return out;
-}
-
-nlohmann::ordered_json to_json(const SessionInfo& s) {
-  nlohmann::ordered_json out;
-  out["user"] = to_json(s.user);
-  out["expiresAt"] = records::write_value(s.expires_at);
-  return out;
-}
-
 std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
   auto it = value.find("user");
@@ -67,7 +60,7 @@ std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json&
   u.role = r.text("role");
   u.full_name = r.text_or("fullName", "");
   u.phone = r.opt_text("phone");
-  u.restaurant_id = r.opt_text("restaurantId");
+  u.restaurant_id = r.opt_text("restaurantId").value_or("");
   if (auto role = r.opt_text("restaurantRole")) {
     if (*role != "MANAGER" && *role != "STAFF") return std::nullopt;
     u.restaurant_role = *role;
@@ -89,7 +82,7 @@ Result<SessionUser> session_snapshot(const SessionSlot& slot) {
 Result<std::string> session_restaurant_id(const SessionSlot& slot) {
   auto snap = session_snapshot(slot);
   if (!snap) return snap.error();
-  return snap->restaurant_id.value_or("");
+  return snap->restaurant_id;
 }
 
 Result<SessionUser> require_manager(const SessionSlot& slot) {
@@ -107,7 +100,7 @@ Result<SessionInfo> fetch_current_user(ApiClient& api) {
     return ApiError(ApiErrorKind::NoSession);
   }
   SessionUser user = std::move(*me->value);
-  if (user.role != "RESTAURANT_ADMIN" || !user.restaurant_id || text::is_blank(*user.restaurant_id)) {
+  if (user.role != "RESTAURANT_ADMIN" || text::is_blank(user.restaurant_id)) {
     send_logout(api);
     return ApiError(ApiErrorKind::NotARestaurant);
   }
@@ -139,9 +132,7 @@ Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& 
   const std::uint64_t epoch = api.epoch();
   forget_stored_session(api);
 
-  nlohmann::ordered_json body;
-  body["login"] = name;
-  body["password"] = password;
+  const auto body = records::write_record(LoginRequest{name, password});
   std::optional<std::string> issued_cookie;
   auto answered = [&]() -> Result<bool> {
     auto sent = api.send_request("POST", "/api/auth/login", "application/json", RequestBody::json(body));

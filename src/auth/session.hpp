@@ -14,13 +14,17 @@ namespace tavrena {
 
 class ApiClient;
 
+// The signed-in user, as login, restore_session and get_current_user answer.
 struct SessionInfo {
   SessionUser user;
   std::optional<std::string> expires_at;
+  static constexpr auto fields() {
+    using R = SessionInfo;
+    using records::field;
+    return std::tuple{field("user", &R::user), field("expiresAt", &R::expires_at)};
+  }
 };
 
-nlohmann::ordered_json to_json(const SessionUser& u);
-nlohmann::ordered_json to_json(const SessionInfo& s);
 // The "user" of a login or /api/auth/me answer: a user, or none (null or missing).
 // nullopt when the answer does not read.
 std::optional<std::optional<SessionUser>> read_me_response(const nlohmann::json& value);

@@ -21,6 +21,13 @@ inline bool ended_by_platform(SessionEnd reason) {
   return reason == SessionEnd::Expired || reason == SessionEnd::TimeUp;
 }
 
+// The payload of "session:expired": whether the platform ended the session because its time
+// was up.
+struct SessionEnded {
+  bool time_up = false;
+  static constexpr auto fields() { return std::tuple{records::field("timeUp", &SessionEnded::time_up)}; }
+};
+
 class SessionLife {
  public:
   SessionLife(std::shared_ptr<ApiClient> api, std::shared_ptr<SessionSlot> slot)

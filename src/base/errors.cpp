@@ -7,39 +7,29 @@
 namespace tavrena {
 
 namespace {
-struct KindNames {
-  std::string_view json;
-  std::string_view log;
+// "NotFound": the kinds as log records print them, in the order of the enumeration.
+constexpr std::array<std::string_view, 13> kKindLogNames{
+    "Unauthorized",
+    "Forbidden",
+    "NotFound",
+    "RateLimited",
+    "Invalid",
+    "Server",
+    "Network",
+    "Timeout",
+    "Malformed",
+    "NotARestaurant",
+    "RestaurantSwitchedOff",
+    "NoSession",
+    "KeyringUnavailable",
 };
-constexpr std::array<KindNames, 13> kKindNames{{
-    {"unauthorized", "Unauthorized"},
-    {"forbidden", "Forbidden"},
-    {"notFound", "NotFound"},
-    {"rateLimited", "RateLimited"},
-    {"invalid", "Invalid"},
-    {"server", "Server"},
-    {"network", "Network"},
-    {"timeout", "Timeout"},
-    {"malformed", "Malformed"},
-    {"notARestaurant", "NotARestaurant"},
-    {"restaurantSwitchedOff", "RestaurantSwitchedOff"},
-    {"noSession", "NoSession"},
-    {"keyringUnavailable", "KeyringUnavailable"},
-}};
 constexpr std::size_t kMaxMessageChars = 300;
 }  // namespace
 
-std::string_view json_name(ApiErrorKind kind) { return kKindNames.at(static_cast<std::size_t>(kind)).json; }
-std::string_view log_name(ApiErrorKind kind) { return kKindNames.at(static_cast<std::size_t>(kind)).log; }
+std::string_view json_name(ApiErrorKind kind) { return records::text_of(kind); }
+std::string_view log_name(ApiErrorKind kind) { return kKindLogNames.at(static_cast<std::size_t>(kind)); }
 
-nlohmann::ordered_json to_json(const ApiError& error) {
-  nlohmann::ordered_json out;
-  out["kind"] = json_name(error.kind);
-  out["message"] = error.message ? nlohmann::ordered_json(*error.message) : nullptr;
-  out["status"] = error.status ? nlohmann::ordered_json(*error.status) : nullptr;
-  out["retryAfterSeconds"] = error.retry_after_seconds ? nlohmann::ordered_json(*error.retry_after_seconds) : nullptr;
-  return out;
-}
+nlohmann::ordered_json to_json(const ApiError& error) { return records::write_record(error); }
 
 std::string text_form(const ApiError& error) {
   std::string out(log_name(error.kind));

@@ -2,6 +2,7 @@
 // input checks, and the value-or-error shape of every operation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "base/records.hpp"
 
 namespace tavrena {
 
@@ -30,6 +33,23 @@ enum class ApiErrorKind : std::uint8_t {
 };
 
 // "notFound": what the interface receives.
+constexpr auto choices(ApiErrorKind) {
+  using K = ApiErrorKind;
+  using records::Choice;
+  return std::array{Choice{K::Unauthorized, "unauthorized"},
+                    Choice{K::Forbidden, "forbidden"},
+                    Choice{K::NotFound, "notFound"},
+                    Choice{K::RateLimited, "rateLimited"},
+                    Choice{K::Invalid, "invalid"},
+                    Choice{K::Server, "server"},
+                    Choice{K::Network, "network"},
+                    Choice{K::Timeout, "timeout"},
+                    Choice{K::Malformed, "malformed"},
+                    Choice{K::NotARestaurant, "notARestaurant"},
+                    Choice{K::RestaurantSwitchedOff, "restaurantSwitchedOff"},
+                    Choice{K::NoSession, "noSession"},
+                    Choice{K::KeyringUnavailable, "keyringUnavailable"}};
+}
 std::string_view json_name(ApiErrorKind kind);
 // "NotFound": what log records print.
 std::string_view log_name(ApiErrorKind kind);
@@ -43,9 +63,15 @@ struct ApiError {
   explicit ApiError(ApiErrorKind k) : kind(k) {}
   ApiError() = default;
   bool operator==(const ApiError&) const = default;
+  // {"kind":…, "message":…, "status":…, "retryAfterSeconds":…}, every key always present.
+  static constexpr auto fields() {
+    using R = ApiError;
+    using records::field;
+    return std::tuple{field("kind", &R::kind), field("message", &R::message), field("status", &R::status),
+                      field("retryAfterSeconds", &R::retry_after_seconds)};
+  }
 };
 
-// {"kind":…, "message":…, "status":…, "retryAfterSeconds":…}, every key always present.
 nlohmann::ordered_json to_json(const ApiError& error);
 // "Network", or "NotFound (HTTP 404)": the text form used in start-up messages and logs.
 std::string text_form(const ApiError& error);

@@ -14,10 +14,11 @@
 // - `written_only("key", &R::member)`: a value of our own, never read from outside.
 // Reading goes through strict_json::ObjectReader: keys a record does not list are skipped, a
 // value of another JSON type fails, integers must be whole JSON numbers within int64 (an
-// `std::uint64_t` member also refuses a negative one), other numbers must be finite, and any
-// failure fails the whole read. A `nlohmann::json` member keeps any value as it came. A record
-// with `static constexpr bool kArrayForm = true` may also come as a JSON array of its values in
-// the field list's order. Writing gives every key in the declared order.
+// `std::uint64_t` member also refuses a negative one, a narrower integer one it cannot hold),
+// other numbers must be finite, and any failure fails the whole read. An enumeration with
+// `choices` (below) travels as one of its texts; another text fails. A `nlohmann::json` member keeps any value as it
+// came. A record with `static constexpr bool kArrayForm = true` may also come as a JSON array of its values in the
+// field list's order. Writing gives every key in the declared order.
 #pragma once
 
 #include <array>
@@ -28,10 +29,12 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/choices.hpp"
 #include "base/strict_json.hpp"
 
 namespace tavrena::records {
@@ -40,6 +43,7 @@ enum class Rule { Defaulted, Required, OmittedWhenAbsent, Nullable, WrittenOnly 
 
 template <class R, class T>
 struct Field {
+  using Value = T;
   std::string_view key;
   std::string_view written_key;
   T R::*member;
@@ -82,6 +86,24 @@ template <class R>
 concept Record = requires {
   R::fields();
 };
+
+// A record's own name, without its namespace ("Order"), as the command table shows it.
+template <class R>
+constexpr std::string_view name_of() {
+#if defined(__clang__) || defined(__GNUC__)
+  // "… name_of() [with R = tavrena::Order; …]" (GCC) or "… name_of() [R = tavrena::Order]".
+  constexpr std::string_view signature = __PRETTY_FUNCTION__;
+  constexpr auto start = signature.find("R = ") + 4;
+  constexpr auto full = signature.substr(start, signature.find_first_of(";]", start) - start);
+#elif defined(_MSC_VER)
+  // "… name_of<struct tavrena::Order>(void)".
+  constexpr std::string_view signature = __FUNCSIG__;
+  constexpr auto start = signature.find("name_of<") + 8;
+  constexpr auto full = signature.substr(start, signature.rfind(">(") - start);
+#endif
+  constexpr auto colons = full.rfind("::");
+  return colons == std::string_view::npos ? full : full.substr(colons + 2);
+}
 
 namespace detail {
 
@@ -151,6 +173,17 @@ bool read_any(const V& v, T& out) {
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
     if (!A::is_unsigned(v)) return false;
     out = A::unsigned_integer(v);
+    return true;
+  } else if constexpr (ChoiceEnum<T>) {
+    if (!A::is_string(v)) return false;
+    const auto value = choice_of<T>(A::text(v));
+    if (!value) return false;
+    out = *value;
+    return true;
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    const auto i = A::integer(v);
+    if (!i || !std::in_range<T>(*i)) return false;
+    out = static_cast<T>(*i);
     return true;
   } else if constexpr (std::is_same_v<T, double>) {
     // Infinity (an overflowing literal such as 1e400) could not be written back as sent.
@@ -222,8 +255,8 @@ void read_field(strict_json::BasicObjectReader<V>& r, std::string_view key, Rule
       r.fail();
     }
   } else {
-    // A record, a double or an unsigned count: absent keeps the default unless required;
-    // present, null included, must read.
+    // A record, a double, a choice or another integer: absent keeps the default unless
+    // required; present, null included, must read.
     if (!required && !r.has(key)) return;
     const auto v = r.raw(key);
     if (!v || !read_any(*v, out)) r.fail();
@@ -267,6 +300,8 @@ nlohmann::ordered_json write_any(const T& v) {
     return out;
   } else if constexpr (Record<T>) {
     return write_fields(v);
+  } else if constexpr (ChoiceEnum<T>) {
+    return nlohmann::ordered_json(text_of(v));
   } else {
     return nlohmann::ordered_json(v);
   }
@@ -324,3 +359,8 @@ nlohmann::ordered_json to_json(const R& record) {
 }
 
 }  // namespace tavrena::records
+
+namespace tavrena {
+// A record's answer form, wherever a record is written for the interface.
+using records::to_json;
+}  // namespace tavrena

@@ -25,6 +25,9 @@ std::string collapse_whitespace(std::string_view s);
 // The full Unicode lower-case mapping of a whole text, context rules such as the final
 // sigma included, in no particular language.
 std::string lower_full(std::string_view s);
+// Trims ASCII white space (space, tab, CR, LF, FF, VT) at both ends and leaves every other byte:
+// for protocol texts such as header lines, which are bytes rather than UTF-8.
+std::string trim_ascii(std::string_view s);
 // A-Z become a-z, every other byte stays: for protocol words such as header names, media
 // types and file endings, whatever the process locale.
 std::string lower_ascii(std::string_view s);

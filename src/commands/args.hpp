@@ -1,9 +1,13 @@
-// The argument types a command's function may take. Each type says how the table shows it,
-// how a call's value is checked before the command runs and read into it, and a valid value
-// of its own (its example), so a test can build a valid call of every row from the table.
-// An area adds a type of its own with an `Arg` of it beside its rows.
+// The argument types a command's function may take. Each type says how the table shows it (its
+// tag: "text", "bool", "number", "whole", {"list": "text"}, "bytes", {"choice": [texts]}, or a
+// record's name), how a refusal names it, how a call's value is checked before the command
+// runs and read into it, and a valid value of its own (its example), so a test can build a
+// valid call of every row from the table. An area adds a type of its own with an `Arg` of it
+// beside its rows; an enumeration with `choices` is an argument type as it stands.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "base/choices.hpp"
 
 namespace tavrena::commands {
 
@@ -22,7 +28,8 @@ enum class ArgType {
   TextList,
   ByteList,
   Record,   // a record of its own area, checked as an object here and read by its type
-  Checked,  // a value its area checks itself (`check`), named by `record` in refusals
+  Checked,  // a value its area checks itself (`check`)
+  Choice,   // one of a few texts
 };
 
 struct ArgSpec {
@@ -30,13 +37,16 @@ struct ArgSpec {
   ArgType type;
   bool optional = false;
   std::string_view record = {};                    // the type's name, for Record and Checked arguments
+  std::string_view refused_as = {};                // how refusals name it, when not by `record`
+  std::vector<std::string_view> choices = {};      // for Choice arguments
   bool (*check)(const nlohmann::json&) = nullptr;  // for Checked arguments
   nlohmann::json (*example)() = nullptr;           // a valid value
 };
 
 // What an argument type says of itself; `Arg<T>` is specialised for each type a command's
 // function takes, with `Value` (what the call holds), `type`, `read` (nullopt: the value is
-// refused as mistyped) and `example`; Record and Checked types add `name` (and `check`).
+// refused as mistyped) and `example`; Record and Checked types add `name` (and `check`, and
+// `refused_as` when a refusal names them otherwise).
 template <class T>
 struct Arg {};
 
@@ -48,7 +58,9 @@ concept IsArg = requires {
 struct ArgBase {
   static constexpr bool optional = false;
   static constexpr std::string_view name = {};
+  static constexpr std::string_view refused_as = {};
   static constexpr bool (*check)(const nlohmann::json&) = nullptr;
+  static std::vector<std::string_view> choices() { return {}; }
 };
 
 // A list of bytes (each a whole number from 0 to 255), as the bytes they are.
@@ -101,6 +113,20 @@ struct Arg<Bytes> : ArgBase {
   static nlohmann::json example() { return nlohmann::json::array({0, 255}); }
 };
 
+// One of the texts of an enumeration, read as its value.
+template <records::ChoiceEnum E>
+struct Arg<E> : ArgBase {
+  using Value = E;
+  static constexpr ArgType type = ArgType::Choice;
+  static std::optional<Value> read(const nlohmann::json& v) { return records::choice_of<E>(v.get<std::string>()); }
+  static nlohmann::json example() { return std::string(choices().front()); }
+  static std::vector<std::string_view> choices() {
+    std::vector<std::string_view> texts;
+    for (const auto& c : records::all_choices<E>()) texts.push_back(c.text);
+    return texts;
+  }
+};
+
 // An argument the call may leave out (or send as null): the function gets nullopt.
 template <IsArg T>
 struct Arg<std::optional<T>> : Arg<T> {
@@ -115,9 +141,42 @@ struct Arg<std::optional<T>> : Arg<T> {
   }
 };
 
+// A fixed text given as a template argument (an argument type's name, how a refusal names it).
+template <std::size_t N>
+struct FixedText {
+  char text[N];
+  constexpr FixedText(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: implicit by design
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The `Arg` of an area's own type, which its area reads with `kRead` (a value, or nullopt when
+// refused) and names `kName` (refusals say `kRefusedAs` instead when given); `kExample` gives a
+// valid value. A Checked type is first checked by `kCheck`, a Record type as an object. An area writes
+//   template <> struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, example> {};
+template <class T, ArgType kType, FixedText kName, auto kRead, auto kExample, auto kCheck, FixedText kRefusedAs>
+struct AreaArg : ArgBase {
+  using Value = T;
+  static constexpr ArgType type = kType;
+  static constexpr std::string_view name = kName.view();
+  static constexpr std::string_view refused_as = kRefusedAs.view();
+  static constexpr bool (*check)(const nlohmann::json&) = kCheck;
+  static std::optional<Value> read(const nlohmann::json& v) { return kRead(v); }
+  static nlohmann::json example() { return kExample(); }
+};
+
+template <class T, FixedText kName, auto kCheck, auto kRead, auto kExample, FixedText kRefusedAs = "">
+using CheckedArg = AreaArg<T, ArgType::Checked, kName, kRead, kExample, kCheck, kRefusedAs>;
+
+template <class T, FixedText kName, auto kRead, auto kExample>
+using RecordArg = AreaArg<T, ArgType::Record, kName, kRead, kExample, nullptr, "">;
+
+// The example of a type whose fields may all be left out.
+inline nlohmann::json empty_record() { return nlohmann::json::object(); }
+
 template <class T>
 ArgSpec arg_spec(std::string_view key) {
-  return ArgSpec{key, Arg<T>::type, Arg<T>::optional, Arg<T>::name, Arg<T>::check, &Arg<T>::example};
+  return ArgSpec{key,           Arg<T>::type,    Arg<T>::optional, Arg<T>::name, Arg<T>::refused_as, Arg<T>::choices(),
+                 Arg<T>::check, &Arg<T>::example};
 }
 
 }  // namespace tavrena::commands

@@ -14,7 +14,8 @@ namespace {
 
 const nlohmann::json kNull = nullptr;
 
-std::string_view type_name(const ArgSpec& a) {
+// How a refusal names the type: "a truth value", "\"kitchen\" or \"receipt\"".
+std::string refusal_name(const ArgSpec& a) {
   switch (a.type) {
     case ArgType::Text: return "text";
     case ArgType::Bool: return "a truth value";
@@ -23,7 +24,33 @@ std::string_view type_name(const ArgSpec& a) {
     case ArgType::TextList: return "a list of texts";
     case ArgType::ByteList: return "a list of bytes";
     case ArgType::Record:
-    case ArgType::Checked: return a.record.empty() ? std::string_view("a record") : a.record;
+    case ArgType::Checked:
+      if (!a.refused_as.empty()) return std::string(a.refused_as);
+      return a.record.empty() ? "a record" : std::string(a.record);
+    case ArgType::Choice: {
+      std::string out;
+      for (std::size_t i = 0; i < a.choices.size(); ++i) {
+        if (i > 0) out += i + 1 == a.choices.size() ? " or " : ", ";
+        out += "\"" + std::string(a.choices[i]) + "\"";
+      }
+      return out;
+    }
+  }
+  return "?";
+}
+
+// How the table shows the type to the interface (see args.hpp).
+nlohmann::ordered_json type_tag(const ArgSpec& a) {
+  switch (a.type) {
+    case ArgType::Text: return "text";
+    case ArgType::Bool: return "bool";
+    case ArgType::Number: return "number";
+    case ArgType::Whole: return "whole";
+    case ArgType::TextList: return {{"list", "text"}};
+    case ArgType::ByteList: return "bytes";
+    case ArgType::Record:
+    case ArgType::Checked: return a.record.empty() ? "record" : a.record;
+    case ArgType::Choice: return {{"choice", a.choices}};
   }
   return "?";
 }
@@ -49,6 +76,8 @@ bool type_ok(const ArgSpec& a, const nlohmann::json& v) {
       return true;
     case ArgType::Record: return v.is_object();
     case ArgType::Checked: return a.check != nullptr && a.check(v);
+    case ArgType::Choice:
+      return v.is_string() && std::find(a.choices.begin(), a.choices.end(), v.get<std::string>()) != a.choices.end();
   }
   return false;
 }
@@ -111,18 +140,30 @@ Rows rows_of(std::vector<Area>& areas) {
 
 CommandTable::CommandTable(std::vector<Area> areas) : CommandTable(rows_of(areas)) {
   for (const auto& area : areas) {
-    for (const auto name : area.events) {
-      if (declares_event(name)) {
-        std::fprintf(stderr, "the event %.*s is declared twice\n", static_cast<int>(name.size()), name.data());
+    for (const auto& event : area.events) {
+      if (declares_event(event.name)) {
+        std::fprintf(stderr, "the event %.*s is declared twice\n", static_cast<int>(event.name.size()),
+                     event.name.data());
         std::abort();
       }
-      events_.push_back(name);
+      events_.push_back(event);
     }
   }
 }
 
 bool CommandTable::declares_event(std::string_view name) const {
-  return std::find(events_.begin(), events_.end(), name) != events_.end();
+  return std::any_of(events_.begin(), events_.end(), [name](const EventSpec& e) { return e.name == name; });
+}
+
+nlohmann::ordered_json CommandTable::events_json() const {
+  auto out = nlohmann::ordered_json::array();
+  for (const auto& event : events_) {
+    nlohmann::ordered_json entry;
+    entry["name"] = event.name;
+    entry["payload"] = event.payload();
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 std::vector<std::string> unregistered_parts(const CommandTable& table, const Parts& parts) {
@@ -145,9 +186,7 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
 
 namespace {
 std::string prefix_of(const CommandSpec& spec) { return "command " + std::string(spec.name) + ": "; }
-std::string mistyped(const ArgSpec& a) {
-  return "argument \"" + std::string(a.key) + "\" must be " + std::string(type_name(a));
-}
+std::string mistyped(const ArgSpec& a) { return "argument \"" + std::string(a.key) + "\" must be " + refusal_name(a); }
 }  // namespace
 
 std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::json& args, const Parts& parts) {
@@ -211,11 +250,12 @@ nlohmann::ordered_json CommandTable::to_json() const {
     for (const auto& a : spec.args) {
       nlohmann::ordered_json arg;
       arg["key"] = a.key;
-      arg["type"] = type_name(a);
+      arg["type"] = type_tag(a);
       arg["optional"] = a.optional;
       args.push_back(std::move(arg));
     }
     row["args"] = std::move(args);
+    row["answer"] = spec.answer();
     out.push_back(std::move(row));
   }
   return out;

@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.hpp"
+#include "base/record_shapes.hpp"
 #include "commands/args.hpp"
+#include "commands/event.hpp"
 #include "commands/parts.hpp"
 #include "platform/shell.hpp"
 
@@ -65,14 +67,16 @@ struct CommandSpec {
   std::vector<ArgSpec> args;
   std::vector<PartNeed> parts;
   Body body;
+  // The answer's shape (records::value_shape), null for a row that always answers null.
+  nlohmann::ordered_json (*answer)() = nullptr;
 };
 
 using Rows = std::vector<CommandSpec>;
 
-// An area's share of the table: its command rows and the names of the events it sends.
+// An area's share of the table: its command rows and the events it sends.
 struct Area {
   Rows rows;
-  std::vector<std::string_view> events = {};
+  std::vector<EventSpec> events = {};
 };
 
 // The joined table of every area's rows and event names, with lookup by exact name. Two
@@ -87,15 +91,18 @@ class CommandTable {
   std::size_t size() const { return rows_.size(); }
   const CommandSpec* data() const { return rows_.data(); }
   const CommandSpec* find(std::string_view name) const;
-  // The table as JSON ({name, mode, args:[{key,type,optional}]}) for the interface's check.
+  // The table as JSON ({name, mode, args: [{key, type, optional}], answer}) for the interface's
+  // check.
   nlohmann::ordered_json to_json() const;
-  // The declared event names, in the areas' order.
-  std::span<const std::string_view> events() const { return events_; }
+  // The declared events, in the areas' order.
+  std::span<const EventSpec> events() const { return events_; }
   bool declares_event(std::string_view name) const;
+  // The events as JSON ({name, payload}) for the interface's check.
+  nlohmann::ordered_json events_json() const;
 
  private:
   Rows rows_;
-  std::vector<std::string_view> events_;
+  std::vector<EventSpec> events_;
   std::vector<std::pair<std::string_view, const CommandSpec*>> index_;  // sorted by name
 };
 
@@ -132,32 +139,39 @@ namespace binding {
 template <class T>
 struct IsResult : std::false_type {};
 template <class T, class E>
-struct IsResult<Result<T, E>> : std::true_type {};
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsResult<Result<T, E>> : std::true_type {
+  using Value = T;
+};
 
-// The answer of a function's value: null for no value, the error of a failed operation.
+// What a function's value is answered as, in the table: null for no value; the value's
+// shape through a `Result` (whose error takes the error road).
+template <class T>
+nlohmann::ordered_json answer_shape() {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (std::is_void_v<V> || std::is_same_v<V, Done>) {
+    return nullptr;
+  } else if constexpr (IsResult<V>::value) {
+    return answer_shape<typename IsResult<V>::Value>();
+  } else {
+    static_assert(records::has_shape<V>(),
+                  "a command answers a text, a number, a boolean, a choice, a record, or a list or an optional value "
+                  "of one: the table tells the interface its shape");
+    return records::value_shape<V>();
+  }
+}
+
+// The answer of a function's value: null for no value, the error of a failed operation, else
+// the value as its record's field list writes it.
 template <class T>
 Outcome answer_of(T&& value) {
   using V = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<V, Outcome>) {
-    return std::forward<T>(value);
-  } else if constexpr (std::is_same_v<V, nlohmann::ordered_json>) {
-    return Outcome(std::forward<T>(value));
-  } else if constexpr (std::is_same_v<V, Done>) {
+  if constexpr (std::is_same_v<V, Done>) {
     return nlohmann::ordered_json(nullptr);
   } else if constexpr (IsResult<V>::value) {
     if (!value) return value.error();
     return answer_of(std::move(*value));
-  } else if constexpr (IsOptional<V>::value) {
-    if (!value) return nlohmann::ordered_json(nullptr);
-    return answer_of(std::move(*value));
-  } else if constexpr (std::is_same_v<V, bool> || std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) {
-    return nlohmann::ordered_json(std::forward<T>(value));
   } else {
-    return to_json(value);
+    return records::write_value(value);
   }
 }
 
@@ -233,7 +247,7 @@ decltype(auto) take(Slot<P>& slot) {
 template <class R, class... Ps>
 CommandSpec bind(std::string_view name, Mode mode, const std::vector<std::string_view>& keys,
                  std::function<R(Ps...)> fn) {
-  CommandSpec spec{name, mode, {}, {}, {}};
+  CommandSpec spec{name, mode, {}, {}, {}, &answer_shape<R>};
   std::size_t k = 0;
   (describe<Ps>(spec, keys, k), ...);
   if (k != keys.size()) wiring_fault(name, "has more keys than arguments");

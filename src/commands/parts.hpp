@@ -26,16 +26,18 @@ struct AppHandle {
 
 namespace commands {
 
-// The name a missing part is refused under ("… is not available"). A part that set-up
-// registers on its own names itself with `kPartName`; the others make up the desk's shared
-// state, which set-up registers as one, and are refused under its name.
-inline constexpr std::string_view kSharedStateName = "AppState";
+// The name a missing part is refused under ("… is not available"). The managed objects a
+// command may take are Toaster, PrintStore, UpdateStore, WeatherState and AppState: a part
+// that is one of the first four names itself with `kPartName`; every other part (the API
+// client, the live tasks, the ring, …) belongs to AppState, the desk's shared parts, and is
+// refused under that name. No type is called AppState: set-up registers those parts one by one.
+inline constexpr std::string_view kSharedPartsName = "AppState";
 template <class T>
 constexpr std::string_view part_name() {
   if constexpr (requires { T::kPartName; }) {
     return T::kPartName;
   } else {
-    return kSharedStateName;
+    return kSharedPartsName;
   }
 }
 

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+
+#include "commands/event.hpp"
+#include "events/event_sink.hpp"
 
 namespace tavrena::desk_events {
 
-inline constexpr std::string_view kOrdersFocus = "orders:focus";
+inline constexpr commands::Event<FocusOrder> kOrdersFocus{"orders:focus"};
 
 // Every event this area sends, joined into the command table's list of events.
-inline constexpr std::array kAll = {kOrdersFocus};
+inline constexpr std::array kAll = {commands::event_spec(kOrdersFocus)};
 
 }  // namespace tavrena::desk_events

@@ -42,9 +42,9 @@ void show_order_toasts(platform::Shell* shell, const std::shared_ptr<Toaster>& t
 
 void focus_orders(platform::Shell& shell, const std::optional<std::string>& order_id) {
   if (shell.main_window_exists()) shell.present_main_window();
-  nlohmann::ordered_json payload;
-  payload["orderId"] = order_id ? nlohmann::ordered_json(*order_id) : nlohmann::ordered_json(nullptr);
-  if (auto text = strict_json::write(payload)) shell.emit(desk_events::kOrdersFocus, std::move(*text));
+  if (auto text = strict_json::write(records::write_record(FocusOrder{order_id}))) {
+    shell.emit(desk_events::kOrdersFocus.name, std::move(*text));
+  }
 }
 
 void on_toast_activated(platform::Shell& shell, std::string_view launch) {

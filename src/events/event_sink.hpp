@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/records.hpp"
+#include "commands/event.hpp"
 #include "events/toaster.hpp"
 
 namespace tavrena {
@@ -35,8 +37,19 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void emit_event(std::string_view name, const nlohmann::ordered_json& payload) = 0;
+  // The event with its payload written by the payload's field list.
+  template <class Payload>
+  void emit(const commands::Event<Payload>& event, const Payload& payload) {
+    emit_event(event.name, records::write_value(payload));
+  }
   virtual void notify_new_orders(std::vector<NewOrderNote> orders) = 0;
   virtual void set_restaurant_name(std::string name) = 0;
+};
+
+// The payload of "orders:focus": the order to open, or none for the orders view.
+struct FocusOrder {
+  std::optional<std::string> order_id;
+  static constexpr auto fields() { return std::tuple{records::field("orderId", &FocusOrder::order_id)}; }
 };
 
 // Brings the main window forward and tells the interface which order to open
@@ -68,6 +81,14 @@ class AppEventSink : public EventSink {
 
   // Adds a hook to every event of that name (the composition's, before events flow).
   void on_event(std::string_view name, EventHook hook);
+  // The same with the payload read back as its record; a payload that does not read as one
+  // runs no hook.
+  template <class Payload>
+  void on_event(const commands::Event<Payload>& event, std::function<void(AppEventSink&, const Payload&)> hook) {
+    on_event(event.name, [hook = std::move(hook)](AppEventSink& sink, const nlohmann::ordered_json& payload) {
+      if (auto value = records::read_record<Payload>(nlohmann::json(payload))) hook(sink, *value);
+    });
+  }
   // Sends the event to the window, then runs the hooks of its name (also before set-up, when
   // it reaches no window).
   void emit_event(std::string_view name, const nlohmann::ordered_json& payload) override;

@@ -28,13 +28,6 @@ bool switched_off(platform::NotificationSetting s) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const NotificationStatus& status) {
-  nlohmann::ordered_json out;
-  out["setting"] = platform::json_name(status.setting);
-  out["server"] = platform::json_name(status.server);
-  return out;
-}
-
 OrderToast test_toast() {
   return OrderToast{std::string(kTestToastTitle), std::string(kTestToastLine1), std::string(kTestToastLine2),
                     std::nullopt};

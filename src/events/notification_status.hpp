@@ -9,6 +9,7 @@
 
 #include "events/toaster.hpp"
 #include "base/errors.hpp"
+#include "base/records.hpp"
 #include "platform/notify/notifier.hpp"
 
 namespace tavrena {
@@ -19,13 +20,17 @@ namespace platform {
 class Shell;
 }
 
+// {"setting": "enabled", "server": "present"}
 struct NotificationStatus {
   platform::NotificationSetting setting = platform::NotificationSetting::Unavailable;
   // Lets the page tell "no notification service runs" apart from notifications switched off.
   platform::ServerPresence server = platform::ServerPresence::Unknown;
+  static constexpr auto fields() {
+    using R = NotificationStatus;
+    using records::field;
+    return std::tuple{field("setting", &R::setting), field("server", &R::server)};
+  }
 };
-// {"setting": "enabled", "server": "present"}
-nlohmann::ordered_json to_json(const NotificationStatus& status);
 
 inline constexpr std::string_view kTestToastTitle = "TAVRENA — SINOV BILDIRISHNOMASI";
 inline constexpr std::string_view kTestToastLine1 = "Yangi buyurtma kelganda shunday xabar chiqadi.";

@@ -9,14 +9,8 @@
 namespace tavrena::commands {
 
 template <>
-struct Arg<finance::ReportQuery> : ArgBase {
-  using Value = finance::ReportQuery;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "ReportQuery";
-  static constexpr bool (*check)(const nlohmann::json&) = finance::is_report_query;
-  static std::optional<Value> read(const nlohmann::json& v) { return finance::read_report_query(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
-};
+struct Arg<finance::ReportQuery> : CheckedArg<finance::ReportQuery, "ReportQuery", finance::is_report_query,
+                                              finance::read_report_query, empty_record> {};
 
 namespace {
 constexpr auto A = Mode::Async;

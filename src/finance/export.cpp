@@ -204,14 +204,6 @@ Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder,
   return report.keep(name);
 }
 
-nlohmann::ordered_json to_json(const ExportedReport& exported) {
-  nlohmann::ordered_json out;
-  out["fileName"] = exported.file_name;
-  out["folder"] = exported.folder;
-  out["bytes"] = exported.bytes;
-  return out;
-}
-
 Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, platform::Downloads& downloads,
                                      LastExport& last, const ReportQuery& query) {
   if (auto manager = require_manager(session); !manager) return manager.error();

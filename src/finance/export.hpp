@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.hpp"
+#include "base/records.hpp"
 #include "finance/last_export.hpp"
 #include "finance/period.hpp"
 
@@ -61,8 +62,12 @@ struct ExportedReport {
   std::string file_name;  // the saved file's name, the numbered form when numbered
   std::string folder;     // the folder as text, invalid UTF-8 shown as U+FFFD
   std::uint64_t bytes = 0;
+  static constexpr auto fields() {
+    using R = ExportedReport;
+    using records::field;
+    return std::tuple{field("fileName", &R::file_name), field("folder", &R::folder), field("bytes", &R::bytes)};
+  }
 };
-nlohmann::ordered_json to_json(const ExportedReport& exported);
 
 // Manager only: GET "/api/restaurant/report/export?<period>", checks that the body is a ZIP
 // package, saves it in the Downloads folder as it arrives and remembers where in `last`.

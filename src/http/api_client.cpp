@@ -23,14 +23,6 @@ bool visible_ascii(std::string_view s, bool allow_tab = true) {
   });
 }
 
-std::string trim_ascii(std::string_view s) {
-  const auto* ws = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
-}
-
 bool contains_ci(std::string_view hay, std::string_view needle) {
   return text::lower_ascii(hay).find(needle) != std::string::npos;
 }
@@ -68,13 +60,13 @@ RequestBody RequestBody::raw(std::string content_type, std::string bytes) {
 std::optional<std::string> content_disposition_filename(std::string_view header) {
   const auto at = header.find("filename=");
   if (at == std::string_view::npos) return std::nullopt;
-  std::string rest = trim_ascii(header.substr(at + 9));
+  std::string rest = text::trim_ascii(header.substr(at + 9));
   std::string name;
   if (!rest.empty() && rest.front() == '"') {
     const auto close = rest.find('"', 1);
     name = rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
   } else {
-    name = trim_ascii(rest.substr(0, rest.find(';')));
+    name = text::trim_ascii(rest.substr(0, rest.find(';')));
   }
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -88,7 +80,7 @@ std::optional<std::string> content_disposition_filename(std::string_view header)
 
 std::optional<std::uint64_t> parse_retry_after(std::string_view value) {
   if (!visible_ascii(value)) return std::nullopt;
-  std::string v = trim_ascii(value);
+  std::string v = text::trim_ascii(value);
   if (!v.empty() && v.front() == '+') v.erase(0, 1);
   if (v.empty() || v.size() > 20) return std::nullopt;
   std::uint64_t n = 0;
@@ -213,9 +205,9 @@ std::optional<SessionCookie> parse_session_cookie(std::string_view value) {
     start = semi + 1;
   }
   const auto eq = parts[0].find('=');
-  if (eq == std::string::npos || trim_ascii(parts[0].substr(0, eq)) != "qorn_staff") return std::nullopt;
+  if (eq == std::string::npos || text::trim_ascii(parts[0].substr(0, eq)) != "qorn_staff") return std::nullopt;
   SessionCookie out;
-  out.value = trim_ascii(parts[0].substr(eq + 1));
+  out.value = text::trim_ascii(parts[0].substr(eq + 1));
   while (!out.value.empty() && out.value.front() == '"') out.value.erase(0, 1);
   while (!out.value.empty() && out.value.back() == '"') out.value.pop_back();
   bool expired_by_date = false;
@@ -223,8 +215,8 @@ std::optional<SessionCookie> parse_session_cookie(std::string_view value) {
     const auto& part = parts[i];
     const auto peq = part.find('=');
     const std::string name =
-        peq == std::string::npos ? text::lower_ascii(part) : text::lower_ascii(trim_ascii(part.substr(0, peq)));
-    const std::string val = peq == std::string::npos ? std::string() : trim_ascii(part.substr(peq + 1));
+        peq == std::string::npos ? text::lower_ascii(part) : text::lower_ascii(text::trim_ascii(part.substr(0, peq)));
+    const std::string val = peq == std::string::npos ? std::string() : text::trim_ascii(part.substr(peq + 1));
     if (name == "max-age") {
       out.max_age.reset();
       if (!val.empty()) {
@@ -470,7 +462,7 @@ Result<StreamedBody> ApiClient::fetch_bytes(std::string_view path, std::string_v
   auto type_of = [](const http::Response& resp) {
     std::string type;
     if (auto ct = resp.header("content-type"); ct && visible_ascii(*ct)) {
-      type = text::lower_ascii(trim_ascii(ct->substr(0, ct->find(';'))));
+      type = text::lower_ascii(text::trim_ascii(ct->substr(0, ct->find(';'))));
     }
     return type;
   };

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "base/text.hpp"
 #include "http/curl_url.hpp"
 
 namespace tavrena::http {
@@ -18,13 +19,6 @@ bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::string trim_ascii(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return std::string(s);
 }
 
 struct Transfer {
@@ -109,7 +103,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
   }
   const auto colon = line.find(':');
   if (colon != std::string_view::npos) {
-    t->pending.emplace_back(trim_ascii(line.substr(0, colon)), trim_ascii(line.substr(colon + 1)));
+    t->pending.emplace_back(text::trim_ascii(line.substr(0, colon)), text::trim_ascii(line.substr(colon + 1)));
   }
   return len;
 }

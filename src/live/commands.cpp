@@ -1,6 +1,7 @@
 #include "live/commands.hpp"
 
 #include "http/api_client.hpp"
+#include "live/connection.hpp"
 #include "live/feed.hpp"
 #include "live/live_desk.hpp"
 #include "sse/live_tasks.hpp"
@@ -10,17 +11,6 @@ namespace tavrena::commands {
 namespace {
 constexpr auto S = Mode::Sync;
 constexpr auto A = Mode::Async;
-
-nlohmann::ordered_json connection_status(const ApiClient& api, const LiveTasks& live) {
-  nlohmann::ordered_json out;
-  out["online"] = !api.offline();
-  out["sse"] = sse_state_name(live.current_sse_state());
-  auto success = api.last_success_at();
-  out["lastSuccessAt"] = success ? nlohmann::ordered_json(*success) : nullptr;
-  auto kind = api.last_error_kind();
-  out["lastErrorKind"] = kind ? nlohmann::ordered_json(json_name(*kind)) : nullptr;
-  return out;
-}
 }  // namespace
 
 Rows live_rows() {

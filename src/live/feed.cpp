@@ -64,10 +64,7 @@ void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const
               fresh_nudge ? nudge->received_at : "-", loaded);
     notes.push_back(NewOrderNote{o->id, order_label(*o), o->total, item_count(*o)});
   }
-  nlohmann::ordered_json payload;
-  payload["orderIds"] = ids_json(ids);
-  payload["soundPlayed"] = sound_played;
-  feed.events().emit_event(live_events::kOrdersNew, payload);
+  feed.events().emit(live_events::kOrdersNew, NewOrders{ids, sound_played});
   feed.events().notify_new_orders(std::move(notes));
 }
 

@@ -32,6 +32,17 @@ struct KeptPage {
   std::optional<std::string> next_cursor;
 };
 
+// The payload of "orders:new": the orders that newly wait, and whether the ring sounds for them.
+struct NewOrders {
+  std::vector<std::string> order_ids;
+  bool sound_played = false;
+  static constexpr auto fields() {
+    using R = NewOrders;
+    using records::field;
+    return std::tuple{field("orderIds", &R::order_ids), field("soundPlayed", &R::sound_played)};
+  }
+};
+
 struct LastNudge {
   std::string at;           // the nudge's own time, or "-"
   std::string received_at;  // when it arrived

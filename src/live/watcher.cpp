@@ -50,7 +50,7 @@ void order_watcher(LiveFeed& feed, LiveTasks& live, WakeNotifier& wake, const Ca
     } else {
       failures = 0;
       if (!(result->from_cache && result->new_order_ids.empty())) {
-        feed.events().emit_event(live_events::kOrdersPage, to_json(*result));
+        feed.events().emit(live_events::kOrdersPage, *result);
       }
     }
     const auto elapsed_ns =

@@ -9,25 +9,17 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<menu::FoodInput> : ArgBase {
-  using Value = menu::FoodInput;
-  static constexpr ArgType type = ArgType::Record;
-  static constexpr std::string_view name = "FoodInput";
-  static std::optional<Value> read(const nlohmann::json& v) { return menu::read_food_input(v); }
-  static nlohmann::json example() {
-    return {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "g1"}};
-  }
-};
+namespace {
+nlohmann::json food_input_example() {
+  return {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "g1"}};
+}
+}  // namespace
 
 template <>
-struct Arg<menu::FoodPatch> : ArgBase {
-  using Value = menu::FoodPatch;
-  static constexpr ArgType type = ArgType::Record;
-  static constexpr std::string_view name = "FoodPatch";
-  static std::optional<Value> read(const nlohmann::json& v) { return menu::read_food_patch(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
-};
+struct Arg<menu::FoodInput> : RecordArg<menu::FoodInput, "FoodInput", menu::read_food_input, food_input_example> {};
+
+template <>
+struct Arg<menu::FoodPatch> : RecordArg<menu::FoodPatch, "FoodPatch", menu::read_food_patch, empty_record> {};
 
 namespace {
 constexpr auto A = Mode::Async;

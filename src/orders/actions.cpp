@@ -21,35 +21,11 @@ bool is_transition_target(std::string_view target) {
 
 bool needs_reason(std::string_view target) { return target == "REJECTED" || target == "CANCELLED"; }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 // No answer came, or a gateway gave up waiting for one (504): the platform may have made the
 // move all the same.
 bool answer_lost(const ApiError& error) {
   return error.kind == ApiErrorKind::Network || error.kind == ApiErrorKind::Timeout ||
          (error.kind == ApiErrorKind::Server && error.status == 504);
-}
-
-// One request whose 2xx answer is a JSON record: the decoded record or the error, with the
-// outcome recorded for the connection health before the caller sees it.
-template <class T>
-Result<T> send_for_record(ApiClient& api, std::string_view method, const std::string& path, const RequestBody& body,
-                          std::optional<T> (*decode)(const nlohmann::json&)) {
-  auto run = [&]() -> Result<T> {
-    auto sent = api.send_request(method, path, "application/json", body);
-    if (!sent) return sent.error();
-    const auto& resp = sent->http;
-    if (!is_success(resp.status)) return api.error_from_response(*sent);
-    if (resp.body_error) return error_from_transport(*resp.body_error);
-    auto doc = strict_json::parse(resp.body);
-    if (!doc) return ApiError(ApiErrorKind::Malformed);
-    auto value = decode(*doc);
-    if (!value) return ApiError(ApiErrorKind::Malformed);
-    return std::move(*value);
-  };
-  auto result = run();
-  api.record_outcome(result ? std::nullopt : std::optional<ApiError>(result.error()));
-  return result;
 }
 
 // Keeps the ring's waiting set in step with an order a command answers. Work that began
@@ -114,8 +90,8 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
   auto text = strict_json::write(body);
   if (!text) return ApiError(ApiErrorKind::Invalid);
 
-  auto moved = send_for_record<Order>(api, "PATCH", *path, RequestBody::raw("application/json", std::move(*text)),
-                                      read_order_response);
+  auto moved =
+      api.send_json<Order>("PATCH", *path, RequestBody::raw("application/json", std::move(*text)), read_order_response);
   if (moved) return moved;
 
   const ApiErrorKind kind = moved.error().kind;
@@ -182,7 +158,7 @@ Result<Order> hand_over_order(ApiClient& api, Ring& ring, std::string_view order
 Result<DispatchResult> retry_courier_search(ApiClient& api, std::string_view order_id) {
   auto path = order_path(order_id);
   if (!path) return path.error();
-  return send_for_record<DispatchResult>(api, "POST", *path + "/dispatch", RequestBody::none(), read_dispatch_result);
+  return api.send_json<DispatchResult>("POST", *path + "/dispatch", RequestBody::none(), read_dispatch_result);
 }
 
 }  // namespace tavrena

@@ -9,29 +9,13 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<PrintKind> : ArgBase {
-  using Value = PrintKind;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "\"kitchen\" or \"receipt\"";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_string() && parse_print_kind(v.get<std::string>()).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return parse_print_kind(v.get<std::string>()); }
-  static nlohmann::json example() { return "kitchen"; }
-};
+namespace {
+bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
+}  // namespace
 
 template <>
-struct Arg<PrintPrefs> : ArgBase {
-  using Value = PrintPrefs;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "a PrintPrefs record";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return read_print_prefs(v).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return read_print_prefs(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
-};
+struct Arg<PrintPrefs>
+    : CheckedArg<PrintPrefs, "PrintPrefs", is_print_prefs, read_print_prefs, empty_record, "a PrintPrefs record"> {};
 
 namespace {
 constexpr auto S = Mode::Sync;

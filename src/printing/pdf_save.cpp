@@ -13,34 +13,7 @@
 
 namespace tavrena {
 
-std::string_view json_name(SaveFailure f) {
-  switch (f) {
-    case SaveFailure::Engine: return "engine";
-    case SaveFailure::Dialog: return "dialog";
-    case SaveFailure::NoAccess: return "noAccess";
-    case SaveFailure::InUse: return "inUse";
-    case SaveFailure::DiskFull: return "diskFull";
-    case SaveFailure::Other: return "other";
-  }
-  return "other";
-}
-
-nlohmann::ordered_json to_json(const SaveOutcome& o) {
-  nlohmann::ordered_json out;
-  switch (o.kind) {
-    case SaveOutcome::Kind::Saved:
-      out["outcome"] = "saved";
-      out["path"] = o.path;
-      out["bytes"] = o.bytes;
-      break;
-    case SaveOutcome::Kind::Cancelled: out["outcome"] = "cancelled"; break;
-    case SaveOutcome::Kind::Failed:
-      out["outcome"] = "failed";
-      out["reason"] = json_name(o.reason);
-      break;
-  }
-  return out;
-}
+std::string_view json_name(SaveFailure f) { return records::text_of(f); }
 
 std::string suggested_pdf_name(std::string_view order_label, PrintKind kind, clock::SysTime now) {
   std::string label;
@@ -99,16 +72,15 @@ namespace {
 SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices, double content_height_mm,
                  PrintKind kind, std::string_view order_label) {
   const PrintPrefs prefs = store.prefs();
-  SaveOutcome failed{SaveOutcome::Kind::Failed, {}, 0, SaveFailure::Engine};
 
   auto [rendered, render] = OneShot<platform::PdfRender>::make();
   devices.pages->render_pdf(page_geometry(prefs.paper, content_height_mm), std::move(rendered));
   auto pdf = render.wait_for(store.deadlines().pdf);
   if (!pdf || !pdf->ok) {
     logger("printing")->warn("pdf: WebKitGTK could not make the file: {}", pdf ? pdf->failure : "timed out");
-    return failed;
+    return SaveOutcome::failed(SaveFailure::Engine);
   }
-  if (!is_complete_pdf(pdf->bytes)) return failed;
+  if (!is_complete_pdf(pdf->bytes)) return SaveOutcome::failed(SaveFailure::Engine);
 
   platform::SaveRequest request{"Chekni PDF sifatida saqlash", suggested_pdf_name(order_label, kind, clock::now()),
                                 "PDF fayl", "*.pdf"};
@@ -116,20 +88,16 @@ SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices,
   devices.save_dialog->ask(std::move(request), std::move(chosen));
   // The person takes the time they need: no deadline.
   auto answer = choice.wait();
-  failed.reason = SaveFailure::Dialog;
-  if (!answer) return failed;
+  if (!answer) return SaveOutcome::failed(SaveFailure::Dialog);
   if (answer->kind == platform::SaveChoice::Kind::Failed) {
     logger("printing")->warn("pdf: the Save dialog failed: {}", answer->error);
-    return failed;
+    return SaveOutcome::failed(SaveFailure::Dialog);
   }
-  if (answer->kind == platform::SaveChoice::Kind::Cancelled) return SaveOutcome{};
+  if (answer->kind == platform::SaveChoice::Kind::Cancelled) return SaveOutcome::cancelled();
 
   auto written = write_pdf_file(answer->path, pdf->bytes);
-  if (!written) {
-    failed.reason = written.error();
-    return failed;
-  }
-  return SaveOutcome{SaveOutcome::Kind::Saved, answer->path, *written, SaveFailure::Other};
+  if (!written) return SaveOutcome::failed(written.error());
+  return SaveOutcome::saved(answer->path, *written);
 }
 
 }  // namespace
@@ -142,11 +110,11 @@ Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store
   SaveOutcome outcome = save(store, devices, content_height_mm, kind, order_label);
   // A saved PDF is not a print: the ledger stays as it is.
   store.finish(job_id, false);
-  switch (outcome.kind) {
-    case SaveOutcome::Kind::Saved: logger("module_commands")->info("pdf: saved {} bytes", outcome.bytes); break;
-    case SaveOutcome::Kind::Cancelled: logger("module_commands")->info("pdf: cancelled"); break;
-    case SaveOutcome::Kind::Failed:
-      logger("module_commands")->info("pdf: failed: {}", json_name(outcome.reason));
+  switch (outcome.outcome) {
+    case SaveResult::Saved: logger("module_commands")->info("pdf: saved {} bytes", outcome.bytes.value_or(0)); break;
+    case SaveResult::Cancelled: logger("module_commands")->info("pdf: cancelled"); break;
+    case SaveResult::Failed:
+      logger("module_commands")->info("pdf: failed: {}", json_name(outcome.reason.value_or(SaveFailure::Other)));
       break;
   }
   return outcome;

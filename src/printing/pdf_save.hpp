@@ -12,23 +12,46 @@
 #include "auth/session_slot.hpp"
 #include "base/clock.hpp"
 #include "base/errors.hpp"
+#include "base/records.hpp"
 #include "platform/printing/print_devices.hpp"
 #include "printing/print_store.hpp"
 
 namespace tavrena {
 
 enum class SaveFailure : std::uint8_t { Engine, Dialog, NoAccess, InUse, DiskFull, Other };
+constexpr auto choices(SaveFailure) {
+  using F = SaveFailure;
+  using records::Choice;
+  return std::array{Choice{F::Engine, "engine"}, Choice{F::Dialog, "dialog"},     Choice{F::NoAccess, "noAccess"},
+                    Choice{F::InUse, "inUse"},   Choice{F::DiskFull, "diskFull"}, Choice{F::Other, "other"}};
+}
 std::string_view json_name(SaveFailure f);
 
-struct SaveOutcome {
-  enum class Kind : std::uint8_t { Saved, Cancelled, Failed };
-  Kind kind = Kind::Cancelled;
-  std::string path;
-  std::uintmax_t bytes = 0;
-  SaveFailure reason = SaveFailure::Other;
-};
+enum class SaveResult : std::uint8_t { Saved, Cancelled, Failed };
+constexpr auto choices(SaveResult) {
+  using records::Choice;
+  return std::array{Choice{SaveResult::Saved, "saved"}, Choice{SaveResult::Cancelled, "cancelled"},
+                    Choice{SaveResult::Failed, "failed"}};
+}
+
 // {"outcome":"saved","path","bytes"}, {"outcome":"cancelled"} or {"outcome":"failed","reason"}.
-nlohmann::ordered_json to_json(const SaveOutcome& o);
+struct SaveOutcome {
+  SaveResult outcome = SaveResult::Cancelled;
+  std::optional<std::string> path;
+  std::optional<std::uintmax_t> bytes;
+  std::optional<SaveFailure> reason;
+  static SaveOutcome saved(std::string path, std::uintmax_t bytes) {
+    return {SaveResult::Saved, std::move(path), bytes, std::nullopt};
+  }
+  static SaveOutcome cancelled() { return {}; }
+  static SaveOutcome failed(SaveFailure reason) { return {SaveResult::Failed, std::nullopt, std::nullopt, reason}; }
+  static constexpr auto fields() {
+    using R = SaveOutcome;
+    using records::field, records::omitted_when_absent;
+    return std::tuple{field("outcome", &R::outcome), omitted_when_absent("path", &R::path),
+                      omitted_when_absent("bytes", &R::bytes), omitted_when_absent("reason", &R::reason)};
+  }
+};
 
 // "<label>-<Oshxona|Mijoz>-cheki-<YYYY-MM-DD>.pdf": the label kept to its first 40 ASCII
 // letters, digits, "_" and "-" ("Buyurtma" when none is left), the date in Tashkent.

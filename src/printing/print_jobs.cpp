@@ -8,16 +8,6 @@
 
 namespace tavrena {
 
-std::string_view json_name(PrintStatus s) {
-  switch (s) {
-    case PrintStatus::Sent: return "sent";
-    case PrintStatus::PrinterUnavailable: return "printerUnavailable";
-    case PrintStatus::Failed: return "failed";
-    case PrintStatus::NeedsPerson: return "needsPerson";
-  }
-  return "failed";
-}
-
 std::string_view log_name(PrintStatus s) {
   switch (s) {
     case PrintStatus::Sent: return "Sent";
@@ -26,14 +16,6 @@ std::string_view log_name(PrintStatus s) {
     case PrintStatus::NeedsPerson: return "NeedsPerson";
   }
   return "Failed";
-}
-
-nlohmann::ordered_json to_json(const PrintRunResult& r) {
-  nlohmann::ordered_json out;
-  out["status"] = json_name(r.status);
-  out["printer"] = r.printer ? nlohmann::ordered_json(*r.printer) : nullptr;
-  out["printerState"] = r.printer_state ? nlohmann::ordered_json(json_name(*r.printer_state)) : nullptr;
-  return out;
 }
 
 platform::PageSetup page_geometry(PaperSize paper, double content_height_mm) {

@@ -18,15 +18,25 @@
 namespace tavrena {
 
 enum class PrintStatus : std::uint8_t { Sent, PrinterUnavailable, Failed, NeedsPerson };
-std::string_view json_name(PrintStatus s);
+constexpr auto choices(PrintStatus) {
+  using S = PrintStatus;
+  using records::Choice;
+  return std::array{Choice{S::Sent, "sent"}, Choice{S::PrinterUnavailable, "printerUnavailable"},
+                    Choice{S::Failed, "failed"}, Choice{S::NeedsPerson, "needsPerson"}};
+}
 std::string_view log_name(PrintStatus s);
 
 struct PrintRunResult {
   PrintStatus status = PrintStatus::Failed;
   std::optional<std::string> printer;
   std::optional<PrinterState> printer_state;  // only when the printer's state refused the print
+  static constexpr auto fields() {
+    using R = PrintRunResult;
+    using records::field;
+    return std::tuple{field("status", &R::status), field("printer", &R::printer),
+                      field("printerState", &R::printer_state)};
+  }
 };
-nlohmann::ordered_json to_json(const PrintRunResult& r);
 
 // The page of a ticket: A4 sheets with 10 mm margins; on a roll as wide as the roll and as
 // tall as the ticket plus 8 mm (40 to 1500 mm), with 2 mm margins.

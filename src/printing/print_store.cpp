@@ -11,50 +11,10 @@
 
 namespace tavrena {
 
-std::string_view paper_text(PaperSize p) {
-  switch (p) {
-    case PaperSize::A4: return "A4";
-    case PaperSize::Roll80: return "80";
-    case PaperSize::Roll58: return "58";
-  }
-  return "80";
-}
-
-std::optional<PaperSize> parse_paper(std::string_view text) {
-  if (text == "A4") return PaperSize::A4;
-  if (text == "80") return PaperSize::Roll80;
-  if (text == "58") return PaperSize::Roll58;
-  return std::nullopt;
-}
-
-nlohmann::ordered_json to_json(const PrintPrefs& p) {
-  nlohmann::ordered_json out;
-  out["printerName"] = p.printer_name ? nlohmann::ordered_json(*p.printer_name) : nullptr;
-  out["paper"] = paper_text(p.paper);
-  out["autoPrint"] = p.auto_print;
-  out["autoKitchen"] = p.auto_kitchen;
-  out["autoReceipt"] = p.auto_receipt;
-  return out;
-}
+std::string_view paper_text(PaperSize p) { return records::text_of(p); }
 
 std::optional<PrintPrefs> read_print_prefs(const nlohmann::json& value) {
-  strict_json::ObjectReader r(value);
-  // Only the printer name may be null; a null elsewhere is a value of the wrong type.
-  for (const char* key : {"paper", "autoPrint", "autoKitchen", "autoReceipt"}) {
-    if (r.has(key) && r.raw(key) == nullptr) return std::nullopt;
-  }
-  PrintPrefs p;
-  p.printer_name = r.opt_text("printerName");
-  if (auto paper = r.opt_text("paper")) {
-    auto parsed = parse_paper(*paper);
-    if (!parsed) return std::nullopt;
-    p.paper = *parsed;
-  }
-  if (auto v = r.opt_boolean("autoPrint")) p.auto_print = *v;
-  if (auto v = r.opt_boolean("autoKitchen")) p.auto_kitchen = *v;
-  if (auto v = r.opt_boolean("autoReceipt")) p.auto_receipt = *v;
-  if (!r.ok()) return std::nullopt;
-  return p;
+  return records::read_record<PrintPrefs>(value);
 }
 
 std::optional<PrintPrefs> check_printer_name(PrintPrefs prefs) {
@@ -73,40 +33,27 @@ std::optional<PrintPrefs> check_printer_name(PrintPrefs prefs) {
   return prefs;
 }
 
-std::string_view kind_text(PrintKind k) { return k == PrintKind::Kitchen ? "kitchen" : "receipt"; }
-
 std::string ledger_key(std::string_view order_id, PrintKind kind) {
-  return std::string(order_id) + ":" + std::string(kind_text(kind));
+  return std::string(order_id) + ":" + std::string(records::text_of(kind));
 }
 
-std::optional<PrintKind> parse_print_kind(std::string_view text) {
-  if (text == "kitchen") return PrintKind::Kitchen;
-  if (text == "receipt") return PrintKind::Receipt;
-  return std::nullopt;
-}
+std::optional<PrintKind> parse_print_kind(std::string_view text) { return records::choice_of<PrintKind>(text); }
 
 std::optional<PrintLedger> read_ledger(std::string_view text) {
   auto doc = strict_json::parse(text);
   if (!doc || !doc->is_object()) return std::nullopt;
   PrintLedger ledger;
   for (auto it = doc->begin(); it != doc->end(); ++it) {
-    strict_json::ObjectReader r(it.value());
-    const auto count = r.integer("count");
-    auto last_at = r.text("lastAt");
-    if (!r.ok() || count < 0 || count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    ledger.emplace(it.key(), LedgerEntry{static_cast<std::uint32_t>(count), std::move(last_at)});
+    auto entry = records::read_record<LedgerEntry>(it.value());
+    if (!entry) return std::nullopt;
+    ledger.emplace(it.key(), std::move(*entry));
   }
   return ledger;
 }
 
 nlohmann::ordered_json to_json(const PrintLedger& ledger) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (const auto& [key, entry] : ledger) {
-    nlohmann::ordered_json e;
-    e["count"] = entry.count;
-    e["lastAt"] = entry.last_at;
-    out[key] = std::move(e);
-  }
+  for (const auto& [key, entry] : ledger) out[key] = records::write_record(entry);
   return out;
 }
 
@@ -134,20 +81,6 @@ void prune_ledger(PrintLedger& ledger, clock::SysTime now) {
   doomed.reserve(drop);
   for (std::size_t i = 0; i < drop; ++i) doomed.emplace_back(order[i].second);
   for (const auto& key : doomed) ledger.erase(key);
-}
-
-nlohmann::ordered_json to_json(const BeginOutcome& b) {
-  nlohmann::ordered_json out;
-  if (b.ready) {
-    out["outcome"] = "ready";
-    out["jobId"] = b.job_id;
-    out["reprint"] = b.printed_before > 0;
-    out["printedBefore"] = b.printed_before;
-  } else {
-    out["outcome"] = "skipped";
-    out["reason"] = b.skip_reason;
-  }
-  return out;
 }
 
 namespace {
@@ -239,7 +172,7 @@ BeginOutcome PrintStore::begin(std::string_view key, bool automatic) {
   // A job being carried out never ages: sweeping it would let its ticket print twice.
   std::erase_if(jobs_, [this](const auto& entry) { return !entry.second.running && aged(entry.second); });
   for (const auto& [id, job] : jobs_) {
-    if (job.key == key) return BeginOutcome{false, {}, 0, "inProgress"};
+    if (job.key == key) return BeginOutcome::skipped(SkipReason::InProgress);
   }
   std::uint32_t count = 0;
   {
@@ -247,14 +180,14 @@ BeginOutcome PrintStore::begin(std::string_view key, bool automatic) {
     auto it = ledger_.find(key);
     if (it != ledger_.end()) count = it->second.count;
   }
-  if (automatic && count != 0) return BeginOutcome{false, {}, 0, "alreadyPrinted"};
+  if (automatic && count != 0) return BeginOutcome::skipped(SkipReason::AlreadyPrinted);
   std::string id;
   {
     std::lock_guard counter_lock(counter_mu_);
     id = "job" + std::to_string(++job_counter_);
   }
   jobs_[id] = PrintJob{std::string(key), clocks_.steady(), automatic, false};
-  return BeginOutcome{true, id, count, {}};
+  return BeginOutcome::ready(id, count);
 }
 
 std::optional<ClaimedJob> PrintStore::claim(std::string_view job_id) {

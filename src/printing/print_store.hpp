@@ -17,13 +17,18 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.hpp"
+#include "base/records.hpp"
 
 namespace tavrena {
 
 enum class PaperSize : std::uint8_t { A4, Roll80, Roll58 };
+constexpr auto choices(PaperSize) {
+  using records::Choice;
+  return std::array{Choice{PaperSize::A4, "A4"}, Choice{PaperSize::Roll80, "80"}, Choice{PaperSize::Roll58, "58"}};
+}
 std::string_view paper_text(PaperSize p);
-std::optional<PaperSize> parse_paper(std::string_view text);
 
+// As "printing.json" keeps them and the interface receives them.
 struct PrintPrefs {
   std::optional<std::string> printer_name;
   PaperSize paper = PaperSize::Roll80;
@@ -31,17 +36,27 @@ struct PrintPrefs {
   bool auto_kitchen = true;
   bool auto_receipt = false;
   bool operator==(const PrintPrefs&) const = default;
+  static constexpr auto fields() {
+    using R = PrintPrefs;
+    using records::field;
+    return std::tuple{field("printerName", &R::printer_name), field("paper", &R::paper),
+                      field("autoPrint", &R::auto_print), field("autoKitchen", &R::auto_kitchen),
+                      field("autoReceipt", &R::auto_receipt)};
+  }
 };
 
-nlohmann::ordered_json to_json(const PrintPrefs& p);
-// Every key may be missing (its default then holds); a wrong type or an unknown paper fails.
+// Every key may be missing (its default then holds); a wrong type, a null other than the
+// printer's name or an unknown paper fails.
 std::optional<PrintPrefs> read_print_prefs(const nlohmann::json& value);
 inline constexpr std::string_view kBadPrinterName = "Printer nomi noto'g'ri.";
 // Trims the name (none when empty); refuses more than 256 characters or a control character.
 std::optional<PrintPrefs> check_printer_name(PrintPrefs prefs);
 
 enum class PrintKind : std::uint8_t { Kitchen, Receipt };
-std::string_view kind_text(PrintKind k);
+constexpr auto choices(PrintKind) {
+  using records::Choice;
+  return std::array{Choice{PrintKind::Kitchen, "kitchen"}, Choice{PrintKind::Receipt, "receipt"}};
+}
 std::optional<PrintKind> parse_print_kind(std::string_view text);
 // "<order id>:<kind>", the ledger key of one ticket.
 std::string ledger_key(std::string_view order_id, PrintKind kind);
@@ -50,6 +65,11 @@ struct LedgerEntry {
   std::uint32_t count = 0;
   std::string last_at;
   bool operator==(const LedgerEntry&) const = default;
+  static constexpr auto fields() {
+    using R = LedgerEntry;
+    using records::required;
+    return std::tuple{required("count", &R::count), required("lastAt", &R::last_at)};
+  }
 };
 using PrintLedger = std::map<std::string, LedgerEntry, std::less<>>;
 
@@ -74,14 +94,41 @@ struct PrintJob {
   bool running = false;
 };
 
-// The answer of opening a job: ready with its id, or skipped with the reason.
+enum class BeginResult : std::uint8_t { Ready, Skipped };
+constexpr auto choices(BeginResult) {
+  using records::Choice;
+  return std::array{Choice{BeginResult::Ready, "ready"}, Choice{BeginResult::Skipped, "skipped"}};
+}
+// Why no job was opened: the ticket's job is open already, or an automatic ticket was printed.
+enum class SkipReason : std::uint8_t { InProgress, AlreadyPrinted };
+constexpr auto choices(SkipReason) {
+  using records::Choice;
+  return std::array{Choice{SkipReason::InProgress, "inProgress"}, Choice{SkipReason::AlreadyPrinted, "alreadyPrinted"}};
+}
+
+// The answer of opening a job: ready with its id and how often the ticket printed before, or
+// skipped with the reason.
 struct BeginOutcome {
-  bool ready = false;
-  std::string job_id;
-  std::uint32_t printed_before = 0;
-  std::string_view skip_reason;  // "inProgress" or "alreadyPrinted"
+  BeginResult outcome = BeginResult::Skipped;
+  std::optional<std::string> job_id;
+  std::optional<bool> reprint;
+  std::optional<std::uint32_t> printed_before;
+  std::optional<SkipReason> reason;
+  static BeginOutcome ready(std::string job_id, std::uint32_t printed_before) {
+    return {BeginResult::Ready, std::move(job_id), printed_before > 0, printed_before, std::nullopt};
+  }
+  static BeginOutcome skipped(SkipReason reason) {
+    return {BeginResult::Skipped, std::nullopt, std::nullopt, std::nullopt, reason};
+  }
+  static constexpr auto fields() {
+    using R = BeginOutcome;
+    using records::field, records::omitted_when_absent;
+    return std::tuple{field("outcome", &R::outcome), omitted_when_absent("jobId", &R::job_id),
+                      omitted_when_absent("reprint", &R::reprint),
+                      omitted_when_absent("printedBefore", &R::printed_before),
+                      omitted_when_absent("reason", &R::reason)};
+  }
 };
-nlohmann::ordered_json to_json(const BeginOutcome& b);
 
 // A job taken by the one operation that carries it out.
 struct ClaimedJob {

@@ -10,19 +10,6 @@
 
 namespace tavrena {
 
-std::string_view json_name(PrinterState s) {
-  switch (s) {
-    case PrinterState::Ready: return "ready";
-    case PrinterState::Offline: return "offline";
-    case PrinterState::Paused: return "paused";
-    case PrinterState::PaperOut: return "paperOut";
-    case PrinterState::PaperJam: return "paperJam";
-    case PrinterState::DoorOpen: return "doorOpen";
-    case PrinterState::Error: return "error";
-  }
-  return "error";
-}
-
 std::string_view log_name(PrinterState s) {
   switch (s) {
     case PrinterState::Ready: return "Ready";
@@ -113,22 +100,6 @@ PrinterListing build_listing(const std::vector<platform::PrinterFacts>& printers
   return out;
 }
 
-nlohmann::ordered_json to_json(const PrinterListing& l) {
-  nlohmann::ordered_json out;
-  out["printers"] = l.printers;
-  out["defaultPrinter"] = l.default_printer ? nlohmann::ordered_json(*l.default_printer) : nullptr;
-  auto statuses = nlohmann::ordered_json::array();
-  for (const auto& e : l.statuses) {
-    nlohmann::ordered_json entry;
-    entry["name"] = e.name;
-    entry["state"] = json_name(e.state);
-    entry["filePrinter"] = e.file_printer;
-    statuses.push_back(std::move(entry));
-  }
-  out["statuses"] = std::move(statuses);
-  return out;
-}
-
 PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& sizes) {
   PaperSupport p;
   p.known = !sizes.empty();
@@ -138,15 +109,6 @@ PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& si
     if (s.width >= 4800 && s.width <= 6000) p.mm58 = true;
   }
   return p;
-}
-
-nlohmann::ordered_json to_json(const PaperSupport& p) {
-  nlohmann::ordered_json out;
-  out["known"] = p.known;
-  out["a4"] = p.a4;
-  out["mm80"] = p.mm80;
-  out["mm58"] = p.mm58;
-  return out;
 }
 
 std::optional<PrinterListing> list_printers(std::shared_ptr<platform::PrinterSource> source,

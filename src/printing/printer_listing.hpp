@@ -14,13 +14,20 @@
 
 #include "auth/session_slot.hpp"
 #include "base/errors.hpp"
+#include "base/records.hpp"
 #include "platform/printing/printer_source.hpp"
 
 namespace tavrena {
 
 enum class PrinterState : std::uint8_t { Ready, Offline, Paused, PaperOut, PaperJam, DoorOpen, Error };
 // "paperOut": what the interface receives.
-std::string_view json_name(PrinterState s);
+constexpr auto choices(PrinterState) {
+  using S = PrinterState;
+  using records::Choice;
+  return std::array{Choice{S::Ready, "ready"},       Choice{S::Offline, "offline"},   Choice{S::Paused, "paused"},
+                    Choice{S::PaperOut, "paperOut"}, Choice{S::PaperJam, "paperJam"}, Choice{S::DoorOpen, "doorOpen"},
+                    Choice{S::Error, "error"}};
+}
 // "PaperOut": what log records print.
 std::string_view log_name(PrinterState s);
 
@@ -37,6 +44,11 @@ struct PrinterEntry {
   PrinterState state = PrinterState::Ready;
   bool file_printer = false;
   bool operator==(const PrinterEntry&) const = default;
+  static constexpr auto fields() {
+    using R = PrinterEntry;
+    using records::field;
+    return std::tuple{field("name", &R::name), field("state", &R::state), field("filePrinter", &R::file_printer)};
+  }
 };
 
 struct PrinterListing {
@@ -45,12 +57,17 @@ struct PrinterListing {
   std::vector<PrinterEntry> statuses;
   // The entry of exactly this name.
   const PrinterEntry* find(std::string_view name) const;
+  static constexpr auto fields() {
+    using R = PrinterListing;
+    using records::field;
+    return std::tuple{field("printers", &R::printers), field("defaultPrinter", &R::default_printer),
+                      field("statuses", &R::statuses)};
+  }
 };
 
 // Each name once (the first of exact duplicates), ordered by the lower-cased name and, among
 // names equal but for case, in the server's order.
 PrinterListing build_listing(const std::vector<platform::PrinterFacts>& printers);
-nlohmann::ordered_json to_json(const PrinterListing& l);
 
 struct PaperSupport {
   bool known = false;
@@ -58,10 +75,14 @@ struct PaperSupport {
   bool mm80 = false;
   bool mm58 = false;
   bool operator==(const PaperSupport&) const = default;
+  static constexpr auto fields() {
+    using R = PaperSupport;
+    using records::field;
+    return std::tuple{field("known", &R::known), field("a4", &R::a4), field("mm80", &R::mm80), field("mm58", &R::mm58)};
+  }
 };
 // A4 in portrait within 2 mm; an 80 mm roll 72 to 83 mm wide; a 58 mm roll 48 to 60 mm wide.
 PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& sizes);
-nlohmann::ordered_json to_json(const PaperSupport& p);
 
 // The listing, asked of the print server under `limit`: none when it does not answer in time.
 std::optional<PrinterListing> list_printers(std::shared_ptr<platform::PrinterSource> source,

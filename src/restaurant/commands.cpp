@@ -12,25 +12,15 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<NewStaff> : ArgBase {
-  using Value = NewStaff;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "NewStaff";
-  static constexpr bool (*check)(const nlohmann::json&) = is_new_staff;
-  static std::optional<Value> read(const nlohmann::json& v) { return read_new_staff(v); }
-  static nlohmann::json example() { return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}}; }
-};
+namespace {
+nlohmann::json new_staff_example() { return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}}; }
+}  // namespace
 
 template <>
-struct Arg<StaffPatch> : ArgBase {
-  using Value = StaffPatch;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "StaffPatch";
-  static constexpr bool (*check)(const nlohmann::json&) = is_staff_patch;
-  static std::optional<Value> read(const nlohmann::json& v) { return read_staff_patch(v); }
-  static nlohmann::json example() { return nlohmann::json::object(); }
-};
+struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, new_staff_example> {};
+
+template <>
+struct Arg<StaffPatch> : CheckedArg<StaffPatch, "StaffPatch", is_staff_patch, read_staff_patch, empty_record> {};
 
 namespace {
 constexpr auto A = Mode::Async;

@@ -11,7 +11,7 @@ Rows ring_rows() {
       row("sound_output", Mode::Sync, {},
           [](const Ring& ring) {
             const auto failure = ring.sound_output();
-            return failure ? sound_state_json(*failure) : nlohmann::ordered_json(nullptr);
+            return failure ? std::optional<SoundState>(sound_state(*failure)) : std::nullopt;
           }),
   };
 }

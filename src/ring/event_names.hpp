@@ -2,14 +2,16 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+
+#include "commands/event.hpp"
+#include "ring/ring_state.hpp"
 
 namespace tavrena::ring_events {
 
-inline constexpr std::string_view kAlertRing = "alert:ring";
-inline constexpr std::string_view kAlertSound = "alert:sound";
+inline constexpr commands::Event<RingState> kAlertRing{"alert:ring"};
+inline constexpr commands::Event<SoundState> kAlertSound{"alert:sound"};
 
 // Every event this area sends, joined into the command table's list of events.
-inline constexpr std::array kAll = {kAlertRing, kAlertSound};
+inline constexpr std::array kAll = {commands::event_spec(kAlertRing), commands::event_spec(kAlertSound)};
 
 }  // namespace tavrena::ring_events

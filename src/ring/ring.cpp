@@ -19,23 +19,6 @@ constexpr char kThreadName[] = "new-order-ring";
 std::shared_ptr<spdlog::logger> log_ring() { return logger("ring"); }
 }  // namespace
 
-nlohmann::ordered_json ring_state_json(const RingState& state) {
-  nlohmann::ordered_json out;
-  out["ringing"] = state.ringing;
-  out["waiting"] = state.waiting;
-  out["enabled"] = state.enabled;
-  return out;
-}
-
-bool nothing_waits(const nlohmann::ordered_json& ring_payload) {
-  if (!ring_payload.is_object()) return false;
-  auto it = ring_payload.find("waiting");
-  if (it == ring_payload.end()) return false;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>() == 0;
-  return false;
-}
-
 void remember_handled_order(HandledOrders& handled, const std::string& id) {
   if (!handled.ids.insert(id).second) return;
   handled.queue.push_back(id);
@@ -49,16 +32,9 @@ bool is_waiting_order(const std::string& id, const std::string& status, const Ha
   return status == "PENDING" && !handled.ids.contains(id);
 }
 
-nlohmann::ordered_json sound_state_json(platform::SoundFailure failure) {
-  nlohmann::ordered_json out;
-  out["audible"] = failure == platform::SoundFailure::None;
-  switch (failure) {
-    case platform::SoundFailure::None: out["reason"] = nullptr; break;
-    case platform::SoundFailure::NoServer: out["reason"] = "noServer"; break;
-    case platform::SoundFailure::NoDevice: out["reason"] = "noDevice"; break;
-    case platform::SoundFailure::Failed: out["reason"] = "failed"; break;
-  }
-  return out;
+SoundState sound_state(platform::SoundFailure failure) {
+  if (failure == platform::SoundFailure::None) return SoundState{};
+  return SoundState{false, failure};
 }
 
 Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player)
@@ -75,7 +51,7 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
         std::lock_guard lock(word->mu);
         if (word->last == failure) return;
         word->last = failure;
-        if (auto sink = weak_events.lock()) sink->emit_event(ring_events::kAlertSound, sound_state_json(failure));
+        if (auto sink = weak_events.lock()) sink->emit(ring_events::kAlertSound, sound_state(failure));
       });
 }
 
@@ -185,7 +161,7 @@ void Ring::set_ring_state() {
     stop_thread(t);
     log_ring()->info("ring: stopped ({} waiting, sound {})", s.waiting, enabled_ ? "on" : "off");
   }
-  if (events_) events_->emit_event(ring_events::kAlertRing, ring_state_json(s));
+  if (events_) events_->emit(ring_events::kAlertRing, s);
 }
 
 void Ring::start_thread_locked() {

@@ -22,28 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ring/ring_player.hpp"
+#include "ring/ring_state.hpp"
 
 namespace tavrena {
 
 class EventSink;
-
-// The payload of "alert:ring".
-struct RingState {
-  bool ringing = false;       // the ring thread runs after this update (sound on and orders waiting)
-  std::uint32_t waiting = 0;  // the number of waiting orders
-  bool enabled = true;        // the sound switch
-};
-nlohmann::ordered_json ring_state_json(const RingState& state);
-// Whether an "alert:ring" payload says that no order waits any more: its "waiting" is the
-// number 0.
-bool nothing_waits(const nlohmann::ordered_json& ring_payload);
-
-// The payload of "alert:sound": {"audible": bool, "reason": null | "noServer" | "noDevice" |
-// "failed"}.
-nlohmann::ordered_json sound_state_json(platform::SoundFailure failure);
 
 // The memory of orders answered from this desk: the ids and the order they came in. At most
 // kLimit ids; past that the oldest is forgotten.

@@ -6,32 +6,9 @@
 
 namespace tavrena {
 
-nlohmann::ordered_json to_json(const Settings& s) {
-  nlohmann::ordered_json out;
-  out["soundEnabled"] = s.sound_enabled;
-  return out;
-}
-
 std::optional<Settings> read_settings(std::string_view text) {
   auto doc = strict_json::parse(text);
-  if (!doc) return std::nullopt;
-  Settings s;
-  if (doc->is_object()) {
-    auto it = doc->find("soundEnabled");
-    if (it == doc->end()) return s;
-    if (!it->is_boolean()) return std::nullopt;
-    s.sound_enabled = it->get<bool>();
-    return s;
-  }
-  if (doc->is_array()) {
-    if (doc->empty()) return s;
-    if (doc->size() == 1 && (*doc)[0].is_boolean()) {
-      s.sound_enabled = (*doc)[0].get<bool>();
-      return s;
-    }
-    return std::nullopt;
-  }
-  return std::nullopt;
+  return doc ? records::read_record<Settings>(*doc) : std::nullopt;
 }
 
 std::shared_ptr<SettingsStore> SettingsStore::load(std::optional<std::filesystem::path> path) {

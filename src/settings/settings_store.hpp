@@ -7,16 +7,18 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "base/records.hpp"
 
 namespace tavrena {
 
+// As "settings.json" keeps them (also as the array of their values) and the interface receives them.
 struct Settings {
   bool sound_enabled = true;
   bool operator==(const Settings&) const = default;
+  static constexpr bool kArrayForm = true;
+  static constexpr auto fields() { return std::tuple{records::field("soundEnabled", &Settings::sound_enabled)}; }
 };
 
-nlohmann::ordered_json to_json(const Settings& s);
 // Reads the text of "settings.json"; nullopt when it is not a readable record.
 std::optional<Settings> read_settings(std::string_view text);
 

@@ -7,15 +7,7 @@
 
 namespace tavrena {
 
-std::string_view sse_state_name(SseState s) {
-  switch (s) {
-    case SseState::Disconnected: return "disconnected";
-    case SseState::Connecting: return "connecting";
-    case SseState::Connected: return "connected";
-    case SseState::Reconnecting: return "reconnecting";
-  }
-  return "disconnected";
-}
+std::string_view sse_state_name(SseState s) { return records::text_of(s); }
 
 SseState LiveTasks::current_sse_state() const {
   std::lock_guard lock(state_mu_);
@@ -30,7 +22,7 @@ void LiveTasks::set_sse_state(SseState s, EventSink& sink, const CancelToken& to
     changed = state_ != s;
     state_ = s;
   }
-  if (changed) sink.emit_event(sse_events::kLiveStatus, std::string(sse_state_name(s)));
+  if (changed) sink.emit(sse_events::kLiveStatus, s);
 }
 
 void LiveTasks::stop_sse_client() {

@@ -1,10 +1,12 @@
 // The live-events stream's task slot and the state it reports to the interface.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
 
+#include "base/choices.hpp"
 #include "base/tasks.hpp"
 
 namespace tavrena {
@@ -12,6 +14,11 @@ namespace tavrena {
 class EventSink;
 
 enum class SseState : std::uint8_t { Disconnected, Connecting, Connected, Reconnecting };
+constexpr auto choices(SseState) {
+  using records::Choice;
+  return std::array{Choice{SseState::Disconnected, "disconnected"}, Choice{SseState::Connecting, "connecting"},
+                    Choice{SseState::Connected, "connected"}, Choice{SseState::Reconnecting, "reconnecting"}};
+}
 std::string_view sse_state_name(SseState s);
 
 class LiveTasks {

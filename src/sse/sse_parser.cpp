@@ -126,13 +126,4 @@ LiveNudge read_nudge(std::string_view data) {
   return n;
 }
 
-nlohmann::ordered_json to_json(const LiveNudge& n) {
-  nlohmann::ordered_json out;
-  out["type"] = n.type;
-  out["reason"] = n.reason;
-  out["offer"] = n.offer ? nlohmann::ordered_json(*n.offer) : nullptr;
-  out["at"] = n.at;
-  return out;
-}
-
 }  // namespace tavrena::sse

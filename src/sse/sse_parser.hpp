@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/records.hpp"
 
 namespace tavrena::sse {
 
@@ -51,9 +51,15 @@ struct LiveNudge {
   std::string reason;
   std::optional<std::string> offer;
   std::string at;
+  bool operator==(const LiveNudge&) const = default;
+  static constexpr auto fields() {
+    using R = LiveNudge;
+    using records::field;
+    return std::tuple{field("type", &R::type), field("reason", &R::reason), field("offer", &R::offer),
+                      field("at", &R::at)};
+  }
 };
 // Reads a frame's data; anything that is not one such JSON object gives the "resync" nudge.
 LiveNudge read_nudge(std::string_view data);
-nlohmann::ordered_json to_json(const LiveNudge& n);
 
 }  // namespace tavrena::sse

@@ -52,7 +52,7 @@ Attempt read_stream(EventSink& sink, ApiClient& api, LiveTasks& live, const Canc
     if (f.event != "refresh") return;
     auto nudge = sse::read_nudge(f.data);
     if (nudge.type != "refresh" || token.cancelled()) return;
-    sink.emit_event(sse_events::kLiveRefresh, sse::to_json(nudge));
+    sink.emit(sse_events::kLiveRefresh, nudge);
   };
 
   req.on_head = [&](const http::Response& head) {

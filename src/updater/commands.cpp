@@ -11,18 +11,6 @@
 
 namespace tavrena::commands {
 
-template <>
-struct Arg<UpdateChannel> : ArgBase {
-  using Value = UpdateChannel;
-  static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "\"stable\" or \"pilot\"";
-  static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
-    return v.is_string() && parse_channel(v.get<std::string>()).has_value();
-  };
-  static std::optional<Value> read(const nlohmann::json& v) { return parse_channel(v.get<std::string>()); }
-  static nlohmann::json example() { return "stable"; }
-};
-
 namespace {
 constexpr auto S = Mode::Sync;
 constexpr auto A = Mode::Async;
@@ -49,31 +37,37 @@ bool updates_enabled(const AppHandle& app) {
   return !program || self_update(package_build, *program) == SelfUpdate::Enabled;
 }
 
-nlohmann::ordered_json update_status(const AppHandle& app, const UpdateStore& store) {
-  nlohmann::ordered_json out;
-  out["enabled"] = updates_enabled(app);
-  out["channel"] = channel_text(store.channel());
-  out["currentVersion"] = running_version(app);
-  return out;
+// The updater's state.
+struct UpdateStatus {
+  bool enabled = true;
+  UpdateChannel channel = UpdateChannel::Stable;
+  std::string current_version;
+  static constexpr auto fields() {
+    using R = UpdateStatus;
+    using records::field;
+    return std::tuple{field("enabled", &R::enabled), field("channel", &R::channel),
+                      field("currentVersion", &R::current_version)};
+  }
+};
+
+UpdateStatus update_status(const AppHandle& app, const UpdateStore& store) {
+  return UpdateStatus{updates_enabled(app), store.channel(), running_version(app)};
 }
 
-Result<nlohmann::ordered_json> update_set_channel(const SessionSlot& session, UpdateStore& store,
-                                                  UpdateChannel channel) {
+Result<UpdatePrefs> update_set_channel(const SessionSlot& session, UpdateStore& store, UpdateChannel channel) {
   if (auto who = require_manager(session); !who) return who.error();
   store.set_channel(channel);
-  nlohmann::ordered_json out;
-  out["channel"] = channel_text(channel);
-  return out;
+  return UpdatePrefs{channel};
 }
 
 // The offer, or none (answered as null) when this is the newest version.
-Result<std::optional<nlohmann::ordered_json>> update_check(const AppHandle& app, const SessionSlot& session,
-                                                           UpdateStore& store, const ApiClient& api) {
+Result<std::optional<UpdateOffer>> update_check(const AppHandle& app, const SessionSlot& session, UpdateStore& store,
+                                                const ApiClient& api) {
   if (auto who = session_snapshot(session); !who) return who.error();
   auto found = check_for_update(store, settings_of(app, api));
   if (!found) return found.error();
-  if (!*found) return std::optional<nlohmann::ordered_json>();
-  return std::optional(offer_json(**found));
+  if (!*found) return std::optional<UpdateOffer>();
+  return std::optional(offer_of(**found));
 }
 
 Status<> update_install(const AppHandle& app, const SessionSlot& session, UpdateStore& store, const ApiClient& api,

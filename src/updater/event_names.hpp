@@ -2,13 +2,15 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+
+#include "commands/event.hpp"
+#include "updater/update_install.hpp"
 
 namespace tavrena::updater_events {
 
-inline constexpr std::string_view kUpdateProgress = "update://progress";
+inline constexpr commands::Event<UpdateProgress> kUpdateProgress{"update://progress"};
 
 // Every event this area sends, joined into the command table's list of events.
-inline constexpr std::array kAll = {kUpdateProgress};
+inline constexpr std::array kAll = {commands::event_spec(kUpdateProgress)};
 
 }  // namespace tavrena::updater_events

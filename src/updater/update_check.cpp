@@ -203,13 +203,8 @@ Result<std::optional<FoundUpdate>, UpdateFailure> read_release(std::string_view 
   return std::optional<FoundUpdate>(std::move(found));
 }
 
-nlohmann::ordered_json offer_json(const FoundUpdate& update) {
-  nlohmann::ordered_json out;
-  out["version"] = update.version_text;
-  out["currentVersion"] = update.current_version;
-  out["notes"] = update.notes ? nlohmann::ordered_json(*update.notes) : nullptr;
-  out["date"] = update.date ? nlohmann::ordered_json(*update.date) : nullptr;
-  return out;
+UpdateOffer offer_of(const FoundUpdate& update) {
+  return UpdateOffer{update.version_text, update.current_version, update.notes, update.date};
 }
 
 Result<std::optional<FoundUpdate>> check_for_update(UpdateStore& store, const UpdaterSettings& settings) {

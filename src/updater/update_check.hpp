@@ -70,8 +70,20 @@ std::optional<std::string> release_date_text(std::string_view pub_date);
 Result<std::optional<FoundUpdate>, UpdateFailure> read_release(std::string_view body,
                                                                const std::string& current_version);
 
-// {"version","currentVersion","notes","date"}
-nlohmann::ordered_json offer_json(const FoundUpdate& update);
+// What the interface is shown of a found update.
+struct UpdateOffer {
+  std::string version;
+  std::string current_version;
+  std::optional<std::string> notes;
+  std::optional<std::string> date;
+  static constexpr auto fields() {
+    using R = UpdateOffer;
+    using records::field;
+    return std::tuple{field("version", &R::version), field("currentVersion", &R::current_version),
+                      field("notes", &R::notes), field("date", &R::date)};
+  }
+};
+UpdateOffer offer_of(const FoundUpdate& update);
 
 // Asks the endpoint of the current channel; keeps what it finds in the store. A check that a
 // change of channel overtook is asked again on the new channel.

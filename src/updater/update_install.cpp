@@ -144,7 +144,7 @@ Status<UpdateFailure> download(const std::string& start_url, const UpdaterSettin
       arrival.elf.update(bytes);
       arrival.markers.update(bytes);
       last_bytes_at = Clock::now();
-      events.emit_event(updater_events::kUpdateProgress, update_progress_json(arrival.downloaded, arrival.total));
+      events.emit(updater_events::kUpdateProgress, UpdateProgress{arrival.downloaded, arrival.total});
       return true;
     };
     request.should_abort = [&] {
@@ -263,13 +263,6 @@ std::size_t remove_stale_package_files(const std::filesystem::path& program) {
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
-}
-
-nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-  nlohmann::ordered_json out;
-  out["downloaded"] = downloaded;
-  out["total"] = total ? nlohmann::ordered_json(*total) : nullptr;
-  return out;
 }
 
 Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/errors.hpp"
+#include "base/records.hpp"
 #include "updater/update_check.hpp"
 #include "updater/update_store.hpp"
 
@@ -32,8 +34,16 @@ struct DeskControl {
   std::function<void()> silence;                  // stops the live-events stream and resets the order alerts
 };
 
-// The progress event's payload {"downloaded","total"}.
-nlohmann::ordered_json update_progress_json(std::uint64_t downloaded, std::optional<std::uint64_t> total);
+// The progress event's payload: the bytes arrived, of how many when the platform said.
+struct UpdateProgress {
+  std::uint64_t downloaded = 0;
+  std::optional<std::uint64_t> total;
+  static constexpr auto fields() {
+    using R = UpdateProgress;
+    using records::field;
+    return std::tuple{field("downloaded", &R::downloaded), field("total", &R::total)};
+  }
+};
 
 // ".<program's file name>.update-", how the file an arriving package is written to begins; six
 // letters or digits follow.

@@ -7,31 +7,19 @@
 
 namespace tavrena {
 
-std::string_view channel_text(UpdateChannel c) { return c == UpdateChannel::Pilot ? "pilot" : "stable"; }
+std::string_view channel_text(UpdateChannel c) { return records::text_of(c); }
 
-std::optional<UpdateChannel> parse_channel(std::string_view text) {
-  if (text == "stable") return UpdateChannel::Stable;
-  if (text == "pilot") return UpdateChannel::Pilot;
-  return std::nullopt;
-}
+std::optional<UpdateChannel> parse_channel(std::string_view text) { return records::choice_of<UpdateChannel>(text); }
 
 UpdatePrefs read_update_prefs(std::string_view text) {
-  UpdatePrefs prefs;
-  if (!text::is_valid_utf8(text)) return prefs;
+  if (!text::is_valid_utf8(text)) return {};
   auto doc = strict_json::parse(text);
-  if (!doc || !doc->is_object()) return prefs;
-  auto it = doc->find("channel");
-  if (it == doc->end()) return prefs;
   // A "channel" that is not one of the two words makes the whole file unusable.
-  if (!it->is_string()) return prefs;
-  if (auto c = parse_channel(it->get<std::string>())) prefs.channel = *c;
-  return prefs;
+  return doc ? records::read_record<UpdatePrefs>(*doc).value_or(UpdatePrefs{}) : UpdatePrefs{};
 }
 
 std::string update_prefs_text(const UpdatePrefs& prefs) {
-  nlohmann::ordered_json doc;
-  doc["channel"] = channel_text(prefs.channel);
-  return strict_json::write_pretty(doc).value_or("");
+  return strict_json::write_pretty(records::write_record(prefs)).value_or("");
 }
 
 std::shared_ptr<UpdateStore> UpdateStore::load(std::optional<std::filesystem::path> path) {

@@ -10,17 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "base/records.hpp"
 #include "updater/semver.hpp"
 
 namespace tavrena {
 
 enum class UpdateChannel : std::uint8_t { Stable, Pilot };
+constexpr auto choices(UpdateChannel) {
+  using records::Choice;
+  return std::array{Choice{UpdateChannel::Stable, "stable"}, Choice{UpdateChannel::Pilot, "pilot"}};
+}
 std::string_view channel_text(UpdateChannel c);
 // Exactly "stable" or "pilot".
 std::optional<UpdateChannel> parse_channel(std::string_view text);
 
 struct UpdatePrefs {
   UpdateChannel channel = UpdateChannel::Stable;
+  static constexpr auto fields() { return std::tuple{records::field("channel", &UpdatePrefs::channel)}; }
 };
 
 // Reads the text of "update.json"; anything unreadable gives the stable channel.

@@ -35,7 +35,9 @@ std::vector<NewOrderNote> notes(int n, const std::string& prefix = "o") {
   return out;
 }
 
-nlohmann::ordered_json ring(std::uint32_t waiting) { return ring_state_json(RingState{waiting > 0, waiting, true}); }
+nlohmann::ordered_json ring(std::uint32_t waiting) {
+  return records::write_record(RingState{waiting > 0, waiting, true});
+}
 
 // A sink after set-up: the composition's hooks, the shell and a toaster over the fake notifier.
 struct SinkTest : ::testing::Test {

@@ -17,6 +17,7 @@
 #include "events/event_sink.hpp"
 #include "events/notification_status.hpp"
 #include "platform/notify/libnotify_notifier.hpp"
+#include "ring/event_names.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena {
@@ -235,7 +236,7 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   EXPECT_EQ(shell.events_named("orders:focus")[1].text, R"({"orderId":null})");
 
   // Nothing waits any more: every notification of the program is closed.
-  sink->emit_event("alert:ring", ring_state_json(RingState{false, 0, true}));
+  sink->emit(ring_events::kAlertRing, RingState{false, 0, true});
   ASSERT_TRUE(server.wait_for_calls("CloseNotification", 4));
   auto closed = server.closed_ids();
   std::sort(closed.begin(), closed.end());

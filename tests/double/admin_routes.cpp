@@ -41,7 +41,7 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-Answer Administration::profile_route(const Call& r) {
+Answer AdminRoutes::profile_route(const Call& r) {
   std::lock_guard lock(mu_);
   if (r.method == "GET") return json_answer(200, Json{{"restaurant", profile_}});
   if (role_of(*r.user) != "MANAGER") return error(403, "Bu amal uchun ruxsat yo'q.");
@@ -57,7 +57,7 @@ Answer Administration::profile_route(const Call& r) {
   return json_answer(200, Json{{"restaurant", profile_}});
 }
 
-Answer Administration::audit_route(const Call& r) const {
+Answer AdminRoutes::audit_route(const Call& r) const {
   std::size_t limit = kDefaultPage;
   if (const auto asked = r.param("limit")) {
     try {
@@ -84,7 +84,7 @@ Answer Administration::audit_route(const Call& r) const {
   return json_answer(200, Json{{"entries", page}, {"nextCursor", cursor}});
 }
 
-Json Administration::account_record(const Account& account, const Account& user) {
+Json AdminRoutes::account_record(const Account& account, const Account& user) {
   auto& meta = meta_[account.login];
   if (meta.created_at.empty()) meta.created_at = "2025-03-01T06:00:00.000Z";
   const auto sessions = sessions_.sessions_of(account.login);
@@ -101,7 +101,7 @@ Json Administration::account_record(const Account& account, const Account& user)
           {"isSelf", account.login == user.login}};
 }
 
-Answer Administration::staff_list(const Call& r, const std::string& restaurant_id) {
+Answer AdminRoutes::staff_list(const Call& r, const std::string& restaurant_id) {
   std::lock_guard lock(mu_);
   Json staff = Json::array();
   for (const auto& account : sessions_.accounts()) {
@@ -112,7 +112,7 @@ Answer Administration::staff_list(const Call& r, const std::string& restaurant_i
   return json_answer(200, Json{{"staff", staff}});
 }
 
-Answer Administration::staff_create(const Call& r, const std::string& restaurant_id) {
+Answer AdminRoutes::staff_create(const Call& r, const std::string& restaurant_id) {
   auto request = Json::parse(r.body, nullptr, false);
   if (!request.is_object()) return error(400, "So'rov noto'g'ri.");
   auto name = text_field(request, "fullName");
@@ -144,7 +144,7 @@ Answer Administration::staff_create(const Call& r, const std::string& restaurant
   return json_answer(200, Json{{"account", account_record(account, *r.user)}});
 }
 
-Answer Administration::staff_update(const Call& r, const std::string& restaurant_id, const std::string& id) {
+Answer AdminRoutes::staff_update(const Call& r, const std::string& restaurant_id, const std::string& id) {
   auto request = Json::parse(r.body, nullptr, false);
   if (!request.is_object() || request.empty()) return error(400, "O'zgartirish yo'q.");
   std::lock_guard lock(mu_);
@@ -207,7 +207,7 @@ Answer Administration::staff_update(const Call& r, const std::string& restaurant
   return json_answer(200, Json{{"account", account_record(account, *r.user)}});
 }
 
-void Administration::state_changed(const Account& user, const std::string& open_state) {
+void AdminRoutes::state_changed(const Account& user, const std::string& open_state) {
   static const std::map<std::string, std::string> kNames = {
       {"OPEN", "Ishlayapti"}, {"PAUSED", "Tanaffus"}, {"CLOSED", "Offline"}};
   auto name = kNames.find(open_state);
@@ -220,33 +220,33 @@ void Administration::state_changed(const Account& user, const std::string& open_
                     {"summary", "Restoran holati: " + (name == kNames.end() ? open_state : name->second)}});
 }
 
-void Administration::set_profile(Json profile) {
+void AdminRoutes::set_profile(Json profile) {
   std::lock_guard lock(mu_);
   profile_ = std::move(profile);
 }
 
-Json Administration::profile() const {
+Json AdminRoutes::profile() const {
   std::lock_guard lock(mu_);
   return profile_;
 }
 
-void Administration::set_tariff(Json tariff) {
+void AdminRoutes::set_tariff(Json tariff) {
   std::lock_guard lock(mu_);
   tariff_ = std::move(tariff);
 }
 
-void Administration::add_entry(Json entry) {
+void AdminRoutes::add_entry(Json entry) {
   std::lock_guard lock(mu_);
   add_entry_locked(std::move(entry));
 }
 
-void Administration::add_entry_locked(Json entry) {
+void AdminRoutes::add_entry_locked(Json entry) {
   Json full = {{"id", "aud_" + std::to_string(++entry_seq_)}, {"at", rfc3339(Clock::now())}};
   for (auto& [key, value] : entry.items()) full[key] = value;
   entries_.push_back(std::move(full));
 }
 
-std::vector<Json> Administration::entries() const {
+std::vector<Json> AdminRoutes::entries() const {
   std::lock_guard lock(mu_);
   return {entries_.rbegin(), entries_.rend()};
 }

@@ -25,14 +25,14 @@ namespace tavrena::testing {
 class RouteTable;
 struct Call;
 struct Answer;
-class Restaurant;
-class Sessions;
+class RestaurantRoutes;
+class SessionRoutes;
 
-class Administration {
+class AdminRoutes {
  public:
   // Adds the routes to the table (admin_table.cpp). The staff accounts are the sign-in
   // accounts; every open-state change of the restaurant is written to the journal.
-  Administration(RouteTable& routes, Sessions& sessions, Restaurant& restaurant);
+  AdminRoutes(RouteTable& routes, SessionRoutes& sessions, RestaurantRoutes& restaurant);
 
   void set_profile(Json profile);  // the platform's record, the chat identifier included
   Json profile() const;
@@ -60,7 +60,7 @@ class Administration {
   // The open state was changed by `user`.
   void state_changed(const Account& user, const std::string& open_state);
 
-  Sessions& sessions_;
+  SessionRoutes& sessions_;
   mutable std::mutex mu_;
   Json profile_ = Json::object();
   Json tariff_ = Json::object();

@@ -6,7 +6,8 @@
 
 namespace tavrena::testing {
 
-Administration::Administration(RouteTable& routes, Sessions& sessions, Restaurant& restaurant) : sessions_(sessions) {
+AdminRoutes::AdminRoutes(RouteTable& routes, SessionRoutes& sessions, RestaurantRoutes& restaurant)
+    : sessions_(sessions) {
   restaurant.on_open_state(
       [this](const Account& user, const std::string& open_state) { state_changed(user, open_state); });
 

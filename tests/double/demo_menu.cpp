@@ -212,7 +212,7 @@ std::optional<MediaItem> photo(const std::filesystem::path& folder, const std::s
 
 std::filesystem::path dish_photos_folder() { return TAVRENA_DISH_PHOTOS; }
 
-void seed_menu(MenuPlatform& menu, Clock::time_point now, const std::filesystem::path& photos) {
+void seed_menu(MenuRoutes& menu, Clock::time_point now, const std::filesystem::path& photos) {
   using std::chrono::hours;
   std::int64_t order = 0;
   for (const auto& s : kSections) {

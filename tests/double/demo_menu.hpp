@@ -14,7 +14,7 @@ namespace tavrena::testing::demo {
 std::filesystem::path dish_photos_folder();
 
 // Puts the menu into the double; a dish whose photo file is missing has no photo.
-void seed_menu(MenuPlatform& menu, Clock::time_point now = Clock::now(),
+void seed_menu(MenuRoutes& menu, Clock::time_point now = Clock::now(),
                const std::filesystem::path& photos = dish_photos_folder());
 
 }  // namespace tavrena::testing::demo

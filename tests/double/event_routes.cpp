@@ -2,12 +2,12 @@
 
 namespace tavrena::testing {
 
-EventStreams::EventStreams(RouteTable& routes, StreamHub& hub, const PlatformDoubleOptions& options)
+EventRoutes::EventRoutes(RouteTable& routes, StreamHub& hub, const PlatformDoubleOptions& options)
     : hub_(hub), nudge_on_change_(options.nudge_on_order_change) {
   routes.add("GET", "/api/events", Access::Staff, [this](const Call& c) { return stream(c); });
 }
 
-Answer EventStreams::stream(const Call&) {
+Answer EventRoutes::stream(const Call&) {
   Answer answer;
   answer.content_type = "text/event-stream";
   answer.headers.emplace_back("Cache-Control", "no-cache");
@@ -18,37 +18,37 @@ Answer EventStreams::stream(const Call&) {
   return answer;
 }
 
-void EventStreams::push_event(const std::string& event, const Json& data) {
+void EventRoutes::push_event(const std::string& event, const Json& data) {
   hub_.broadcast(
       [&] { return "event: " + event + "\nid: " + std::to_string(++seq_) + "\ndata: " + data.dump() + "\n\n"; });
 }
 
-void EventStreams::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {
+void EventRoutes::push_refresh(const std::string& reason, const std::optional<std::string>& offer) {
   push_event("refresh", Json{{"type", "refresh"},
                              {"reason", reason},
                              {"offer", offer ? Json(*offer) : Json(nullptr)},
                              {"at", rfc3339(Clock::now())}});
 }
 
-void EventStreams::push_raw(std::string bytes) {
+void EventRoutes::push_raw(std::string bytes) {
   hub_.broadcast([&] { return bytes; });
 }
 
-void EventStreams::nudge(const std::string& reason, const std::string& at) {
+void EventRoutes::nudge(const std::string& reason, const std::string& at) {
   if (!nudge_on_change_) return;
   push_event("refresh", Json{{"type", "refresh"}, {"reason", reason}, {"offer", nullptr}, {"at", at}});
 }
 
-void EventStreams::set_preamble(std::vector<std::string> chunks) {
+void EventRoutes::set_preamble(std::vector<std::string> chunks) {
   std::lock_guard lock(mu_);
   preamble_ = std::move(chunks);
 }
 
-void EventStreams::end_streams(bool cleanly) { hub_.end_all(cleanly); }
+void EventRoutes::end_streams(bool cleanly) { hub_.end_all(cleanly); }
 
-std::size_t EventStreams::open_streams() const { return hub_.size(); }
+std::size_t EventRoutes::open_streams() const { return hub_.size(); }
 
-bool EventStreams::wait_for_streams(std::size_t count, std::chrono::milliseconds timeout) const {
+bool EventRoutes::wait_for_streams(std::size_t count, std::chrono::milliseconds timeout) const {
   return hub_.wait_for(count, timeout);
 }
 

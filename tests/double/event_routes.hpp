@@ -11,9 +11,9 @@
 
 namespace tavrena::testing {
 
-class EventStreams {
+class EventRoutes {
  public:
-  EventStreams(RouteTable& routes, StreamHub& hub, const PlatformDoubleOptions& options);
+  EventRoutes(RouteTable& routes, StreamHub& hub, const PlatformDoubleOptions& options);
 
   // A frame "event: <event>", "id: <n>", "data: <data compact>" to every open stream.
   void push_event(const std::string& event, const Json& data);

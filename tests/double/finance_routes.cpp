@@ -5,7 +5,7 @@
 
 namespace tavrena::testing {
 
-FinanceRoutes::FinanceRoutes(RouteTable& routes, const OrderBook& orders) : orders_(orders) {
+FinanceRoutes::FinanceRoutes(RouteTable& routes, const OrderRoutes& orders) : orders_(orders) {
   routes.add("GET", "/api/restaurant/finance", Access::Staff, [this](const Call& call) {
     return for_period(call, [](auto& book, const auto& period) { return json_answer(200, book.finance(period)); });
   });

@@ -20,13 +20,13 @@
 namespace tavrena::testing {
 
 class RouteTable;
-class OrderBook;
+class OrderRoutes;
 struct Call;
 struct Answer;
 
 class FinanceRoutes {
  public:
-  FinanceRoutes(RouteTable& routes, const OrderBook& orders);
+  FinanceRoutes(RouteTable& routes, const OrderRoutes& orders);
 
   // The history, made on first use; `now` fixes its last day when given before that. Following
   // the desk's orders, today is taken from them first.
@@ -39,7 +39,7 @@ class FinanceRoutes {
   template <typename Build>
   Answer for_period(const Call& call, Build build);
 
-  const OrderBook& orders_;
+  const OrderRoutes& orders_;
   std::mutex mu_;
   bool follow_ = false;
   std::unique_ptr<finance_demo::FinanceBook> book_;

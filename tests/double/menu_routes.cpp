@@ -156,16 +156,16 @@ Json diff_of(const Json& published, const Json& proposed) {
 
 // --- data ----------------------------------------------------------------------------------
 
-std::string MenuPlatform::next_id(const std::string& prefix) { return prefix + std::to_string(++counter_); }
+std::string MenuRoutes::next_id(const std::string& prefix) { return prefix + std::to_string(++counter_); }
 
-Json* MenuPlatform::food_locked(const std::string& id) {
+Json* MenuRoutes::food_locked(const std::string& id) {
   for (auto& f : foods_) {
     if (f.value("id", "") == id) return &f;
   }
   return nullptr;
 }
 
-void MenuPlatform::put_food(Json food) {
+void MenuRoutes::put_food(Json food) {
   std::lock_guard lock(mu_);
   if (auto* existing = food_locked(food.value("id", ""))) {
     *existing = std::move(food);
@@ -174,7 +174,7 @@ void MenuPlatform::put_food(Json food) {
   }
 }
 
-std::optional<Json> MenuPlatform::food(const std::string& id) const {
+std::optional<Json> MenuRoutes::food(const std::string& id) const {
   std::lock_guard lock(mu_);
   for (const auto& f : foods_) {
     if (f.value("id", "") == id) return f;
@@ -182,12 +182,12 @@ std::optional<Json> MenuPlatform::food(const std::string& id) const {
   return std::nullopt;
 }
 
-std::vector<Json> MenuPlatform::foods() const {
+std::vector<Json> MenuRoutes::foods() const {
   std::lock_guard lock(mu_);
   return foods_;
 }
 
-void MenuPlatform::put_section(Json section) {
+void MenuRoutes::put_section(Json section) {
   std::lock_guard lock(mu_);
   for (auto& s : sections_) {
     if (s["id"] == section["id"]) {
@@ -198,46 +198,46 @@ void MenuPlatform::put_section(Json section) {
   sections_.push_back(std::move(section));
 }
 
-std::vector<Json> MenuPlatform::sections() const {
+std::vector<Json> MenuRoutes::sections() const {
   std::lock_guard lock(mu_);
   std::vector<Json> out;
   for (const auto& s : sections_) out.push_back(section_record_locked(s));
   return out;
 }
 
-void MenuPlatform::put_category(Json category) {
+void MenuRoutes::put_category(Json category) {
   std::lock_guard lock(mu_);
   categories_.push_back(std::move(category));
 }
 
-void MenuPlatform::put_media(const std::string& id, MediaItem item) {
+void MenuRoutes::put_media(const std::string& id, MediaItem item) {
   std::lock_guard lock(mu_);
   media_[id] = std::move(item);
 }
 
-std::optional<MediaItem> MenuPlatform::media(const std::string& id) const {
+std::optional<MediaItem> MenuRoutes::media(const std::string& id) const {
   std::lock_guard lock(mu_);
   auto it = media_.find(id);
   if (it == media_.end()) return std::nullopt;
   return it->second;
 }
 
-void MenuPlatform::put_addons(const std::string& food_id, Json state) {
+void MenuRoutes::put_addons(const std::string& food_id, Json state) {
   std::lock_guard lock(mu_);
   addons_[food_id] = std::move(state);
 }
 
-Json MenuPlatform::addons(const std::string& food_id) const {
+Json MenuRoutes::addons(const std::string& food_id) const {
   std::lock_guard lock(mu_);
   return editor_locked(food_id);
 }
 
-void MenuPlatform::archive_on_delete(const std::string& food_id) {
+void MenuRoutes::archive_on_delete(const std::string& food_id) {
   std::lock_guard lock(mu_);
   archived_on_delete_.insert(food_id);
 }
 
-void MenuPlatform::clear() {
+void MenuRoutes::clear() {
   std::lock_guard lock(mu_);
   foods_.clear();
   sections_.clear();
@@ -247,7 +247,7 @@ void MenuPlatform::clear() {
   archived_on_delete_.clear();
 }
 
-Json MenuPlatform::section_record_locked(const Json& section) const {
+Json MenuRoutes::section_record_locked(const Json& section) const {
   Json out = section;
   std::int64_t count = 0;
   for (const auto& f : foods_) count += f.value("categoryId", Json()) == section["id"] ? 1 : 0;
@@ -255,7 +255,7 @@ Json MenuPlatform::section_record_locked(const Json& section) const {
   return out;
 }
 
-Json MenuPlatform::editor_locked(const std::string& food_id) const {
+Json MenuRoutes::editor_locked(const std::string& food_id) const {
   Json state = Json::object();
   if (auto it = addons_.find(food_id); it != addons_.end()) state = it->second;
   Json food = Json::object();
@@ -278,7 +278,7 @@ Json MenuPlatform::editor_locked(const std::string& food_id) const {
 
 // --- review --------------------------------------------------------------------------------
 
-bool MenuPlatform::review_food(const std::string& id, bool approve, const std::string& reason) {
+bool MenuRoutes::review_food(const std::string& id, bool approve, const std::string& reason) {
   std::lock_guard lock(mu_);
   Json* f = food_locked(id);
   if (f == nullptr) return false;
@@ -306,7 +306,7 @@ bool MenuPlatform::review_food(const std::string& id, bool approve, const std::s
   return true;
 }
 
-bool MenuPlatform::review_addons(const std::string& food_id, bool approve, const std::string& reason) {
+bool MenuRoutes::review_addons(const std::string& food_id, bool approve, const std::string& reason) {
   std::lock_guard lock(mu_);
   auto it = addons_.find(food_id);
   if (it == addons_.end() || !it->second.value("proposal", Json()).is_object()) return false;
@@ -338,14 +338,14 @@ bool MenuPlatform::review_addons(const std::string& food_id, bool approve, const
 
 // --- dishes --------------------------------------------------------------------------------
 
-Answer MenuPlatform::menu_get() const {
+Answer MenuRoutes::menu_get() const {
   std::lock_guard lock(mu_);
   Json sections = Json::array();
   for (const auto& s : sections_) sections.push_back(section_record_locked(s));
   return json_answer(200, {{"foods", foods_}, {"categories", sections}, {"foodCategories", categories_}});
 }
 
-Answer MenuPlatform::menu_create(const Call& r) {
+Answer MenuRoutes::menu_create(const Call& r) {
   auto in = parse_object(r.body);
   if (!in) return invalid_request("So'rov noto'g'ri.");
   const Json& b = *in;
@@ -386,7 +386,7 @@ Answer MenuPlatform::menu_create(const Call& r) {
   return json_answer(201, {{"food", food}});
 }
 
-Answer MenuPlatform::food_patch(const std::string& id, const Call& r) {
+Answer MenuRoutes::food_patch(const std::string& id, const Call& r) {
   auto in = parse_object(r.body);
   if (!in || in->empty()) return invalid_request("O'zgarish yo'q.");
   std::lock_guard lock(mu_);
@@ -441,7 +441,7 @@ Answer MenuPlatform::food_patch(const std::string& id, const Call& r) {
   return json_answer(200, {{"food", *f}});
 }
 
-Answer MenuPlatform::food_delete(const std::string& id) {
+Answer MenuRoutes::food_delete(const std::string& id) {
   std::lock_guard lock(mu_);
   auto it = std::find_if(foods_.begin(), foods_.end(), [&](const Json& f) { return f.value("id", "") == id; });
   if (it == foods_.end()) return food_not_found();
@@ -454,7 +454,7 @@ Answer MenuPlatform::food_delete(const std::string& id) {
   return json_answer(200, {{"mode", "DELETED"}, {"message", nullptr}});
 }
 
-Answer MenuPlatform::availability(const Call& r) {
+Answer MenuRoutes::availability(const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["foodIds"].is_array() || !(*in)["isAvailable"].is_boolean())
     return invalid_request("So'rov noto'g'ri.");
@@ -477,7 +477,7 @@ Answer MenuPlatform::availability(const Call& r) {
 
 // --- photos --------------------------------------------------------------------------------
 
-Answer MenuPlatform::media_get(const std::string& id, bool thumb) const {
+Answer MenuRoutes::media_get(const std::string& id, bool thumb) const {
   std::lock_guard lock(mu_);
   auto it = media_.find(id);
   if (it == media_.end()) return error_answer(404, "Rasm topilmadi.", "NOT_FOUND");
@@ -486,7 +486,7 @@ Answer MenuPlatform::media_get(const std::string& id, bool thumb) const {
   return bytes_answer(200, item.bytes, item.content_type);
 }
 
-Answer MenuPlatform::media_upload(const Call& r) {
+Answer MenuRoutes::media_upload(const Call& r) {
   auto parts = form_parts(r.header("Content-Type").value_or(""), r.body);
   auto image = parts.find("image");
   auto thumb = parts.find("thumb");
@@ -507,14 +507,14 @@ Answer MenuPlatform::media_upload(const Call& r) {
 
 // --- sections ------------------------------------------------------------------------------
 
-Answer MenuPlatform::sections_get() const {
+Answer MenuRoutes::sections_get() const {
   std::lock_guard lock(mu_);
   Json sections = Json::array();
   for (const auto& s : sections_) sections.push_back(section_record_locked(s));
   return json_answer(200, {{"categories", sections}});
 }
 
-Answer MenuPlatform::section_create(const Call& r) {
+Answer MenuRoutes::section_create(const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["name"].is_string() || (*in)["name"].get<std::string>().empty()) {
     return invalid_request("Bo'lim nomi kiritilishi shart.");
@@ -530,7 +530,7 @@ Answer MenuPlatform::section_create(const Call& r) {
   return json_answer(201, {{"category", section_record_locked(section)}});
 }
 
-Answer MenuPlatform::section_patch(const std::string& id, const Call& r) {
+Answer MenuRoutes::section_patch(const std::string& id, const Call& r) {
   auto in = parse_object(r.body);
   if (!in || in->empty()) return invalid_request("O'zgarish yo'q.");
   std::lock_guard lock(mu_);
@@ -543,7 +543,7 @@ Answer MenuPlatform::section_patch(const std::string& id, const Call& r) {
   return error_answer(404, "Bo'lim topilmadi.", "NOT_FOUND");
 }
 
-Answer MenuPlatform::section_delete(const std::string& id) {
+Answer MenuRoutes::section_delete(const std::string& id) {
   std::lock_guard lock(mu_);
   auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Json& s) { return s["id"] == id; });
   if (it == sections_.end()) return error_answer(404, "Bo'lim topilmadi.", "NOT_FOUND");
@@ -554,7 +554,7 @@ Answer MenuPlatform::section_delete(const std::string& id) {
   return no_content();
 }
 
-Answer MenuPlatform::sections_order(const Call& r) {
+Answer MenuRoutes::sections_order(const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["ids"].is_array()) return invalid_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);
@@ -583,7 +583,7 @@ Answer MenuPlatform::sections_order(const Call& r) {
 
 // --- add-ons -------------------------------------------------------------------------------
 
-Answer MenuPlatform::addons_get(const std::string& food_id) const {
+Answer MenuRoutes::addons_get(const std::string& food_id) const {
   std::lock_guard lock(mu_);
   if (std::none_of(foods_.begin(), foods_.end(), [&](const Json& f) { return f.value("id", "") == food_id; })) {
     return food_not_found();
@@ -591,7 +591,7 @@ Answer MenuPlatform::addons_get(const std::string& food_id) const {
   return json_answer(200, editor_locked(food_id));
 }
 
-Answer MenuPlatform::addons_put(const std::string& food_id, const Call& r) {
+Answer MenuRoutes::addons_put(const std::string& food_id, const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["config"].is_object() || !(*in)["config"]["groups"].is_array() ||
       !(*in)["baseVersion"].is_number_integer() || !(*in)["submit"].is_boolean()) {
@@ -625,7 +625,7 @@ Answer MenuPlatform::addons_put(const std::string& food_id, const Call& r) {
   return json_answer(200, editor_locked(food_id));
 }
 
-Answer MenuPlatform::addons_delete(const std::string& food_id) {
+Answer MenuRoutes::addons_delete(const std::string& food_id) {
   std::lock_guard lock(mu_);
   if (food_locked(food_id) == nullptr) return food_not_found();
   auto it = addons_.find(food_id);
@@ -638,7 +638,7 @@ Answer MenuPlatform::addons_delete(const std::string& food_id) {
   return json_answer(200, editor_locked(food_id));
 }
 
-Answer MenuPlatform::option_patch(const std::string& option_id, const Call& r) {
+Answer MenuRoutes::option_patch(const std::string& option_id, const Call& r) {
   auto in = parse_object(r.body);
   if (!in || !(*in)["isAvailable"].is_boolean()) return invalid_request("So'rov noto'g'ri.");
   std::lock_guard lock(mu_);

@@ -41,10 +41,10 @@ struct MediaItem {
   std::string thumb_content_type;
 };
 
-class MenuPlatform {
+class MenuRoutes {
  public:
   // Adds the menu's routes to the table (menu_table.cpp).
-  explicit MenuPlatform(RouteTable& routes);
+  explicit MenuRoutes(RouteTable& routes);
 
   // --- Data -------------------------------------------------------------------------------
   // Dish records as the platform writes them; "id" identifies them. New ones go to the end.

@@ -5,7 +5,7 @@
 
 namespace tavrena::testing {
 
-MenuPlatform::MenuPlatform(RouteTable& routes) {
+MenuRoutes::MenuRoutes(RouteTable& routes) {
   // A route of the restaurant's own admin paths: the first id is the restaurant's.
   auto own = [&](const char* method, const std::string& tail, Handler handler) {
     routes.add(method, "/api/admin/restaurants/{id}" + tail, Access::Staff, [handler](const Call& call) {

@@ -52,7 +52,7 @@ auto* find_in(auto& orders, const std::string& id) {
 
 }  // namespace
 
-OrderBook::OrderBook(RouteTable& routes, EventStreams& events, const PlatformDoubleOptions& options)
+OrderRoutes::OrderRoutes(RouteTable& routes, EventRoutes& events, const PlatformDoubleOptions& options)
     : events_(events), page_size_(std::max<std::size_t>(1, options.orders_page_size)), rules_(options.order_rules) {
   routes.add("GET", "/api/orders", Access::Staff, [this](const Call& c) { return list(c); });
   routes.add("GET", "/api/orders/{id}", Access::Staff, [this](const Call& c) { return read(c); });
@@ -60,7 +60,7 @@ OrderBook::OrderBook(RouteTable& routes, EventStreams& events, const PlatformDou
   routes.add("POST", "/api/orders/{id}/dispatch", Access::Staff, [this](const Call& c) { return dispatch(c); });
 }
 
-void OrderBook::add(Json order) {
+void OrderRoutes::add(Json order) {
   std::string at;
   {
     std::lock_guard lock(mu_);
@@ -70,14 +70,14 @@ void OrderBook::add(Json order) {
   events_.nudge("order", at);
 }
 
-std::optional<Json> OrderBook::get(const std::string& id) const {
+std::optional<Json> OrderRoutes::get(const std::string& id) const {
   std::lock_guard lock(mu_);
   auto* order = find_locked(id);
   if (!order) return std::nullopt;
   return order->record;
 }
 
-bool OrderBook::update(const std::string& id, const std::function<void(Json&)>& change) {
+bool OrderRoutes::update(const std::string& id, const std::function<void(Json&)>& change) {
   std::string at;
   {
     std::lock_guard lock(mu_);
@@ -93,33 +93,33 @@ bool OrderBook::update(const std::string& id, const std::function<void(Json&)>& 
   return true;
 }
 
-std::vector<Json> OrderBook::all() const {
+std::vector<Json> OrderRoutes::all() const {
   std::vector<Json> list;
   for_each([&](const Json& record) { list.push_back(record); });
   return list;
 }
 
-void OrderBook::clear() {
+void OrderRoutes::clear() {
   std::lock_guard lock(mu_);
   orders_.clear();
 }
 
-void OrderBook::for_each(const std::function<void(const Json&)>& visit) const {
+void OrderRoutes::for_each(const std::function<void(const Json&)>& visit) const {
   std::lock_guard lock(mu_);
   for (const auto& order : orders_) visit(order.record);
 }
 
-void OrderBook::set_page_size(std::size_t size) {
+void OrderRoutes::set_page_size(std::size_t size) {
   std::lock_guard lock(mu_);
   steered_page_size_ = size;
 }
 
-void OrderBook::rewrite_lists(ListRewrite rewrite) {
+void OrderRoutes::rewrite_lists(ListRewrite rewrite) {
   std::lock_guard lock(mu_);
   rewrite_ = std::move(rewrite);
 }
 
-void OrderBook::insert_locked(Json record) {
+void OrderRoutes::insert_locked(Json record) {
   Stored stored;
   auto created = record.contains("createdAt") && record["createdAt"].is_string()
                      ? parse_rfc3339(record["createdAt"].get<std::string>())
@@ -139,12 +139,12 @@ void OrderBook::insert_locked(Json record) {
   orders_.insert(std::upper_bound(orders_.begin(), orders_.end(), stored, newer), std::move(stored));
 }
 
-OrderBook::Stored* OrderBook::find_locked(const std::string& id) { return find_in(orders_, id); }
+OrderRoutes::Stored* OrderRoutes::find_locked(const std::string& id) { return find_in(orders_, id); }
 
-const OrderBook::Stored* OrderBook::find_locked(const std::string& id) const { return find_in(orders_, id); }
+const OrderRoutes::Stored* OrderRoutes::find_locked(const std::string& id) const { return find_in(orders_, id); }
 
-void OrderBook::add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
-                                       const std::string& note, const std::string& at) {
+void OrderRoutes::add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
+                                         const std::string& note, const std::string& at) {
   if (!order.contains("timeline") || !order["timeline"].is_array()) order["timeline"] = Json::array();
   order["timeline"].push_back(Json{{"id", "tl_" + text_of(order, "id") + "_" + std::to_string(++timeline_seq_)},
                                    {"status", status},
@@ -154,7 +154,7 @@ void OrderBook::add_to_timeline_locked(Json& order, const std::string& status, c
                                    {"at", at}});
 }
 
-Answer OrderBook::list(const Call& call) const {
+Answer OrderRoutes::list(const Call& call) const {
   const auto timeline = call.param("timeline");
   const bool with_timelines = !timeline || *timeline != "0";
   std::optional<std::pair<std::int64_t, std::string>> before;
@@ -211,14 +211,14 @@ Answer OrderBook::list(const Call& call) const {
   return json_answer(200, answer);
 }
 
-Answer OrderBook::read(const Call& call) const {
+Answer OrderRoutes::read(const Call& call) const {
   std::lock_guard lock(mu_);
   auto* order = find_locked(call.ids[0]);
   if (!order) return order_not_found();
   return json_answer(200, Json{{"order", with_timeline(order->record)}});
 }
 
-Answer OrderBook::move(const Call& call) {
+Answer OrderRoutes::move(const Call& call) {
   auto request = Json::parse(call.body, nullptr, false);
   if (request.is_discarded() || !request.is_object() || !request.contains("status") || !request["status"].is_string() ||
       (request.contains("reason") && !request["reason"].is_string())) {
@@ -275,7 +275,7 @@ Answer OrderBook::move(const Call& call) {
   });
 }
 
-Answer OrderBook::dispatch(const Call& call) {
+Answer OrderRoutes::dispatch(const Call& call) {
   return change(call.ids[0], [&](Json& o, std::string& at) {
     // Without the platform's rules every search is offered and the order stays as it is.
     if (!rules_) return json_answer(200, Json{{"outcome", "OFFERED"}, {"reason", nullptr}, {"order", o}});
@@ -302,7 +302,7 @@ Answer OrderBook::dispatch(const Call& call) {
   });
 }
 
-Answer OrderBook::change(const std::string& id, const std::function<Answer(Json&, std::string&)>& how) {
+Answer OrderRoutes::change(const std::string& id, const std::function<Answer(Json&, std::string&)>& how) {
   std::string at;
   Answer answer;
   {

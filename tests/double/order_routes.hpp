@@ -18,9 +18,9 @@
 
 namespace tavrena::testing {
 
-class OrderBook {
+class OrderRoutes {
  public:
-  OrderBook(RouteTable& routes, EventStreams& events, const PlatformDoubleOptions& options);
+  OrderRoutes(RouteTable& routes, EventRoutes& events, const PlatformDoubleOptions& options);
 
   // Adds an order record, or replaces the one with the same "id". "createdAt" (RFC 3339) places
   // it in the list; without one it is stamped now.
@@ -60,7 +60,7 @@ class OrderBook {
   void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor, const std::string& note,
                               const std::string& at);
 
-  EventStreams& events_;
+  EventRoutes& events_;
   const std::size_t page_size_;
   std::size_t steered_page_size_ = 0;  // under mu_
   ListRewrite rewrite_;                // under mu_

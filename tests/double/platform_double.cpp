@@ -23,13 +23,13 @@ struct PlatformDouble::Impl {
   PlatformDoubleOptions options;
   DoubleServer server{options};
   // The areas, each with its routes.
-  Restaurant restaurant{server.routes()};
-  Sessions sessions{server.routes(), options, restaurant};
-  EventStreams events{server.routes(), server.streams(), options};
-  OrderBook orders{server.routes(), events, options};
-  Summary summary{server.routes(), orders};
-  MenuPlatform menu{server.routes()};
-  Administration admin{server.routes(), sessions, restaurant};
+  RestaurantRoutes restaurant{server.routes()};
+  SessionRoutes sessions{server.routes(), options, restaurant};
+  EventRoutes events{server.routes(), server.streams(), options};
+  OrderRoutes orders{server.routes(), events, options};
+  SummaryRoutes summary{server.routes(), orders};
+  MenuRoutes menu{server.routes()};
+  AdminRoutes admin{server.routes(), sessions, restaurant};
   FinanceRoutes finance{server.routes(), orders};
 };
 
@@ -43,13 +43,13 @@ bool PlatformDouble::running() const { return impl_->server.running(); }
 int PlatformDouble::port() const { return impl_->server.port(); }
 std::string PlatformDouble::origin() const { return impl_->server.origin(); }
 
-Sessions& PlatformDouble::sessions() { return impl_->sessions; }
-Restaurant& PlatformDouble::restaurant() { return impl_->restaurant; }
-OrderBook& PlatformDouble::orders() { return impl_->orders; }
-Summary& PlatformDouble::summary() { return impl_->summary; }
-EventStreams& PlatformDouble::events() { return impl_->events; }
-MenuPlatform& PlatformDouble::menu() { return impl_->menu; }
-Administration& PlatformDouble::administration() { return impl_->admin; }
+SessionRoutes& PlatformDouble::sessions() { return impl_->sessions; }
+RestaurantRoutes& PlatformDouble::restaurant() { return impl_->restaurant; }
+OrderRoutes& PlatformDouble::orders() { return impl_->orders; }
+SummaryRoutes& PlatformDouble::summary() { return impl_->summary; }
+EventRoutes& PlatformDouble::events() { return impl_->events; }
+MenuRoutes& PlatformDouble::menu() { return impl_->menu; }
+AdminRoutes& PlatformDouble::administration() { return impl_->admin; }
 FinanceRoutes& PlatformDouble::finance() { return impl_->finance; }
 
 void PlatformDouble::script(std::string method, std::string path_prefix, Fault fault, int count) {

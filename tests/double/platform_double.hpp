@@ -27,13 +27,13 @@
 
 namespace tavrena::testing {
 
-class Sessions;
-class Restaurant;
-class OrderBook;
-class Summary;
-class EventStreams;
-class MenuPlatform;
-class Administration;
+class SessionRoutes;
+class RestaurantRoutes;
+class OrderRoutes;
+class SummaryRoutes;
+class EventRoutes;
+class MenuRoutes;
+class AdminRoutes;
 class FinanceRoutes;
 
 // Records keep their keys in the order they were written, as the platform sends them.
@@ -187,26 +187,26 @@ class PlatformDouble {
 
   // --- Sign-in ----------------------------------------------------------------------------
   // The accounts and the sessions they were issued (session_routes.hpp).
-  Sessions& sessions();
+  SessionRoutes& sessions();
 
   // --- Restaurant -------------------------------------------------------------------------
   // The profile, tariff, journal and staff routes (admin_routes.hpp).
-  Administration& administration();
+  AdminRoutes& administration();
 
   // The state record (restaurant_routes.hpp).
-  Restaurant& restaurant();
+  RestaurantRoutes& restaurant();
 
   // --- Orders -----------------------------------------------------------------------------
   // The restaurant's orders (order_routes.hpp).
-  OrderBook& orders();
+  OrderRoutes& orders();
 
   // --- The day's summary ------------------------------------------------------------------
   // The counters the summary answers with (summary_routes.hpp).
-  Summary& summary();
+  SummaryRoutes& summary();
 
   // --- Live events ------------------------------------------------------------------------
   // The frames sent to the open live-events streams (event_routes.hpp).
-  EventStreams& events();
+  EventRoutes& events();
 
   // --- Scripted failures ------------------------------------------------------------------
   // The next `count` requests whose method matches (empty or "*": any) and whose target (path
@@ -222,7 +222,7 @@ class PlatformDouble {
 
   // --- Menu -------------------------------------------------------------------------------
   // The dishes, sections, photos and add-ons (menu_routes.hpp).
-  MenuPlatform& menu();
+  MenuRoutes& menu();
 
   // --- Finance ----------------------------------------------------------------------------
   // The sample restaurant's money: the finance page, the report and the workbook of any period

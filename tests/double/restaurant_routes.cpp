@@ -4,55 +4,55 @@
 
 namespace tavrena::testing {
 
-Restaurant::Restaurant(RouteTable& routes) {
+RestaurantRoutes::RestaurantRoutes(RouteTable& routes) {
   routes.add("GET", "/api/restaurant/state", Access::Staff, [this](const Call& c) { return get(c); });
   routes.add("PATCH", "/api/restaurant/state", Access::Staff, [this](const Call& c) { return patch(c); });
 }
 
-void Restaurant::set_state(Json state) {
+void RestaurantRoutes::set_state(Json state) {
   std::lock_guard lock(mu_);
   state_ = std::move(state);
 }
 
-void Restaurant::patch_state(const Json& changes) {
+void RestaurantRoutes::patch_state(const Json& changes) {
   std::lock_guard lock(mu_);
   if (!state_.is_object()) state_ = Json::object();
   for (const auto& [key, value] : changes.items()) state_[key] = value;
 }
 
-Json Restaurant::state() const {
+Json RestaurantRoutes::state() const {
   std::lock_guard lock(mu_);
   return state_;
 }
 
-std::string Restaurant::state_etag() const {
+std::string RestaurantRoutes::state_etag() const {
   std::lock_guard lock(mu_);
   return etag_of(Json{{"state", state_}}.dump());
 }
 
-void Restaurant::on_open_state(std::function<void(const Account&, const std::string&)> hook) {
+void RestaurantRoutes::on_open_state(std::function<void(const Account&, const std::string&)> hook) {
   std::lock_guard lock(mu_);
   on_open_state_ = std::move(hook);
 }
 
-std::string Restaurant::id() const {
+std::string RestaurantRoutes::id() const {
   std::lock_guard lock(mu_);
   return text_of(state_, "restaurantId");
 }
 
-bool Restaurant::serves(const Account& account) const {
+bool RestaurantRoutes::serves(const Account& account) const {
   if (account.role != "RESTAURANT_ADMIN" || !account.restaurant_id) return false;
   std::lock_guard lock(mu_);
   auto id = state_.find("restaurantId");
   return id == state_.end() || !id->is_string() || *id == *account.restaurant_id;
 }
 
-Answer Restaurant::get(const Call&) const {
+Answer RestaurantRoutes::get(const Call&) const {
   std::lock_guard lock(mu_);
   return json_answer(200, Json{{"state", state_}});
 }
 
-Answer Restaurant::patch(const Call& call) {
+Answer RestaurantRoutes::patch(const Call& call) {
   auto request = Json::parse(call.body, nullptr, false);
   if (request.is_discarded() || !request.is_object() || !request.contains("openState") ||
       !request["openState"].is_string()) {

@@ -11,9 +11,9 @@
 
 namespace tavrena::testing {
 
-class Restaurant {
+class RestaurantRoutes {
  public:
-  explicit Restaurant(RouteTable& routes);
+  explicit RestaurantRoutes(RouteTable& routes);
 
   // The state record (the 13 keys of the panel state; written as given, so a test may leave keys
   // out or add others). Its ETag changes with every change.

@@ -23,7 +23,8 @@ Json Account::user_record() const {
   return user;
 }
 
-Sessions::Sessions(RouteTable& routes, const PlatformDoubleOptions& options, const Restaurant& restaurant)
+SessionRoutes::SessionRoutes(RouteTable& routes, const PlatformDoubleOptions& options,
+                             const RestaurantRoutes& restaurant)
     : restaurant_(restaurant), signed_out_user_(options.signed_out_user), max_age_(options.session_max_age) {
   routes.set_gate([this](Access access, const HeaderList& headers) { return admit(access, headers); });
   routes.add("POST", "/api/auth/login", Access::Anyone, [this](const Call& c) { return login(c); });
@@ -31,39 +32,39 @@ Sessions::Sessions(RouteTable& routes, const PlatformDoubleOptions& options, con
   routes.add("POST", "/api/auth/logout", Access::Anyone, [this](const Call& c) { return logout(c); });
 }
 
-void Sessions::add_account(Account account) {
+void SessionRoutes::add_account(Account account) {
   std::lock_guard lock(mu_);
   std::erase_if(accounts_, [&](const Account& a) { return a.login == account.login; });
   accounts_.push_back(std::move(account));
 }
 
-bool Sessions::remove_account(const std::string& login) {
+bool SessionRoutes::remove_account(const std::string& login) {
   std::lock_guard lock(mu_);
   return std::erase_if(accounts_, [&](const Account& a) { return a.login == login; }) > 0;
 }
 
-std::vector<Account> Sessions::accounts() const {
+std::vector<Account> SessionRoutes::accounts() const {
   std::lock_guard lock(mu_);
   return accounts_;
 }
 
-std::string Sessions::issue(const std::string& login) {
+std::string SessionRoutes::issue(const std::string& login) {
   std::lock_guard lock(mu_);
   if (!account_locked(login)) throw std::invalid_argument("no account " + login);
   return issue_locked(login);
 }
 
-void Sessions::revoke(const std::string& token) {
+void SessionRoutes::revoke(const std::string& token) {
   std::lock_guard lock(mu_);
   sessions_.erase(token);
 }
 
-void Sessions::revoke_all() {
+void SessionRoutes::revoke_all() {
   std::lock_guard lock(mu_);
   sessions_.clear();
 }
 
-std::size_t Sessions::count() const {
+std::size_t SessionRoutes::count() const {
   std::lock_guard lock(mu_);
   const auto now = Clock::now();
   return static_cast<std::size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
@@ -71,7 +72,7 @@ std::size_t Sessions::count() const {
   }));
 }
 
-std::size_t Sessions::sessions_of(const std::string& login) const {
+std::size_t SessionRoutes::sessions_of(const std::string& login) const {
   std::lock_guard lock(mu_);
   const auto now = Clock::now();
   return static_cast<std::size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
@@ -79,17 +80,17 @@ std::size_t Sessions::sessions_of(const std::string& login) const {
   }));
 }
 
-void Sessions::end_sessions_of(const std::string& login) {
+void SessionRoutes::end_sessions_of(const std::string& login) {
   std::lock_guard lock(mu_);
   std::erase_if(sessions_, [&](const auto& entry) { return entry.second.login == login; });
 }
 
-void Sessions::set_max_age(std::optional<std::chrono::seconds> max_age) {
+void SessionRoutes::set_max_age(std::optional<std::chrono::seconds> max_age) {
   std::lock_guard lock(mu_);
   max_age_ = max_age;
 }
 
-std::optional<Account> Sessions::user_of(const HeaderList& headers) {
+std::optional<Account> SessionRoutes::user_of(const HeaderList& headers) {
   if (auto token = cookie_from(headers, kSessionCookie)) {
     std::lock_guard lock(mu_);
     auto it = sessions_.find(*token);
@@ -102,21 +103,21 @@ std::optional<Account> Sessions::user_of(const HeaderList& headers) {
   return signed_out_user_;
 }
 
-std::variant<Account, Answer> Sessions::admit(Access access, const HeaderList& headers) {
+std::variant<Account, Answer> SessionRoutes::admit(Access access, const HeaderList& headers) {
   auto user = user_of(headers);
   if (!user) return unauthorized();
   if (access == Access::Staff && !restaurant_.serves(*user)) return forbidden();
   return *user;
 }
 
-const Account* Sessions::account_locked(const std::string& login) const {
+const Account* SessionRoutes::account_locked(const std::string& login) const {
   for (const auto& account : accounts_) {
     if (account.login == login) return &account;
   }
   return nullptr;
 }
 
-std::string Sessions::issue_locked(const std::string& login) {
+std::string SessionRoutes::issue_locked(const std::string& login) {
   auto token = random_token();
   Session session{login, std::nullopt};
   if (max_age_) session.expires = Clock::now() + *max_age_;
@@ -124,13 +125,13 @@ std::string Sessions::issue_locked(const std::string& login) {
   return token;
 }
 
-std::string Sessions::set_cookie(const std::string& token) const {
+std::string SessionRoutes::set_cookie(const std::string& token) const {
   std::string cookie = std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly";
   if (max_age_) cookie += "; Max-Age=" + std::to_string(max_age_->count());
   return cookie;
 }
 
-Answer Sessions::login(const Call& call) {
+Answer SessionRoutes::login(const Call& call) {
   auto request = Json::parse(call.body, nullptr, false);
   if (request.is_discarded() || !request.is_object() || !request.contains("login") || !request.contains("password") ||
       !request["login"].is_string() || !request["password"].is_string()) {
@@ -148,9 +149,9 @@ Answer Sessions::login(const Call& call) {
   return answer;
 }
 
-Answer Sessions::me(const Call& call) { return json_answer(200, Json{{"user", call.user->user_record()}}); }
+Answer SessionRoutes::me(const Call& call) { return json_answer(200, Json{{"user", call.user->user_record()}}); }
 
-Answer Sessions::logout(const Call& call) {
+Answer SessionRoutes::logout(const Call& call) {
   if (auto token = cookie_from(call.headers, kSessionCookie)) revoke(*token);
   auto answer = json_answer(200, Json{{"ok", true}});
   answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; Max-Age=0");

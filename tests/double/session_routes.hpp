@@ -17,12 +17,12 @@
 
 namespace tavrena::testing {
 
-class Restaurant;
+class RestaurantRoutes;
 
-class Sessions {
+class SessionRoutes {
  public:
   // Adds the routes and the gate to the table; `restaurant` tells who works for it.
-  Sessions(RouteTable& routes, const PlatformDoubleOptions& options, const Restaurant& restaurant);
+  SessionRoutes(RouteTable& routes, const PlatformDoubleOptions& options, const RestaurantRoutes& restaurant);
 
   void add_account(Account account);  // replaces the account with the same login
   bool remove_account(const std::string& login);
@@ -54,7 +54,7 @@ class Sessions {
   std::string issue_locked(const std::string& login);
   std::string set_cookie(const std::string& token) const;
 
-  const Restaurant& restaurant_;
+  const RestaurantRoutes& restaurant_;
   const std::optional<Account> signed_out_user_;
   mutable std::mutex mu_;
   std::vector<Account> accounts_;

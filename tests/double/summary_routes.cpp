@@ -4,7 +4,7 @@
 
 namespace tavrena::testing {
 
-Summary::Summary(RouteTable& routes, const OrderBook& orders) : orders_(orders) {
+SummaryRoutes::SummaryRoutes(RouteTable& routes, const OrderRoutes& orders) : orders_(orders) {
   routes.add("GET", "/api/restaurant/summary", Access::Staff, [this](const Call&) {
     Answer answer;
     answer.body = body();
@@ -12,12 +12,12 @@ Summary::Summary(RouteTable& routes, const OrderBook& orders) : orders_(orders) 
   });
 }
 
-void Summary::set_body(std::optional<std::string> body) {
+void SummaryRoutes::set_body(std::optional<std::string> body) {
   std::lock_guard lock(mu_);
   body_ = std::move(body);
 }
 
-std::string Summary::body() const {
+std::string SummaryRoutes::body() const {
   {
     std::lock_guard lock(mu_);
     if (body_) return *body_;
@@ -25,10 +25,10 @@ std::string Summary::body() const {
   return Json{{"summary", counted()}}.dump();
 }
 
-std::string Summary::etag() const { return etag_of(body()); }
+std::string SummaryRoutes::etag() const { return etag_of(body()); }
 
 // The day is the Tashkent date (UTC+5).
-Json Summary::counted() const {
+Json SummaryRoutes::counted() const {
   const auto local = Clock::now() + std::chrono::hours(5);
   const std::string day = rfc3339(local).substr(0, 10);
   std::int64_t today_orders = 0, revenue = 0, fresh = 0, preparing = 0, ready = 0, awaiting = 0, total_revenue = 0,

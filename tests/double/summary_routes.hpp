@@ -11,9 +11,9 @@
 
 namespace tavrena::testing {
 
-class Summary {
+class SummaryRoutes {
  public:
-  Summary(RouteTable& routes, const OrderBook& orders);
+  SummaryRoutes(RouteTable& routes, const OrderRoutes& orders);
 
   // The body the summary is answered with, exactly as given; none (the default): counted from
   // the orders the double holds.
@@ -24,7 +24,7 @@ class Summary {
  private:
   Json counted() const;
 
-  const OrderBook& orders_;
+  const OrderRoutes& orders_;
   mutable std::mutex mu_;
   std::optional<std::string> body_;
 };

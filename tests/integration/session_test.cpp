@@ -120,8 +120,8 @@ TEST_F(SessionRoad, RefusedLoginSendsNoRequest) {
   const auto table = commands::table_json();
   const auto row = std::find_if(table.begin(), table.end(), [](const auto& r) { return r["name"] == "login"; });
   ASSERT_NE(row, table.end());
-  EXPECT_EQ(row->dump(), R"({"name":"login","mode":"async","args":[{"key":"login","type":"text","optional":false},)"
-                         R"({"key":"password","type":"text","optional":false}]})");
+  EXPECT_EQ((*row)["args"].dump(), R"([{"key":"login","type":"text","optional":false},)"
+                                   R"({"key":"password","type":"text","optional":false}])");
 }
 
 TEST_F(SessionRoad, WrongPasswordIsUnauthorizedAndLeavesNothingStored) {

@@ -98,7 +98,7 @@ TEST(SseNudge, ReadingFallsBackToResync) {
     EXPECT_EQ(n.at, c.at) << c.data;
     EXPECT_EQ(n.offer, c.offer) << c.data;
   }
-  const auto j = to_json(read_nudge(cases[0].data));
+  const auto j = records::write_record(read_nudge(cases[0].data));
   EXPECT_EQ(j.dump(), R"({"type":"refresh","reason":"order","offer":null,"at":"2026-12-13T08:00:00Z"})");
 }
 

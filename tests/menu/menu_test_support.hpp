@@ -40,7 +40,7 @@ class MenuDesk : public DeskFixture {
   // The connection health as the interface reads it.
   Out health() { return call("get_connection_status")["answer"]; }
 
-  MenuPlatform& menu() { return platform_.menu(); }
+  MenuRoutes& menu() { return platform_.menu(); }
 };
 
 inline Out error_of(const std::string& kind, std::optional<std::string> message = std::nullopt,

@@ -353,6 +353,26 @@ TEST_F(OrderActions, UnreadableMoveAnswerIsMalformedWithoutReadBack) {
   EXPECT_EQ(platform_.journal().size(), 1u);
 }
 
+// A move answers the order it made; a success without one (no content at all included) is no
+// answer to go on, for accepting too, and the order is not read back.
+TEST_F(OrderActions, AMoveAnsweredWithoutAnOrderIsMalformed) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* body;
+  };
+  for (const auto& c : {Case{"accept_order", 204, ""}, Case{"accept_order", 200, ""}, Case{"hand_over_order", 204, ""},
+                        Case{"reject_order", 200, "{}"}}) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.status) + " " + c.body);
+    platform_.clear_journal();
+    platform_.script("PATCH", "/api/orders/o1", Fault::raw(c.status, c.body));
+    Out args = {{"orderId", "o1"}};
+    if (std::string(c.command) == "reject_order") args["reason"] = "Yopiq";
+    EXPECT_EQ(error_kind(call(c.command, args)), "malformed");
+    EXPECT_EQ(platform_.journal().size(), 1u);
+  }
+}
+
 // --- reading one order --------------------------------------------------------------------
 
 TEST_F(OrderActions, GetOrderAnswersTheOrder) {

@@ -72,7 +72,7 @@ TEST(LedgerCrash, AKillDuringASaveLeavesAWholeLedger) {
   EXPECT_GT(cut_short, 0) << "no kill landed in a save: the test proved nothing";
   // After the restart the printed ticket is not printed automatically again.
   auto store = PrintStore::load(config.path());
-  EXPECT_EQ(store->begin("first:kitchen", true).skip_reason, "alreadyPrinted");
+  EXPECT_EQ(store->begin("first:kitchen", true).reason, SkipReason::AlreadyPrinted);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   auto store = tavrena::PrintStore::load(std::filesystem::path(argv[1]));
   auto first = store->begin("first:kitchen", false);
-  store->finish(first.job_id, true);
+  store->finish(first.job_id.value_or(""), true);
   std::puts("READY");
   std::fflush(stdout);
   for (unsigned long i = 0;; ++i) {
     auto job = store->begin("o" + std::to_string(i % 2500) + ":kitchen", false);
-    store->finish(job.job_id, true);
+    store->finish(job.job_id.value_or(""), true);
   }
 }

@@ -417,7 +417,7 @@ TEST_F(PrintingTest, TheRowsCheckTheirArguments) {
   ASSERT_EQ(begin->args.size(), 3u);
   EXPECT_EQ(begin->args[0].key, "orderId");
   EXPECT_EQ(begin->args[1].key, "kind");
-  EXPECT_EQ(begin->args[1].type, commands::ArgType::Checked);
+  EXPECT_EQ(begin->args[1].type, commands::ArgType::Choice);
   EXPECT_EQ(begin->args[2].key, "automatic");
   const auto names = [](const commands::CommandSpec* spec) {
     std::vector<std::string_view> out;

@@ -479,8 +479,7 @@ TEST_F(AdminCommands, TheRowsCheckTheirArguments) {
   const auto audit =
       std::find_if(table.begin(), table.end(), [](const auto& row) { return row["name"] == "settings_audit"; });
   ASSERT_NE(audit, table.end());
-  EXPECT_EQ(audit->dump(),
-            R"({"name":"settings_audit","mode":"async","args":[{"key":"before","type":"text","optional":true}]})");
+  EXPECT_EQ((*audit)["args"].dump(), R"([{"key":"before","type":"text","optional":true}])");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -95,14 +96,33 @@ inline std::string ring_json(bool ringing, unsigned waiting, bool enabled) {
          ",\"enabled\":" + (enabled ? "true" : "false") + "}";
 }
 
-// The threads of this process that carry `name`.
+// Whether the kernel has begun to end this thread (PF_EXITING in its stat flags). A joined
+// thread may still be listed under /proc for a moment: the join returns when the thread's id is
+// cleared, which the kernel does on its way out, after it has set this flag.
+inline bool thread_is_exiting(const std::filesystem::path& task) {
+  std::ifstream stat(task / "stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;  // gone while we looked
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  // After the name: state, ppid, pgrp, session, tty_nr, tpgid, flags.
+  for (int i = 0; i < 7; ++i) {
+    if (!(fields >> field)) return false;
+  }
+  constexpr unsigned long kPfExiting = 0x4;
+  return (std::stoul(field) & kPfExiting) != 0;
+}
+
+// The live threads of this process that carry `name` (threads on their way out not counted).
 inline std::size_t threads_named(std::string_view name) {
   std::size_t n = 0;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
     std::ifstream comm(task.path() / "comm");
     std::string line;
-    if (std::getline(comm, line) && line == name) ++n;
+    if (std::getline(comm, line) && line == name && !thread_is_exiting(task.path())) ++n;
   }
   return n;
 }

@@ -288,6 +288,14 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
   EXPECT_FALSE(text::is_blank("\u200b"));
 }
 
+TEST(Text, TrimsAsciiWhiteSpaceAndLeavesOtherBytes) {
+  EXPECT_EQ(text::trim_ascii(" \t\f\vContent-Type: text/plain\r\n"), "Content-Type: text/plain");
+  EXPECT_EQ(text::trim_ascii("\u00a0a\u00a0"), "\u00a0a\u00a0");  // a no-break space is not ASCII
+  EXPECT_EQ(text::trim_ascii("\xFF "), "\xFF");                   // bytes that are no UTF-8 stay
+  EXPECT_EQ(text::trim_ascii(" \r\n"), "");
+  EXPECT_EQ(text::trim_ascii(""), "");
+}
+
 TEST(Text, TheWhiteSpacePropertyHasExactlyItsTwentyFiveCharacters) {
   int count = 0;
   for (char32_t c = 0; c <= 0x10FFFF; ++c) count += text::is_unicode_space(c) ? 1 : 0;

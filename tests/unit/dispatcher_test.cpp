@@ -37,7 +37,8 @@ template <>
 struct Arg<Even> : ArgBase {
   using Value = Even;
   static constexpr ArgType type = ArgType::Checked;
-  static constexpr std::string_view name = "an even number";
+  static constexpr std::string_view name = "Even";
+  static constexpr std::string_view refused_as = "an even number";
   static constexpr bool (*check)(const nlohmann::json&) = [](const nlohmann::json& v) {
     return v.is_number_integer() && v.get<std::int64_t>() % 2 == 0;
   };
@@ -47,6 +48,13 @@ struct Arg<Even> : ArgBase {
   }
   static nlohmann::json example() { return 2; }
 };
+
+// An enumeration that travels as one of its texts.
+enum class Light : std::uint8_t { Green, Amber, Red };
+constexpr auto choices(Light) {
+  return std::array{records::Choice{Light::Green, "green"}, records::Choice{Light::Amber, "amber"},
+                    records::Choice{Light::Red, "red"}};
+}
 
 // A record the test reads itself.
 struct Pair {
@@ -66,6 +74,24 @@ struct Arg<Pair> : ArgBase {
 
 namespace {
 
+// What "echo" answers: its arguments as it read them (the bytes by their number).
+struct Echo {
+  std::string text;
+  bool flag = false;
+  double number = 0;
+  std::int64_t whole = 0;
+  std::vector<std::string> texts;
+  std::size_t bytes = 0;
+  std::optional<std::string> maybe;
+  static constexpr auto fields() {
+    using R = Echo;
+    using records::field;
+    return std::tuple{field("text", &R::text),   field("flag", &R::flag),   field("number", &R::number),
+                      field("whole", &R::whole), field("texts", &R::texts), field("bytes", &R::bytes),
+                      field("maybe", &R::maybe)};
+  }
+};
+
 using tavrena::testing::RecordingReply;
 using ::testing::HasSubstr;
 using Kind = RecordingReply::Kind;
@@ -77,15 +103,7 @@ Rows test_rows() {
       row("echo", S, {"text", "flag", "number", "whole", "texts", "bytes", "maybe"},
           [](std::string_view text, bool flag, double number, std::int64_t whole, const std::vector<std::string>& texts,
              const Bytes& bytes, const std::optional<std::string>& maybe) {
-            nlohmann::ordered_json out;
-            out["text"] = text;
-            out["flag"] = flag;
-            out["number"] = number;
-            out["whole"] = whole;
-            out["texts"] = texts;
-            out["bytes"] = bytes.data.size();
-            out["maybe"] = maybe ? nlohmann::ordered_json(*maybe) : nullptr;
-            return out;
+            return Echo{std::string(text), flag, number, whole, texts, bytes.data.size(), maybe};
           }),
       row("count", A, {}, [](Counter& counter) { return ++counter.n; }),
       row("count_sync", S, {}, [](Counter& counter) { return ++counter.n; }),
@@ -99,6 +117,10 @@ Rows test_rows() {
           [](std::string_view first, std::string_view second) { return std::string(first) + std::string(second); }),
       row("even", S, {"n"}, [](Even even) { return even.value; }),
       row("pair", S, {"p"}, [](const Pair& pair) { return pair.a; }),
+      row("next_light", S, {"light"},
+          [](Light light) {
+            return light == Light::Red ? Light::Green : static_cast<Light>(static_cast<int>(light) + 1);
+          }),
       row("fails", A, {}, []() -> Status<> { return ApiError(ApiErrorKind::Invalid); }),
       row("done", S, {}, []() -> Status<> { return Done{}; }),
       row("nothing", S, {}, [] {}),
@@ -108,8 +130,11 @@ Rows test_rows() {
   };
 }
 
+constexpr Event<std::string> kTestOne{"test:one"};
+constexpr Event<std::nullptr_t> kTestTwo{"test:two"};
+
 const CommandTable& test_table() {
-  static const CommandTable table({Area{test_rows(), {"test:one", "test:two"}}});
+  static const CommandTable table({Area{test_rows(), {event_spec(kTestOne), event_spec(kTestTwo)}}});
   return table;
 }
 
@@ -173,7 +198,7 @@ TEST(Binder, ReadsTheArgumentsFromTheSignatureInTheKeysOrder) {
   const auto& even = spec_of("even");
   ASSERT_EQ(even.args.size(), 1u);
   EXPECT_EQ(even.args[0].type, ArgType::Checked);
-  EXPECT_EQ(even.args[0].record, "an even number");
+  EXPECT_EQ(even.args[0].record, "Even");
   EXPECT_EQ(spec_of("pair").args[0].type, ArgType::Record);
 }
 
@@ -194,12 +219,13 @@ TEST(BinderDeathTest, KeysThatDoNotMatchTheArgumentsStopTheTableBuild) {
   EXPECT_DEATH(row("x", Mode::Sync, {"a", "b"}, [](bool) {}), "x has more keys than arguments");
   EXPECT_DEATH(row("y", Mode::Sync, {}, [](bool) {}), "y has more arguments than keys");
   EXPECT_DEATH(CommandTable(Rows{row("z", Mode::Sync, {}, [] {}), row("z", Mode::Sync, {}, [] {})}), "z occurs twice");
-  EXPECT_DEATH(CommandTable({Area{{}, {"a:b"}}, Area{{}, {"a:b"}}}), "a:b is declared twice");
+  constexpr Event<bool> kTwice{"a:b"};
+  EXPECT_DEATH(CommandTable({Area{{}, {event_spec(kTwice)}}, Area{{}, {event_spec(kTwice)}}}), "a:b is declared twice");
 }
 
 TEST(Binder, TheTableJoinsTheAreasEvents) {
-  EXPECT_THAT(std::vector<std::string_view>(test_table().events().begin(), test_table().events().end()),
-              ::testing::ElementsAre("test:one", "test:two"));
+  EXPECT_EQ(test_table().events_json().dump(),
+            R"([{"name":"test:one","payload":{"type":"text","nullable":false}},{"name":"test:two","payload":null}])");
   EXPECT_TRUE(test_table().declares_event("test:two"));
   EXPECT_FALSE(test_table().declares_event("test:three"));
 }
@@ -268,6 +294,45 @@ TEST(CheckCall, WrongTypes) {
   EXPECT_EQ(check("even", nlohmann::json{{"n", 3}}, none), "command even: argument \"n\" must be an even number");
   EXPECT_EQ(check("pair", nlohmann::json{{"p", nlohmann::json::array()}}, none),
             "command pair: argument \"p\" must be Pair");
+}
+
+// An enumeration is named by its texts in a refusal and read as its value.
+TEST_F(DispatcherTest, AChoiceTakesOnlyItsOwnTexts) {
+  Parts none;
+  for (const auto& light : {nlohmann::json("Red"), nlohmann::json("blue"), nlohmann::json(1), nlohmann::json()}) {
+    EXPECT_EQ(check("next_light", nlohmann::json{{"light", light}}, none),
+              "command next_light: argument \"light\" must be \"green\", \"amber\" or \"red\"")
+        << light.dump();
+  }
+  EXPECT_EQ(call("next_light", {{"light", "amber"}}).text, R"("red")");
+  EXPECT_EQ(call("next_light", {{"light", "red"}}).text, R"("green")");
+}
+
+// The table tells the interface each argument by its tag and each row's answer by its shape.
+TEST(Binder, TheTableShowsEachRowsArgumentsByTagAndItsAnswer) {
+  const auto table = test_table().to_json();
+  const auto row_of = [&](std::string_view name) {
+    for (const auto& row : table) {
+      if (row["name"] == name) return row;
+    }
+    return nlohmann::ordered_json();
+  };
+  std::vector<std::string> tags;
+  const auto echo = row_of("echo");
+  for (const auto& arg : echo["args"]) tags.push_back(arg["type"].dump());
+  EXPECT_THAT(tags, ::testing::ElementsAre(R"("text")", R"("bool")", R"("number")", R"("whole")", R"({"list":"text"})",
+                                           R"("bytes")", R"("text")"));
+  EXPECT_EQ(row_of("even")["args"][0]["type"], "Even");
+  EXPECT_EQ(row_of("next_light")["args"][0].dump(),
+            R"({"key":"light","type":{"choice":["green","amber","red"]},"optional":false})");
+
+  for (const auto& row : table) EXPECT_TRUE(row.contains("answer")) << row["name"];
+  for (const char* name : {"keep", "fails", "done", "nothing"}) EXPECT_TRUE(row_of(name)["answer"].is_null()) << name;
+  EXPECT_EQ(row_of("count")["answer"].dump(), R"({"type":"whole","nullable":false})");
+  EXPECT_EQ(row_of("maybe_none")["answer"].dump(), R"({"type":"text","nullable":true})");
+  EXPECT_EQ(row_of("next_light")["answer"].dump(), R"({"type":{"choice":["green","amber","red"]},"nullable":false})");
+  EXPECT_EQ(row_of("echo")["answer"]["type"]["record"], "Echo");
+  EXPECT_EQ(row_of("echo")["answer"]["type"]["fields"].size(), 7u);
 }
 
 TEST(CheckCall, ArgumentsInTableOrder) {
@@ -479,7 +544,7 @@ TEST(CommandTable, JsonForm) {
   std::size_t i = 0;
   for (const auto& spec : command_table()) {
     const auto& row = table[i++];
-    ASSERT_EQ(row.size(), 3u);
+    ASSERT_EQ(row.size(), 4u);
     EXPECT_EQ(row["name"], spec.name);
     EXPECT_EQ(row["mode"], spec.mode == Mode::Sync ? "sync" : "async");
     ASSERT_EQ(row["args"].size(), spec.args.size());
@@ -494,9 +559,9 @@ TEST(CommandTable, JsonForm) {
   const CommandTable own(test_rows());
   EXPECT_EQ(own.to_json()[5].dump(),
             R"({"name":"two","mode":"async","args":[{"key":"first","type":"text","optional":false},)"
-            R"({"key":"second","type":"text","optional":false}]})");
+            R"({"key":"second","type":"text","optional":false}],"answer":{"type":"text","nullable":false}})");
   EXPECT_EQ(own.to_json()[0]["args"][6].dump(), R"({"key":"maybe","type":"text","optional":true})");
-  EXPECT_EQ(own.to_json()[6]["args"][0].dump(), R"({"key":"n","type":"an even number","optional":false})");
+  EXPECT_EQ(own.to_json()[6]["args"][0].dump(), R"({"key":"n","type":"Even","optional":false})");
 }
 
 TEST(CommandTable, EveryDeclaredEventIsDeclaredOnce) {

@@ -136,11 +136,11 @@ TEST(Setup, ANewOrderAsksForAttentionAndTheRingWithNothingWaitingClosesTheNotifi
   app->shell.minimize();
   sink.notify_new_orders({NewOrderNote{"o1", "#1", 1000, 1}});
   ASSERT_EQ(notifier.shown().size(), 1u);
-  sink.emit_event(live_events::kOrdersNew, nlohmann::ordered_json::object());
+  sink.emit_event(live_events::kOrdersNew.name, nlohmann::ordered_json::object());
   EXPECT_EQ(app->shell.attention_requests(), 1);
-  sink.emit_event(ring_events::kAlertRing, ring_state_json(RingState{false, 1, true}));
+  sink.emit(ring_events::kAlertRing, RingState{false, 1, true});
   EXPECT_TRUE(notifier.closed_groups().empty());
-  sink.emit_event(ring_events::kAlertRing, ring_state_json(RingState{false, 0, true}));
+  sink.emit(ring_events::kAlertRing, RingState{false, 0, true});
   EXPECT_THAT(notifier.closed_groups(), ::testing::ElementsAre("orders"));
 }
 

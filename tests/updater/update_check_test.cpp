@@ -52,12 +52,13 @@ TEST(ReadRelease, WhatAnOfferKeeps) {
       release("0.2.8", {{"notes", "  Yangi\nhisobot  "}, {"pub_date", "2025-05-14T09:12:33+05:00"}}), kRunning);
   ASSERT_TRUE(found && *found);
   EXPECT_EQ(
-      offer_json(**found).dump(),
+      to_json(offer_of(**found)).dump(),
       R"({"version":"0.2.8","currentVersion":"0.2.7","notes":"  Yangi\nhisobot  ","date":"2025-05-14T09:12:33+05:00"})");
   EXPECT_EQ((*found)->url, "https://cdn.tavrena.uz/p");
   EXPECT_EQ((*found)->signature, "c2ln");
   const auto bare = read_release(release("0.3.0", {{"notes", " \n\t\u2003"}}), kRunning);
-  EXPECT_EQ(offer_json(**bare).dump(), R"({"version":"0.3.0","currentVersion":"0.2.7","notes":null,"date":null})");
+  EXPECT_EQ(to_json(offer_of(**bare)).dump(),
+            R"({"version":"0.3.0","currentVersion":"0.2.7","notes":null,"date":null})");
 }
 
 TEST(ReadRelease, OnlyAHigherVersionIsAnUpdate) {

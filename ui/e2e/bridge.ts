@@ -4,15 +4,24 @@
 // in turn, its last one repeating. Events can be emitted with an answer (the
 // native side emits before it answers) or from the test at any time.
 
-export type Answer =
-  | { ok: unknown; emit?: [string, unknown][] }
-  | { error: unknown; emit?: [string, unknown][] }
+import type { ApiError, CommandAnswer, CommandName, EventName, EventPayload } from "../src/ipc";
+
+/** An event as the native side emits it: its name and its payload. */
+export type Emitted = { [E in EventName]: [E, EventPayload<E>] }[EventName];
+
+/** One scripted answer of a command that resolves with `T`. */
+export type Answer<T = unknown> =
+  | { ok: T; emit?: Emitted[] }
+  | { error: ApiError; emit?: Emitted[] }
   | { refusal: string }
   | { pending: true }
   /** Chooses by one argument's value: the case of that value, else `otherwise`. */
-  | { byArg: string; cases: Record<string, Answer>; otherwise?: Answer };
+  | { byArg: string; cases: Record<string, Answer<T>>; otherwise?: Answer<T> };
 
-export type Scenario = Record<string, Answer | Answer[]>;
+/** The script of the command `N`: one answer, or answers used in turn. */
+export type Script<N extends CommandName> = Answer<CommandAnswer<N>> | Answer<CommandAnswer<N>>[];
+
+export type Scenario = { [N in CommandName]?: Script<N> };
 
 export interface PageHooks {
   calls: { cmd: string; args: Record<string, unknown> }[];
@@ -33,13 +42,15 @@ export function installScriptedBridge(scenario: Scenario): void {
   const used = new Map<string, number>();
   let next = 1;
   const calls: PageHooks["calls"] = [];
+  // The page knows commands by name only.
+  const scripts: Record<string, Answer | Answer[] | undefined> = scenario;
 
   const emit = (event: string, payload: unknown) => {
     for (const fn of Array.from(listeners.get(event)?.values() ?? [])) fn(payload);
   };
 
   const answerFor = (cmd: string): Answer => {
-    const script = scenario[cmd];
+    const script = scripts[cmd];
     if (script === undefined) return { refusal: `not scripted: ${cmd}` };
     if (!Array.isArray(script)) return script;
     const n = used.get(cmd) ?? 0;
@@ -80,7 +91,7 @@ export function installScriptedBridge(scenario: Scenario): void {
     }),
   });
   const script = (cmd: string, answer: Answer | Answer[]) => {
-    scenario[cmd] = answer;
+    scripts[cmd] = answer;
     used.delete(cmd);
   };
   Object.defineProperty(window, "__e2e", { value: { calls, emit, script } });

@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { NotificationStatus } from "../src/ipc";
 import { INPUT_GUARD_MS } from "../src/lib/orderRules";
 import { apiError } from "./fixtures";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
@@ -273,12 +274,15 @@ describe("the orders header", () => {
   });
 });
 
+/** Desktop notifications with no notification server on the desktop. */
+const NO_SERVER: NotificationStatus = { setting: "disabledForUser", server: "absent" };
+
 describe("the settings' app tab", () => {
   it.each(SIZES)("leaves no hole under the sound card and tells what cannot work at $width×$height", async (size) => {
     const p = await harness.open(
       {
         ...deskScenario(evening()),
-        notifications_status: { ok: { setting: "disabledForUser", server: "absent" } },
+        notifications_status: { ok: NO_SERVER },
         play_test_sound: { ok: false },
       },
       size,

@@ -3,14 +3,15 @@
 
 import { expect } from "vitest";
 import type { Page } from "playwright-core";
+import type { Order } from "../src/ipc";
 import { INPUT_GUARD_MS } from "../src/lib/orderRules";
 import type { Answer, Scenario } from "./bridge";
-import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
 import { byTestId, emit, script } from "./steps";
 
-export function orderAnswers(orders: OrderRecord[]): Answer {
-  return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o["id"] as string, { ok: o }])) };
+export function orderAnswers(orders: OrderRecord[]): Answer<Order> {
+  return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o.id, { ok: o }])) };
 }
 
 export function deskScenario(orders: OrderRecord[]): Scenario {
@@ -23,7 +24,7 @@ export function deskScenario(orders: OrderRecord[]): Scenario {
     get_settings: { ok: { soundEnabled: true } },
     weather_current: { ok: weather() },
     diag_order_shown: { ok: null },
-    notifications_status: { ok: { setting: "enabled" } },
+    notifications_status: { ok: NOTIFYING },
     get_order: orderAnswers(orders),
   };
 }
@@ -49,7 +50,7 @@ function defaultTimeline(plan: OrderPlan): NonNullable<OrderPlan["timeline"]> {
 
 /** The native side's announcement of a newly waiting order, as it emits it. */
 export async function arrive(p: Page, live: OrderRecord[], fresh: OrderRecord, soundPlayed = true) {
-  const id = fresh["id"] as string;
+  const id = fresh.id;
   const next = page([fresh, ...live], [id]);
   await script(p, "list_orders", { ok: page([fresh, ...live]) });
   await emit(p, "orders:new", { orderIds: [id], soundPlayed });

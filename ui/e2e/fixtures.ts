@@ -1,43 +1,26 @@
-export const APP_INFO = {
-  version: "0.2.7",
-  apiBaseUrl: "https://api.tavrena.uz",
-  updaterEnabled: true,
-  debug: false,
-};
+// The signed-in shell's records for the browser scenarios: the unit tests'
+// records, with the times and names a live evening shows.
 
-export function sessionFor(role: "MANAGER" | "STAFF", hoursLeft = 6) {
-  return {
-    user: {
-      id: "u-1001",
-      role: "RESTAURANT_ADMIN",
-      fullName: role === "MANAGER" ? "Dilnoza Karimova" : "Sardor Aliyev",
-      phone: "+998901234567",
-      restaurantId: "r-77",
-      restaurantRole: role,
-    },
+import type { ApiError, ApiErrorKind, NotificationStatus, PanelState, SessionInfo } from "../src/ipc";
+import { APP_INFO, panel, session } from "../src/test/fixtures";
+import { CONNECTED } from "../src/test/orders";
+import type { Scenario } from "./bridge";
+
+export { CONNECTED };
+
+export function sessionFor(role: "MANAGER" | "STAFF", hoursLeft = 6): SessionInfo {
+  return session(role, {
+    fullName: role === "MANAGER" ? "Dilnoza Karimova" : "Sardor Aliyev",
     expiresAt: new Date(Date.now() + hoursLeft * 3_600_000).toISOString(),
-  };
+  });
 }
 
-export const PANEL = {
-  restaurantId: "r-77",
-  name: "Sayqal Osh Markazi",
-  status: "ACTIVE",
-  openState: "OPEN",
-  openStateChangedAt: null,
-  acceptingOrders: true,
-  availability: null,
-  hoursSet: true,
-  workingHours: "09:00–23:00",
-  timeZone: "Asia/Tashkent",
-  opensAt: null,
-  closesAt: null,
-  pushEnabled: true,
-};
+const PANEL: PanelState = panel({ workingHours: "09:00–23:00" });
 
-export const CONNECTED = { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null };
+/** Desktop notifications on, with a notification server that answers. */
+export const NOTIFYING: NotificationStatus = { setting: "enabled", server: "present" };
 
-export const apiError = (kind: string, message: string | null = null, status: number | null = null) => ({
+export const apiError = (kind: ApiErrorKind, message: string | null = null, status: number | null = null): ApiError => ({
   kind,
   message,
   status,
@@ -51,4 +34,4 @@ export const SHELL_ANSWERS = {
   get_connection_status: { ok: CONNECTED },
   logout: { ok: null },
   sound_output: { ok: null },
-} as const;
+} satisfies Scenario;

@@ -89,12 +89,7 @@ export function useHarness(): () => Harness {
   };
 }
 
-/** The page's element with this test id. */
-export const byTestId = (p: Page, id: string) => p.getByTestId(id);
-
-/** Sends a native event to the page, as the native side does. */
-export const emitTo = (p: Page, event: string, payload: unknown) =>
-  p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
+export { byTestId, emit as emitTo } from "./steps";
 
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];

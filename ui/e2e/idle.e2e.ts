@@ -3,7 +3,9 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { MenuLoad, TariffState } from "../src/ipc";
 import { dish } from "../src/menu/testDishes";
+import { restaurantProfile } from "../src/test/fixtures";
 import { deskScenario, evening } from "./deskScenario";
 import { order, page } from "./orders";
 import { shot, useHarness } from "./harness";
@@ -16,28 +18,13 @@ afterEach(async () => {
   await harness().clock.resume();
 });
 
-const MENU = {
+const MENU: MenuLoad = {
   foods: [dish({ id: "d1", name: "To'y oshi" }), dish({ id: "d2", name: "Manti", price: 32_000 })],
   sections: [{ id: "s1", name: "Issiq taomlar", sortOrder: 0, isActive: true, foodCount: 2 }],
   globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
 };
 
-const PROFILE = {
-  id: "r-77",
-  name: "Sayqal Osh Markazi",
-  phone: "+998 71 200 00 00",
-  address: "Chilonzor 9",
-  description: null,
-  workingHours: "09:00–23:00",
-  deliveryTime: null,
-  deliveryFee: 9000,
-  freeDelivery: null,
-  status: "ACTIVE",
-  openState: "OPEN",
-  telegramLinked: true,
-};
-
-const TARIFF = {
+const TARIFF: TariffState = {
   source: "ZONE",
   current: { mode: null, fixedFee: 15000, pricePerKm: null, freeDistanceMeters: null, includedDistanceMeters: null, baseFee: null, minFee: null, maxFee: null, maxDistanceMeters: null },
   proposals: [],
@@ -96,7 +83,7 @@ describe("a screen standing idle", () => {
       menu_load: { ok: MENU },
       report_load: { ok: WEEK_REPORT },
       finance_load: { ok: WEEK_FINANCE },
-      settings_profile: { ok: PROFILE },
+      settings_profile: { ok: restaurantProfile() },
       settings_tariff: { ok: TARIFF },
     });
     await byTestId(p, "order-row").first().waitFor();

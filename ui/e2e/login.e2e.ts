@@ -1,8 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { SessionEnded } from "../src/ipc";
 import type { Scenario } from "./bridge";
 import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { emit } from "./steps";
 
 let harness: Harness;
 
@@ -15,6 +17,10 @@ afterAll(async () => {
 });
 
 const byTestId = (page: Page, id: string) => page.getByTestId(id);
+
+/** The platform ended the session before its time, or at it. */
+const ENDED: SessionEnded = { timeUp: false };
+const TIME_UP: SessionEnded = { timeUp: true };
 
 async function calls(page: Page) {
   return page.evaluate(() => window.__e2e.calls);
@@ -98,7 +104,7 @@ describe("sign-in", () => {
       restore_session: { ok: null },
       login: {
         error: apiError("unauthorized", "Login yoki parol noto'g'ri.", 401),
-        emit: [["session:expired", null]],
+        emit: [["session:expired", ENDED]],
       },
     };
     const page = await harness.open(scenario);
@@ -160,8 +166,8 @@ describe("restore at start", () => {
 describe("session end", () => {
   it.each(
     SIZES.flatMap((size) => [
-      { ...size, ended: { timeUp: false }, body: "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring." },
-      { ...size, ended: { timeUp: true }, body: "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring." },
+      { ...size, ended: ENDED, body: "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring." },
+      { ...size, ended: TIME_UP, body: "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring." },
     ]),
   )("returns to the login screen saying why the session ended ($ended) at $width×$height", async ({ width, height, ended, body }) => {
     // Seven minutes into an eight-hour session, or at its end.
@@ -169,7 +175,7 @@ describe("session end", () => {
     const page = await harness.open({ ...SHELL_ANSWERS, restore_session: { ok: sessionFor("MANAGER", hoursLeft) } }, { width, height });
     await byTestId(page, "topbar").waitFor();
 
-    await page.evaluate((payload) => window.__e2e.emit("session:expired", payload), ended);
+    await emit(page, "session:expired", ended);
     const box = byTestId(page, "login-expired");
     await box.waitFor();
     expect(await byTestId(page, "topbar").count()).toBe(0);
@@ -184,7 +190,7 @@ describe("session end", () => {
       restore_session: { ok: sessionFor("MANAGER") },
       // The platform session had already ended: the native side reports the
       // expiry while the sign-out is under way.
-      logout: { ok: null, emit: [["session:expired", null]] },
+      logout: { ok: null, emit: [["session:expired", ENDED]] },
     });
     await byTestId(page, "logout").click();
     await shot(page, "shell-signout-confirm");

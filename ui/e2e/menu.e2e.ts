@@ -1,6 +1,9 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { MenuLoad } from "../src/ipc";
+import { dish as food } from "../src/menu/testDishes";
+import { staffAccount } from "../src/test/fixtures";
 import type { Scenario } from "./bridge";
 import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
@@ -11,27 +14,9 @@ const harness = useHarness();
 // Names as long as the fields take: a section's 60 characters, a person's full name.
 const LONG_SECTION = "Milliy taomlar va bayram dasturxoni uchun maxsus buyurtmalar";
 
-const dish = (id: string, name: string, price: number, categoryId: string | null) => ({
-  id,
-  categoryId,
-  foodCategoryId: "gc_milliy",
-  foodCategoryName: "Milliy taomlar",
-  name,
-  description: "",
-  image: null,
-  price,
-  preparationTimeMinutes: 25,
-  isActive: true,
-  isAvailable: true,
-  approvalStatus: "APPROVED",
-  rejectionReason: null,
-  approvedAt: null,
-  revision: null,
-  createdAt: null,
-  updatedAt: null,
-});
+const dish = (id: string, name: string, price: number, categoryId: string | null) => food({ id, name, price, categoryId });
 
-const MENU = {
+const MENU: MenuLoad = {
   foods: [
     dish("d1", "To'y oshi", 45_000, "s1"),
     dish("d2", "Manti (5 dona)", 32_000, "s2"),
@@ -45,18 +30,17 @@ const MENU = {
   globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
 };
 
-const staff = (id: string, fullName: string, login: string | null, phone: string | null, role: "MANAGER" | "STAFF", isSelf = false) => ({
-  id,
-  fullName,
-  login,
-  phone,
-  restaurantRole: role,
-  status: "ACTIVE",
-  createdAt: "2025-01-01T00:00:00Z",
-  lastActiveAt: "2026-12-13T09:05:00Z",
-  activeSessions: isSelf ? 1 : 0,
-  isSelf,
-});
+const staff = (id: string, fullName: string, login: string | null, phone: string | null, role: "MANAGER" | "STAFF", isSelf = false) =>
+  staffAccount({
+    id,
+    fullName,
+    login,
+    phone,
+    restaurantRole: role,
+    lastActiveAt: "2026-12-13T09:05:00Z",
+    activeSessions: isSelf ? 1 : 0,
+    isSelf,
+  });
 
 const STAFF = [
   staff("m1", "Dilnoza Karimova", "menejer", "+998 90 123 45 67", "MANAGER", true),
@@ -119,7 +103,7 @@ describe("the menu's long names", () => {
 
 // A menu of 300 dishes with photos: the grid draws the rows near the view only.
 const PHOTO = `data:image/jpeg;base64,${readFileSync(new URL("../../assets/dishes/med_osh.thumb.jpg", import.meta.url)).toString("base64")}`;
-const LONG_MENU = {
+const LONG_MENU: MenuLoad = {
   ...MENU,
   foods: Array.from({ length: 300 }, (_, i) => ({
     ...dish(`m${i}`, `Taom ${i + 1}`, 20_000 + i * 100, i % 2 ? "s1" : "s2"),

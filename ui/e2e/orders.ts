@@ -1,6 +1,9 @@
 // A restaurant's evening in orders, as the native side writes them. Times are
 // relative to the moment the scenario is built.
 
+import type { CurrentWeather, Order, OrdersPage, Summary } from "../src/ipc";
+import { ordersPage } from "../src/test/orders";
+
 const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000).toISOString();
 
 export interface ItemPlan {
@@ -32,13 +35,13 @@ export interface OrderPlan {
   timeline?: { status: string; actorKind: string; actorName?: string; minutesAgo: number; note?: string }[];
 }
 
-export function order(plan: OrderPlan) {
+export function order(plan: OrderPlan): Order {
   const subtotal = plan.items.reduce((sum, i) => sum + i.quantity * i.unitPrice, 0);
   const deliveryFee = plan.pickup ? 0 : (plan.deliveryFee ?? 12_000);
   const discount = plan.discount ?? 0;
   const total = subtotal + deliveryFee - discount;
   const method = plan.paymentMethod ?? "cash";
-  const result: Record<string, unknown> = {
+  const result: Order = {
     id: plan.id,
     orderNumber: plan.orderNumber,
     status: plan.status,
@@ -93,7 +96,7 @@ export function order(plan: OrderPlan) {
     reassignment: null,
   };
   if (plan.timeline) {
-    result["timeline"] = plan.timeline.map((t, n) => ({
+    result.timeline = plan.timeline.map((t, n) => ({
       id: `${plan.id}-t${n}`,
       status: t.status,
       actorKind: t.actorKind,
@@ -105,7 +108,7 @@ export function order(plan: OrderPlan) {
   return result;
 }
 
-export type OrderRecord = ReturnType<typeof order>;
+export type OrderRecord = Order;
 
 const OSH = { name: "Osh (to'y oshi)", quantity: 2, unitPrice: 38_000 };
 const SALAD = { name: "Achchiq-chuchuk salat", quantity: 1, unitPrice: 12_000 };
@@ -237,11 +240,15 @@ export const ARRIVING_PICKUP: OrderPlan = {
   customer: { fullName: "Ulug'bek Karimov", phone: "+998 95 100 20 30" },
 };
 
-export function page(orders: OrderRecord[], newOrderIds: string[] = [], nextCursor: string | null = "1760000000000:QORN-7f3a10") {
-  return { orders, nextCursor, fromCache: false, newOrderIds };
+export function page(
+  orders: Order[],
+  newOrderIds: string[] = [],
+  nextCursor: string | null = "1760000000000:QORN-7f3a10",
+): OrdersPage {
+  return ordersPage(orders, newOrderIds, nextCursor);
 }
 
-export function summary(overrides: Record<string, number> = {}) {
+export function summary(overrides: Partial<Summary> = {}): Summary {
   const now = new Date();
   const day = now.toISOString().slice(0, 10);
   return {
@@ -256,7 +263,7 @@ export function summary(overrides: Record<string, number> = {}) {
   };
 }
 
-export function weather() {
+export function weather(): CurrentWeather {
   return {
     temperatureC: 21.5,
     feelsLikeC: 20.2,

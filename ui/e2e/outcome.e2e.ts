@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { ConnectionStatus } from "../src/ipc";
 import { CONNECTED, apiError } from "./fixtures";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
@@ -15,7 +16,7 @@ afterAll(async () => {
   await harness?.close();
 });
 
-const OFFLINE = { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null };
+const OFFLINE: ConnectionStatus = { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null };
 const CHECKING = "Server javob bermadi — amal bajarilgan-bajarilmagani tekshirilmoqda…";
 
 describe("an order action whose answer never came", () => {

@@ -78,7 +78,7 @@ describe("the new-order pop-up over the dashboard", () => {
     await popupTakesInput(p, live, fresh);
     // The waiting order's row is on the dashboard beneath the pop-up, marked new; a mark that
     // pulses there is redrawn under the pop-up's backdrop on every frame.
-    await p.locator(`[data-testid=order-row][data-order-id="${String(fresh["id"])}"][data-new=true]`).waitFor({ state: "attached" });
+    await p.locator(`[data-testid=order-row][data-order-id="${fresh.id}"][data-new=true]`).waitFor({ state: "attached" });
     expect(await endlessAnimations(p)).toEqual([]);
   });
 });
@@ -190,7 +190,7 @@ describe("the new-order pop-up's queue", () => {
     await byTestId(p, "orders-table").waitFor();
     // Four orders wait, the newest first as the native side lists them.
     const waiting = [4, 3, 2, 1].map((n) => order({ ...ARRIVING, id: `QORN-7f3b0${n}`, orderNumber: `TV-10430${n}`, ageMinutes: 5 - n }));
-    const ids = waiting.map((o) => String(o["id"]));
+    const ids = waiting.map((o) => o.id);
     await script(p, "list_orders", { ok: page([...waiting, ...live]) });
     await emit(p, "orders:new", { orderIds: ids, soundPlayed: true });
     await emit(p, "orders:page", page([...waiting, ...live], ids));
@@ -246,7 +246,7 @@ describe("the new-order pop-up's body", () => {
         items: Array.from({ length: 12 }, (_, i) => ({ name: `Taom ${n}-${i + 1}`, quantity: 1, unitPrice: 10_000 })),
       });
     const waiting = [long(2), long(1)];
-    const ids = waiting.map((o) => String(o["id"]));
+    const ids = waiting.map((o) => o.id);
     await script(p, "list_orders", { ok: page([...waiting, ...live]) });
     await emit(p, "orders:new", { orderIds: ids, soundPlayed: true });
     await emit(p, "orders:page", page([...waiting, ...live], ids));

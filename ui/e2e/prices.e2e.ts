@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { AddOnEditor, MenuLoad } from "../src/ipc";
 import type { Scenario } from "./bridge";
 import { dish } from "../src/menu/testDishes";
 import { quietDesk } from "./deskScenario";
@@ -9,8 +10,13 @@ import { byTestId, calls } from "./steps";
 const harness = useHarness();
 
 const DISH = dish({ id: "d1", name: "Lavash", price: 32_000, categoryId: null });
+const MENU: MenuLoad = {
+  foods: [DISH],
+  sections: [],
+  globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }],
+};
 
-const ADDONS = {
+const ADDONS: AddOnEditor = {
   food: { id: "d1", name: "Lavash", price: 32_000, image: null, approvalStatus: "APPROVED" },
   version: 1,
   published: [],
@@ -22,7 +28,7 @@ const ADDONS = {
 function scenario(): Scenario {
   return {
     ...quietDesk(),
-    menu_load: { ok: { foods: [DISH], sections: [], globalCategories: [{ id: "gc_milliy", name: "Milliy taomlar", icon: null, sortOrder: 0, isActive: true }] } },
+    menu_load: { ok: MENU },
     addons_load: { ok: ADDONS },
     addons_save: { ok: ADDONS },
     menu_create: { ok: DISH },

@@ -3,7 +3,9 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
-import { SHELL_ANSWERS, sessionFor } from "./fixtures";
+import type { PrintersResult } from "../src/ipc";
+import { restaurantProfile } from "../src/test/fixtures";
+import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { SHOTS, SIZES, shot, startHarness, type Harness } from "./harness";
 import { order, page, summary, weather, type OrderRecord } from "./orders";
 
@@ -46,7 +48,7 @@ const COOKING: OrderRecord = order({
   promoCode: "BAHOR",
 });
 
-const LISTING = {
+const LISTING: PrintersResult = {
   printers: ["Bar58", "Kitchen", "Office-PDF"],
   defaultPrinter: "Kitchen",
   statuses: [
@@ -66,9 +68,9 @@ function printingScenario(): Scenario {
     get_settings: { ok: { soundEnabled: true } },
     weather_current: { ok: weather() },
     diag_order_shown: { ok: null },
-    notifications_status: { ok: { setting: "enabled" } },
+    notifications_status: { ok: NOTIFYING },
     get_order: { ok: COOKING },
-    settings_profile: { ok: { phone: "+998 71 200 40 40", address: "Toshkent, Chilonzor 1-mavze, 7" } },
+    settings_profile: { ok: restaurantProfile({ phone: "+998 71 200 40 40", address: "Toshkent, Chilonzor 1-mavze, 7" }) },
     print_prefs: {
       ok: { printerName: "Kitchen", paper: "80", autoPrint: true, autoKitchen: true, autoReceipt: false },
     },
@@ -151,7 +153,7 @@ describe("printing", () => {
     const p = await harness.open(printingScenario());
     await byTestId(p, "nav-orders").click();
     await byTestId(p, "tab-PREPARING").click();
-    await p.locator(`[data-testid=order-card][data-order-id="${COOKING["id"] as string}"]`).click();
+    await p.locator(`[data-testid=order-card][data-order-id="${COOKING.id}"]`).click();
     await byTestId(p, "print-kitchen").click();
     // The print waits at the printer: the ticket is laid out for it meanwhile.
     const ticket = p.locator("[data-testid=ticket-host] [data-testid=ticket]");
@@ -183,7 +185,7 @@ describe("printing", () => {
     const p = await harness.open(printingScenario());
     await byTestId(p, "nav-orders").click();
     await byTestId(p, "tab-PREPARING").click();
-    await p.locator(`[data-testid=order-card][data-order-id="${COOKING["id"] as string}"]`).click();
+    await p.locator(`[data-testid=order-card][data-order-id="${COOKING.id}"]`).click();
     await byTestId(p, "print-receipt").click();
     const ticket = p.locator("[data-testid=ticket-host] [data-testid=ticket]");
     await ticket.waitFor({ state: "attached" });

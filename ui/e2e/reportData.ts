@@ -1,5 +1,8 @@
 // A week of the sample restaurant, as the platform double computes it (tests/double/finance_book).
-export const WEEK_REPORT = {
+
+import type { Finance, Report } from "../src/ipc";
+
+export const WEEK_REPORT: Report = {
   "period": {
     "from": "2026-05-09",
     "to": "2026-05-15",
@@ -294,7 +297,7 @@ export const WEEK_REPORT = {
   ]
 };
 
-export const WEEK_FINANCE = {
+export const WEEK_FINANCE: Finance = {
   "period": {
     "from": "2026-05-09",
     "to": "2026-05-15",

@@ -2,6 +2,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { Finance } from "../src/ipc";
 import type { Scenario } from "./bridge";
 import { quietDesk } from "./deskScenario";
 import { apiError } from "./fixtures";
@@ -19,9 +20,7 @@ afterAll(async () => {
   await harness?.close();
 });
 
-type Json = Record<string, unknown>;
-
-function managerScenario(finance: Json = WEEK_FINANCE): Scenario {
+function managerScenario(finance: Finance = WEEK_FINANCE): Scenario {
   return {
     ...quietDesk(),
     report_load: { ok: WEEK_REPORT },
@@ -99,7 +98,7 @@ describe("the reports", () => {
 
   it("print on A4 across with 12 mm margins, a week in a few pages, figures as text", async () => {
     // A week's ledger as a busy restaurant has it: one commission per delivered order.
-    const first = (WEEK_FINANCE.ledger as Json[])[0]!;
+    const first = WEEK_FINANCE.ledger[0]!;
     const ledger = Array.from({ length: 173 }, (_, i) => ({
       ...first,
       id: `led_${9000 - i}`,
@@ -178,7 +177,7 @@ describe("the balance card", () => {
   }
 
   it("flags a negative balance", async () => {
-    const restaurant = { ...(WEEK_FINANCE.restaurant as Json), balance: -240_500 };
+    const restaurant = { ...WEEK_FINANCE.restaurant!, balance: -240_500 };
     const p = await harness.open(managerScenario({ ...WEEK_FINANCE, restaurant }));
     await byTestId(p, "balance-negative").waitFor();
     expect(await byTestId(p, "balance-value").textContent()).toMatch(/^-240\D500 so'm$/);

@@ -2,16 +2,17 @@
 // page invoked, emit a native event, change a command's script.
 
 import type { Page } from "playwright-core";
-import type { Answer } from "./bridge";
+import type { CommandName, EventName, EventPayload } from "../src/ipc";
+import type { Script } from "./bridge";
 
 export const byTestId = (p: Page, id: string) => p.getByTestId(id);
 
 /** The arguments of every call of `cmd`, in order. */
-export const calls = (p: Page, cmd: string) =>
+export const calls = (p: Page, cmd: CommandName) =>
   p.evaluate((c) => window.__e2e.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 
-export const emit = (p: Page, event: string, payload: unknown) =>
+export const emit = <E extends EventName>(p: Page, event: E, payload: EventPayload<E>) =>
   p.evaluate(([e, v]) => window.__e2e.emit(e, v), [event, payload] as const);
 
-export const script = (p: Page, cmd: string, answer: Answer | Answer[]) =>
+export const script = <N extends CommandName>(p: Page, cmd: N, answer: Script<N>) =>
   p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);

@@ -1,18 +1,21 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { UpdateOffer, UpdateStatus } from "../src/ipc";
 import type { Scenario } from "./bridge";
-import { SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
+import { NOTIFYING, SHELL_ANSWERS, apiError, sessionFor } from "./fixtures";
 import { byTestId, emitTo as emit, shot, useHarness } from "./harness";
 import { ARRIVING, eveningOrders, order, page, summary, weather } from "./orders";
 
 const harness = useHarness();
 
-const OFFER = {
+const OFFER: UpdateOffer = {
   version: "0.2.8",
   currentVersion: "0.2.7",
   notes: "Hisobotlar tezroq ochiladi.\nChek chop etish yaxshilandi.",
   date: "2026-12-10T09:00:00Z",
 };
+
+const STATUS: UpdateStatus = { enabled: true, channel: "stable", currentVersion: "0.2.7" };
 
 const noneWaiting = () =>
   eveningOrders()
@@ -29,8 +32,8 @@ function updaterScenario(role: "MANAGER" | "STAFF", orders = noneWaiting(), more
     get_settings: { ok: { soundEnabled: true } },
     weather_current: { ok: weather() },
     diag_order_shown: { ok: null },
-    notifications_status: { ok: { setting: "enabled" } },
-    update_status: { ok: { enabled: true, channel: "stable", currentVersion: "0.2.7" } },
+    notifications_status: { ok: NOTIFYING },
+    update_status: { ok: STATUS },
     update_check: { ok: OFFER },
     ...more,
   };

@@ -1,12 +1,15 @@
 // The layers' lint rules on small sources laid where a file of src/ would be:
 // an import upward, into an area its layer does not let it use, or round
-// through another file fails; an import downward passes.
+// through another file fails; an import downward passes. And the table holds
+// every folder of src/, so none escapes the rules.
 
-import { resolve } from "node:path";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { ESLint } from "eslint";
 import tseslint from "typescript-eslint";
 import { describe, expect, it } from "vitest";
-import { folders, layerRules } from "../eslint.layers.js";
+import { folders, layerRules, unlistedFolders } from "../eslint.layers.js";
 
 const ui = resolve(import.meta.dirname, "..");
 
@@ -50,5 +53,19 @@ describe("the layers' lint", () => {
     expect(() => folders([{ a: ["b"], b: ["a"] }])).toThrow("a and b name each other");
     expect(() => folders([{ a: [] }, { b: ["a"] }])).toThrow("b uses a, which is not of its layer");
     expect(() => folders([{ a: [], b: ["a"] }])).not.toThrow();
+  });
+
+  it("holds every folder of src/ but the assets and the tests' helpers", () => {
+    expect(unlistedFolders()).toEqual([]);
+  });
+
+  it("names the folders a table leaves out", () => {
+    const src = mkdtempSync(join(tmpdir(), "layers-"));
+    try {
+      for (const name of ["assets", "test", "orders", "probe", "extra"]) mkdirSync(join(src, name));
+      expect(unlistedFolders(src, [{ orders: [] }])).toEqual(["extra", "probe"]);
+    } finally {
+      rmSync(src, { recursive: true });
+    }
   });
 });

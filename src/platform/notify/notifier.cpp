@@ -5,35 +5,24 @@
 namespace tavrena::platform {
 
 namespace {
-struct SettingNames {
-  std::string_view json;
-  std::string_view log;
+// The settings as log records print them, in the order of the enumeration.
+constexpr std::array<std::string_view, 6> kSettingLogNames{
+    "Enabled",     "DisabledForApplication", "DisabledForUser", "DisabledByGroupPolicy", "DisabledByManifest",
+    "Unavailable",
 };
-constexpr std::array<SettingNames, 6> kSettingNames{{
-    {"enabled", "Enabled"},
-    {"disabledForApplication", "DisabledForApplication"},
-    {"disabledForUser", "DisabledForUser"},
-    {"disabledByGroupPolicy", "DisabledByGroupPolicy"},
-    {"disabledByManifest", "DisabledByManifest"},
-    {"unavailable", "Unavailable"},
-}};
 
 std::size_t index(NotificationSetting s) {
   const auto i = static_cast<std::size_t>(s);
-  return i < kSettingNames.size() ? i : kSettingNames.size() - 1;
+  return i < kSettingLogNames.size() ? i : kSettingLogNames.size() - 1;
 }
 }  // namespace
 
-std::string_view json_name(NotificationSetting setting) { return kSettingNames[index(setting)].json; }
-std::string_view log_name(NotificationSetting setting) { return kSettingNames[index(setting)].log; }
-
-std::string_view json_name(ServerPresence presence) {
-  switch (presence) {
-    case ServerPresence::Present: return "present";
-    case ServerPresence::Absent: return "absent";
-    case ServerPresence::Unknown: return "unknown";
-  }
-  return "unknown";
+// A value outside the enumeration reads as "unavailable", in both forms.
+std::string_view json_name(NotificationSetting setting) {
+  return records::text_of(static_cast<NotificationSetting>(index(setting)));
 }
+std::string_view log_name(NotificationSetting setting) { return kSettingLogNames[index(setting)]; }
+
+std::string_view json_name(ServerPresence presence) { return records::text_of(presence); }
 
 }  // namespace tavrena::platform

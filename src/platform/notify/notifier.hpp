@@ -2,12 +2,15 @@
 // group that are still on screen, and ask what the desktop says about showing them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/choices.hpp"
 
 namespace tavrena::platform {
 
@@ -22,6 +25,16 @@ enum class NotificationSetting : std::uint8_t {
 };
 
 // "disabledForUser": what the interface receives.
+constexpr auto choices(NotificationSetting) {
+  using S = NotificationSetting;
+  using records::Choice;
+  return std::array{Choice{S::Enabled, "enabled"},
+                    Choice{S::DisabledForApplication, "disabledForApplication"},
+                    Choice{S::DisabledForUser, "disabledForUser"},
+                    Choice{S::DisabledByGroupPolicy, "disabledByGroupPolicy"},
+                    Choice{S::DisabledByManifest, "disabledByManifest"},
+                    Choice{S::Unavailable, "unavailable"}};
+}
 std::string_view json_name(NotificationSetting setting);
 // "DisabledForUser": what log records print.
 std::string_view log_name(NotificationSetting setting);
@@ -52,7 +65,11 @@ enum class ServerPresence {
   Absent,   // nobody owns the notification server's name on the session bus
   Unknown,  // no session bus, no answer in time, or another failure
 };
-// "present", "absent", "unknown"
+constexpr auto choices(ServerPresence) {
+  using records::Choice;
+  return std::array{Choice{ServerPresence::Present, "present"}, Choice{ServerPresence::Absent, "absent"},
+                    Choice{ServerPresence::Unknown, "unknown"}};
+}
 std::string_view json_name(ServerPresence presence);
 
 class Notifier {

@@ -1,14 +1,23 @@
 // The desktop's sound output: plays a WAV sound held in memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+
+#include "base/choices.hpp"
 
 namespace tavrena::platform {
 
 // Why a sound could not be heard: no sound server runs, the server has no output device (or
 // would not open a stream on it), or something else broke. None: it sounded.
 enum class SoundFailure { None, NoServer, NoDevice, Failed };
+// The texts the interface is told a failure by (None is never told: the sound was heard).
+constexpr auto choices(SoundFailure) {
+  using records::Choice;
+  return std::array{Choice{SoundFailure::NoServer, "noServer"}, Choice{SoundFailure::NoDevice, "noDevice"},
+                    Choice{SoundFailure::Failed, "failed"}};
+}
 
 // One sound at a time for the whole program: a start or a play replaces the sound that is
 // playing, and stop silences whatever plays. Nothing else is ever played in place of a sound

@@ -3,7 +3,7 @@
 // the tones of the status and stage chips.
 
 import type { ChipTone } from "../components/Chip";
-import type { Order, OrdersPage, SseState } from "../ipc";
+import type { Order, OrdersPage, PanelState, SseState, Summary } from "../ipc";
 import { mergeNewer } from "../lib/orderRules";
 
 export const POLL_MS = 10_000;
@@ -45,6 +45,12 @@ export interface PageTarget {
   orders: Order[] | null;
   nextCursor: string | null;
   fromCache: boolean;
+}
+
+/** What the board holds of the desk. */
+export interface BoardData extends PageTarget {
+  state: PanelState | null;
+  summary: Summary | null;
 }
 
 /**

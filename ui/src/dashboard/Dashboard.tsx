@@ -5,6 +5,7 @@ import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { CachedNote } from "../components/CachedNote";
 import { RefreshIcon } from "../components/icons";
+import { ScreenHeader } from "../components/ScreenHeader";
 import { StatCard } from "../components/StatCard";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
@@ -35,22 +36,16 @@ export function Dashboard({ session }: { session: SessionInfo }) {
 
   return (
     <div className="flex flex-col gap-5 short:gap-4" data-testid="dashboard">
-      <header className="flex flex-wrap items-end justify-between gap-4">
-        <div>
-          <h1 className="font-display text-[22px] font-bold text-ink">{translate("dashboard.title")}</h1>
-          <p className="text-[14px] text-muted">{translate("dashboard.subtitle")}</p>
-        </div>
-        <button
-          type="button"
-          className="btn btn-ghost min-h-10"
-          disabled={board.loading}
-          onClick={board.refresh}
-          data-testid="refresh"
-        >
-          <RefreshIcon size={17} spinning={board.loading} />
-          {translate(board.loading ? "dashboard.loading" : "dashboard.refresh")}
-        </button>
-      </header>
+      <ScreenHeader
+        title={translate("dashboard.title")}
+        subtitle={translate("dashboard.subtitle")}
+        actions={
+          <button type="button" className="btn btn-ghost min-h-10" disabled={board.loading} onClick={board.refresh} data-testid="refresh">
+            <RefreshIcon size={17} spinning={board.loading} />
+            {translate(board.loading ? "dashboard.loading" : "dashboard.refresh")}
+          </button>
+        }
+      />
 
       <BoardBanners />
       {board.online && <InitialError retryKey="dashboard.refresh" />}

@@ -6,22 +6,9 @@
 
 import { describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
-import { readNativeBuildFile } from "../test/nativeBuild";
+import { nativeCommands as nativeTable, written as writtenShape, type NativeShape } from "../test/nativeTable";
 import { COMMANDS, commandApi } from "./commands";
 import { declaredArguments, fitsNativeType } from "../test/declaredArguments";
-
-interface NativeCommand {
-  name: string;
-  mode: "sync" | "async";
-  args: { key: string; type: string; optional: boolean }[];
-}
-
-const nativeTable = () =>
-  readNativeBuildFile<NativeCommand[]>({
-    what: "command table",
-    file: "command-table.json",
-    envVar: "TAVRENA_COMMAND_TABLE",
-  });
 
 const camel = (name: string) => name.replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
 
@@ -45,8 +32,8 @@ describe("the command list and the native command table", () => {
 
   it("give every argument the native side's type and optionality", () => {
     const declared = declaredArguments();
-    const written = (a: { type: string; optional: boolean } | undefined) =>
-      a ? `${a.type}${a.optional ? ", optional" : ""}` : "missing";
+    const written = (a: { type: NativeShape; optional: boolean } | undefined) =>
+      a ? `${writtenShape(a.type)}${a.optional ? ", optional" : ""}` : "missing";
     const drift = nativeTable().flatMap((n) =>
       n.args
         .map((a) => ({ command: n.name, key: a.key, native: a, ours: declared.get(n.name)?.get(a.key) }))

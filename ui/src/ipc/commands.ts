@@ -42,6 +42,9 @@ type Camel<S extends string> = S extends `${infer Head}_${infer Tail}` ? `${Head
 type ParamsOf<S> = S extends CommandEntry<infer P, unknown> ? P : never;
 type AnswerOf<S> = S extends { readonly answer?: () => infer R } ? R : never;
 
+/** What the command named `N` resolves with. */
+export type CommandAnswer<N extends CommandName> = AnswerOf<Table[N]>;
+
 export type CommandApi = {
   readonly [N in CommandName as Camel<N>]: (...params: ParamsOf<Table[N]>) => Promise<AnswerOf<Table[N]>>;
 };

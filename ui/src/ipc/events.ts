@@ -29,7 +29,7 @@ interface Payloads {
   ordersPage: OrdersPage;
   refresh: LiveNudge;
   sseStatus: SseState;
-  sessionExpired: SessionEnded | null;
+  sessionExpired: SessionEnded;
   connection: ConnectionStatus;
   newOrders: NewOrders;
   ring: RingState;
@@ -39,6 +39,11 @@ interface Payloads {
 }
 
 type EventKey = keyof typeof EVENTS;
+
+/** "orders:page": a name the native side emits under. */
+export type EventName = (typeof EVENTS)[EventKey];
+/** What the event named `E` carries. */
+export type EventPayload<E extends EventName> = Payloads[{ [K in EventKey]: (typeof EVENTS)[K] extends E ? K : never }[EventKey]];
 
 async function on<K extends EventKey>(key: K, handler: (payload: Payloads[K]) => void): Promise<Unlisten> {
   try {

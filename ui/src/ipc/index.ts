@@ -1,7 +1,14 @@
 // The interface's one way to the native side: commands, events and the error
 // model. Screens import from here only.
 
-export { commandApi, invokeCommand, COMMANDS, type CommandApi, type CommandName } from "./commands";
+export {
+  commandApi,
+  invokeCommand,
+  COMMANDS,
+  type CommandAnswer,
+  type CommandApi,
+  type CommandName,
+} from "./commands";
 export {
   EVENTS,
   onConnectionStatus,
@@ -15,6 +22,8 @@ export {
   onSoundOutput,
   onUpdateProgress,
   release,
+  type EventName,
+  type EventPayload,
   type Unlisten,
 } from "./events";
 export { API_ERROR_KINDS, errorText, isSessionLost, toApiError, type ApiError, type ApiErrorKind } from "./errors";

@@ -25,8 +25,8 @@ export type NotificationSetting =
 
 export interface NotificationStatus {
   setting: NotificationSetting;
-  /** Whether a notification server answers on the desktop; absent from older answers. */
-  server?: "present" | "absent" | "unknown";
+  /** Whether a notification server answers on the desktop. */
+  server: "present" | "absent" | "unknown";
 }
 
 /** Why the ring cannot be heard. */

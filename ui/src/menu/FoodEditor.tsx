@@ -2,13 +2,14 @@
 // and changes of the moderated fields go to review; the panel says so, and says which of its
 // saves went there.
 
-import { useRef, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 
 import { ConfirmDialog, Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type GlobalCategory, type MenuFood, type MenuSection } from "../ipc";
 import { sameData } from "../lib/sameData";
 import { useLatest } from "../lib/useLatest";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { FoodFields, FoodNotices, PhotoPicker } from "./FoodEditorParts";
 import { blankForm, checkForm, formFromFood, patchOf, payloadOf, savedMessageKey, type FieldErrors, type FoodForm } from "./foodEditorModel";
@@ -29,17 +30,17 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
   const [form, setForm] = useState<FoodForm>(start);
   const [errors, setErrors] = useState<FieldErrors>({});
   const [general, setGeneral] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [deleting, setDeleting] = useState(false);
+  // A save or a delete, one at a time.
+  const { running, run } = useOneAtATime<"save" | "delete">();
+  const saving = running === "save";
   const [confirming, setConfirming] = useState(false);
   const [discarding, setDiscarding] = useState(false);
   const upload = usePhotoUpload((url) => setForm((f) => ({ ...f, image: url })));
-  const guard = useRef(false);
   // The save reads the form as it stands when it runs; a photo still on its way is waited for
   // and its reference taken from the upload's answer.
   const latestForm = useLatest(form);
 
-  const busy = saving || deleting || upload.busy;
+  const busy = running !== null || upload.busy;
   // Escape or a press beside the panel may be a slip: what was typed is dropped only when asked.
   const unsaved = !sameData(form, start);
   const dismiss = () => (unsaved ? setDiscarding(true) : onClose());
@@ -49,62 +50,53 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
     if (key in errors) setErrors((e) => ({ ...e, [key]: undefined }));
   };
 
-  const save = async () => {
-    if (guard.current) return;
-    guard.current = true;
-    setSaving(true);
-    try {
-      // A photo still being prepared or uploaded is part of this save: wait for it.
-      const pending = upload.pending();
-      const uploaded = pending ? await pending : null;
-      const current = uploaded ? { ...latestForm.current, image: uploaded } : latestForm.current;
-      const found = checkForm(current);
-      setErrors(found);
-      if (Object.keys(found).length > 0) return;
-      setGeneral(null);
-      if (food) {
-        const patch = patchOf(start, current);
-        if (Object.keys(patch).length === 0) {
-          setGeneral(translate("food.noChanges"));
-          return;
-        }
-        try {
-          const saved = await commandApi.menuUpdate(food.id, patch);
-          onSaved(saved, translate(savedMessageKey(food, patch)));
-        } catch (failure) {
-          setGeneral(errorText(handleError(failure)));
-        }
-      } else {
-        try {
-          const created = await commandApi.menuCreate(payloadOf(current));
-          onSaved(created, translate("food.createdPending", { name: created.name }));
-        } catch (failure) {
-          setGeneral(errorText(handleError(failure)));
-        }
+  // The save reads what it sends once the photo on its way has come, and says itself how it went.
+  const send = async () => {
+    // A photo still being prepared or uploaded is part of this save: wait for it.
+    const pending = upload.pending();
+    const uploaded = pending ? await pending : null;
+    const current = uploaded ? { ...latestForm.current, image: uploaded } : latestForm.current;
+    const found = checkForm(current);
+    setErrors(found);
+    if (Object.keys(found).length > 0) return;
+    setGeneral(null);
+    if (food) {
+      const patch = patchOf(start, current);
+      if (Object.keys(patch).length === 0) {
+        setGeneral(translate("food.noChanges"));
+        return;
       }
-    } finally {
-      guard.current = false;
-      setSaving(false);
+      try {
+        const saved = await commandApi.menuUpdate(food.id, patch);
+        onSaved(saved, translate(savedMessageKey(food, patch)));
+      } catch (failure) {
+        setGeneral(errorText(handleError(failure)));
+      }
+    } else {
+      try {
+        const created = await commandApi.menuCreate(payloadOf(current));
+        onSaved(created, translate("food.createdPending", { name: created.name }));
+      } catch (failure) {
+        setGeneral(errorText(handleError(failure)));
+      }
     }
   };
 
-  const remove = async () => {
+  const remove = () => {
     if (!food) return;
-    setDeleting(true);
-    try {
-      const result = await commandApi.menuDelete(food.id);
-      onDeleted(food.id, result.message ?? translate("food.deleted"));
-    } catch (failure) {
-      setGeneral(errorText(handleError(failure)));
-      setConfirming(false);
-    } finally {
-      setDeleting(false);
-    }
+    run(() => commandApi.menuDelete(food.id), {
+      name: "delete",
+      done: (result) => onDeleted(food.id, result.message ?? translate("food.deleted")),
+      failed: (failure) => {
+        setGeneral(errorText(handleError(failure)));
+        setConfirming(false);
+      },
+    });
   };
 
   const onSubmit = (e: FormEvent) => {
     e.preventDefault();
-    void save();
+    run(send, { name: "save" });
   };
 
   return (
@@ -155,8 +147,8 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
           title={translate("food.delete")}
           body={translate("food.deleteConfirm", { name: food.name })}
           confirmLabel={translate("food.deleteYes")}
-          busy={deleting}
-          onConfirm={() => void remove()}
+          busy={running === "delete"}
+          onConfirm={remove}
           onClose={() => setConfirming(false)}
           testId="food-delete-dialog"
         />

@@ -3,6 +3,7 @@
 // every shown dish.
 
 import { RefreshIcon } from "../components/icons";
+import { ScreenHeader } from "../components/ScreenHeader";
 import { translate } from "../i18n/translate";
 import type { MenuCounts } from "./menuModel";
 
@@ -26,25 +27,25 @@ export function MenuHead({
   onAdd: () => void;
 }) {
   return (
-    <header className="flex flex-wrap items-end justify-between gap-4">
-      <div className="max-w-[640px]">
-        <h1 className="font-display text-[22px] font-bold text-ink">{translate("menu.title")}</h1>
-        <p className="text-[14px] text-muted">{translate("menu.subtitle")}</p>
-      </div>
-      <div className="flex flex-wrap gap-2">
-        <button type="button" className="btn btn-ghost min-h-10" onClick={onRefresh} data-testid="menu-refresh">
-          <RefreshIcon size={17} />
-          {translate("menu.refresh")}
-        </button>
-        <button type="button" className="btn btn-ghost min-h-10" disabled={!ready} onClick={onSections} data-testid="menu-sections">
-          {translate("menu.sections")}
-        </button>
-        <button type="button" className="btn btn-cta min-h-10" disabled={!ready} onClick={onAdd} data-testid="menu-add">
-          <span aria-hidden="true" className="text-[18px] leading-none">+</span>
-          {translate("menu.add")}
-        </button>
-      </div>
-    </header>
+    <ScreenHeader
+      title={translate("menu.title")}
+      subtitle={translate("menu.subtitle")}
+      actions={
+        <>
+          <button type="button" className="btn btn-ghost min-h-10" onClick={onRefresh} data-testid="menu-refresh">
+            <RefreshIcon size={17} />
+            {translate("menu.refresh")}
+          </button>
+          <button type="button" className="btn btn-ghost min-h-10" disabled={!ready} onClick={onSections} data-testid="menu-sections">
+            {translate("menu.sections")}
+          </button>
+          <button type="button" className="btn btn-cta min-h-10" disabled={!ready} onClick={onAdd} data-testid="menu-add">
+            <span aria-hidden="true" className="text-[18px] leading-none">+</span>
+            {translate("menu.add")}
+          </button>
+        </>
+      }
+    />
   );
 }
 

@@ -29,7 +29,7 @@ interface Notice {
 }
 
 export function MenuScreen() {
-  const { load, loadMenu, changeFoods } = useMenuLoad();
+  const { state, loadMenu, changeFoods } = useMenuLoad();
   const [filters, setFilters] = useState<MenuFilters>(DEFAULT_FILTERS);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [open, setOpen] = useState<Open>({ kind: "none" });
@@ -41,7 +41,7 @@ export function MenuScreen() {
     onSwitched: () => setSelected(new Set()),
   });
 
-  const menu = load.phase === "ready" ? load.menu : null;
+  const menu = state.kind === "ready" ? state.value : null;
   const foods = useMemo(() => menu?.foods ?? [], [menu]);
   const shown = useMemo(() => foods.filter((f) => matchesFilters(f, filters)), [foods, filters]);
   const counts = useMemo(() => countMenu(foods), [foods]);
@@ -66,10 +66,10 @@ export function MenuScreen() {
         onAdd={() => setOpen({ kind: "editor", food: null })}
       />
 
-      {load.phase === "loading" && <p className="text-[15px] text-muted">{translate("menu.loading")}</p>}
-      {load.phase === "error" && (
+      {state.kind === "loading" && <p className="text-[15px] text-muted">{translate("menu.loading")}</p>}
+      {state.kind === "error" && (
         <section role="alert" className="card flex flex-wrap items-center justify-between gap-4 p-5" data-testid="menu-error">
-          <p className="font-semibold text-danger">{errorText(load.error)}</p>
+          <p className="font-semibold text-danger">{errorText(state.error)}</p>
           <button type="button" className="btn btn-ghost min-h-10" onClick={() => void loadMenu()}>
             {translate("menu.retry")}
           </button>

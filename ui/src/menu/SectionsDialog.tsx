@@ -1,11 +1,12 @@
 // The restaurant's own menu sections: create, rename, show or hide, delete and reorder, one
 // change at a time; the menu is loaded afresh after each.
 
-import { useRef, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 
 import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText } from "../ipc";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import type { MenuSection } from "../ipc";
 
@@ -37,62 +38,50 @@ const ROW_BUTTON =
 export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogProps) {
   const handleError = useApiErrorHandler();
   const [name, setName] = useState("");
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null);
-  const running = useRef(false);
+  const one = useOneAtATime();
+  const { busy } = one;
   const rows = sortSections(sections);
 
-  /** Runs one change; true when the platform took it. */
-  const run = async (change: () => Promise<unknown>): Promise<boolean> => {
-    if (running.current) return false;
-    running.current = true;
-    setBusy(true);
-    setError(null);
-    try {
-      try {
-        await change();
-      } catch (failure) {
-        setError(errorText(handleError(failure)));
-        return false;
-      }
-      await onChanged();
-      return true;
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
+  /** Runs one change and then loads the menu afresh; `taken` follows when the platform took it. */
+  const run = (change: () => Promise<unknown>, taken: () => void = () => {}) => {
+    const started = one.run(() => change().then(onChanged), {
+      done: taken,
+      failed: (failure) => setError(errorText(handleError(failure))),
+    });
+    if (started) setError(null);
   };
 
-  const create = async (e: FormEvent) => {
+  const create = (e: FormEvent) => {
     e.preventDefault();
     const trimmed = name.trim();
     if (!trimmed) return;
-    if (await run(() => commandApi.menuSectionCreate(trimmed))) setName("");
+    run(() => commandApi.menuSectionCreate(trimmed), () => setName(""));
   };
 
-  const rename = async (e: FormEvent, section: MenuSection) => {
+  const rename = (e: FormEvent, section: MenuSection) => {
     e.preventDefault();
     const trimmed = (renaming?.name ?? "").trim();
     if (!trimmed || trimmed === section.name) {
       setRenaming(null);
       return;
     }
-    if (await run(() => commandApi.menuSectionUpdate(section.id, { name: trimmed }))) setRenaming(null);
+    run(() => commandApi.menuSectionUpdate(section.id, { name: trimmed }), () => setRenaming(null));
   };
 
   const move = (index: number, by: -1 | 1) => {
     const ids = rows.map((s) => s.id);
     const other = index + by;
     [ids[index], ids[other]] = [ids[other] as string, ids[index] as string];
-    void run(() => commandApi.menuSectionsOrder(ids));
+    run(() => commandApi.menuSectionsOrder(ids));
   };
 
   return (
     <Dialog title={translate("sections.title")} onClose={onClose} busy={busy} width={720} testId="sections-dialog">
       <div className="flex flex-col gap-4">
         <p className="text-[13.5px] text-muted">{translate("sections.hint")}</p>
-        <form className="flex gap-2" onSubmit={(e) => void create(e)}>
+        <form className="flex gap-2" onSubmit={create}>
           <input
             className="field min-h-10 flex-1"
             placeholder={translate("sections.newName")}
@@ -118,7 +107,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
             {rows.map((section, index) => (
               <li key={section.id} className="flex flex-wrap items-center gap-2 px-3 py-2.5" data-testid="section-row">
                 {renaming?.id === section.id ? (
-                  <form className="flex flex-1 gap-2" onSubmit={(e) => void rename(e, section)}>
+                  <form className="flex flex-1 gap-2" onSubmit={(e) => rename(e, section)}>
                     <input
                       className="field min-h-9 flex-1"
                       aria-label={translate("sections.rename")}
@@ -154,7 +143,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     type="button"
                     className={ROW_BUTTON}
                     disabled={busy}
-                    onClick={() => void run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
+                    onClick={() => run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
                   >
                     {translate(section.isActive ? "sections.hide" : "sections.show")}
                   </button>
@@ -162,7 +151,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     type="button"
                     className={`${ROW_BUTTON} text-danger hover:not-disabled:bg-danger-tint`}
                     disabled={busy}
-                    onClick={() => void run(() => commandApi.menuSectionDelete(section.id))}
+                    onClick={() => run(() => commandApi.menuSectionDelete(section.id))}
                     data-testid="section-delete"
                   >
                     {translate("sections.delete")}

@@ -3,51 +3,23 @@
 // newest load is applied: an older one would bring back what the switches and
 // the editor have changed since.
 
-import { useCallback, useEffect, useRef, useState } from "react";
-import { commandApi, type ApiError, type MenuFood, type MenuLoad } from "../ipc";
+import { useCallback } from "react";
+import { commandApi, type MenuFood, type MenuLoad } from "../ipc";
+import { useLoad, type Loaded } from "../lib/useLoad";
 import { useApiErrorHandler } from "../session/SessionProvider";
 
-export type Load = { phase: "loading" } | { phase: "ready"; menu: MenuLoad } | { phase: "error"; error: ApiError };
-
 export interface MenuCopy {
-  load: Load;
+  state: Loaded<MenuLoad>;
   loadMenu: () => Promise<void>;
   /** Changes the dishes of the load they belong to; a newer load started meanwhile wins. */
   changeFoods: (change: (foods: MenuFood[]) => MenuFood[]) => void;
 }
 
 export function useMenuLoad(): MenuCopy {
-  const handleError = useApiErrorHandler();
-  const [load, setLoad] = useState<Load>({ phase: "loading" });
-  const loads = useRef(0);
-
-  const loadMenu = useCallback((): Promise<void> => {
-    const mine = ++loads.current;
-    return commandApi.menuLoad().then(
-      (menu) => {
-        if (mine === loads.current) setLoad({ phase: "ready", menu });
-      },
-      (failure: unknown) => {
-        const error = handleError(failure);
-        if (mine === loads.current) setLoad({ phase: "error", error });
-      },
-    );
-  }, [handleError]);
-
-  useEffect(() => {
-    void loadMenu();
-    return () => {
-      loads.current += 1;
-    };
-  }, [loadMenu]);
-
+  const { state, reload, set } = useLoad(() => commandApi.menuLoad(), [], { onError: useApiErrorHandler() });
   const changeFoods = useCallback(
-    (change: (foods: MenuFood[]) => MenuFood[]) =>
-      setLoad((current) =>
-        current.phase === "ready" ? { ...current, menu: { ...current.menu, foods: change(current.menu.foods) } } : current,
-      ),
-    [],
+    (change: (foods: MenuFood[]) => MenuFood[]) => set((menu) => ({ ...menu, foods: change(menu.foods) })),
+    [set],
   );
-
-  return { load, loadMenu, changeFoods };
+  return { state, loadMenu: reload, changeFoods };
 }

@@ -4,9 +4,10 @@
 // An action whose answer never came is not taken for failed: the order is read
 // again until the platform answers, and its state says whether the action was made.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useLatest } from "../lib/useLatest";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, isSessionLost, toApiError, type ApiError, type Order } from "../ipc";
 import { statusText } from "../lib/orderRules";
@@ -78,23 +79,15 @@ async function readUntilAnswered(id: string, alive: () => boolean): Promise<{ or
 
 export function useOrderActions(): OrderActions {
   const boardRef = useLatest(useBoard());
-  const running = useRef(false);
-  const [busyId, setBusyId] = useState<string | null>(null);
+  const { running: busyId, run, shown } = useOneAtATime<string>();
   const [feedback, setFeedback] = useState<Feedback | null>(null);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   // The action went unanswered: says so, reads the order until the platform answers and says
   // what the order shows. True when the action was made.
   const checkOutcome = useCallback(
     async (order: Order, kind: ActionKind) => {
       setFeedback({ orderId: order.id, tone: "info", text: translate("action.checking") });
-      const read = await readUntilAnswered(order.id, () => mounted.current);
+      const read = await readUntilAnswered(order.id, shown);
       if ("error" in read) {
         const { error } = read;
         const text = answerLost(error) ? translate("action.unchecked") : errorText(error);
@@ -113,20 +106,13 @@ export function useOrderActions(): OrderActions {
       boardRef.current.refresh();
       return done;
     },
-    [boardRef],
+    [boardRef, shown],
   );
 
-  const act = useCallback(async (order: Order, kind: ActionKind, reason?: string) => {
-    if (running.current) return false;
-    if (!boardRef.current.online) {
-      setFeedback({ orderId: order.id, tone: "error", text: translate("offline.actionsBlocked") });
-      return false;
-    }
-    running.current = true;
-    setBusyId(order.id);
+  const perform = useCallback(async (order: Order, kind: ActionKind, reason: string) => {
     setFeedback(null);
     try {
-      const done = await send(kind, order.id, reason ?? "");
+      const done = await send(kind, order.id, reason);
       boardRef.current.putOrder(done.order);
       setFeedback({ orderId: order.id, ...done.feedback });
       boardRef.current.refresh();
@@ -145,11 +131,23 @@ export function useOrderActions(): OrderActions {
         boardRef.current.refresh();
       }
       return false;
-    } finally {
-      running.current = false;
-      setBusyId(null);
     }
   }, [boardRef, checkOutcome]);
+
+  // Offline nothing is sent (the buttons are off then too). The answer is the action's own,
+  // also for a view that has left meanwhile; a second action while one runs is false at once.
+  const act = useCallback(
+    (order: Order, kind: ActionKind, reason?: string): Promise<boolean> => {
+      if (!boardRef.current.online) {
+        setFeedback({ orderId: order.id, tone: "error", text: translate("offline.actionsBlocked") });
+        return Promise.resolve(false);
+      }
+      let outcome = Promise.resolve(false);
+      run(() => (outcome = perform(order, kind, reason ?? "")), { name: order.id });
+      return outcome;
+    },
+    [boardRef, run, perform],
+  );
 
   const clearFeedback = useCallback(() => setFeedback(null), []);
   return { act, busyId, feedback, clearFeedback };

@@ -2,12 +2,13 @@
 // every print, the ticket host a ticket is laid out and measured in, and the tickets that
 // print by themselves when an order is taken on.
 
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useBoard } from "../board/BoardProvider";
 import { Toast } from "../components/Toast";
 import { commandApi, type Order, type PrintBeginResult, type PrintKind, type PrintPrefs } from "../ipc";
 import { orderLabel } from "../lib/orderRules";
+import { useLoad } from "../lib/useLoad";
 import { pdfResult, runResult, type PrintResult } from "./printRules";
 import { Ticket } from "./Ticket";
 import { useAutoPrint } from "./useAutoPrint";
@@ -53,28 +54,28 @@ interface Profile {
   phone: string | null;
   address: string | null;
 }
+const NO_PROFILE: Profile = { phone: null, address: null };
 
 export function PrintProvider({ children }: { children: ReactNode }) {
   const board = useBoard();
   const { prefs, current: prefsCurrent, setPrefs } = usePrintPrefs();
   const { host, ticket, renderTicket, clearTicket } = useTicketHost();
-  const [profile, setProfile] = useState<Profile>({ phone: null, address: null });
   const [activity, setActivity] = useState<PrintActivity | null>(null);
   const queue = useRef<Promise<unknown>>(Promise.resolve());
 
-  useEffect(() => {
-    let live = true;
-    commandApi
-      .settingsProfile()
-      .then((answer) => {
-        const p = answer as Partial<Profile> | null;
-        if (live && p) setProfile({ phone: p.phone ?? null, address: p.address ?? null });
-      })
-      .catch(() => {});
-    return () => {
-      live = false;
-    };
-  }, []);
+  // The restaurant's phone and address for the tickets; without them the tickets leave them out.
+  const profile =
+    useLoad(
+      () =>
+        commandApi.settingsProfile().then(
+          (answer): Profile => {
+            const p = answer as Partial<Profile> | null;
+            return { phone: p?.phone ?? null, address: p?.address ?? null };
+          },
+          () => NO_PROFILE,
+        ),
+      [],
+    ).value ?? NO_PROFILE;
 
   /** Runs `job` after every job queued before it has settled. */
   const enqueue = useCallback(<T,>(job: () => Promise<T>): Promise<T> => {

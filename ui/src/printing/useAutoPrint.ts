@@ -1,7 +1,7 @@
 // Tickets of orders taken on since the last list print by themselves, once
 // each, and a message says how each went.
 
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { ToastTone } from "../components/Toast";
 import type { Order, PrintKind, PrintPrefs } from "../ipc";
 import { orderLabel } from "../lib/orderRules";
@@ -14,7 +14,7 @@ export interface AutoPrintToast {
 
 export function useAutoPrint(
   orders: readonly Order[] | null,
-  prefs: RefObject<PrintPrefs>,
+  prefs: { readonly current: PrintPrefs },
   print: (order: Order, kind: PrintKind, options: { automatic: boolean }) => Promise<PrintResult>,
 ): AutoPrintToast {
   const [toast, setToast] = useState<{ message: string; tone: ToastTone } | null>(null);

@@ -3,12 +3,12 @@
 // creation, by hand, and when the live board has synchronised two minutes or
 // more after its last load; a failed reload keeps the figures it has.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { RefreshIconButton } from "../components/RefreshButton";
 import { translate } from "../i18n/translate";
 import { commandApi, type Finance } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
-import { sameData } from "../lib/sameData";
+import { useLoad } from "../lib/useLoad";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { formatRate } from "./reportRules";
 
@@ -17,7 +17,11 @@ const t = translate;
 /** The least time between two loads started by the board's synchronisation. */
 export const BALANCE_RELOAD_MS = 120_000;
 
-type CardState = { kind: "loading" } | { kind: "ready"; finance: Finance; at: string } | { kind: "error" };
+/** The figures, and the time of day they were loaded at as the card shows it. */
+interface Loaded {
+  finance: Finance;
+  time: string;
+}
 
 const GRADIENT = "linear-gradient(135deg, #3b0764 0%, #4c1d95 55%, #7c3aed 100%)";
 
@@ -32,56 +36,27 @@ function BalanceRow({ label, value, testId }: { label: string; value: string; te
   );
 }
 
-/** The card after a load: the same as before while the figures and the time it shows are. */
-function loaded(old: CardState, finance: Finance, at: string): CardState {
-  if (old.kind === "ready" && sameData(old.finance, finance) && formatTime(old.at) === formatTime(at)) return old;
-  return { kind: "ready", finance, at };
-}
-
 export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDetails: () => void }) {
-  const [state, setState] = useState<CardState>({ kind: "loading" });
-  const [busy, setBusy] = useState(false);
-  const inFlight = useRef(false);
   const lastStart = useRef(0);
-  const mounted = useRef(true);
-  const handleError = useApiErrorHandler();
-
-  const load = useCallback(() => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    lastStart.current = Date.now();
-    setBusy(true);
-    commandApi
-      .financeLoad({ preset: "today" })
-      .then((finance) => {
-        if (!finance.restaurant || !Number.isFinite(finance.restaurant.balance)) throw new Error("no balance");
-        const at = new Date().toISOString();
-        if (mounted.current) setState((s) => loaded(s, finance, at));
-      })
-      .catch((failure: unknown) => {
-        handleError(failure);
-        if (mounted.current) setState((s) => (s.kind === "ready" ? s : { kind: "error" }));
-      })
-      .finally(() => {
-        inFlight.current = false;
-        if (mounted.current) setBusy(false);
-      });
-  }, [handleError]);
-
-  useEffect(() => {
-    mounted.current = true;
-    load();
-    return () => {
-      mounted.current = false;
-    };
-  }, [load]);
+  const { state, busy, reload } = useLoad(
+    async (): Promise<Loaded> => {
+      lastStart.current = Date.now();
+      const finance = await commandApi.financeLoad({ preset: "today" });
+      if (!finance.restaurant || !Number.isFinite(finance.restaurant.balance)) throw new Error("no balance");
+      return { finance, time: formatTime(new Date().toISOString()) };
+    },
+    [],
+    // A failed reload keeps the figures it has; one load runs at a time.
+    { onError: useApiErrorHandler(), keepOnError: true, oneAtATime: true },
+  );
+  const load = useCallback(() => void reload(), [reload]);
 
   useEffect(() => {
     if (!syncAt || lastStart.current === 0) return;
     if (Date.now() - lastStart.current >= BALANCE_RELOAD_MS) load();
   }, [syncAt, load]);
 
-  const restaurant = state.kind === "ready" ? state.finance.restaurant : null;
+  const restaurant = state.kind === "ready" ? state.value.finance.restaurant : null;
   const negative = restaurant !== null && restaurant.balance < 0;
 
   return (
@@ -141,7 +116,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
 
       <footer className="relative flex items-center justify-between gap-3 text-[12.5px]">
         <span className="text-white/70" data-testid="balance-updated">
-          {state.kind === "ready" ? t("balance.updated", { time: formatTime(state.at) }) : ""}
+          {state.kind === "ready" ? t("balance.updated", { time: state.value.time }) : ""}
         </span>
         <button
           type="button"

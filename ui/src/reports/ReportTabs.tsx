@@ -7,7 +7,16 @@ import { translate } from "../i18n/translate";
 import type { Finance, Report } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
 import { ReportSection, ReportTable } from "./ReportParts";
-import { formatMedian, formatRate, formatReportDay, ledgerKindText, methodStatus, type MethodStatus } from "./reportRules";
+import {
+  formatMedian,
+  formatRate,
+  formatReportDay,
+  ledgerKindText,
+  methodStatus,
+  type MethodStatus,
+  type ReportTab,
+} from "./reportRules";
+import type { ReportData } from "./useReportLoader";
 
 const t = translate;
 const count = (n: number) => String(n);
@@ -258,4 +267,33 @@ export function DishesTab({ report }: { report: Report }) {
       </ReportSection>
     </div>
   );
+}
+
+/** The period shown and when the platform made its report. */
+export function PeriodLine({ data, pulsing }: { data: ReportData; pulsing: boolean }) {
+  const { period, generatedAt } = data.report;
+  const line = t("reports.periodLine", {
+    from: formatReportDay(period.from),
+    to: formatReportDay(period.to),
+    days: String(period.days),
+  });
+  return (
+    <p className={`text-[13px] text-muted ${pulsing ? "animate-pulse" : ""}`} data-testid="reports-period-line">
+      {`${line} · ${t("reports.generated", { at: formatDateTime(generatedAt) })}`}
+    </p>
+  );
+}
+
+/** The body of one tab. */
+export function TabBody({ tab, data, plain = false }: { tab: ReportTab; data: ReportData; plain?: boolean }) {
+  switch (tab) {
+    case "overview":
+      return <OverviewTab report={data.report} plain={plain} />;
+    case "methods":
+      return <MethodsTab report={data.report} finance={data.finance} />;
+    case "balance":
+      return <BalanceTab finance={data.finance} />;
+    case "dishes":
+      return <DishesTab report={data.report} />;
+  }
 }

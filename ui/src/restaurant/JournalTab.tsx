@@ -1,49 +1,43 @@
 // The settings screen's journal tab: who changed what and when, newest first,
 // one page at a time.
 
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import type { AuditEntry } from "../ipc";
 
+interface Journal {
+  entries: AuditEntry[];
+  cursor: string | null;
+}
+
 export function JournalTab() {
   const onError = useApiErrorHandler();
-  const [entries, setEntries] = useState<AuditEntry[] | null>(null);
-  const [cursor, setCursor] = useState<string | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<ApiError | null>(null);
-  const loadingRef = useRef(false);
-  const mounted = useRef(true);
+  const first = useLoad(
+    () => commandApi.settingsAudit(null).then((page): Journal => ({ entries: page.entries, cursor: page.nextCursor })),
+    [],
+    { onError },
+  );
+  const more = useOneAtATime();
+  const [moreError, setMoreError] = useState<ApiError | null>(null);
 
-  const load = async (before: string | null) => {
-    if (loadingRef.current) return;
-    loadingRef.current = true;
-    setLoading(true);
-    setError(null);
-    try {
-      const page = await commandApi.settingsAudit(before);
-      if (!mounted.current) return;
+  const loadMore = (cursor: string) => {
+    const started = more.run(() => commandApi.settingsAudit(cursor), {
       // Entries are shown as the platform sends them: not deduplicated, not re-sorted.
-      setEntries((shown) => [...(shown ?? []), ...page.entries]);
-      setCursor(page.nextCursor);
-    } catch (failure) {
-      if (mounted.current) setError(onError(failure));
-    } finally {
-      loadingRef.current = false;
-      if (mounted.current) setLoading(false);
-    }
+      done: (page) => first.set((shown) => ({ entries: [...shown.entries, ...page.entries], cursor: page.nextCursor })),
+      failed: (failure) => setMoreError(onError(failure)),
+    });
+    if (started) setMoreError(null);
   };
-  const first = useRef(load);
 
-  useEffect(() => {
-    mounted.current = true;
-    void first.current(null);
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const entries = first.value?.entries ?? null;
+  const cursor = first.value?.cursor ?? null;
+  const error = first.state.kind === "error" ? first.state.error : moreError;
+  const loading = first.busy || more.busy;
 
   return (
     <section className="card flex flex-col gap-4 p-5" data-testid="settings-journal">
@@ -80,7 +74,7 @@ export function JournalTab() {
             type="button"
             className="btn btn-ghost"
             disabled={loading}
-            onClick={() => void load(cursor)}
+            onClick={() => loadMore(cursor)}
             data-testid="settings-journal-more"
           >
             {translate("settings.journal.more")}

@@ -2,7 +2,7 @@
 // before closing), the restaurant's facts with the manager's phone edit, and
 // the delivery tariff with its latest proposals.
 
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { ConfirmDialog } from "../components/Dialog";
 import { SegmentedControl } from "../components/SegmentedControl";
@@ -10,31 +10,13 @@ import type { ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type ApiError } from "../ipc";
 import { formatDateTime } from "../lib/format";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { deliveryFeeText, feeRows, openStatePick, SHOWN_PROPOSALS, textOrDash } from "./restaurantRules";
 import { OPEN_STATES, type OpenState, type RestaurantProfile, type TariffState } from "../ipc";
 
 export type Notify = (text: string, tone: ToastTone) => void;
-
-type Loaded<T> = { kind: "loading" } | { kind: "ready"; value: T } | { kind: "error"; error: ApiError };
-
-/** A record the tab loads once when it opens; a late answer after leaving is dropped. */
-function useLoaded<T>(load: () => Promise<T>): [Loaded<T>, (value: T) => void] {
-  const [state, setState] = useState<Loaded<T>>({ kind: "loading" });
-  const onError = useApiErrorHandler();
-  const first = useRef(load);
-  useEffect(() => {
-    let live = true;
-    first.current().then(
-      (value) => live && setState({ kind: "ready", value }),
-      (failure: unknown) => live && setState({ kind: "error", error: onError(failure) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [onError]);
-  return [state, (value: T) => setState({ kind: "ready", value })];
-}
 
 function Card({ title, hint, testId, children }: { title: string; hint?: string; testId: string; children: ReactNode }) {
   return (
@@ -70,40 +52,26 @@ function Row({ label, children, testId }: { label: string; children: ReactNode; 
 function OpenStateCard({ notify }: { notify: Notify }) {
   const { data, refresh } = useBoard();
   const onError = useApiErrorHandler();
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useOneAtATime();
   const [confirming, setConfirming] = useState(false);
-  const inFlight = useRef(false);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
   const current = data.state?.openState;
 
-  const change = async (next: OpenState) => {
-    if (inFlight.current || next === current) return;
-    inFlight.current = true;
-    setBusy(true);
-    try {
-      const state = await commandApi.settingsSetOpenState(next);
-      if (!mounted.current) return;
-      notify(translate("settings.open.changed", { state: translate(`settings.open.${state.openState}`) }), "success");
-      setConfirming(false);
-      refresh();
-    } catch (failure) {
-      if (mounted.current) notify(errorText(onError(failure)), "danger");
-    } finally {
-      inFlight.current = false;
-      if (mounted.current) setBusy(false);
-    }
+  const change = (next: OpenState) => {
+    if (next === current) return;
+    run(() => commandApi.settingsSetOpenState(next), {
+      done: (state) => {
+        notify(translate("settings.open.changed", { state: translate(`settings.open.${state.openState}`) }), "success");
+        setConfirming(false);
+        refresh();
+      },
+      failed: (failure) => notify(errorText(onError(failure)), "danger"),
+    });
   };
 
   const pick = (picked: OpenState) => {
-    const action = openStatePick(current, picked, inFlight.current);
+    const action = openStatePick(current, picked, busy);
     if (action === "confirm") setConfirming(true);
-    if (action === "change") void change(picked);
+    if (action === "change") change(picked);
   };
 
   const title = translate("settings.open.title");
@@ -129,7 +97,7 @@ function OpenStateCard({ notify }: { notify: Notify }) {
           body={translate("settings.open.closedConfirmBody")}
           confirmLabel={translate("settings.open.CLOSED")}
           busy={busy}
-          onConfirm={() => void change("CLOSED")}
+          onConfirm={() => change("CLOSED")}
           onClose={() => setConfirming(false)}
           testId="settings-close-confirm"
         />
@@ -152,29 +120,17 @@ function PhoneRow({
   const onError = useApiErrorHandler();
   const [editing, setEditing] = useState(false);
   const [typed, setTyped] = useState("");
-  const [saving, setSaving] = useState(false);
-  const mounted = useRef(true);
-  useEffect(
-    () => () => {
-      mounted.current = false;
-    },
-    [],
-  );
+  const { busy: saving, run } = useOneAtATime();
 
-  const save = async () => {
-    setSaving(true);
-    try {
-      const profile = await commandApi.settingsSetPhone(typed.trim());
-      if (!mounted.current) return;
-      onSaved(profile);
-      setEditing(false);
-      notify(translate("settings.phone.saved"), "success");
-    } catch (failure) {
-      if (mounted.current) notify(errorText(onError(failure)), "danger");
-    } finally {
-      if (mounted.current) setSaving(false);
-    }
-  };
+  const save = () =>
+    run(() => commandApi.settingsSetPhone(typed.trim()), {
+      done: (profile) => {
+        onSaved(profile);
+        setEditing(false);
+        notify(translate("settings.phone.saved"), "success");
+      },
+      failed: (failure) => notify(errorText(onError(failure)), "danger"),
+    });
 
   if (!editing) {
     return (
@@ -215,7 +171,7 @@ function PhoneRow({
           type="button"
           className="btn btn-cta min-h-9"
           disabled={saving || typed.trim() === ""}
-          onClick={() => void save()}
+          onClick={save}
           data-testid="settings-phone-save"
         >
           {translate("settings.phone.save")}
@@ -229,7 +185,8 @@ function PhoneRow({
 }
 
 function RestaurantInfoCard({ manager, notify }: { manager: boolean; notify: Notify }) {
-  const [profile, setProfile] = useLoaded(commandApi.settingsProfile);
+  const onError = useApiErrorHandler();
+  const { state: profile, set: setProfile } = useLoad(() => commandApi.settingsProfile(), [], { onError });
   return (
     <Card title={translate("settings.info.title")} hint={translate("settings.info.readonly")} testId="settings-info">
       {profile.kind === "loading" && <Placeholder />}
@@ -257,7 +214,8 @@ function RestaurantInfoCard({ manager, notify }: { manager: boolean; notify: Not
 }
 
 function TariffCard() {
-  const [tariff] = useLoaded<TariffState>(commandApi.settingsTariff);
+  const onError = useApiErrorHandler();
+  const { state: tariff } = useLoad<TariffState>(() => commandApi.settingsTariff(), [], { onError });
   return (
     <Card title={translate("settings.tariff.title")} hint={translate("settings.tariff.hint")} testId="settings-tariff">
       {tariff.kind === "loading" && <Placeholder />}

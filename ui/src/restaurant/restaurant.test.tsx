@@ -4,26 +4,13 @@ import { SessionProvider } from "../session/SessionProvider";
 import { flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
-import { panel, session } from "../test/fixtures";
+import { panel, restaurantProfile, session } from "../test/fixtures";
 import { JournalTab } from "./JournalTab";
 import { RestaurantSettingsTab } from "./RestaurantTab";
-import type { RestaurantProfile, TariffState } from "../ipc";
+import type { TariffState } from "../ipc";
 
 
-const PROFILE: RestaurantProfile = {
-  id: "r-77",
-  name: "Sayqal Osh Markazi",
-  phone: "+998 71 200 00 00",
-  address: "Chilonzor 9",
-  description: null,
-  workingHours: "09:00–23:00",
-  deliveryTime: null,
-  deliveryFee: 9000,
-  freeDelivery: null,
-  status: "ACTIVE",
-  openState: "OPEN",
-  telegramLinked: true,
-};
+const PROFILE = restaurantProfile();
 
 const TARIFF: TariffState = {
   source: "ZONE",

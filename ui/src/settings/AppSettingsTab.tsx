@@ -57,7 +57,7 @@ function SoundCard() {
               { value: "off", label: translate("settings.app.soundOff") },
             ]}
             onChange={(value) => {
-              if (!busy) void setSoundEnabled(value === "on");
+              if (!busy) setSoundEnabled(value === "on");
             }}
           />
         ) : (
@@ -67,7 +67,7 @@ function SoundCard() {
           type="button"
           className="btn btn-ghost"
           disabled={testing}
-          onClick={() => void testSound()}
+          onClick={testSound}
           data-testid="settings-sound-test"
         >
           {translate("settings.app.test")}

@@ -1,38 +1,26 @@
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, toApiError, type NotificationStatus } from "../ipc";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
+
+const UNAVAILABLE: NotificationStatus = { setting: "unavailable", server: "unknown" };
 
 /** Whether the desktop shows our notifications, and a test notification. */
 export function NotificationsCard() {
-  const [status, setStatus] = useState<NotificationStatus | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { value: status, set: setStatus } = useLoad(() => commandApi.notificationsStatus().catch(() => UNAVAILABLE), []);
+  const { busy, run } = useOneAtATime();
   const [result, setResult] = useState<{ ok: boolean; text: string } | null>(null);
-  const mounted = useRef(false);
 
-  useEffect(() => {
-    mounted.current = true;
-    commandApi.notificationsStatus().then(
-      (answer) => mounted.current && setStatus(answer),
-      () => mounted.current && setStatus({ setting: "unavailable" }),
-    );
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const test = async () => {
-    setBusy(true);
-    setResult(null);
-    try {
-      const answer = await commandApi.notificationsTest();
-      if (!mounted.current) return;
-      setStatus(answer);
-      setResult({ ok: true, text: translate("notify.testSent") });
-    } catch (failure) {
-      if (mounted.current) setResult({ ok: false, text: errorText(toApiError(failure)) });
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+  const test = () => {
+    const started = run(() => commandApi.notificationsTest(), {
+      done: (answer) => {
+        setStatus(answer);
+        setResult({ ok: true, text: translate("notify.testSent") });
+      },
+      failed: (failure) => setResult({ ok: false, text: errorText(toApiError(failure)) }),
+    });
+    if (started) setResult(null);
   };
 
   // Without a notification server the desktop's own switches do not matter.
@@ -50,7 +38,7 @@ export function NotificationsCard() {
           type="button"
           className="btn btn-ghost"
           disabled={busy}
-          onClick={() => void test()}
+          onClick={test}
           data-testid="settings-notifications-test"
         >
           {translate("notify.test")}

@@ -48,7 +48,7 @@ export function SoundToggle() {
         aria-label={translate("sound.toggleLabel")}
         title={on ? undefined : translate("sound.hintOff")}
         disabled={busy || settings === null}
-        onClick={() => void setSoundEnabled(!on)}
+        onClick={() => setSoundEnabled(!on)}
         className={`flex min-h-10 shrink-0 items-center gap-2 rounded-control px-3 text-[13.5px] font-bold transition-colors disabled:opacity-60 ${
           on ? "bg-success-tint text-success-ink" : "bg-cream text-muted"
         }`}
@@ -67,7 +67,7 @@ export function SoundToggle() {
         type="button"
         className="min-h-10 shrink-0 rounded-control border border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"
         disabled={testing}
-        onClick={() => void testSound()}
+        onClick={testSound}
         data-testid="sound-test"
       >
         {translate(testing ? "sound.testing" : "sound.test")}

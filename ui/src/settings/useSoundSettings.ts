@@ -2,15 +2,17 @@
 // side reports it, and whether the ring can be heard. Each user of the hook
 // has its own copy of all but the last.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { commandApi, onRing, release, type RingState, type Settings, type SoundFailure } from "../ipc";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { unheardReason, useSoundOutput } from "./SoundOutputProvider";
 
 export interface SoundSettings {
   settings: Settings | null;
   busy: boolean;
-  setSoundEnabled: (enabled: boolean) => Promise<void>;
-  testSound: () => Promise<boolean>;
+  setSoundEnabled: (enabled: boolean) => void;
+  testSound: () => void;
   testFailed: boolean;
   testing: boolean;
   ring: RingState | null;
@@ -18,53 +20,36 @@ export interface SoundSettings {
   unheard: SoundFailure | null;
 }
 
+const SOUND_ON: Settings = { soundEnabled: true };
+
 export function useSoundSettings(): SoundSettings {
-  const [settings, setSettings] = useState<Settings | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [testing, setTesting] = useState(false);
+  // A setting that cannot be read works as on.
+  const { value: settings, set: setSettings } = useLoad(() => commandApi.getSettings().catch(() => SOUND_ON), []);
+  const { busy, run: runSwitch } = useOneAtATime();
+  const { busy: testing, run: runTest } = useOneAtATime();
   const [testFailed, setTestFailed] = useState(false);
   const [ring, setRing] = useState<RingState | null>(null);
-  const mounted = useRef(false);
   const unheard = unheardReason(useSoundOutput());
 
   useEffect(() => {
-    mounted.current = true;
     const sub = onRing(setRing);
-    commandApi.getSettings().then(
-      (answer) => mounted.current && setSettings(answer),
-      () => mounted.current && setSettings({ soundEnabled: true }),
-    );
-    return () => {
-      mounted.current = false;
-      release(sub);
-    };
+    return () => release(sub);
   }, []);
 
-  const setSoundEnabled = useCallback(async (enabled: boolean) => {
-    setBusy(true);
-    try {
-      const answer = await commandApi.setSoundEnabled(enabled);
-      if (mounted.current) setSettings(answer);
-    } catch {
-      // The switch keeps what it showed.
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
-  }, []);
+  const setSoundEnabled = useCallback(
+    (enabled: boolean) => {
+      // A switch that fails keeps what it showed.
+      runSwitch(() => commandApi.setSoundEnabled(enabled), { done: setSettings });
+    },
+    [runSwitch, setSettings],
+  );
 
-  const testSound = useCallback(async () => {
-    setTesting(true);
-    try {
-      const played = await commandApi.playTestSound();
-      if (mounted.current) setTestFailed(!played);
-      return played;
-    } catch {
-      if (mounted.current) setTestFailed(true);
-      return false;
-    } finally {
-      if (mounted.current) setTesting(false);
-    }
-  }, []);
+  const testSound = useCallback(() => {
+    runTest(() => commandApi.playTestSound(), {
+      done: (played) => setTestFailed(!played),
+      failed: () => setTestFailed(true),
+    });
+  }, [runTest]);
 
   return { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard };
 }

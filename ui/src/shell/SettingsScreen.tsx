@@ -3,7 +3,7 @@ import { SegmentedControl } from "../components/SegmentedControl";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { useUpdates } from "../updates/UpdateProvider";
-import type { ScreenProps, SettingsTabEntry } from "./sections";
+import type { ScreenProps, SettingsTabEntry } from "./screenTypes";
 
 /** The tab the updater's request for focus opens. */
 const UPDATES_TAB = "app";

@@ -3,21 +3,12 @@
 // title, its screen and the roles that see it. The sidebar, the main area's
 // routing and the settings tabs all read it; a new area adds its entry here.
 
-import type { ComponentType } from "react";
-import {
-  DashboardIcon,
-  MenuIcon,
-  OrdersIcon,
-  ReportsIcon,
-  SettingsIcon,
-  StaffIcon,
-  type IconProps,
-} from "../components/icons";
-import type { ToastTone } from "../components/Toast";
+import { DashboardIcon, MenuIcon, OrdersIcon, ReportsIcon, SettingsIcon, StaffIcon } from "../components/icons";
 import { Dashboard } from "../dashboard/Dashboard";
-import type { AppInfo, RestaurantRole, SessionInfo } from "../ipc";
+import type { RestaurantRole, SessionInfo } from "../ipc";
 import { chunk } from "../lib/chunk";
 import { OrdersScreen } from "../orders/OrdersScreen";
+import type { ScreenEntry, SettingsTabEntry, SidebarSection } from "./screenTypes";
 import { SettingsScreen } from "./SettingsScreen";
 
 // The screens a start does not show (the live desk's dashboard and orders are in the first
@@ -41,36 +32,6 @@ const CHUNKS = [MenuScreen, ReportsScreen, StaffScreen, RestaurantSettingsTab, P
 export function preloadScreens(): Promise<void> {
   return Promise.all(CHUNKS.map((c) => c.preload())).then(() => undefined);
 }
-
-/** What the shell hands every screen. */
-export interface ScreenProps {
-  session: SessionInfo;
-  appInfo: AppInfo;
-  onSignOut: () => Promise<void>;
-}
-
-/** What the settings screen hands its tabs besides: a way to show a notice. */
-export interface SettingsTabProps extends ScreenProps {
-  notify: (text: string, tone: ToastTone) => void;
-}
-
-interface Entry<Props> {
-  id: string;
-  titleKey: string;
-  Screen: ComponentType<Props>;
-  roles: readonly RestaurantRole[];
-}
-
-export interface SidebarSection extends Entry<ScreenProps> {
-  place: "sidebar";
-  Icon: ComponentType<IconProps>;
-}
-
-export interface SettingsTabEntry extends Entry<SettingsTabProps> {
-  place: "settings";
-}
-
-export type ScreenEntry = SidebarSection | SettingsTabEntry;
 
 const EVERYONE: readonly RestaurantRole[] = ["MANAGER", "STAFF"];
 const MANAGERS: readonly RestaurantRole[] = ["MANAGER"];

@@ -1,9 +1,10 @@
 // The staff form: a new account, an edit of name and phone, or a new password.
 
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText } from "../ipc";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { checkForm, editPatch, type FormFields, type FormMode } from "./staffRules";
 import type { StaffAccount } from "../ipc";
@@ -49,46 +50,47 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
     repeat: "",
   }));
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const inFlight = useRef(false);
+  const { busy, run } = useOneAtATime();
   const { problem, mismatch, canSubmit } = checkForm(mode, fields, account, busy);
   const set = (key: keyof FormFields) => (e: React.ChangeEvent<HTMLInputElement>) =>
     setFields((f) => ({ ...f, [key]: e.target.value }));
+  // A password never stays in the form after a submit.
+  const forgetPasswords = () => setFields((f) => ({ ...f, password: "", repeat: "" }));
 
-  const submit = async () => {
-    if (!canSubmit || inFlight.current) return;
-    inFlight.current = true;
-    setBusy(true);
-    setError(null);
-    try {
-      if (mode === "new") {
-        const phone = fields.phone.trim();
-        const created = await commandApi.staffCreate({
-          fullName: fields.name.trim(),
-          login: fields.login.trim(),
-          password: fields.password,
-          phone: phone === "" ? null : phone,
-        });
-        onDone(created, translate("staff.done.created", { name: created.fullName }));
-      } else if (account && mode === "edit") {
-        const patch = editPatch(account, fields);
-        if (Object.keys(patch).length === 0) {
-          onClose();
-          return;
-        }
-        onDone(await commandApi.staffUpdate(account.id, patch, account.login), translate("staff.done.saved"));
-      } else if (account) {
-        const changed = await commandApi.staffUpdate(account.id, { password: fields.password }, account.login);
-        onDone(changed, translate("staff.done.password"));
-      }
-    } catch (failure) {
-      setError(errorText(onError(failure)));
-    } finally {
-      inFlight.current = false;
-      setBusy(false);
-      // A password never stays in the form after a submit.
-      setFields((f) => ({ ...f, password: "", repeat: "" }));
+  /** The account as the platform answered the form, and the notice that says so. */
+  const send = async (): Promise<[StaffAccount, string]> => {
+    if (mode === "new") {
+      const phone = fields.phone.trim();
+      const created = await commandApi.staffCreate({
+        fullName: fields.name.trim(),
+        login: fields.login.trim(),
+        password: fields.password,
+        phone: phone === "" ? null : phone,
+      });
+      return [created, translate("staff.done.created", { name: created.fullName })];
     }
+    if (!account) throw new Error("a change needs its account");
+    if (mode === "edit") return [await commandApi.staffUpdate(account.id, editPatch(account, fields), account.login), translate("staff.done.saved")];
+    return [await commandApi.staffUpdate(account.id, { password: fields.password }, account.login), translate("staff.done.password")];
+  };
+
+  const submit = () => {
+    if (!canSubmit || (mode !== "new" && !account)) return;
+    if (mode === "edit" && account && Object.keys(editPatch(account, fields)).length === 0) {
+      onClose();
+      return;
+    }
+    const started = run(send, {
+      done: ([changed, notice]) => {
+        forgetPasswords();
+        onDone(changed, notice);
+      },
+      failed: (failure) => {
+        forgetPasswords();
+        setError(errorText(onError(failure)));
+      },
+    });
+    if (started) setError(null);
   };
 
   const title =
@@ -127,7 +129,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
         className="flex flex-col gap-4"
         onSubmit={(e) => {
           e.preventDefault();
-          void submit();
+          submit();
         }}
       >
         {mode !== "password" && (

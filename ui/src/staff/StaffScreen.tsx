@@ -1,24 +1,21 @@
 // The staff section: the restaurant's accounts, and for the ordinary staff
 // accounts adding, editing, a new password and switching off or on.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { Chip } from "../components/Chip";
 import { ConfirmDialog } from "../components/Dialog";
 import { ManagerOnly } from "../components/ManagerOnly";
+import { ScreenHeader } from "../components/ScreenHeader";
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import { commandApi, errorText, type ApiError, type RestaurantRole } from "../ipc";
+import { commandApi, errorText, type RestaurantRole } from "../ipc";
 import { formatDateTime } from "../lib/format";
+import { useLoad } from "../lib/useLoad";
+import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { StaffForm } from "./StaffForm";
 import { changeable, putAccount, type FormMode } from "./staffRules";
 import type { StaffAccount } from "../ipc";
-
-type List =
-  | { kind: "loading" }
-  | { kind: "ready"; accounts: StaffAccount[] }
-  | { kind: "missing" }
-  | { kind: "error"; error: ApiError };
 
 type Form = { mode: "new" } | { mode: Exclude<FormMode, "new">; account: StaffAccount };
 
@@ -30,57 +27,27 @@ export function StaffScreen({ role }: { role: RestaurantRole }) {
 
 function StaffList() {
   const onError = useApiErrorHandler();
-  const [list, setList] = useState<List>({ kind: "loading" });
+  // A refresh keeps the shown list until the answer replaces it.
+  const { state: list, reload, set: setAccounts } = useLoad(() => commandApi.staffList(), [], { onError });
   const [form, setForm] = useState<Form | null>(null);
   const [pendingOff, setPendingOff] = useState<StaffAccount | null>(null);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
+  const { busy, run } = useOneAtATime();
   const [notice, setNotice] = useState<{ text: string; tone: ToastTone } | null>(null);
-  const mounted = useRef(true);
+  const load = () => void reload();
+  // A platform without the staff routes answers notFound.
+  const missing = list.kind === "error" && list.error.kind === "notFound";
 
-  // The list as the platform answers it; a platform without the staff routes answers notFound.
-  const fetchList = useCallback(
-    (): Promise<List> =>
-      commandApi.staffList().then(
-        (accounts): List => ({ kind: "ready", accounts }),
-        (failure: unknown): List => {
-          const error = onError(failure);
-          return error.kind === "notFound" ? { kind: "missing" } : { kind: "error", error };
-        },
-      ),
-    [onError],
-  );
-  // A refresh keeps the shown list until the answer replaces it.
-  const load = () => void fetchList().then((next) => mounted.current && setList(next));
+  const put = (account: StaffAccount) => setAccounts((accounts) => putAccount(accounts, account));
 
-  useEffect(() => {
-    mounted.current = true;
-    void fetchList().then((next) => mounted.current && setList(next));
-    return () => {
-      mounted.current = false;
-    };
-  }, [fetchList]);
-
-  const put = (account: StaffAccount) =>
-    setList((l) => (l.kind === "ready" ? { kind: "ready", accounts: putAccount(l.accounts, account) } : l));
-
-  const setStatus = async (account: StaffAccount, status: "ACTIVE" | "INACTIVE") => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    try {
-      const changed = await commandApi.staffUpdate(account.id, { status }, account.login);
-      if (!mounted.current) return;
-      put(changed);
-      setNotice({ text: translate(status === "ACTIVE" ? "staff.done.activated" : "staff.done.deactivated"), tone: "success" });
-      setPendingOff(null);
-    } catch (failure) {
-      if (mounted.current) setNotice({ text: errorText(onError(failure)), tone: "danger" });
-    } finally {
-      busyRef.current = false;
-      if (mounted.current) setBusy(false);
-    }
-  };
+  const setStatus = (account: StaffAccount, status: "ACTIVE" | "INACTIVE") =>
+    run(() => commandApi.staffUpdate(account.id, { status }, account.login), {
+      done: (changed) => {
+        put(changed);
+        setNotice({ text: translate(status === "ACTIVE" ? "staff.done.activated" : "staff.done.deactivated"), tone: "success" });
+        setPendingOff(null);
+      },
+      failed: (failure) => setNotice({ text: errorText(onError(failure)), tone: "danger" }),
+    });
 
   const refreshButton = (testId: string) => (
     <button type="button" className="btn btn-ghost" onClick={load} data-testid={testId}>
@@ -90,32 +57,32 @@ function StaffList() {
 
   return (
     <div className="flex flex-col gap-5" data-testid="staff-screen">
-      <header className="flex flex-wrap items-start justify-between gap-4">
-        <div className="max-w-[720px]">
-          <h1 className="font-display text-[22px] font-bold text-ink">{translate("staff.title")}</h1>
-          <p className="mt-1 text-[14px] leading-relaxed text-ink-soft">{translate("staff.subtitle")}</p>
-        </div>
-        <div className="flex gap-2">
-          {refreshButton("staff-refresh")}
-          <button
-            type="button"
-            className="btn btn-cta"
-            disabled={list.kind !== "ready"}
-            onClick={() => setForm({ mode: "new" })}
-            data-testid="staff-add"
-          >
-            {`+ ${translate("staff.add")}`}
-          </button>
-        </div>
-      </header>
+      <ScreenHeader
+        title={translate("staff.title")}
+        subtitle={translate("staff.subtitle")}
+        actions={
+          <>
+            {refreshButton("staff-refresh")}
+            <button
+              type="button"
+              className="btn btn-cta"
+              disabled={list.kind !== "ready"}
+              onClick={() => setForm({ mode: "new" })}
+              data-testid="staff-add"
+            >
+              {`+ ${translate("staff.add")}`}
+            </button>
+          </>
+        }
+      />
 
       {list.kind === "loading" && <div className="card h-40 animate-pulse" aria-busy="true" />}
-      {list.kind === "missing" && (
+      {missing && (
         <section className="card p-6 text-ink-soft" data-testid="staff-missing">
           {translate("staff.backendMissing")}
         </section>
       )}
-      {list.kind === "error" && (
+      {list.kind === "error" && !missing && (
         <section className="card flex flex-wrap items-center gap-4 p-6" data-testid="staff-error">
           <p role="alert" className="font-semibold text-danger">
             {errorText(list.error)}
@@ -125,12 +92,12 @@ function StaffList() {
       )}
       {list.kind === "ready" && (
         <StaffTable
-          accounts={list.accounts}
+          accounts={list.value}
           busy={busy}
           onEdit={(account) => setForm({ mode: "edit", account })}
           onPassword={(account) => setForm({ mode: "password", account })}
           onDeactivate={setPendingOff}
-          onActivate={(account) => void setStatus(account, "ACTIVE")}
+          onActivate={(account) => setStatus(account, "ACTIVE")}
         />
       )}
 
@@ -152,7 +119,7 @@ function StaffList() {
           body={translate("staff.confirm.deactivateBody", { name: pendingOff.fullName })}
           confirmLabel={translate("staff.deactivate")}
           busy={busy}
-          onConfirm={() => void setStatus(pendingOff, "INACTIVE")}
+          onConfirm={() => setStatus(pendingOff, "INACTIVE")}
           onClose={() => setPendingOff(null)}
           testId="staff-confirm"
         />

@@ -3,24 +3,12 @@ import { describe, expect, it } from "vitest";
 import { SessionProvider } from "../session/SessionProvider";
 import { flush, settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
-import { session } from "../test/fixtures";
+import { session, staffAccount } from "../test/fixtures";
 import { StaffScreen } from "./StaffScreen";
 import type { StaffAccount } from "../ipc";
 
 
-const account = (over: Partial<StaffAccount> = {}): StaffAccount => ({
-  id: "s1",
-  fullName: "Jasur Aliyev",
-  login: "kassir",
-  phone: "+998 91 765 43 21",
-  restaurantRole: "STAFF",
-  status: "ACTIVE",
-  createdAt: "2025-01-01T00:00:00Z",
-  lastActiveAt: "2025-05-14T04:05:00Z",
-  activeSessions: 2,
-  isSelf: false,
-  ...over,
-});
+const account = staffAccount;
 const ME = account({ id: "m1", fullName: "Dilnoza Karimova", login: "menejer", restaurantRole: "MANAGER", isSelf: true, activeSessions: 0 });
 
 function renderStaff(answers: Record<string, Answer>, role: "MANAGER" | "STAFF" = "MANAGER") {

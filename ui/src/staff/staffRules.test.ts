@@ -1,20 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { checkForm, editPatch, passwordProblem, putAccount, type FormFields } from "./staffRules";
 import type { StaffAccount } from "../ipc";
+import { staffAccount } from "../test/fixtures";
 
-const account = (over: Partial<StaffAccount> = {}): StaffAccount => ({
-  id: "s1",
-  fullName: "Jasur Aliyev",
-  login: "kassir",
-  phone: "+998 91 765 43 21",
-  restaurantRole: "STAFF",
-  status: "ACTIVE",
-  createdAt: "2025-01-01T00:00:00Z",
-  lastActiveAt: null,
-  activeSessions: 0,
-  isSelf: false,
-  ...over,
-});
+const account = (over: Partial<StaffAccount> = {}) => staffAccount({ lastActiveAt: null, activeSessions: 0, ...over });
 
 const fields = (over: Partial<FormFields> = {}): FormFields => ({
   name: "",

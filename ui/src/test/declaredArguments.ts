@@ -1,9 +1,10 @@
 // Reads the argument types the interface's command table declares, with the
 // TypeScript compiler, so a test can hold them against the types the native
-// command table names ("text", "a truth value", "ReportQuery", …).
+// command table names ("text", "bool", "ReportQuery", …).
 
-import { resolve } from "node:path";
 import ts from "typescript";
+import { ipcProgram } from "./ipcProgram";
+import type { NativeShape } from "./nativeTable";
 
 /** What an argument's declared type is, in the native table's terms. */
 export type ArgumentShape =
@@ -23,31 +24,28 @@ export interface DeclaredArgument {
   shape: ArgumentShape;
 }
 
-const COMMANDS_FILE = resolve(import.meta.dirname, "../ipc/commands.ts");
-
-const CHOICE = /^"[^"]*"(?: or "[^"]*")*$/;
-const sameSet = (a: readonly string[], b: readonly string[]) =>
+export const sameSet = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && [...a].sort().every((v, i) => v === [...b].sort()[i]);
 
-/** Whether the native side's type name takes what the interface declares. */
-export function fitsNativeType(native: string, declared: DeclaredArgument): boolean {
+/** Whether the native side's type takes what the interface declares. */
+export function fitsNativeType(native: NativeShape, declared: DeclaredArgument): boolean {
   const shape = declared.shape;
   switch (shape.kind) {
     case "text":
       return native === "text";
     case "choice":
       // An enumeration may travel as plain text the native side checks itself.
-      return native === "text" || (CHOICE.test(native) && sameSet([...native.matchAll(/"([^"]*)"/g)].map((m) => m[1] ?? ""), shape.values));
+      return native === "text" || (typeof native === "object" && "choice" in native && sameSet(native.choice, shape.values));
     case "truth":
-      return native === "a truth value";
+      return native === "bool";
     case "number":
-      return native === "a number" || native === "a whole number";
+      return native === "number" || native === "whole";
     case "texts":
-      return native === "a list of texts";
+      return typeof native === "object" && "list" in native && native.list === "text";
     case "bytes":
-      return native === "a list of bytes";
+      return native === "bytes";
     case "record":
-      return native === shape.name || native === `a ${shape.name} record`;
+      return native === shape.name;
   }
 }
 
@@ -101,23 +99,10 @@ function keysOf(call: ts.CallExpression): string[] {
  * of a section) stands for those fields.
  */
 export function declaredArguments(): Map<string, Map<string, DeclaredArgument>> {
-  const program = ts.createProgram([COMMANDS_FILE], {
-    target: ts.ScriptTarget.ES2022,
-    module: ts.ModuleKind.ESNext,
-    moduleResolution: ts.ModuleResolutionKind.Bundler,
-    jsx: ts.JsxEmit.ReactJSX,
-    strict: true,
-    exactOptionalPropertyTypes: true,
-    skipLibCheck: true,
-    noEmit: true,
-    types: [],
-    lib: ["lib.es2022.d.ts"],
-  });
-  const checker = program.getTypeChecker();
-  const source = program.getSourceFile(COMMANDS_FILE);
-  const moduleSymbol = source && checker.getSymbolAtLocation(source);
+  const { checker, commands: source } = ipcProgram();
+  const moduleSymbol = checker.getSymbolAtLocation(source);
   const table = moduleSymbol && checker.getExportsOfModule(moduleSymbol).find((s) => s.name === "COMMAND_TABLE");
-  if (!table) throw new Error(`COMMAND_TABLE not found in ${COMMANDS_FILE}`);
+  if (!table) throw new Error("COMMAND_TABLE not found in ipc/commands.ts");
 
   const result = new Map<string, Map<string, DeclaredArgument>>();
   for (const entry of checker.getTypeOfSymbol(table).getProperties()) {

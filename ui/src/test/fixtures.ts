@@ -1,4 +1,4 @@
-import type { AppInfo, PanelState, SessionInfo } from "../ipc";
+import type { AppInfo, PanelState, RestaurantProfile, SessionInfo, StaffAccount } from "../ipc";
 
 export const APP_INFO: AppInfo = {
   version: "0.2.7",
@@ -39,6 +39,40 @@ export function panel(overrides: Partial<PanelState> = {}): PanelState {
     opensAt: null,
     closesAt: null,
     pushEnabled: true,
+    ...overrides,
+  };
+}
+
+export function restaurantProfile(overrides: Partial<RestaurantProfile> = {}): RestaurantProfile {
+  return {
+    id: "r-77",
+    name: "Sayqal Osh Markazi",
+    phone: "+998 71 200 00 00",
+    address: "Chilonzor 9",
+    description: null,
+    workingHours: "09:00–23:00",
+    deliveryTime: null,
+    deliveryFee: 9000,
+    freeDelivery: null,
+    status: "ACTIVE",
+    openState: "OPEN",
+    telegramLinked: true,
+    ...overrides,
+  };
+}
+
+export function staffAccount(overrides: Partial<StaffAccount> = {}): StaffAccount {
+  return {
+    id: "s1",
+    fullName: "Jasur Aliyev",
+    login: "kassir",
+    phone: "+998 91 765 43 21",
+    restaurantRole: "STAFF",
+    status: "ACTIVE",
+    createdAt: "2025-01-01T00:00:00Z",
+    lastActiveAt: "2025-05-14T04:05:00Z",
+    activeSessions: 2,
+    isSelf: false,
     ...overrides,
   };
 }

@@ -1,4 +1,4 @@
-import type { Order, OrderItem, OrdersPage } from "../ipc";
+import type { ConnectionStatus, Order, OrderItem, OrdersPage, Summary } from "../ipc";
 
 /** An order as the native side writes it; every field can be overridden. */
 export function makeOrder(overrides: Partial<Order> & { id?: string } = {}): Order {
@@ -54,9 +54,9 @@ export function ordersPage(orders: Order[], newOrderIds: string[] = [], nextCurs
   return { orders, nextCursor, fromCache: false, newOrderIds };
 }
 
-export const CONNECTED = { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null } as const;
+export const CONNECTED: ConnectionStatus = { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null };
 
-export const SUMMARY = {
+export const SUMMARY: Summary = {
   day: "2026-05-01",
   todayOrders: 12,
   todayRevenue: 1_250_000,

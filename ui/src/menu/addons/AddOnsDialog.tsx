@@ -2,12 +2,14 @@
 // each option, the state of the proposal under review, and the draft editor that saves a
 // draft, sends it for review or takes a proposal back.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 
 import { Dialog } from "../../components/Dialog";
 import { translate } from "../../i18n/translate";
 import { commandApi, errorText } from "../../ipc";
 import { formatDateTime, formatMoney } from "../../lib/format";
+import { useLoad } from "../../lib/useLoad";
+import { useOneAtATime } from "../../lib/useOneAtATime";
 import { useApiErrorHandler } from "../../session/SessionProvider";
 import type { MenuFood } from "../../ipc";
 import {
@@ -21,8 +23,7 @@ import {
 import { DraftEditor } from "./DraftEditor";
 import type { AddOnConfig, AddOnEditor, AddOnOption } from "../../ipc";
 
-type Load = { phase: "loading" } | { phase: "ready"; editor: AddOnEditor } | { phase: "error"; text: string };
-type Action = "none" | "draft" | "submit" | "withdraw";
+type Action = "draft" | "submit" | "withdraw";
 interface Notice {
   text: string;
   tone: "success" | "error";
@@ -75,41 +76,15 @@ function optionLine(option: AddOnOption): string {
 
 export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () => void }) {
   const handleError = useApiErrorHandler();
-  const [load, setLoad] = useState<Load>({ phase: "loading" });
+  const { state: load, value: editor, reload: retry, set: setEditor } = useLoad(() => commandApi.addonsLoad(food.id), [food.id], {
+    onError: handleError,
+  });
   const [draft, setDraft] = useState<AddOnConfig | null>(null);
-  const [action, setAction] = useState<Action>("none");
+  const { running: action, busy, run } = useOneAtATime<Action>();
   const [switching, setSwitching] = useState<ReadonlySet<string>>(new Set());
   const [notice, setNotice] = useState<Notice | null>(null);
+  // Each option switches on its own; a second click on one that is switching is ignored.
   const switchingNow = useRef(new Set<string>());
-  const acting = useRef(false);
-  const alive = useRef(true);
-
-  const requestEditor = useCallback(() => {
-    commandApi.addonsLoad(food.id).then(
-      (editor) => {
-        if (alive.current) setLoad({ phase: "ready", editor });
-      },
-      (failure: unknown) => {
-        if (alive.current) setLoad({ phase: "error", text: errorText(handleError(failure)) });
-      },
-    );
-  }, [food.id, handleError]);
-
-  useEffect(() => {
-    alive.current = true;
-    requestEditor();
-    return () => {
-      alive.current = false;
-    };
-  }, [requestEditor]);
-
-  const retry = () => {
-    setLoad({ phase: "loading" });
-    requestEditor();
-  };
-
-  const editor = load.phase === "ready" ? load.editor : null;
-  const busy = action !== "none";
 
   const switchOption = async (option: AddOnOption) => {
     const id = option.id;
@@ -119,54 +94,43 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
     setNotice(null);
     try {
       const answer = await commandApi.addonsSetOptionAvailability(id, option.isAvailable === false);
-      if (!alive.current) return;
-      setLoad((current) =>
-        current.phase === "ready" ? { phase: "ready", editor: applyOptionAvailability(current.editor, answer.id, answer.isAvailable) } : current,
-      );
+      setEditor((shown) => applyOptionAvailability(shown, answer.id, answer.isAvailable));
       setNotice({ tone: "success", text: translate(answer.isAvailable ? "addons.optionOn" : "addons.optionOff", { name: option.title }) });
     } catch (failure) {
-      if (alive.current) {
-        setNotice({ tone: "error", text: translate("addons.optionFailed", { name: option.title, error: errorText(handleError(failure)) }) });
-      }
+      setNotice({ tone: "error", text: translate("addons.optionFailed", { name: option.title, error: errorText(handleError(failure)) }) });
     } finally {
       switchingNow.current.delete(id);
-      if (alive.current) setSwitching(new Set(switchingNow.current));
+      setSwitching(new Set(switchingNow.current));
     }
   };
 
   /** Runs the one save or withdrawal; a second one meanwhile is ignored. */
-  const act = async (kind: Exclude<Action, "none">, run: () => Promise<AddOnEditor>, done: string) => {
-    if (acting.current) return;
-    acting.current = true;
-    setAction(kind);
-    setNotice(null);
-    try {
-      const answered = await run();
-      if (!alive.current) return;
-      setLoad({ phase: "ready", editor: answered });
-      setDraft(null);
-      setNotice({ tone: "success", text: translate(done) });
-    } catch (failure) {
-      if (alive.current) setNotice({ tone: "error", text: errorText(handleError(failure)) });
-    } finally {
-      acting.current = false;
-      if (alive.current) setAction("none");
-    }
+  const act = (kind: Action, send: () => Promise<AddOnEditor>, done: string) => {
+    const started = run(send, {
+      name: kind,
+      done: (answered) => {
+        setEditor(answered);
+        setDraft(null);
+        setNotice({ tone: "success", text: translate(done) });
+      },
+      failed: (failure) => setNotice({ tone: "error", text: errorText(handleError(failure)) }),
+    });
+    if (started) setNotice(null);
   };
 
   const save = (submit: boolean) => {
-    if (!editor || !draft || acting.current) return;
+    if (!editor || !draft || busy) return;
     const problem = checkDraft(draft, submit);
     if (problem) {
       setNotice({ tone: "error", text: translate(problem.key, problem.params) });
       return;
     }
-    void act(submit ? "submit" : "draft", () => commandApi.addonsSave(food.id, draft, editor.version, submit), submit ? "addons.sent" : "addons.draftSaved");
+    act(submit ? "submit" : "draft", () => commandApi.addonsSave(food.id, draft, editor.version, submit), submit ? "addons.sent" : "addons.draftSaved");
   };
 
   const withdraw = () => {
     if (!editor) return;
-    void act("withdraw", () => commandApi.addonsWithdraw(food.id), "addons.withdrawn");
+    act("withdraw", () => commandApi.addonsWithdraw(food.id), "addons.withdrawn");
   };
 
   const view = editor ? proposalView(editor) : null;
@@ -213,11 +177,11 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
             {notice.text}
           </p>
         )}
-        {load.phase === "loading" && <p className="text-muted">{translate("addons.loading")}</p>}
-        {load.phase === "error" && (
+        {load.kind === "loading" && <p className="text-muted">{translate("addons.loading")}</p>}
+        {load.kind === "error" && (
           <div className="flex flex-wrap items-center gap-3">
-            <p className="font-semibold text-danger">{load.text}</p>
-            <button type="button" className="btn btn-ghost min-h-10" onClick={retry}>
+            <p className="font-semibold text-danger">{errorText(load.error)}</p>
+            <button type="button" className="btn btn-ghost min-h-10" onClick={() => void retry()}>
               {translate("addons.retry")}
             </button>
           </div>
