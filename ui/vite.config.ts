@@ -3,8 +3,9 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 // The native shell embeds every file of dist/ and serves it from memory, so the
-// output is kept to a fixed set: the page, one script bundle, one style sheet,
-// the two Latin web fonts and the logo. scripts/check-dist.mjs guards that set.
+// output is kept to a known set: the page, the script bundle and the files of the
+// screens it reads later (import()), one style sheet, the two Latin web fonts and
+// the logo. scripts/check-dist.mjs guards that set.
 
 const FONT_FILES: Record<string, string> = {
   "golos-text-latin-wght-normal.woff2": "golos-text-latin",
@@ -15,6 +16,8 @@ function assetFileNames(asset: { names: readonly string[] }): string {
   for (const name of asset.names) {
     const stem = FONT_FILES[name];
     if (stem) return `assets/${stem}-[hash][extname]`;
+    // The one style sheet is named after the page's script, as the shell expects.
+    if (name.endsWith(".css")) return "assets/index-[hash][extname]";
   }
   return "assets/[name]-[hash][extname]";
 }
@@ -34,11 +37,13 @@ export default defineConfig({
     target: "es2022",
     sourcemap: false,
     assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
+    // One style sheet for every screen; a screen's file is read by import() alone.
+    cssCodeSplit: false,
+    modulePreload: false,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         entryFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames,
       },
     },

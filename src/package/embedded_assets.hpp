@@ -1,5 +1,6 @@
-// The interface carried inside the executable: six Brotli-compressed files looked up by
-// exact key, and the policy hashes of the script bundle.
+// The interface carried inside the executable: its files (the page, the script bundle and the
+// files of the screens it reads later, the style sheet, the fonts, the logo), each one Brotli
+// stream looked up by exact key, and the policy hashes of the scripts.
 #pragma once
 
 #include <optional>

@@ -39,16 +39,18 @@ SoundState sound_state(platform::SoundFailure failure) {
 
 Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player)
     : events_(std::move(events)), player_(std::move(player)) {
-  // "alert:sound" tells the page whether the ring can be heard: on every change, and on every
-  // failed attempt, so a page that loads while the sound fails learns it within a retry.
+  // "alert:sound" tells the page whether the ring can be heard when that changes, and only then:
+  // a ring that keeps failing says so once, not at each retry. A page that loads later asks for
+  // the last word (sound_output).
   player_->set_audibility_observer(
       // The sink is held weakly: it can own this ring in turn, and the player outlives neither.
-      [weak_events = std::weak_ptr<EventSink>(events_), audible = audible_,
-       last = std::make_shared<std::atomic<int>>(-1)](platform::SoundFailure failure) {
-        audible->store(failure == platform::SoundFailure::None);
-        const int now = static_cast<int>(failure);
-        const bool changed = last->exchange(now) != now;
-        if (!changed && failure == platform::SoundFailure::None) return;
+      [weak_events = std::weak_ptr<EventSink>(events_), word = sound_](platform::SoundFailure failure) {
+        word->audible.store(failure == platform::SoundFailure::None);
+        // The ring's thread and the test sound can both tell: one at a time, so the page hears
+        // the changes in the order they happened.
+        std::lock_guard lock(word->mu);
+        if (word->last == failure) return;
+        word->last = failure;
         if (auto sink = weak_events.lock()) sink->emit(ring_events::kAlertSound, sound_state(failure));
       });
 }
@@ -125,6 +127,11 @@ std::set<std::string> Ring::waiting_orders() const {
 bool Ring::ringing() const {
   std::lock_guard lock(mu_);
   return ring_thread_.has_value();
+}
+
+std::optional<platform::SoundFailure> Ring::sound_output() const {
+  std::lock_guard lock(sound_->mu);
+  return sound_->last;
 }
 
 RingState Ring::state() const {
@@ -208,7 +215,7 @@ bool Ring::play_test_sound() {
   {
     std::lock_guard lock(mu_);
     // The ring already plays the sound: the test is whether it can be heard.
-    if (ring_thread_) return audible_->load();
+    if (ring_thread_) return sound_->audible.load();
   }
   auto result = std::make_shared<std::promise<bool>>();
   std::future<bool> answer = result->get_future();

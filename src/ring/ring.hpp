@@ -89,6 +89,9 @@ class Ring {
   std::set<std::string> waiting_orders() const;
   // Whether the ring sounds at this moment ("soundPlayed" of "orders:new").
   bool ringing() const;
+  // Whether the last attempt to sound could be heard, or why not; nothing before the first
+  // attempt. What "alert:sound" last told, for a page that loads after it.
+  std::optional<platform::SoundFailure> sound_output() const;
   // The state as "alert:ring" would tell it now.
   RingState state() const;
 
@@ -115,8 +118,14 @@ class Ring {
 
   const std::shared_ptr<EventSink> events_;
   const std::shared_ptr<RingPlayer> player_;
-  // Whether the last attempt to sound could be heard (true until one could not).
-  const std::shared_ptr<std::atomic<bool>> audible_ = std::make_shared<std::atomic<bool>>(true);
+  // Whether the last attempt to sound could be heard, and why not: "alert:sound" tells each change.
+  struct SoundWord {
+    // Orders the changes and their events; never taken with the ring's lock held.
+    std::mutex mu;
+    std::optional<platform::SoundFailure> last;  // under mu; nothing before the first attempt
+    std::atomic<bool> audible{true};             // true until an attempt could not be heard
+  };
+  const std::shared_ptr<SoundWord> sound_ = std::make_shared<SoundWord>();
   mutable std::mutex mu_;
   // Under mu_:
   std::set<std::string> pending_;

@@ -1,4 +1,4 @@
-// The command play_test_sound through the dispatcher.
+// The commands play_test_sound and sound_output through the dispatcher.
 #include <condition_variable>
 #include <future>
 
@@ -77,6 +77,22 @@ TEST_F(RingCommand, AnswersTrueAtOnceWhileRinging) {
   EXPECT_EQ(call("play_test_sound"), "value true");
   EXPECT_EQ(out_->count(Op::Play), 0U);
   ring_->reset_order_alerts();
+}
+
+TEST_F(RingCommand, SoundOutputAnswersWhatAlertSoundLastTold) {
+  const commands::CommandSpec* spec = table_.find("sound_output");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->mode, commands::Mode::Sync);
+  EXPECT_EQ(call("sound_output"), "value null") << "before the first attempt to sound";
+  out_->set_available(false);
+  out_->set_failure(platform::SoundFailure::NoServer);
+  EXPECT_EQ(call("play_test_sound"), "value false");
+  const std::string failing = R"({"audible":false,"reason":"noServer"})";
+  EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{failing}));
+  EXPECT_EQ(call("sound_output"), "value " + failing);
+  out_->set_available(true);
+  EXPECT_EQ(call("play_test_sound"), "value true");
+  EXPECT_EQ(call("sound_output"), R"(value {"audible":true,"reason":null})");
 }
 
 }  // namespace

@@ -471,16 +471,23 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
   ring_->track_pending_order("a", "PENDING");
   ASSERT_TRUE(wait_for_starts(3));
-  const auto failed = sink_->payloads("alert:sound");
-  ASSERT_GE(failed.size(), 2U) << "told again on each failed attempt, for a page that loads late";
-  for (const auto& p : failed) EXPECT_EQ(p, R"({"audible":false,"reason":"noServer"})");
+  EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noServer"})"}))
+      << "told once, however many attempts fail";
+  EXPECT_EQ(ring_->sound_output(), platform::SoundFailure::NoServer) << "kept for a page that loads later";
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 1, true)})) << "alert:ring stays as it was";
+  // Another cause is a change, and so told.
+  out_->set_failure(platform::SoundFailure::NoDevice);
+  ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
+    return !events.empty() && events.back().payload == R"({"audible":false,"reason":"noDevice"})";
+  }));
 
   out_->set_available(true);
   ASSERT_TRUE(sink_->wait_until(
       [](const std::vector<Emitted>& events) { return !events.empty() && events.back().payload == kAudible; }));
+  EXPECT_EQ(ring_->sound_output(), platform::SoundFailure::None);
   ring_.reset();
   const auto all = sink_->payloads("alert:sound");
+  EXPECT_EQ(all.size(), 3U);
   EXPECT_EQ(std::count(all.begin(), all.end(), kAudible), 1) << "an audible ring is told once, on the change";
 }
 
@@ -496,8 +503,10 @@ TEST_F(RingTest, TestSoundWhileARingCannotBeHeardAnswersFalse) {
 }
 
 TEST_F(RingTest, TheTestSoundTellsWhyItCouldNotBeHeard) {
+  EXPECT_EQ(ring_->sound_output(), std::nullopt) << "nothing is known before the first attempt";
   out_->set_available(false);
   out_->set_failure(platform::SoundFailure::NoDevice);
+  EXPECT_FALSE(ring_->play_test_sound());
   EXPECT_FALSE(ring_->play_test_sound());
   EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noDevice"})"}));
   out_->set_available(true);

@@ -110,6 +110,15 @@ def probe_checks(checks, probe):
 
     if "probeError" in probe:
         checks.check("probe script ran", False, probe["probeError"])
+    # Three test sounds that fare alike (none can play without a sound server): one word to the page.
+    sounds, words, last = probe.get("testSounds"), probe.get("soundWords"), probe.get("soundOutput")
+    checks.check("three test sounds answered alike", isinstance(sounds, list) and len(sounds) == 3
+                 and len(set(map(str, sounds))) == 1, f"got {sounds!r}")
+    checks.check("the page heard one alert:sound for three attempts alike",
+                 isinstance(words, list) and len(words) == 1, f"got {words!r}")
+    checks.check("sound_output answers the word the page heard", bool(words) and last == words[-1]
+                 and isinstance(sounds, list) and bool(sounds) and last.get("audible") == sounds[0],
+                 f"got {last!r}, heard {words!r}")
     eq("appInfoState", "appInfoState", "ready")
     eq("shownVersion", "shownVersion", VERSION)
 
@@ -135,6 +144,12 @@ def probe_checks(checks, probe):
     checks.check("policy contains bundleHash", isinstance(bundle_hash, str) and bool(bundle_hash)
                  and bundle_hash in policy, f"bundleHash {bundle_hash!r} not in {policy!r}")
 
+    # Every script the build carries loads in the page under its policy (the screens' files by import()).
+    assets, read = probe.get("scriptAssets"), probe.get("scriptsRead")
+    checks.check("the build carries the bundle and the screens' files", isinstance(assets, list) and len(assets) > 1,
+                 f"got {assets!r}")
+    checks.check("every script the build carries loads in the page", isinstance(read, list) and read == assets,
+                 f"got {read!r}")
     eq("outsideFetch", "outsideFetch", "blocked")
     eq("inlineScriptRan", "inlineScriptRan", False)
     violations = probe.get("violations")

@@ -39,6 +39,16 @@ out.unknownCommand = await refusal('no_such_command', {});
 out.caseDiffers = await refusal('App_Info', {});
 out.missingArgument = await refusal('get_order', {});
 out.wrongType = await refusal('get_order', { orderId: 5 });
+// The sound's state is told to the page when it changes, not again at each attempt that finds it
+// the same (no sound server here: each test sound fails alike); a page asks for the last word.
+const soundWords = [];
+const soundListener = bridge.listen('alert:sound', (word) => soundWords.push(word));
+out.testSounds = [];
+for (let i = 0; i < 3; i++) out.testSounds.push(await bridge.invoke('play_test_sound', {}));
+out.soundOutput = await bridge.invoke('sound_output', {});
+await wait(300);
+bridge.unlisten('alert:sound', soundListener);
+out.soundWords = soundWords;
 // Hostile messages straight to the message handler, past the bridge.
 const handler = window.webkit.messageHandlers.tavrena;
 const raw = async (text) => { try { return { answer: await handler.postMessage(text) }; } catch (e) { return { thrown: String(e) }; } };
@@ -74,6 +84,11 @@ document.body.appendChild(s);
 await wait(100);
 out.inlineScriptRan = window.__inlineRan === true;
 out.violations = violations;
+// Every script the build carries loads under the page's policy (the screens' files as import() reads them).
+out.scriptsRead = [];
+for (const key of SCRIPT_ASSETS) {
+  try { await import(key); out.scriptsRead.push(key); } catch (e) { out.scriptsRead.push(key + ': ' + e); }
+}
 return JSON.stringify(out);
 )JS";
 
@@ -87,10 +102,20 @@ std::string sha256_policy_hash(const std::string& data) {
 
 bool probed = false;
 
+// The keys of the scripts the build carries, as JSON.
+std::string script_assets() {
+  nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+  for (const auto& a : tavrena::assets::table()) {
+    if (a.key.size() > 3 && a.key.substr(a.key.size() - 3) == ".js") keys.push_back(a.key);
+  }
+  return keys.dump();
+}
+
 void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json result) {
   result["policy"] = shell.last_page_policy();
+  result["scriptAssets"] = nlohmann::ordered_json::parse(script_assets());
   for (const auto& a : tavrena::assets::table()) {
-    if (a.key.size() > 3 && a.key.substr(a.key.size() - 3) == ".js") {
+    if (a.key.starts_with("/assets/index-") && a.key.ends_with(".js")) {
       result["bundleHash"] = sha256_policy_hash(tavrena::assets::decompress(a).value_or(""));
     }
   }
@@ -129,8 +154,9 @@ int main() {
   tavrena::set_page_loaded_hook([](tavrena::platform::gtk::GtkShell& shell) {
     if (probed) return;
     probed = true;
+    static const std::string probe = "const SCRIPT_ASSETS = " + script_assets() + ";\n" + kProbe;
     webkit_web_view_call_async_javascript_function(
-        shell.web_view(), kProbe, -1, nullptr, nullptr, nullptr, nullptr,
+        shell.web_view(), probe.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* obj, GAsyncResult* res, gpointer data) {
           auto* sh = static_cast<tavrena::platform::gtk::GtkShell*>(data);
           GError* err = nullptr;

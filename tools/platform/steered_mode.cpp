@@ -183,6 +183,18 @@ class Desk {
       }
       return answer(Json{{"ids", ids}, {"total", platform_.orders().all().size()}});
     }
+    if (name == "cancel-waiting") {
+      // Every order still waiting is cancelled by its customer, and the desk is told.
+      std::vector<std::string> waiting;
+      platform_.orders().for_each([&](const Json& order) {
+        if (order.value("status", "") == "PENDING") waiting.push_back(order.value("id", ""));
+      });
+      for (const auto& id : waiting) {
+        platform_.orders().update(id, [](Json& order) { order["status"] = "CANCELLED"; });
+      }
+      if (!waiting.empty()) platform_.events().push_refresh("order");
+      return answer(Json{{"cancelled", waiting.size()}});
+    }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");
       std::ifstream in(cmd[2], std::ios::binary);

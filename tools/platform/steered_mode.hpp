@@ -9,6 +9,8 @@
 //   place [delivery|pickup]   order, then its frame
 //   orders N STATUS           adds N orders (up to 5,000) of STATUS placed now (no stream frame) → ids,
 //                             total: the orders the platform holds
+//   cancel-waiting            every waiting order is cancelled (by its customer), then the frame →
+//                             cancelled: how many
 //   streams                   → open: the number of open live-events streams
 //   wait-streams N SECONDS    waits until N streams are open → open, reached
 //   drop-streams              breaks every open stream's connection

@@ -33,4 +33,5 @@ export const SHELL_ANSWERS = {
   get_restaurant_state: { ok: PANEL },
   get_connection_status: { ok: CONNECTED },
   logout: { ok: null },
+  sound_output: { ok: null },
 } satisfies Scenario;

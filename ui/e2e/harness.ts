@@ -29,8 +29,8 @@ export const SIZES = [
 
 export interface Harness {
   server: StaticServer;
-  /** Opens the page at a size with the scenario's bridge. */
-  open(scenario: Scenario, size?: { width: number; height: number }): Promise<Page>;
+  /** Opens the page at a size with the scenario's bridge, after `before` (a script run first in the page). */
+  open(scenario: Scenario, size?: { width: number; height: number }, before?: () => void): Promise<Page>;
   /**
    * The pages' clock. It runs as time does until a test holds it (pauseAt);
    * a test that holds it lets it run again before it ends.
@@ -56,10 +56,11 @@ export async function startHarness(): Promise<Harness> {
   return {
     server,
     clock: context.clock,
-    async open(scenario, size = SIZES[0]) {
+    async open(scenario, size = SIZES[0], before) {
       const page = await context.newPage();
       pages.push(page);
       await page.setViewportSize(size);
+      if (before) await page.addInitScript(before);
       await page.addInitScript(installScriptedBridge, scenario);
       await page.goto(server.url);
       return page;

@@ -7,6 +7,7 @@ import type { MenuLoad, TariffState } from "../src/ipc";
 import { dish } from "../src/menu/testDishes";
 import { restaurantProfile } from "../src/test/fixtures";
 import { deskScenario, evening } from "./deskScenario";
+import { order, page } from "./orders";
 import { shot, useHarness } from "./harness";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
 import { byTestId } from "./steps";
@@ -97,5 +98,75 @@ describe("a screen standing idle", () => {
     for (let second = 0; second < 10; second++) await h.clock.runFor(1_000);
     expect(await changesSeen(p)).toEqual(screen === "dashboard" ? { "clock-time": 10, "clock-tavrena": 10 } : {});
     expect(await runningAfterTheEnds(p)).toEqual([]);
+  });
+});
+
+/**
+ * Counts React's commits from the page's start, through the hook React's developer tools attach
+ * to (the page's own build calls it after each commit). Runs in the page before its scripts.
+ */
+function countCommits() {
+  const seen = window as unknown as { reactCommits: number; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
+  seen.reactCommits = 0;
+  const nothing = () => {};
+  seen.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject: () => 1,
+    checkDCE: nothing,
+    onScheduleFiberRoot: nothing,
+    onCommitFiberRoot: () => {
+      seen.reactCommits += 1;
+    },
+    onCommitFiberUnmount: nothing,
+    onPostCommitFiberRoot: nothing,
+  };
+}
+
+/** `count` orders waiting for the restaurant, their minutes turning over at different seconds. */
+const waitingOrders = (count: number) =>
+  Array.from({ length: count }, (_, i) =>
+    order({
+      id: `QORN-w${i}`,
+      orderNumber: `TV-2${String(i).padStart(5, "0")}`,
+      status: "PENDING",
+      ageMinutes: 1 + i * (61 / 60),
+      items: [{ name: "Choyxona palov", quantity: 1, unitPrice: 45_000 }],
+      timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: 1 + i * (61 / 60) }],
+    }),
+  );
+
+describe("the dashboard's work each second", () => {
+  /** The commits and the page's changes over ten seconds of the dashboard with `count` open orders. */
+  async function tenSeconds(count: number) {
+    const h = harness();
+    const p = await h.open({ ...deskScenario([]), list_orders: { ok: page(waitingOrders(count)) } }, undefined, countCommits);
+    await expect.poll(() => byTestId(p, "order-row").count()).toBe(count);
+    expect(await runningAfterTheEnds(p)).toEqual([]);
+    await h.clock.pauseAt(await p.evaluate(() => Math.ceil(Date.now() / 1000) * 1000 + 500));
+    await watchChanges(p);
+    const before = await p.evaluate(() => (window as unknown as { reactCommits: number }).reactCommits);
+    // A tenth of a second at a time, so that what falls due at different moments is drawn apart.
+    for (let tenth = 0; tenth < 100; tenth++) await h.clock.runFor(100);
+    const commits = (await p.evaluate(() => (window as unknown as { reactCommits: number }).reactCommits)) - before;
+    const changes = await changesSeen(p);
+    await h.clock.resume();
+    await p.close();
+    return { commits, changes, before };
+  }
+
+  it("commits as often with 50 open orders as with one, though their minutes turn over meanwhile", async () => {
+    const one = await tenSeconds(1);
+    const fifty = await tenSeconds(50);
+    // The count is real: the start's own commits (the sign-in, the first orders page) were seen.
+    expect(Math.min(one.before, fifty.before)).toBeGreaterThan(0);
+    // The waiting times of the fifty turn over at different seconds: some did within these ten.
+    expect(fifty.changes["order-row"] ?? 0).toBeGreaterThan(0);
+    expect(fifty.commits).toBe(one.commits);
+    expect({ clock: fifty.changes["clock-time"], commitsPerSecond: fifty.commits / 10 }).toEqual({
+      clock: 10,
+      commitsPerSecond: 0,
+    });
   });
 });

@@ -26,6 +26,38 @@ async function calls(page: Page) {
   return page.evaluate(() => window.__e2e.calls);
 }
 
+/** Notes, as React's DOM code is evaluated, the commands the page has sent by then. Runs in the page first. */
+function noteCommandsAtReact() {
+  const seen = window as unknown as { commandsAtReact: string[] | null; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
+  seen.commandsAtReact = null;
+  seen.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject: () => {
+      seen.commandsAtReact = window.__e2e.calls.map((c) => c.cmd);
+      return 1;
+    },
+    checkDCE: () => {},
+    onScheduleFiberRoot: () => {},
+    onCommitFiberRoot: () => {},
+    onCommitFiberUnmount: () => {},
+    onPostCommitFiberRoot: () => {},
+  };
+}
+
+describe("the start", () => {
+  it("sends its first commands before React's code is evaluated", async () => {
+    const page = await harness.open({ ...SHELL_ANSWERS, restore_session: { ok: null } }, SIZES[0], noteCommandsAtReact);
+    await byTestId(page, "login-screen").waitFor();
+    expect(await page.evaluate(() => (window as unknown as { commandsAtReact: string[] | null }).commandsAtReact)).toEqual([
+      "app_info",
+      "restore_session",
+    ]);
+    await page.close();
+  });
+});
+
 describe("sign-in", () => {
   it.each(SIZES)("signs in from the form and shows the shell at $width×$height", async (size) => {
     const session = sessionFor("MANAGER");

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Verifies the build output before the native build embeds it. The shell serves
-// exactly these six files from memory, and the page's script hash goes into the
-// content security policy, so anything extra, missing or inline is a fault.
+// exactly these files from memory (the six the page is made of, and the files of
+// the screens its script reads later), and the scripts' hashes go into the content
+// security policy, so anything extra, missing or inline is a fault.
 //
 //   node scripts/check-dist.mjs [dist-folder]
 
@@ -19,6 +20,9 @@ export const EXPECTED = [
   { role: "display font", re: new RegExp(`^assets/unbounded-latin-${TAG}\\.woff2$`) },
   { role: "logo", re: new RegExp(`^assets/tavrena-icon-256-${TAG}\\.png$`) },
 ];
+
+/** The files of the screens the script reads later with import(): any number of them. */
+export const SCREEN_SCRIPT = new RegExp(`^assets/(?!index-)[A-Za-z][A-Za-z0-9_-]*-${TAG}\\.js$`);
 
 function listFiles(dir) {
   const out = [];
@@ -45,8 +49,13 @@ export function checkDist(dir) {
   }
 
   const byRole = new Map();
+  const screenScripts = [];
   for (const file of files) {
     const hit = EXPECTED.find((e) => e.re.test(file));
+    if (!hit && SCREEN_SCRIPT.test(file)) {
+      screenScripts.push(file);
+      continue;
+    }
     if (!hit) {
       problems.push(`unexpected file: ${file}`);
       continue;
@@ -109,7 +118,13 @@ export function checkDist(dir) {
 
   const logo = byRole.get("logo").slice("assets/".length);
   if (!js.includes(logo)) problems.push(`script bundle does not use ${logo}`);
-  if (/\bdata:image\//.test(js)) problems.push("script bundle embeds a data: image");
+  const scripts = [js, ...screenScripts.map((f) => readFileSync(join(dir, f), "utf8"))];
+  if (scripts.some((text) => /\bdata:image\//.test(text))) problems.push("script bundle embeds a data: image");
+  // A screen's file that no script reads is not the build's.
+  for (const file of screenScripts) {
+    const name = file.slice("assets/".length);
+    if (!scripts.some((text) => text.includes(`./${name}`))) problems.push(`no script reads ${file}`);
+  }
 
   return problems;
 }

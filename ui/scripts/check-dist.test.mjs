@@ -43,15 +43,23 @@ describe("checkDist", () => {
     expect(checkDist(dir)).toEqual([]);
   });
 
-  it("rejects any extra file: a split chunk, a source map, a favicon", () => {
-    put("assets/vendor-AbCd1234.js", "");
+  it("rejects any extra file: a source map, a favicon, a script that nothing reads", () => {
     put("assets/index-D2lhMP6o.js.map", "{}");
     put("favicon.ico", "");
-    expect(checkDist(dir)).toEqual([
-      "unexpected file: assets/index-D2lhMP6o.js.map",
-      "unexpected file: assets/vendor-AbCd1234.js",
-      "unexpected file: favicon.ico",
-    ]);
+    expect(checkDist(dir)).toEqual(["unexpected file: assets/index-D2lhMP6o.js.map", "unexpected file: favicon.ico"]);
+    rmSync(join(dir, "assets/index-D2lhMP6o.js.map"));
+    rmSync(join(dir, "favicon.ico"));
+    put("assets/vendor-AbCd1234.js", "");
+    expect(checkDist(dir)).toEqual(["no script reads assets/vendor-AbCd1234.js"]);
+  });
+
+  it("accepts the files of screens the bundle reads later, and what they read in turn", () => {
+    put("assets/index-D2lhMP6o.js", 'const logo="/assets/tavrena-icon-256-Cexh8K_y.png";import(`./MenuScreen-Ab_d1234.js`);');
+    put("assets/MenuScreen-Ab_d1234.js", 'import{a}from"./index-D2lhMP6o.js";import(`./FoodEditor-Zz9-Zz9z.js`);');
+    put("assets/FoodEditor-Zz9-Zz9z.js", 'import{a}from"./index-D2lhMP6o.js";');
+    expect(checkDist(dir)).toEqual([]);
+    put("assets/FoodEditor-Zz9-Zz9z.js", 'const photo="data:image/png;base64,AAAA";');
+    expect(checkDist(dir)).toEqual(["script bundle embeds a data: image"]);
   });
 
   it("rejects a second bundle that matches the pattern", () => {

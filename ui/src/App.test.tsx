@@ -1,6 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import App, { DEFAULT_APP_INFO } from "./App";
+import { sendStartCommands } from "./ipc/startup";
 import { mountRoot } from "./Root";
 import { SessionProvider } from "./session/SessionProvider";
 import { apiFailure, deferred, installFakeShell } from "./test/fakeShell";
@@ -64,13 +65,14 @@ describe("mountRoot", () => {
     expect(() => mountRoot(doc)).toThrow("#root missing");
   });
 
-  it("sends app_info and restore_session before the first render, and the screens take those answers", async () => {
+  it("takes the answers of app_info and restore_session sent before it, and asks for neither again", async () => {
     const shell = installFakeShell({ app_info: APP_INFO, restore_session: null });
     const doc = document.implementation.createHTMLDocument("x");
     const host = doc.createElement("div");
     host.id = "root";
     doc.body.append(host);
     await settle(() => {
+      sendStartCommands();
       mountRoot(doc);
       // Nothing is drawn yet, and both are already on their way.
       expect(host.childElementCount).toBe(0);

@@ -5,7 +5,7 @@ import { installTexts } from "./i18n/translate";
 import { installFocusRing } from "./lib/focusRing";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
-import { sendStartCommands } from "./ipc/startup";
+import { preloadScreens } from "./shell/sections";
 import { TEXTS } from "./texts";
 
 export function Root() {
@@ -22,9 +22,9 @@ export function Root() {
 
 /**
  * Starts the interface in the page's "root" element with the dictionary in
- * place: the first commands go out before the first render. The browser's
- * context menu is suppressed, a file dropped on the window is not opened, and
- * the focus ring follows the keyboard.
+ * place; the screens take the answers of the first commands sent before it
+ * (sendStartCommands). The browser's context menu is suppressed, a file
+ * dropped on the window is not opened, and the focus ring follows the keyboard.
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -34,6 +34,15 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
   installFocusRing(doc);
-  sendStartCommands();
   createRoot(host).render(<Root />);
+  // The screens a start does not show are read once the first screen is on the window.
+  afterFirstPaint(() => void preloadScreens().catch(() => {}));
+}
+
+function afterFirstPaint(then: () => void): void {
+  if (typeof requestAnimationFrame !== "function") {
+    setTimeout(then, 0);
+    return;
+  }
+  requestAnimationFrame(() => setTimeout(then, 0));
 }

@@ -1,4 +1,5 @@
 import "./installImmediate";
+import "./sendStart";
 import { mountRoot } from "./Root";
 import "./index.css";
 

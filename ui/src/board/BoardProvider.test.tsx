@@ -153,6 +153,43 @@ describe("the board's refresh", () => {
     expect(probe.board.lastSyncAt).not.toBe(lastSyncAt);
   });
 
+  it("draws again at a synchronisation with nothing new only what reads its time", async () => {
+    const page = ordersPage([makeOrder({ id: "a", status: "PENDING" })], ["a"]);
+    const draws = { orders: 0, time: 0, later: 0 };
+    function Orders() {
+      draws.orders += 1;
+      return <span>{useBoard().data.orders?.length}</span>;
+    }
+    function Time() {
+      draws.time += 1;
+      return <span data-testid="synced">{useBoard().lastSyncAt}</span>;
+    }
+    // Reads the time only once the board has data: it is drawn again from then on.
+    function Later() {
+      draws.later += 1;
+      const board = useBoard();
+      return <span data-testid="later">{board.hasData ? board.lastSyncAt : "-"}</span>;
+    }
+    const { view } = renderWithBoard(
+      <>
+        <Orders />
+        <Time />
+        <Later />
+      </>,
+      { list_orders: () => structuredClone(page) },
+    );
+    await flush();
+    const first = view.getByTestId("synced").textContent;
+    expect(view.getByTestId("later")).toHaveTextContent(first ?? "");
+    const before = { ...draws };
+    await advance(30_000);
+    expect(view.getByTestId("synced").textContent).not.toBe(first);
+    expect(view.getByTestId("later")).toHaveTextContent(view.getByTestId("synced").textContent ?? "");
+    expect(draws.orders).toBe(before.orders);
+    expect(draws.time).toBe(before.time + 1);
+    expect(draws.later).toBe(before.later + 1);
+  });
+
   it("stops its timers and listeners when it unmounts", async () => {
     const { shell, view } = renderWithBoard(null);
     await flush();

@@ -3,7 +3,7 @@
 // debounced refresh after each nudge. It mounts at sign-in and unmounts at sign-out or when
 // the session is lost, so every sign-in starts afresh.
 
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
 import type { ApiError, NewOrders, Order, OrdersPage, SseState } from "../ipc";
 import { upsertOrder } from "../lib/orderRules";
 import { useLatest } from "../lib/useLatest";
@@ -42,7 +42,35 @@ export interface Board {
   loadOlder: () => void;
 }
 
-const BoardContext = createContext<Board | null>(null);
+const BoardContext = createContext<Omit<Board, "lastSyncAt"> | null>(null);
+
+/**
+ * The time of the last synchronisation, kept apart from the rest of the board: it moves at every
+ * synchronisation, also one that brings nothing new, and only what reads it is drawn again then.
+ */
+interface SyncTime {
+  get(): string | null;
+  set(at: string): void;
+  subscribe(listener: () => void): () => void;
+}
+
+function syncTime(): SyncTime {
+  let at: string | null = null;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => at,
+    set(next) {
+      at = next;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+const SyncTimeContext = createContext<SyncTime | null>(null);
 
 const EMPTY_DATA: BoardData = { state: null, summary: null, orders: null, nextCursor: null, fromCache: false };
 const NO_IDS: readonly string[] = [];
@@ -52,7 +80,15 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   const lostRef = useLatest(useSession().sessionLost);
 
   const [data, setData] = useState<BoardData>(EMPTY_DATA);
-  const [lastSyncAt, setLastSyncAt] = useState<string | null>(null);
+  const [sync] = useState(syncTime);
+  const [hasData, setHasData] = useState(false);
+  const setLastSyncAt = useCallback(
+    (at: string) => {
+      sync.set(at);
+      setHasData(true);
+    },
+    [sync],
+  );
   const [sse, setSse] = useState<SseState>("disconnected");
   const [online, setOnline] = useState(true);
   const [newOrderIds, setNewOrderIds] = useState<readonly string[]>(NO_IDS);
@@ -106,14 +142,13 @@ export function BoardProvider({ children }: { children: ReactNode }) {
 
   const dismissAlert = useCallback(() => setAlert(null), []);
 
-  const board = useMemo<Board>(
+  const board = useMemo<Omit<Board, "lastSyncAt">>(
     () => ({
       data,
       history,
       loading,
       error,
-      hasData: lastSyncAt !== null,
-      lastSyncAt,
+      hasData,
       sse,
       online,
       newOrderIds,
@@ -129,7 +164,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       history,
       loading,
       error,
-      lastSyncAt,
+      hasData,
       sse,
       online,
       newOrderIds,
@@ -142,11 +177,47 @@ export function BoardProvider({ children }: { children: ReactNode }) {
     ],
   );
 
-  return <BoardContext.Provider value={board}>{children}</BoardContext.Provider>;
+  return (
+    <SyncTimeContext.Provider value={sync}>
+      <BoardContext.Provider value={board}>{children}</BoardContext.Provider>
+    </SyncTimeContext.Provider>
+  );
 }
 
+/**
+ * The live board. A component that reads its `lastSyncAt` is drawn again at every
+ * synchronisation; one that never reads it only when something else of the board changes.
+ */
 export function useBoard(): Board {
   const board = useContext(BoardContext);
-  if (!board) throw new Error("useBoard outside BoardProvider");
-  return board;
+  const sync = useContext(SyncTimeContext);
+  const [moves, moved] = useReducer((n: number) => n + 1, 0);
+  // A reader gets a new board at each synchronisation, as at any other change of the board.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const view = useMemo(() => (board && sync ? boardView(board, sync) : null), [board, sync, moves]);
+  useEffect(() => {
+    if (!sync || !view) return;
+    const unsubscribe = sync.subscribe(() => view.read() && moved());
+    // A synchronisation between the render and now is not missed either.
+    if (view.read() && view.seen() !== sync.get()) moved();
+    return unsubscribe;
+  }, [sync, view]);
+  if (!view) throw new Error("useBoard outside BoardProvider");
+  return view.board;
+}
+
+/** The board with its time of the last synchronisation, whether that was read, and what it read. */
+function boardView(rest: Omit<Board, "lastSyncAt">, sync: SyncTime) {
+  let read = false;
+  let seen: string | null = null;
+  const board = { ...rest } as Board;
+  Object.defineProperty(board, "lastSyncAt", {
+    enumerable: true,
+    get() {
+      read = true;
+      seen = sync.get();
+      return seen;
+    },
+  });
+  return { board, read: () => read, seen: () => seen };
 }

@@ -158,12 +158,13 @@ describe("the dashboard standing idle", () => {
     const changes = watchChanges(document.body);
     for (let second = 0; second < 10; second++) tick(1_000);
     expect(changes.take()).toEqual({ "clock-time": 10, "clock-tavrena": 10 });
-    // The order came 90 s before: its second minute is full 30 s after the start.
-    for (let second = 0; second < 19; second++) tick(1_000);
+    // The order came 90 s before: its second minute is full 30 s after the start, and shows
+    // with the clock's next tick.
+    for (let second = 0; second < 20; second++) tick(1_000);
     expect(waited()).toBe("1 daq");
-    tick(1_010);
+    tick(1_000);
     expect(waited()).toBe("2 daq");
-    expect(changes.take()).toEqual({ "clock-time": 20, "clock-tavrena": 20, "order-row": 1 });
+    expect(changes.take()).toEqual({ "clock-time": 21, "clock-tavrena": 21, "order-row": 1 });
   });
 
   const WEATHER: CurrentWeather = {
@@ -261,15 +262,15 @@ describe("the dashboard standing idle", () => {
 
   // What the native side sends while an order waits, and what else may come meanwhile, none of it new.
   // A pushed page, and a connection word that nudges a refresh, are synchronisations: the board's
-  // time of the last data moves, so what reads the board is rendered again, yet nothing on the page
-  // changes.
+  // time of the last data moves, yet only what shows that time is drawn again (not the pop-up),
+  // and nothing on the page changes.
   it.each([
-    ["the ring's state", "alert:ring", { ringing: true, waiting: 1, enabled: true }, false],
-    ["a ring that cannot be heard", "alert:sound", { audible: false, reason: "noServer" }, false],
-    ["the same connection state", "connection:status", CONNECTED, true],
-    ["the stream still connected", "live:status", "connected", true],
-    ["the same page pushed again", "orders:page", ordersPage(ORDERS, []), true],
-  ] as const)("with the pop-up open over it, %s each second changes nothing but the clock", async (_, event, payload, syncs) => {
+    ["the ring's state", "alert:ring", { ringing: true, waiting: 1, enabled: true }],
+    ["a ring that cannot be heard", "alert:sound", { audible: false, reason: "noServer" }],
+    ["the same connection state", "connection:status", CONNECTED],
+    ["the stream still connected", "live:status", "connected"],
+    ["the same page pushed again", "orders:page", ordersPage(ORDERS, [])],
+  ] as const)("with the pop-up open over it, %s each second changes nothing but the clock", async (_, event, payload) => {
     resetLastWeather();
     vi.useFakeTimers({ now: Date.parse("2026-05-01T10:05:10.500Z") });
     let popupCommits = 0;
@@ -297,6 +298,6 @@ describe("the dashboard standing idle", () => {
     // A refresh a nudge asked for has been answered.
     await advance(0);
     expect(changes.take()).toEqual({ "clock-time": 10, "clock-tavrena": 10 });
-    if (!syncs) expect(popupCommits).toBe(0);
+    expect(popupCommits).toBe(0);
   });
 });

@@ -65,7 +65,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
         className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1"
         data-testid="dashboard-top"
       >
-        {manager && <BalanceCard syncAt={board.lastSyncAt} onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
+        {manager && <BoardBalance onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
         <LiveClock />
         <WeatherCard />
       </div>
@@ -174,6 +174,11 @@ export function Dashboard({ session }: { session: SessionInfo }) {
       </div>
     </div>
   );
+}
+
+/** The balance card, told of each synchronisation of the board: it alone is drawn again then. */
+function BoardBalance({ onDetails }: { onDetails: () => void }) {
+  return <BalanceCard syncAt={useBoard().lastSyncAt} onDetails={onDetails} />;
 }
 
 function RestaurantFacts({ session }: { session: SessionInfo }) {

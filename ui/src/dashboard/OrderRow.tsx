@@ -3,12 +3,15 @@ import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney } from "../lib/format";
 import { itemCount, orderLabel, paymentLabel } from "../lib/orderRules";
-import { minutesSinceTimed } from "../lib/time";
-import { useTimed } from "../lib/useTimed";
+import { minutesTextTimed } from "../lib/time";
+import { useTimedText } from "../lib/useTimed";
+
+const waitingFor = (minutes: number) => translate("dashboard.waitingFor", { minutes });
 
 /** One open order in the dashboard's table; it opens the order in the orders section. */
 export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolean; onOpen: () => void }) {
-  const minutes = useTimed((now) => minutesSinceTimed(order.createdAt, now));
+  // The minutes go on in their cell alone: the row is not drawn again as they pass.
+  const waited = useTimedText<HTMLTableCellElement>((now) => minutesTextTimed(order.createdAt, now, waitingFor));
   const pickup = order.deliveryType === "PICKUP";
   const name = order.customer?.fullName;
   return (
@@ -40,9 +43,7 @@ export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolea
       <td className="px-4 py-3 text-ink-soft whitespace-nowrap">
         {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
       </td>
-      <td className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap">
-        {minutes === null ? "—" : translate("dashboard.waitingFor", { minutes })}
-      </td>
+      <td ref={waited} className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap" />
       <td className="px-4 py-3 text-right">
         <div className="font-semibold text-ink tabular-nums whitespace-nowrap">{formatMoney(order.total)}</div>
         <div className="text-[12.5px] text-muted">

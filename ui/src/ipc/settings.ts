@@ -42,6 +42,8 @@ export const SETTINGS_COMMANDS = {
   get_settings: command<[], Settings>(),
   set_sound_enabled: command<[enabled: boolean], Settings>("enabled"),
   play_test_sound: command<[], boolean>(),
+  /** What "alert:sound" last told; null before the ring first tried to sound. */
+  sound_output: command<[], SoundOutput | null>(),
   notifications_status: command<[], NotificationStatus>(),
   notifications_test: command<[], NotificationStatus>(),
   app_info: command<[], AppInfo>(),

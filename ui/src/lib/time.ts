@@ -26,3 +26,17 @@ export function minutesSinceTimed(time: TimeText, now: number): Timed<number | n
   const at = new Date(time as string).getTime();
   return { value: minutes, until: at + (now < at ? 1 : minutes + 1) * 60_000 };
 }
+
+/** `minutesSinceTimed` put into words by `words`: "—" without a readable time. */
+export function minutesTextTimed(time: TimeText, now: number, words: (minutes: number) => string): Timed<string> {
+  const { value, until } = minutesSinceTimed(time, now);
+  return { value: value === null ? "—" : words(value), until };
+}
+
+/** Whether `minutes` whole minutes have passed since `time`, and the moment they will have. */
+export function minutesReachedTimed(time: TimeText, now: number, minutes: number): Timed<boolean> {
+  const at = time ? new Date(time).getTime() : NaN;
+  if (Number.isNaN(at)) return { value: false, until: null };
+  const reached = at + minutes * 60_000;
+  return now >= reached ? { value: true, until: null } : { value: false, until: reached };
+}

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { CommandArgs } from "../ipc/bridge";
 import { SessionProvider } from "../session/SessionProvider";
@@ -7,7 +7,7 @@ import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { installLayout } from "../test/layout";
-import { MenuScreen } from "./MenuScreen";
+import { MenuScreen, preloadFoodEditor } from "./MenuScreen";
 import { dish, revision } from "./testDishes";
 import type { MenuFood, MenuLoad } from "../ipc";
 
@@ -34,6 +34,8 @@ function renderMenu(answers: Record<string, Answer>) {
 const card = (id: string) => document.querySelector<HTMLElement>(`[data-food-id="${id}"]`)!;
 const toggle = (id: string) => within(card(id)).getByTestId("availability-toggle");
 
+// The editor is read after the menu, as the page does once it has started.
+beforeAll(() => preloadFoodEditor());
 beforeEach(() => installLayout());
 afterEach(() => vi.restoreAllMocks());
 

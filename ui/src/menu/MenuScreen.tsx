@@ -2,7 +2,7 @@
 // with their quick in-stock switch, bulk switching of the selection, and the ways into the
 // editor, the sections and add-ons.
 
-import { useCallback, useMemo, useState } from "react";
+import { Suspense, useCallback, useMemo, useState } from "react";
 
 import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
@@ -10,13 +10,17 @@ import { errorText, type MenuFood } from "../ipc";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
 import { CardGrid } from "./CardGrid";
 import { FoodCard } from "./FoodCard";
-import { FoodEditor } from "./FoodEditor";
+import { chunk } from "../lib/chunk";
 import { MenuFilterBar } from "./MenuFilterBar";
 import { countMenu, DEFAULT_FILTERS, foodCaption, matchesFilters, upsertFood, type MenuFilters } from "./menuModel";
 import { BulkBar, MenuCounters, MenuHead, SelectAllLine } from "./MenuParts";
 import { SectionsDialog } from "./SectionsDialog";
 import { useAvailability } from "./useAvailability";
 import { useMenuLoad } from "./useMenuLoad";
+
+// The dish editor is a file of its own, read after the menu's.
+const FoodEditor = chunk(() => import("./FoodEditor").then((m) => m.FoodEditor));
+export const preloadFoodEditor = FoodEditor.preload;
 
 type Open = { kind: "none" } | { kind: "editor"; food: MenuFood | null } | { kind: "addons"; food: MenuFood } | { kind: "sections" };
 interface Notice {
@@ -128,22 +132,24 @@ export function MenuScreen() {
       )}
 
       {open.kind === "editor" && menu && (
-        <FoodEditor
-          food={open.food}
-          sections={menu.sections}
-          categories={menu.globalCategories}
-          onSaved={(food, text) => {
-            changeFoods((list) => upsertFood(list, food));
-            setOpen({ kind: "none" });
-            setNotice({ tone: "success", text });
-          }}
-          onDeleted={(id, text) => {
-            changeFoods((list) => list.filter((f) => f.id !== id));
-            setOpen({ kind: "none" });
-            setNotice({ tone: "success", text });
-          }}
-          onClose={() => setOpen({ kind: "none" })}
-        />
+        <Suspense fallback={null}>
+          <FoodEditor.Component
+            food={open.food}
+            sections={menu.sections}
+            categories={menu.globalCategories}
+            onSaved={(food, text) => {
+              changeFoods((list) => upsertFood(list, food));
+              setOpen({ kind: "none" });
+              setNotice({ tone: "success", text });
+            }}
+            onDeleted={(id, text) => {
+              changeFoods((list) => list.filter((f) => f.id !== id));
+              setOpen({ kind: "none" });
+              setNotice({ tone: "success", text });
+            }}
+            onClose={() => setOpen({ kind: "none" })}
+          />
+        </Suspense>
       )}
       {open.kind === "addons" && <AddOnsDialog food={open.food} onClose={() => setOpen({ kind: "none" })} />}
       {open.kind === "sections" && menu && (

@@ -4,8 +4,8 @@ import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
 import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "../lib/orderRules";
-import { minutesSinceTimed } from "../lib/time";
-import { useTimed } from "../lib/useTimed";
+import { minutesReachedTimed, minutesSince, minutesTextTimed } from "../lib/time";
+import { useTimed, useTimedText } from "../lib/useTimed";
 
 export interface OrderCardProps {
   order: Order;
@@ -16,16 +16,21 @@ export interface OrderCardProps {
   tabStop?: boolean;
 }
 
-const NOT_WAITING = { value: null, until: null };
+/** From this many minutes on, a wait is shown as long. */
+const LONG_WAIT_MINUTES = 15;
+const NOT_WAITING = { value: false, until: null };
+const waitingFor = (minutes: number) => translate("orders.waiting", { minutes });
 
 /** One order in the orders screen's list. */
 export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: OrderCardProps) {
   const stage = orderStage(order);
   const pickup = order.deliveryType === "PICKUP";
   const open = stage !== "DONE" && stage !== "CLOSED";
-  // Only an open order's wait is shown, and so only its count goes on.
-  const minutes = useTimed((now) => (open ? minutesSinceTimed(order.createdAt, now) : NOT_WAITING));
-  const waiting = minutes !== null;
+  // Only an open order's wait is shown, and so only its count goes on: written into its text
+  // as the minutes pass, while the card is drawn again only once, when the wait turns long.
+  const waiting = open && minutesSince(order.createdAt) !== null;
+  const long = useTimed((now) => (waiting ? minutesReachedTimed(order.createdAt, now, LONG_WAIT_MINUTES) : NOT_WAITING));
+  const waited = useTimedText<HTMLSpanElement>((now) => minutesTextTimed(order.createdAt, now, waitingFor));
   const name = order.customer?.fullName;
   const extra = stage === "NEW" || stage === "CLOSED" ? null : (courierLine(order) ?? paymentLabel(order));
 
@@ -62,9 +67,7 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
             {waiting && (
               <>
                 {" · "}
-                <span className={minutes >= 15 ? "font-semibold text-warn" : ""}>
-                  {translate("orders.waiting", { minutes })}
-                </span>
+                <span ref={waited} className={long ? "font-semibold text-warn" : ""} />
               </>
             )}
             {name ? ` · ${name}` : ""}

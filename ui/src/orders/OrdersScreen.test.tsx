@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { useState } from "react";
+import { Profiler, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order } from "../ipc";
 import { renderWithBoard } from "../test/board";
@@ -8,7 +8,7 @@ import { makeOrder, ordersPage } from "../test/orders";
 import { shownCopy } from "./detailRules";
 import { OrderDetail } from "./OrderDetail";
 import { OrdersScreen } from "./OrdersScreen";
-import { flush, tick } from "../test/act";
+import { advance, flush, tick } from "../test/act";
 import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 import { orderLink } from "./orderLink";
 import { installLayout } from "../test/layout";
@@ -34,7 +34,10 @@ const cards = () => screen.queryAllByTestId("order-card").map((c) => c.getAttrib
 
 // A list 800 px tall whose cards are 100 px with their gap.
 beforeEach(() => installLayout({ width: 340, height: 800, rowHeight: 100 }));
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
 
 describe("OrdersScreen", () => {
   it("says the list is the stored one only when it stays so, not at each poll's first answer", async () => {
@@ -54,6 +57,23 @@ describe("OrdersScreen", () => {
     expect(screen.getByTestId("cached-note")).toHaveTextContent("keshdan");
     act(() => shell.emit("orders:page", ordersPage(ORDERS)));
     expect(screen.queryByTestId("cached-note")).toBeNull();
+  });
+
+  it("is not drawn again by a poll that brings nothing new", async () => {
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
+    let commits = 0;
+    const { shell } = renderWithBoard(
+      <Profiler id="orders" onRender={() => void commits++}>
+        <OrdersScreen />
+      </Profiler>,
+      { list_orders: () => ordersPage(structuredClone(ORDERS), ["QORN-1"]), get_order: ORDERS[0] },
+    );
+    await flush();
+    await advance(1_000);
+    commits = 0;
+    await advance(30_000);
+    expect(shell.calls("list_orders").length).toBeGreaterThan(1);
+    expect(commits).toBe(0);
   });
 
   it("sorts orders into stage tabs and starts on the new ones", async () => {

@@ -11,9 +11,12 @@ export function useInputGuard(shown: string | null, ms: number, settledAtFirst =
   const [turn, setTurn] = useState<{ shown: string | null; n: number }>({ shown, n: 0 });
   if (turn.shown !== shown) setTurn({ shown, n: turn.n + 1 });
   const [settledTurn, setSettledTurn] = useState(settledAtFirst ? 0 : -1);
+  // Nothing shown takes no input whatever the turn: no timer runs (and nothing is drawn) for it.
+  const showing = shown !== null;
   useEffect(() => {
+    if (!showing) return;
     const timer = setTimeout(() => setSettledTurn(turn.n), ms);
     return () => clearTimeout(timer);
-  }, [turn.n, ms]);
+  }, [turn.n, ms, showing]);
   return shown !== null && settledTurn === turn.n;
 }

@@ -1,22 +1,35 @@
 // Whether the ring can be heard, as the native side last said ("alert:sound").
-// It listens for the whole life of the page: the native side speaks when the
-// sound output changes (and again on each failed ring), so a listener that
-// came later would wait for the next change.
+// The native side speaks only when the sound output changes, so the provider,
+// which lives as long as the page, also asks for the last word when it starts.
 
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import { onSoundOutput, release, type SoundOutput } from "../ipc";
+import { commandApi, onSoundOutput, release, type SoundOutput } from "../ipc";
 
 const SoundOutputContext = createContext<SoundOutput | null>(null);
 
 export function SoundOutputProvider({ children }: { children: ReactNode }) {
   const [output, setOutput] = useState<SoundOutput | null>(null);
   useEffect(() => {
-    // A failing ring says so again on every retry (each second); an unchanged word keeps the
-    // same value, so what shows it is not drawn again each time.
-    const sub = onSoundOutput((next) =>
-      setOutput((old) => (old !== null && old.audible === next.audible && old.reason === next.reason ? old : next)),
+    let heard = false;
+    let mounted = true;
+    // An unchanged word keeps the same value, so what shows it is not drawn again.
+    const take = (next: SoundOutput) =>
+      setOutput((old) => (old !== null && old.audible === next.audible && old.reason === next.reason ? old : next));
+    const sub = onSoundOutput((next) => {
+      heard = true;
+      take(next);
+    });
+    // The answer is older than any event that came before it.
+    commandApi.soundOutput().then(
+      (last) => {
+        if (mounted && !heard && last !== null) take(last);
+      },
+      () => {},
     );
-    return () => release(sub);
+    return () => {
+      mounted = false;
+      release(sub);
+    };
   }, []);
   return <SoundOutputContext.Provider value={output}>{children}</SoundOutputContext.Provider>;
 }

@@ -129,6 +129,43 @@ describe("SoundOutputProvider", () => {
   });
 });
 
+describe("SoundOutputProvider at the page's start", () => {
+  const FAILING = { audible: false, reason: "noServer" };
+  function Reader() {
+    const output = useSoundOutput();
+    return <span data-testid="audible">{output === null ? "unknown" : `${output.audible} ${output.reason}`}</span>;
+  }
+
+  it.each([
+    ["a ring that already failed", FAILING, "false noServer"],
+    ["nothing said yet", null, "unknown"],
+    ["a refusal", apiFailure("internal"), "unknown"],
+  ])("asks for the last word and shows %s", async (_, answer, shown) => {
+    const shell = installFakeShell({ sound_output: answer });
+    render(
+      <SoundOutputProvider>
+        <Reader />
+      </SoundOutputProvider>,
+    );
+    await flush();
+    expect(shell.calls("sound_output")).toHaveLength(1);
+    expect(screen.getByTestId("audible")).toHaveTextContent(shown);
+  });
+
+  it("keeps a change that came while it asked over the older answer", async () => {
+    const answer = deferred<unknown>();
+    const shell = installFakeShell({ sound_output: () => answer.promise });
+    render(
+      <SoundOutputProvider>
+        <Reader />
+      </SoundOutputProvider>,
+    );
+    act(() => shell.emit("alert:sound", { audible: true, reason: null }));
+    await settle(() => answer.resolve(FAILING));
+    expect(screen.getByTestId("audible")).toHaveTextContent("true null");
+  });
+});
+
 describe("AppSettingsTab", () => {
   function show(answers: Record<string, unknown>) {
     const shell = installFakeShell({ get_settings: { soundEnabled: false }, notifications_status: { setting: "enabled" }, ...answers });

@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
 import { useNavigation } from "../navigation/NavigationProvider";
@@ -35,7 +36,10 @@ export function Layout(props: ShellProps) {
       <div className="flex min-h-0 min-w-0 flex-col">
         <Topbar session={props.session} onSignOut={props.onSignOut} />
         <main id="main" className="main-scroll min-h-0 flex-1 overflow-y-auto p-6 short:py-3">
-          <Screen {...props} />
+          {/* A screen in a file of its own that is not read yet shows once it is. */}
+          <Suspense fallback={null}>
+            <Screen {...props} />
+          </Suspense>
         </main>
         <StatusBar appInfo={props.appInfo} />
       </div>

@@ -1,10 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { UpdateProvider, useUpdates } from "../updates/UpdateProvider";
 import { renderWithBoard } from "../test/board";
 import { APP_INFO, session } from "../test/fixtures";
-import { settingsTabs } from "./sections";
+import { preloadScreens, settingsTabs } from "./sections";
 import { SettingsScreen } from "./SettingsScreen";
+
+// The tabs are read after the first paint, as the page does once it has started.
+beforeAll(() => preloadScreens());
 
 function AskForUpdates() {
   const { requestFocus, focusRequested } = useUpdates();

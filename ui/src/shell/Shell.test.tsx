@@ -1,10 +1,11 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import App from "../App";
 import type { PanelState, SessionInfo } from "../ipc";
 import { SessionProvider } from "../session/SessionProvider";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { APP_INFO, panel, session } from "../test/fixtures";
+import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { flush, settle, tick } from "../test/act";
 
@@ -14,6 +15,8 @@ function setWidth(width: number) {
 }
 
 afterEach(() => setWidth(1024));
+// The screens kept in files of their own are read after the first paint, as the page does.
+beforeAll(() => preloadScreens());
 
 async function showShell(
   opts: { session?: SessionInfo; panel?: Answer; width?: number; extra?: Record<string, Answer> } = {},

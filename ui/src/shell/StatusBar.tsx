@@ -5,13 +5,13 @@ import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
 import { syncTextTimed } from "./clockTexts";
-import { useTimed } from "../lib/useTimed";
+import { useTimedText } from "../lib/useTimed";
 
 export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const board = useBoard();
   const { navigate } = useNavigation();
   const updates = useUpdates();
-  const lastSync = useTimed((now) => syncTextTimed(board.lastSyncAt, now));
+  const lastSync = useTimedText<HTMLSpanElement>((now) => syncTextTimed(board.lastSyncAt, now));
 
   return (
     <footer
@@ -27,7 +27,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       <span aria-hidden="true" className="text-border">
         |
       </span>
-      <span data-testid="last-sync">{lastSync}</span>
+      <span ref={lastSync} data-testid="last-sync" />
 
       <div className="ml-auto flex items-center gap-3">
         {updates.available && (

@@ -4,8 +4,8 @@ import { Chip, OpenStateChip } from "../components/Chip";
 import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
-import { sessionTimeLeftTimed } from "./clockTexts";
-import { useTimed } from "../lib/useTimed";
+import { sessionCloseTimed, sessionLeftTextTimed, sessionTimeLeft } from "./clockTexts";
+import { useTimed, useTimedText } from "../lib/useTimed";
 
 export interface TopbarProps {
   session: SessionInfo;
@@ -26,7 +26,11 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
   ];
   const name = panel?.name || (board.loading ? "…" : "—");
   const { user } = session;
-  const left = useTimed((now) => sessionTimeLeftTimed(session.expiresAt, now));
+  // The countdown's minutes are written into their text as they pass; the header is drawn again
+  // only when the warning starts.
+  const hasEnd = sessionTimeLeft(session.expiresAt, 0) !== null;
+  const close = useTimed((now) => sessionCloseTimed(session.expiresAt, now));
+  const leftText = useTimedText<HTMLSpanElement>((now) => sessionLeftTextTimed(session.expiresAt, now));
 
   const signOut = async () => {
     setSigningOut(true);
@@ -76,15 +80,15 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
       )}
 
       <div className="ml-auto flex shrink-0 items-center gap-4">
-        {left && (
+        {hasEnd && (
           <span
             data-testid="session-left"
-            data-close={left.close}
-            title={left.close ? translate("topbar.sessionExpiring") : undefined}
-            className={`flex items-center gap-1.5 text-[13px] font-semibold ${left.close ? "text-warn" : "text-muted"}`}
+            data-close={close}
+            title={close ? translate("topbar.sessionExpiring") : undefined}
+            className={`flex items-center gap-1.5 text-[13px] font-semibold ${close ? "text-warn" : "text-muted"}`}
           >
             <ClockIcon size={16} />
-            {translate("topbar.sessionLeft", { time: left.label })}
+            <span ref={leftText} />
           </span>
         )}
         {/* The confirmation takes the button's place and opens to the left

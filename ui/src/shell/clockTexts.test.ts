@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { sessionTimeLeft, syncText } from "./clockTexts";
+import { sessionCloseTimed, sessionTimeLeft, syncText } from "./clockTexts";
 
 const NOW = Date.parse("2024-05-01T10:00:00Z");
 const inMinutes = (m: number) => new Date(NOW + m * 60_000).toISOString();
@@ -20,6 +20,22 @@ describe("sessionTimeLeft", () => {
 
   it.each([null, undefined, "", "ertaga"])("shows no countdown for %j", (expiresAt) => {
     expect(sessionTimeLeft(expiresAt, NOW)).toBeNull();
+  });
+});
+
+describe("sessionCloseTimed", () => {
+  it.each([
+    ["95 minutes left: not yet, from the first moment below 31", inMinutes(95), { value: false, until: NOW + 64 * 60_000 + 1 }],
+    ["31 minutes left", inMinutes(31), { value: false, until: NOW + 1 }],
+    ["30.9 minutes left", inMinutes(30.9), { value: true, until: null }],
+    ["past the end", inMinutes(-1), { value: true, until: null }],
+    ["no readable end", "ertaga", { value: false, until: null }],
+  ])("%s", (_, expiresAt, expected) => {
+    expect(sessionCloseTimed(expiresAt, NOW)).toEqual(expected);
+    if (expected.until !== null) {
+      expect(sessionTimeLeft(expiresAt, expected.until - 1)?.close).toBe(false);
+      expect(sessionTimeLeft(expiresAt, expected.until)?.close).toBe(true);
+    }
   });
 });
 

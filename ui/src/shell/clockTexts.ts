@@ -33,6 +33,20 @@ export function sessionTimeLeftTimed(expiresAt: string | null | undefined, now: 
   return { value: left, until: end - Math.floor((end - now) / 60_000) * 60_000 };
 }
 
+/** Whether the countdown warns, and the moment it starts to: it does from 30 minutes left on. */
+export function sessionCloseTimed(expiresAt: string | null | undefined, now: number): Timed<boolean> {
+  const left = sessionTimeLeft(expiresAt, now);
+  if (left === null || left.close) return { value: left !== null, until: null };
+  // Whole minutes left drop to 30 on the first moment less than 31 minutes are left.
+  return { value: false, until: new Date(expiresAt as string).getTime() - 31 * 60_000 + 1 };
+}
+
+/** The countdown's words in the header ("" without a readable expiry), and the moment they change. */
+export function sessionLeftTextTimed(expiresAt: string | null | undefined, now: number): Timed<string> {
+  const { value, until } = sessionTimeLeftTimed(expiresAt, now);
+  return { value: value === null ? "" : translate("topbar.sessionLeft", { time: value.label }), until };
+}
+
 /** The status bar's line about the last data that arrived. */
 export function syncText(lastSyncAt: string | null, now: number): string {
   if (!lastSyncAt) return translate("status.neverSynced");

@@ -6,17 +6,32 @@
 import { DashboardIcon, MenuIcon, OrdersIcon, ReportsIcon, SettingsIcon, StaffIcon } from "../components/icons";
 import { Dashboard } from "../dashboard/Dashboard";
 import type { RestaurantRole, SessionInfo } from "../ipc";
+import { chunk } from "../lib/chunk";
 import { OrdersScreen } from "../orders/OrdersScreen";
-import { PrintSettings } from "../printing/PrintSettings";
-import { MenuScreen } from "../menu/MenuScreen";
-import { JournalTab } from "../restaurant/JournalTab";
-import { RestaurantSettingsTab } from "../restaurant/RestaurantTab";
-import { ReportsScreen } from "../reports/ReportsScreen";
-import { StaffScreen } from "../staff/StaffScreen";
-import { ProfileTab } from "../session/ProfileTab";
-import { AppSettingsTab } from "../settings/AppSettingsTab";
 import type { ScreenEntry, SettingsTabEntry, SidebarSection } from "./screenTypes";
 import { SettingsScreen } from "./SettingsScreen";
+
+// The screens a start does not show (the live desk's dashboard and orders are in the first
+// file) are files of their own, read after the first paint (preloadScreens).
+const MenuScreen = chunk(() =>
+  import("../menu/MenuScreen").then((m) => {
+    void m.preloadFoodEditor().catch(() => {});
+    return m.MenuScreen;
+  }),
+);
+const ReportsScreen = chunk(() => import("../reports/ReportsScreen").then((m) => m.ReportsScreen));
+const StaffScreen = chunk(() => import("../staff/StaffScreen").then((m) => m.StaffScreen));
+const RestaurantSettingsTab = chunk(() => import("../restaurant/RestaurantTab").then((m) => m.RestaurantSettingsTab));
+const PrintSettings = chunk(() => import("../printing/PrintSettings").then((m) => m.PrintSettings));
+const AppSettingsTab = chunk(() => import("../settings/AppSettingsTab").then((m) => m.AppSettingsTab));
+const ProfileTab = chunk(() => import("../session/ProfileTab").then((m) => m.ProfileTab));
+const JournalTab = chunk(() => import("../restaurant/JournalTab").then((m) => m.JournalTab));
+const CHUNKS = [MenuScreen, ReportsScreen, StaffScreen, RestaurantSettingsTab, PrintSettings, AppSettingsTab, ProfileTab, JournalTab];
+
+/** Reads the code of every screen kept in a file of its own (and what they load in turn). */
+export function preloadScreens(): Promise<void> {
+  return Promise.all(CHUNKS.map((c) => c.preload())).then(() => undefined);
+}
 
 const EVERYONE: readonly RestaurantRole[] = ["MANAGER", "STAFF"];
 const MANAGERS: readonly RestaurantRole[] = ["MANAGER"];
@@ -37,14 +52,14 @@ const DASHBOARD: SidebarSection = {
 export const SCREENS: readonly ScreenEntry[] = [
   DASHBOARD,
   { place: "sidebar", id: "orders", titleKey: "nav.orders", Icon: OrdersIcon, roles: EVERYONE, Screen: () => <OrdersScreen /> },
-  { place: "sidebar", id: "menu", titleKey: "nav.menu", Icon: MenuIcon, roles: EVERYONE, Screen: () => <MenuScreen /> },
+  { place: "sidebar", id: "menu", titleKey: "nav.menu", Icon: MenuIcon, roles: EVERYONE, Screen: () => <MenuScreen.Component /> },
   {
     place: "sidebar",
     id: "reports",
     titleKey: "nav.reports",
     Icon: ReportsIcon,
     roles: MANAGERS,
-    Screen: ({ session }) => <ReportsScreen role={roleOf(session)} />,
+    Screen: ({ session }) => <ReportsScreen.Component role={roleOf(session)} />,
   },
   {
     place: "sidebar",
@@ -52,7 +67,7 @@ export const SCREENS: readonly ScreenEntry[] = [
     titleKey: "nav.employees",
     Icon: StaffIcon,
     roles: MANAGERS,
-    Screen: ({ session }) => <StaffScreen role={roleOf(session)} />,
+    Screen: ({ session }) => <StaffScreen.Component role={roleOf(session)} />,
   },
   {
     place: "sidebar",
@@ -67,24 +82,24 @@ export const SCREENS: readonly ScreenEntry[] = [
     id: "restaurant",
     titleKey: "settings.tab.restaurant",
     roles: EVERYONE,
-    Screen: ({ session, notify }) => <RestaurantSettingsTab manager={isManager(session)} notify={notify} />,
+    Screen: ({ session, notify }) => <RestaurantSettingsTab.Component manager={isManager(session)} notify={notify} />,
   },
-  { place: "settings", id: "printing", titleKey: "settings.tab.printing", roles: EVERYONE, Screen: () => <PrintSettings /> },
+  { place: "settings", id: "printing", titleKey: "settings.tab.printing", roles: EVERYONE, Screen: () => <PrintSettings.Component /> },
   {
     place: "settings",
     id: "app",
     titleKey: "settings.tab.app",
     roles: EVERYONE,
-    Screen: ({ session, appInfo }) => <AppSettingsTab appInfo={appInfo} manager={isManager(session)} />,
+    Screen: ({ session, appInfo }) => <AppSettingsTab.Component appInfo={appInfo} manager={isManager(session)} />,
   },
   {
     place: "settings",
     id: "profile",
     titleKey: "settings.tab.profile",
     roles: EVERYONE,
-    Screen: ({ session, onSignOut }) => <ProfileTab session={session} onSignOut={onSignOut} />,
+    Screen: ({ session, onSignOut }) => <ProfileTab.Component session={session} onSignOut={onSignOut} />,
   },
-  { place: "settings", id: "journal", titleKey: "settings.tab.journal", roles: EVERYONE, Screen: () => <JournalTab /> },
+  { place: "settings", id: "journal", titleKey: "settings.tab.journal", roles: EVERYONE, Screen: () => <JournalTab.Component /> },
 ];
 
 const seenBy = (role: RestaurantRole) => (entry: ScreenEntry) => entry.roles.includes(role);
