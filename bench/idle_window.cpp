@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/run.hpp"
-#include "platform/gtk/gtk_shell.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
 }  // namespace
 
 int main() {
-  tavrena::set_page_loaded_hook([](tavrena::platform::gtk::GtkShell& shell) {
+  tavrena::set_page_loaded_hook([](tavrena::desktop::gtk::GtkShell& shell) {
     if (g_view != nullptr) return;
     g_view = shell.web_view();
     GIOChannel* channel = g_io_channel_unix_new(0);

@@ -26,7 +26,7 @@
 #include "event_routes.hpp"
 #include "http/http_client.hpp"
 #include "order_routes.hpp"
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 #include "platform_double.hpp"
 
 namespace {
@@ -51,7 +51,7 @@ class NewOrderClock {
     want_ = std::move(id);
     seen_.reset();
   }
-  void on_event(const tavrena::platform::EmittedEvent& e) {
+  void on_event(const tavrena::desktop::EmittedEvent& e) {
     const auto now = Steady::now();
     if (e.name == "orders:page") {
       std::lock_guard lock(mu_);
@@ -105,7 +105,7 @@ std::vector<double> run(const char* label, std::shared_ptr<tavrena::SessionStore
   if (auto* err = std::get_if<std::string>(&created)) fail(*err);
   auto app = std::move(std::get<std::unique_ptr<tavrena::HeadlessApp>>(created));
   NewOrderClock clock;
-  app->shell().set_observer([&](const tavrena::platform::EmittedEvent& e) { clock.on_event(e); });
+  app->shell().set_observer([&](const tavrena::desktop::EmittedEvent& e) { clock.on_event(e); });
 
   auto answer = app->call("login", {{"login", demo::kManagerLogin}, {"password", demo::kPassword}});
   if (!answer.contains("answer")) fail(std::string(label) + ": sign-in failed: " + answer.dump());

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "events/event_sink.hpp"
-#include "platform/process/fake_handover.hpp"
+#include "desktop/process/fake_handover.hpp"
 #include "updater/update_install.hpp"
 
 namespace {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   settings.pubkey = argv[3];
   settings.current_version = "0.0.1";
   CountingSink events;
-  platform::FakeHandover handover(program);
+  desktop::FakeHandover handover(program);
   const DeskControl desk{[] { return 0u; }, [] {}};
 
   const long before = status_kib("VmRSS");

@@ -33,10 +33,10 @@
 
 #include "app/headless.hpp"
 #include "base/log.hpp"
-#include "platform/downloads/gio_downloads.hpp"
-#include "platform/notify/libnotify_notifier.hpp"
-#include "platform/process/linux_handover.hpp"
-#include "platform/pulse/pulse_sound_output.hpp"
+#include "desktop/downloads/gio_downloads.hpp"
+#include "desktop/notify/libnotify_notifier.hpp"
+#include "desktop/process/linux_handover.hpp"
+#include "desktop/pulse/pulse_sound_output.hpp"
 
 namespace {
 
@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
   // The desktop's services but the window's: the session stays in memory unless told
   // otherwise, and printing goes to the print server of the environment without a window.
   const AppConfig config = build_app_config();
-  options.services.sound = platform::make_pulse_sound_output();
-  options.services.notifier = platform::make_libnotify_notifier(config.product_name, config.identifier);
-  options.services.downloads = platform::make_gio_downloads();
-  options.services.print_devices = windowless_print_devices(platform::make_cups_printer_source(), save_dir);
+  options.services.sound = desktop::make_pulse_sound_output();
+  options.services.notifier = desktop::make_libnotify_notifier(config.product_name, config.identifier);
+  options.services.downloads = desktop::make_gio_downloads();
+  options.services.print_devices = windowless_print_devices(desktop::make_cups_printer_source(), save_dir);
   // No single-instance lock is held without a window: there is nothing to let go of.
-  options.services.handover = platform::make_linux_handover({});
+  options.services.handover = desktop::make_linux_handover({});
   auto created = HeadlessApp::create(options);
   if (auto* err = std::get_if<std::string>(&created)) {
     std::cerr << *err << "\n";
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(out_mu);
     std::cout << line.dump() << std::endl;
   };
-  app.shell().set_observer([&](const platform::EmittedEvent& e) {
+  app.shell().set_observer([&](const desktop::EmittedEvent& e) {
     nlohmann::ordered_json line;
     line["event"] = e.name;
     line["payload"] = e.payload;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                                                                                 : rest.find_first_not_of("& "));
     const auto space = rest.find(' ');
     const std::string name(rest.substr(0, space));
-    const auto call = platform::read_command_call(
+    const auto call = desktop::read_command_call(
         as_message(name, space == std::string_view::npos ? std::string_view() : rest.substr(space + 1)));
     auto run = [&app, &print, call, detached, number]() {
       nlohmann::ordered_json answer;

@@ -4,17 +4,17 @@
 
 #include "app/command_table.hpp"
 #include "base/build_config.hpp"
-#include "platform/downloads/fake_downloads.hpp"
-#include "platform/notify/fake_notifier.hpp"
-#include "platform/printing/fake_printing.hpp"
-#include "platform/process/fake_handover.hpp"
-#include "platform/sound/fake_sound_output.hpp"
+#include "desktop/downloads/fake_downloads.hpp"
+#include "desktop/notify/fake_notifier.hpp"
+#include "desktop/printing/fake_printing.hpp"
+#include "desktop/process/fake_handover.hpp"
+#include "desktop/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 
 namespace {
 
-class PromiseReply final : public platform::Reply {
+class PromiseReply final : public desktop::Reply {
  public:
   explicit PromiseReply(std::promise<nlohmann::ordered_json>& p) : p_(p) {}
   void value(std::string json_text) override {
@@ -34,21 +34,21 @@ class PromiseReply final : public platform::Reply {
 
 }  // namespace
 
-std::shared_ptr<platform::PrintDevices> windowless_print_devices(std::shared_ptr<platform::PrinterSource> printers,
-                                                                 std::optional<std::filesystem::path> save_dir) {
-  auto pages = std::make_shared<platform::FakePagePrinter>(printers);
-  return std::make_shared<platform::PrintDevices>(platform::PrintDevices{
-      std::move(printers), std::move(pages), std::make_shared<platform::FakeSaveDialog>(std::move(save_dir))});
+std::shared_ptr<desktop::PrintDevices> windowless_print_devices(std::shared_ptr<desktop::PrinterSource> printers,
+                                                                std::optional<std::filesystem::path> save_dir) {
+  auto pages = std::make_shared<desktop::FakePagePrinter>(printers);
+  return std::make_shared<desktop::PrintDevices>(desktop::PrintDevices{
+      std::move(printers), std::move(pages), std::make_shared<desktop::FakeSaveDialog>(std::move(save_dir))});
 }
 
-platform::Services fake_services(platform::Services chosen) {
+desktop::Services fake_services(desktop::Services chosen) {
   if (!chosen.sessions) chosen.sessions = std::make_shared<MemorySessionStore>();
   if (!chosen.sound) chosen.sound = std::make_shared<sound::FakeSoundOutput>();
-  if (!chosen.notifier) chosen.notifier = std::make_shared<platform::FakeNotifier>();
-  if (!chosen.downloads) chosen.downloads = std::make_shared<platform::FakeDownloads>(std::nullopt);
+  if (!chosen.notifier) chosen.notifier = std::make_shared<desktop::FakeNotifier>();
+  if (!chosen.downloads) chosen.downloads = std::make_shared<desktop::FakeDownloads>(std::nullopt);
   if (!chosen.print_devices)
-    chosen.print_devices = windowless_print_devices(std::make_shared<platform::FakePrinterSource>());
-  if (!chosen.handover) chosen.handover = std::make_shared<platform::FakeHandover>();
+    chosen.print_devices = windowless_print_devices(std::make_shared<desktop::FakePrinterSource>());
+  if (!chosen.handover) chosen.handover = std::make_shared<desktop::FakeHandover>();
   return chosen;
 }
 
@@ -82,7 +82,7 @@ nlohmann::ordered_json call_command(const commands::Dispatcher& dispatcher, cons
                                     nlohmann::json args) {
   std::promise<nlohmann::ordered_json> promise;
   auto future = promise.get_future();
-  platform::Invoke inv;
+  desktop::Invoke inv;
   inv.command = name;
   inv.args = args.is_object() ? std::move(args) : nlohmann::json::object();
   inv.reply = std::make_shared<PromiseReply>(promise);

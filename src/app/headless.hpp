@@ -12,10 +12,10 @@
 #include "commands/dispatcher.hpp"
 #include "package/app_config.hpp"
 #include "app/setup.hpp"
-#include "platform/fake_shell.hpp"
-#include "platform/printing/print_devices.hpp"
-#include "platform/services.hpp"
-#include "platform/shell.hpp"
+#include "desktop/fake_shell.hpp"
+#include "desktop/printing/print_devices.hpp"
+#include "desktop/services.hpp"
+#include "desktop/shell.hpp"
 
 namespace tavrena {
 
@@ -29,7 +29,7 @@ struct HeadlessOptions {
   std::optional<std::filesystem::path> config_dir = std::nullopt;
   // The desktop services; each one left empty is its in-process fake (fake_services), so a
   // test or tool that wants one of the desktop's own sets it here.
-  platform::Services services = {};
+  desktop::Services services = {};
   // The updater's public key instead of the build's (tests sign with keys of their own).
   std::optional<std::string> updater_pubkey = std::nullopt;
   // Runs as the Debian package's build would (no self-update), whatever this build is.
@@ -38,14 +38,14 @@ struct HeadlessOptions {
 
 // Printing without a window: `printers`, a page printer that sends every print to a queue of
 // theirs that takes jobs, and a Save dialog that saves into `save_dir` (cancels without).
-std::shared_ptr<platform::PrintDevices> windowless_print_devices(
-    std::shared_ptr<platform::PrinterSource> printers, std::optional<std::filesystem::path> save_dir = std::nullopt);
+std::shared_ptr<desktop::PrintDevices> windowless_print_devices(
+    std::shared_ptr<desktop::PrinterSource> printers, std::optional<std::filesystem::path> save_dir = std::nullopt);
 
 // `chosen` with each service left empty replaced by its in-process fake: a credential store
 // in memory, a sound output that plays nothing, a notifier that records, a desktop that names
 // no Downloads folder, a print server with no printer (windowless_print_devices), and a
 // handover that finds no program file, so an install fails after its checks.
-platform::Services fake_services(platform::Services chosen = {});
+desktop::Services fake_services(desktop::Services chosen = {});
 
 class HeadlessApp {
  public:
@@ -64,7 +64,7 @@ class HeadlessApp {
   ~HeadlessApp();
   // The shell without a window: posted work runs at once, and the main window exists, shown
   // and focused.
-  platform::FakeShell& shell() { return shell_; }
+  desktop::FakeShell& shell() { return shell_; }
   // The registered parts; a test may swap one before its next call.
   commands::Parts& parts() { return parts_; }
   template <class T>
@@ -72,15 +72,15 @@ class HeadlessApp {
     return parts_.get<T>();
   }
   SessionStore& sessions() { return *services_.sessions; }
-  const platform::Services& services() const { return services_; }
+  const desktop::Services& services() const { return services_; }
   const AppConfig& config() const { return config_; }
 
  private:
   HeadlessApp() = default;
   AppConfig config_;
-  platform::FakeShell shell_;
+  desktop::FakeShell shell_;
   commands::Parts parts_;
-  platform::Services services_;
+  desktop::Services services_;
 };
 
 }  // namespace tavrena

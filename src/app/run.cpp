@@ -15,24 +15,24 @@
 #include "base/log.hpp"
 #include "package/embedded_assets.hpp"
 #include "app/setup.hpp"
-#include "platform/downloads/gio_downloads.hpp"
-#include "platform/gtk/gtk_save_dialog.hpp"
-#include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/webkit_page_printer.hpp"
-#include "platform/notify/libnotify_notifier.hpp"
-#include "platform/process/linux_handover.hpp"
-#include "platform/pulse/pulse_sound_output.hpp"
-#include "platform/secrets/session_store.hpp"
-#include "platform/services.hpp"
-#include "platform/single_instance.hpp"
+#include "desktop/downloads/gio_downloads.hpp"
+#include "desktop/gtk/gtk_save_dialog.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
+#include "desktop/gtk/webkit_page_printer.hpp"
+#include "desktop/notify/libnotify_notifier.hpp"
+#include "desktop/process/linux_handover.hpp"
+#include "desktop/pulse/pulse_sound_output.hpp"
+#include "desktop/secrets/session_store.hpp"
+#include "desktop/services.hpp"
+#include "desktop/single_instance.hpp"
 #include "updater/update_install.hpp"
 
 namespace tavrena {
 
 namespace {
 
-std::function<void(platform::gtk::GtkShell&)>& page_loaded_hook() {
-  static std::function<void(platform::gtk::GtkShell&)> hook;
+std::function<void(desktop::gtk::GtkShell&)>& page_loaded_hook() {
+  static std::function<void(desktop::gtk::GtkShell&)> hook;
   return hook;
 }
 
@@ -70,7 +70,7 @@ AppConfig build_context() {
 // Automation build: the ring's sound goes to the log instead of the sound server, so that a test
 // driving the window can tell when the ring starts and stops. A start answers at once as a working
 // output does; the ring then waits the sound's length as usual.
-class LoggedSoundOutput final : public platform::SoundOutput {
+class LoggedSoundOutput final : public desktop::SoundOutput {
  public:
   bool start(std::span<const std::uint8_t> wav) override {
     logger("")->info("ring sound: start ({} bytes)", wav.size());
@@ -86,12 +86,12 @@ class LoggedSoundOutput final : public platform::SoundOutput {
 
 }  // namespace
 
-std::optional<platform::gtk::ServedFile> serve_embedded(std::string_view path) {
+std::optional<desktop::gtk::ServedFile> serve_embedded(std::string_view path) {
   const auto served = assets::resolve(path);
   if (served.asset == nullptr) return std::nullopt;
   auto body = assets::decompress(*served.asset);
   if (!body) return std::nullopt;
-  platform::gtk::ServedFile file;
+  desktop::gtk::ServedFile file;
   file.body = std::move(*body);
   file.content_type = std::string(assets::content_type(served.asset->key));
   file.is_page = served.is_page;
@@ -107,7 +107,7 @@ std::function<void(const std::string&)>& command_observer() {
   return observer;
 }
 
-void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
+void set_page_loaded_hook(std::function<void(desktop::gtk::GtkShell&)> hook) { page_loaded_hook() = std::move(hook); }
 void set_command_observer(std::function<void(const std::string&)> observer) {
   command_observer() = std::move(observer);
 }
@@ -126,14 +126,14 @@ void run() {
 
   // The desktop's services, each chosen here and nowhere else; those that need the window or
   // the single-instance lock are added once these exist.
-  static platform::Services services;
+  static desktop::Services services;
   services.sessions = make_secret_service_store();
 #if defined(TAVRENA_AUTOMATION)
   services.sound = std::make_shared<LoggedSoundOutput>();
 #else
-  services.sound = platform::make_pulse_sound_output();
+  services.sound = desktop::make_pulse_sound_output();
 #endif
-  services.downloads = platform::make_gio_downloads();
+  services.downloads = desktop::make_gio_downloads();
 
   // Shared objects, the platform API's HTTP client and the API client.
   const std::string version(build::version());
@@ -142,9 +142,9 @@ void run() {
   static commands::Parts parts = std::move(*built);
 
   // Single instance, then logging.
-  platform::SingleInstance::Role role = platform::SingleInstance::Role::Primary;
-  auto instance = platform::SingleInstance::acquire(files::runtime_dir(), std::string(files::kAppId), role);
-  if (role == platform::SingleInstance::Role::Secondary) {
+  desktop::SingleInstance::Role role = desktop::SingleInstance::Role::Primary;
+  auto instance = desktop::SingleInstance::acquire(files::runtime_dir(), std::string(files::kAppId), role);
+  if (role == desktop::SingleInstance::Role::Secondary) {
     std::fflush(stdout);
     std::_Exit(0);
   }
@@ -155,8 +155,8 @@ void run() {
   const AppConfig config = build_context();
 
   // The application.
-  if (!platform::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
-  platform::gtk::ShellOptions options;
+  if (!desktop::gtk::GtkShell::init()) die("error while running Tavrena Restaurant: cannot open display", 1);
+  desktop::gtk::ShellOptions options;
   options.developer_tools = debug;
 #if defined(TAVRENA_AUTOMATION)
   options.automation = true;
@@ -164,18 +164,18 @@ void run() {
   options.page_policy = [&config](const std::vector<std::string_view>& hashes) { return config.csp(hashes); };
   options.serve = serve_embedded;
   options.icon_png = assets::icon_png;
-  static platform::gtk::GtkShell shell(std::move(options));
-  services.notifier = platform::make_libnotify_notifier(config.product_name, config.identifier);
+  static desktop::gtk::GtkShell shell(std::move(options));
+  services.notifier = desktop::make_libnotify_notifier(config.product_name, config.identifier);
   {
-    auto printers = platform::make_cups_printer_source();
-    services.print_devices = std::make_shared<platform::PrintDevices>(
-        platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                               std::make_shared<platform::gtk::GtkSaveDialog>(shell)});
+    auto printers = desktop::make_cups_printer_source();
+    services.print_devices = std::make_shared<desktop::PrintDevices>(
+        desktop::PrintDevices{printers, std::make_shared<desktop::gtk::WebKitPagePrinter>(shell, printers),
+                              std::make_shared<desktop::gtk::GtkSaveDialog>(shell)});
   }
   static commands::Dispatcher dispatcher;
   // An installed update hands over to the new program: the lock goes first, or the new copy
   // would hand itself to this one and end.
-  services.handover = platform::make_linux_handover([instance = instance.get()] { instance->release(); });
+  services.handover = desktop::make_linux_handover([instance = instance.get()] { instance->release(); });
   // An install killed mid-way leaves its package file beside the program; with the lock held
   // no other copy's install is under way.
   // Only where this copy updates itself: the folder of a package's program is not its to tidy.
@@ -186,7 +186,7 @@ void run() {
     }
   }
   dispatcher.table = &commands::command_table();
-  shell.set_invoke_handler([](platform::Invoke inv) {
+  shell.set_invoke_handler([](desktop::Invoke inv) {
     if (command_observer()) command_observer()(inv.command);
     return commands::invoke_handler(std::move(inv), dispatcher);
   });

@@ -7,10 +7,10 @@
 
 namespace tavrena {
 
-namespace platform::gtk {
+namespace desktop::gtk {
 class GtkShell;
 struct ServedFile;
-}  // namespace platform::gtk
+}  // namespace desktop::gtk
 
 // The whole life of the process: checks the platform address, builds the shared objects and
 // the API client, configures logging, takes the single-instance lock, opens the window and
@@ -19,11 +19,11 @@ struct ServedFile;
 
 // The embedded interface as the page's origin serves it: the window's own, and the window
 // tests' that show the real interface.
-std::optional<platform::gtk::ServedFile> serve_embedded(std::string_view path);
+std::optional<desktop::gtk::ServedFile> serve_embedded(std::string_view path);
 
 // Test and benchmark builds only: a hook called each time the page has loaded, and one
 // called on the main thread with the name of every command call as it arrives.
-void set_page_loaded_hook(std::function<void(platform::gtk::GtkShell&)> hook);
+void set_page_loaded_hook(std::function<void(desktop::gtk::GtkShell&)> hook);
 void set_command_observer(std::function<void(const std::string&)> observer);
 
 }  // namespace tavrena

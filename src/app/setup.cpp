@@ -11,8 +11,8 @@
 
 namespace tavrena {
 
-std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell, commands::Parts& parts,
-                                 const platform::Services& services,
+std::optional<std::string> setup(const AppConfig& config, desktop::Shell& shell, commands::Parts& parts,
+                                 const desktop::Services& services,
                                  const std::optional<std::filesystem::path>& config_dir) {
   const auto events = parts.shared<AppEventSink>();
   events->set_declared_events([](std::string_view name) { return commands::command_table().declares_event(name); });
@@ -22,7 +22,7 @@ std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell
   events->set_toaster(toaster);
   parts.put(toaster);
 
-  const platform::WindowConfig* main = config.window("main");
+  const desktop::WindowConfig* main = config.window("main");
   if (main == nullptr) return "main window config missing";
   if (auto err = shell.create_window(*main)) return err;
 
@@ -112,7 +112,7 @@ void on_window_destroyed(const commands::Parts& parts) {
 namespace tavrena {
 
 std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                          const platform::Services& services) {
+                                          const desktop::Services& services) {
   commands::Parts parts;
   auto events = std::make_shared<AppEventSink>();
   add_event_hooks(*events);

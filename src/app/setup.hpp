@@ -21,11 +21,11 @@
 #include "live/watcher.hpp"
 #include "menu/image_cache.hpp"
 #include "package/app_config.hpp"
-#include "platform/downloads/downloads.hpp"
-#include "platform/printing/print_devices.hpp"
-#include "platform/secrets/session_store.hpp"
-#include "platform/services.hpp"
-#include "platform/sound/sound_output.hpp"
+#include "desktop/downloads/downloads.hpp"
+#include "desktop/printing/print_devices.hpp"
+#include "desktop/secrets/session_store.hpp"
+#include "desktop/services.hpp"
+#include "desktop/sound/sound_output.hpp"
 #include "printing/print_store.hpp"
 #include "ring/ring.hpp"
 #include "settings/settings_store.hpp"
@@ -41,7 +41,7 @@ namespace tavrena {
 // `services.sessions` and the ring plays through `services.sound`; the other services are
 // read at set-up.
 std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool debug, std::string_view version,
-                                          const platform::Services& services);
+                                          const desktop::Services& services);
 
 // What two areas' events do beside reaching the window: a new order asks for the user's
 // attention, and the ring with no order waiting any more closes the order notifications.
@@ -51,8 +51,8 @@ void add_event_hooks(AppEventSink& events);
 // creates the main window, reads the preference files from `config_dir` (none: defaults) and
 // registers the rest in their order. Answers the error text when set-up cannot finish; what
 // was registered so far stays registered.
-std::optional<std::string> setup(const AppConfig& config, platform::Shell& shell, commands::Parts& parts,
-                                 const platform::Services& services,
+std::optional<std::string> setup(const AppConfig& config, desktop::Shell& shell, commands::Parts& parts,
+                                 const desktop::Services& services,
                                  const std::optional<std::filesystem::path>& config_dir);
 
 // What each part keeps per session, registered once with the session life cycle.

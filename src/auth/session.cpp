@@ -7,7 +7,7 @@
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
 #include "http/api_client.hpp"
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 
 namespace tavrena {
 

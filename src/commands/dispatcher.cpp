@@ -206,7 +206,7 @@ std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::j
   return std::nullopt;
 }
 
-void answer(const Outcome& outcome, platform::Reply& reply) {
+void answer(const Outcome& outcome, desktop::Reply& reply) {
   if (const auto* v = std::get_if<nlohmann::ordered_json>(&outcome)) {
     if (auto text = strict_json::write(*v)) {
       reply.value(std::move(*text));
@@ -226,7 +226,7 @@ void answer(const Outcome& outcome, platform::Reply& reply) {
   }
 }
 
-bool invoke_handler(platform::Invoke invoke, const Dispatcher& d) {
+bool invoke_handler(desktop::Invoke invoke, const Dispatcher& d) {
   const CommandSpec* spec = d.table->find(invoke.command);
   if (spec == nullptr) return false;
   logger("commands")->debug("command {}", spec->name);

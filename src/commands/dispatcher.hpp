@@ -21,7 +21,7 @@
 #include "commands/args.hpp"
 #include "commands/event.hpp"
 #include "commands/parts.hpp"
-#include "platform/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace tavrena::commands {
 
@@ -119,7 +119,7 @@ std::optional<std::string> check_call(const CommandSpec& spec, const nlohmann::j
 Refusal refuse_argument(const CommandSpec& spec, std::string_view key);
 
 // Runs a checked call and turns the outcome into the reply.
-void answer(const Outcome& outcome, platform::Reply& reply);
+void answer(const Outcome& outcome, desktop::Reply& reply);
 
 struct Dispatcher {
   const CommandTable* table = nullptr;
@@ -130,7 +130,7 @@ struct Dispatcher {
 // Matches the command name exactly. Answers false for an unknown name (the shell refuses
 // the call itself). A sync command runs before this returns; an async one is started as a
 // task and answers from it.
-bool invoke_handler(platform::Invoke invoke, const Dispatcher& dispatcher);
+bool invoke_handler(desktop::Invoke invoke, const Dispatcher& dispatcher);
 
 // ---- the binder -----------------------------------------------------------------------------
 

@@ -11,17 +11,17 @@
 namespace tavrena {
 
 struct AppConfig;
-namespace platform {
+namespace desktop {
 class Shell;
 class ProcessHandover;
-}  // namespace platform
+}  // namespace desktop
 
 // What a command may ask of the running application besides its parts; always there.
 struct AppHandle {
   const AppConfig* config = nullptr;
-  platform::Shell* shell = nullptr;
+  desktop::Shell* shell = nullptr;
   // Restarting as a new version of the program (none: the program cannot hand over).
-  platform::ProcessHandover* handover = nullptr;
+  desktop::ProcessHandover* handover = nullptr;
 };
 
 namespace commands {

@@ -4,7 +4,7 @@
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
-#include "platform/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace tavrena {
 
@@ -12,15 +12,15 @@ namespace {
 
 auto log_events() { return logger("events"); }
 
-bool should_notify(const platform::Shell& shell) {
+bool should_notify(const desktop::Shell& shell) {
   if (!shell.main_window_exists()) return false;
   return shell.main_window_minimized() || !shell.main_window_focused();
 }
 
 // Shows the batch in order; each outcome is logged as it comes.
-void show_order_toasts(platform::Shell* shell, const std::shared_ptr<Toaster>& toaster,
+void show_order_toasts(desktop::Shell* shell, const std::shared_ptr<Toaster>& toaster,
                        const std::vector<OrderToast>& toasts) {
-  std::weak_ptr<platform::Notifier> notifier = toaster->notifier();
+  std::weak_ptr<desktop::Notifier> notifier = toaster->notifier();
   for (const auto& toast : toasts) {
     toaster->show_toast(
         toast, [shell](const std::string& launch) { on_toast_activated(*shell, launch); },
@@ -32,26 +32,26 @@ void show_order_toasts(platform::Shell* shell, const std::shared_ptr<Toaster>& t
           }
           if (!log->should_log(spdlog::level::warn)) return;
           auto n = notifier.lock();
-          const auto setting = n ? n->setting() : platform::NotificationSetting::Unavailable;
-          log->warn("native notification not shown: {} (Linux setting: {})", *error, platform::log_name(setting));
+          const auto setting = n ? n->setting() : desktop::NotificationSetting::Unavailable;
+          log->warn("native notification not shown: {} (Linux setting: {})", *error, desktop::log_name(setting));
         });
   }
 }
 
 }  // namespace
 
-void focus_orders(platform::Shell& shell, const std::optional<std::string>& order_id) {
+void focus_orders(desktop::Shell& shell, const std::optional<std::string>& order_id) {
   if (shell.main_window_exists()) shell.present_main_window();
   if (auto text = strict_json::write(records::write_record(FocusOrder{order_id}))) {
     shell.emit(desk_events::kOrdersFocus.name, std::move(*text));
   }
 }
 
-void on_toast_activated(platform::Shell& shell, std::string_view launch) {
+void on_toast_activated(desktop::Shell& shell, std::string_view launch) {
   focus_orders(shell, launch_order_id(launch));
 }
 
-void AppEventSink::set_app(platform::Shell* shell) {
+void AppEventSink::set_app(desktop::Shell* shell) {
   std::lock_guard lock(app_mu_);
   shell_ = shell;
 }
@@ -61,7 +61,7 @@ void AppEventSink::set_toaster(std::shared_ptr<Toaster> toaster) {
   toaster_ = std::move(toaster);
 }
 
-platform::Shell* AppEventSink::shell() const {
+desktop::Shell* AppEventSink::shell() const {
   std::lock_guard lock(app_mu_);
   return shell_;
 }
@@ -135,7 +135,7 @@ void AppEventSink::notify_new_orders(std::vector<NewOrderNote> orders) {
   }
   if (fresh.empty()) return;
 
-  platform::Shell* app = shell();
+  desktop::Shell* app = shell();
   if (app == nullptr || !should_notify(*app)) return;
 
   std::shared_ptr<Toaster> toaster;
@@ -167,7 +167,7 @@ void AppEventSink::set_restaurant_name(std::string name) {
 
 void AppEventSink::on_second_instance() {
   const auto order_id = remembered_order_id();
-  if (platform::Shell* app = shell()) focus_orders(*app, order_id);
+  if (desktop::Shell* app = shell()) focus_orders(*app, order_id);
 }
 
 std::optional<std::string> AppEventSink::restaurant_name() const {

@@ -21,7 +21,7 @@
 
 namespace tavrena {
 
-namespace platform {
+namespace desktop {
 class Shell;
 }
 
@@ -54,10 +54,10 @@ struct FocusOrder {
 
 // Brings the main window forward and tells the interface which order to open
 // ("orders:focus" {orderId}); the event goes to the window directly. Any thread.
-void focus_orders(platform::Shell& shell, const std::optional<std::string>& order_id);
+void focus_orders(desktop::Shell& shell, const std::optional<std::string>& order_id);
 
 // A click on an order notification: its launch text names the order to open.
-void on_toast_activated(platform::Shell& shell, std::string_view launch);
+void on_toast_activated(desktop::Shell& shell, std::string_view launch);
 
 // The application's sink: drops events until set-up hands it the shell.
 //
@@ -73,7 +73,7 @@ class AppEventSink : public EventSink {
   // The memory of announced orders holds at most this many ids; the oldest are forgotten.
   static constexpr std::size_t kAnnouncedLimit = 512;
 
-  void set_app(platform::Shell* shell);
+  void set_app(desktop::Shell* shell);
   // The event names the areas declare. An event of another name is a fault of the program:
   // it is logged and not sent (unset: every name is sent).
   void set_declared_events(std::function<bool(std::string_view)> declared);
@@ -110,12 +110,12 @@ class AppEventSink : public EventSink {
   std::optional<std::string> remembered_order_id() const;
 
  private:
-  platform::Shell* shell() const;
+  desktop::Shell* shell() const;
 
   mutable std::mutex remembered_mu_;
   std::optional<std::string> remembered_order_id_;
   mutable std::mutex app_mu_;
-  platform::Shell* shell_ = nullptr;
+  desktop::Shell* shell_ = nullptr;
   std::function<bool(std::string_view)> declared_;
   mutable std::mutex hooks_mu_;
   std::vector<std::pair<std::string, EventHook>> hooks_;

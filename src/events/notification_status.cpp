@@ -14,14 +14,14 @@ namespace {
 // The notifier answers within the D-Bus time-out; this only guards against an answer lost.
 constexpr auto kShowWait = std::chrono::seconds(60);
 
-bool switched_off(platform::NotificationSetting s) {
+bool switched_off(desktop::NotificationSetting s) {
   switch (s) {
-    case platform::NotificationSetting::DisabledForApplication:
-    case platform::NotificationSetting::DisabledForUser:
-    case platform::NotificationSetting::DisabledByGroupPolicy:
-    case platform::NotificationSetting::DisabledByManifest: return true;
-    case platform::NotificationSetting::Enabled:
-    case platform::NotificationSetting::Unavailable: return false;
+    case desktop::NotificationSetting::DisabledForApplication:
+    case desktop::NotificationSetting::DisabledForUser:
+    case desktop::NotificationSetting::DisabledByGroupPolicy:
+    case desktop::NotificationSetting::DisabledByManifest: return true;
+    case desktop::NotificationSetting::Enabled:
+    case desktop::NotificationSetting::Unavailable: return false;
   }
   return false;
 }
@@ -39,7 +39,7 @@ Result<NotificationStatus> notifications_status(const SessionSlot& session, cons
   return NotificationStatus{setting, toaster.notification_server()};
 }
 
-std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster) {
+std::optional<std::string> show_test_notification(desktop::Shell* shell, Toaster& toaster) {
   // Only the callback holds the promise: a callback dropped without an answer breaks it.
   auto outcome = std::make_shared<std::promise<std::optional<std::string>>>();
   auto answer = outcome->get_future();
@@ -57,7 +57,7 @@ std::optional<std::string> show_test_notification(platform::Shell* shell, Toaste
   }
 }
 
-Result<NotificationStatus> notifications_test(platform::Shell* shell, const SessionSlot& session, Toaster& toaster) {
+Result<NotificationStatus> notifications_test(desktop::Shell* shell, const SessionSlot& session, Toaster& toaster) {
   if (auto user = session_snapshot(session); !user) return user.error();
   const auto setting = toaster.notification_setting();
   // Linux notification servers accept notifications they will not show (banners off, do not
@@ -67,10 +67,10 @@ Result<NotificationStatus> notifications_test(platform::Shell* shell, const Sess
                                                  : show_test_notification(shell, toaster);
   const auto server = toaster.notification_server();
   if (!failure) return NotificationStatus{setting, server};
-  logger("events")->warn("test notification not shown: {} ({})", *failure, platform::log_name(setting));
+  logger("events")->warn("test notification not shown: {} ({})", *failure, desktop::log_name(setting));
   // Without a notification server there is nothing to switch on: say so instead.
   return with_message(ApiError(ApiErrorKind::Invalid),
-                      server == platform::ServerPresence::Absent ? kNoServerMessage : kTestNotShownMessage);
+                      server == desktop::ServerPresence::Absent ? kNoServerMessage : kTestNotShownMessage);
 }
 
 }  // namespace tavrena

@@ -10,21 +10,21 @@
 #include "events/toaster.hpp"
 #include "base/errors.hpp"
 #include "base/records.hpp"
-#include "platform/notify/notifier.hpp"
+#include "desktop/notify/notifier.hpp"
 
 namespace tavrena {
 
 class SessionSlot;
 
-namespace platform {
+namespace desktop {
 class Shell;
 }
 
 // {"setting": "enabled", "server": "present"}
 struct NotificationStatus {
-  platform::NotificationSetting setting = platform::NotificationSetting::Unavailable;
+  desktop::NotificationSetting setting = desktop::NotificationSetting::Unavailable;
   // Lets the page tell "no notification service runs" apart from notifications switched off.
-  platform::ServerPresence server = platform::ServerPresence::Unknown;
+  desktop::ServerPresence server = desktop::ServerPresence::Unknown;
   static constexpr auto fields() {
     using R = NotificationStatus;
     using records::field;
@@ -51,9 +51,9 @@ Result<NotificationStatus> notifications_status(const SessionSlot& session, cons
 // The command notifications_test: reads the setting, then shows the test notification. A
 // setting that says the desktop will not show it, or a failure to show it, answers `invalid`
 // with kTestNotShownMessage. A click on it brings the window (through `shell`) forward.
-Result<NotificationStatus> notifications_test(platform::Shell* shell, const SessionSlot& session, Toaster& toaster);
+Result<NotificationStatus> notifications_test(desktop::Shell* shell, const SessionSlot& session, Toaster& toaster);
 
 // Shows the test notification and waits for the outcome: none when shown, else the failure text.
-std::optional<std::string> show_test_notification(platform::Shell* shell, Toaster& toaster);
+std::optional<std::string> show_test_notification(desktop::Shell* shell, Toaster& toaster);
 
 }  // namespace tavrena

@@ -67,19 +67,19 @@ std::optional<std::string> launch_order_id(std::string_view launch) {
   return std::string(rest);
 }
 
-Toaster::Toaster(std::string app_id, std::shared_ptr<platform::Notifier> notifier)
+Toaster::Toaster(std::string app_id, std::shared_ptr<desktop::Notifier> notifier)
     : app_id_(std::move(app_id)), notifier_(std::move(notifier)) {}
 
-platform::NotificationSetting Toaster::notification_setting() const {
-  return notifier_ ? notifier_->setting() : platform::NotificationSetting::Unavailable;
+desktop::NotificationSetting Toaster::notification_setting() const {
+  return notifier_ ? notifier_->setting() : desktop::NotificationSetting::Unavailable;
 }
 
-platform::ServerPresence Toaster::notification_server() const {
-  return notifier_ ? notifier_->server_presence() : platform::ServerPresence::Unknown;
+desktop::ServerPresence Toaster::notification_server() const {
+  return notifier_ ? notifier_->server_presence() : desktop::ServerPresence::Unknown;
 }
 
-void Toaster::keep(Kept& kept, std::shared_ptr<platform::ShownNotification> shown) {
-  std::deque<std::shared_ptr<platform::ShownNotification>> released;
+void Toaster::keep(Kept& kept, std::shared_ptr<desktop::ShownNotification> shown) {
+  std::deque<std::shared_ptr<desktop::ShownNotification>> released;
   {
     std::lock_guard lock(kept.mu);
     kept.shown.push_back(std::move(shown));
@@ -91,19 +91,19 @@ void Toaster::keep(Kept& kept, std::shared_ptr<platform::ShownNotification> show
   // `released` lets its notifications go here, outside the lock.
 }
 
-void Toaster::show_toast(const OrderToast& toast, platform::Notifier::Activated on_activated, Done done) {
+void Toaster::show_toast(const OrderToast& toast, desktop::Notifier::Activated on_activated, Done done) {
   if (!notifier_) {
     if (done) done(std::string("no notifier"));
     return;
   }
-  platform::Notification n;
+  desktop::Notification n;
   n.title = toast.title;
   n.body = toast.line1 + "\n" + toast.line2;
   n.group = std::string(kOrdersGroup);
   n.tag = toast.order_id;
   n.launch = toast_launch(toast);
   notifier_->show(std::move(n), std::move(on_activated),
-                  [kept = kept_, done = std::move(done)](platform::ShowResult result) {
+                  [kept = kept_, done = std::move(done)](desktop::ShowResult result) {
                     std::optional<std::string> error;
                     if (result.shown) {
                       keep(*kept, std::move(result.shown));
@@ -116,7 +116,7 @@ void Toaster::show_toast(const OrderToast& toast, platform::Notifier::Activated 
 
 void Toaster::clear_order_toasts() {
   if (notifier_) notifier_->close_group(std::string(kOrdersGroup));
-  std::deque<std::shared_ptr<platform::ShownNotification>> released;
+  std::deque<std::shared_ptr<desktop::ShownNotification>> released;
   {
     std::lock_guard lock(kept_->mu);
     released.swap(kept_->shown);

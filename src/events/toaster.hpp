@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/notify/notifier.hpp"
+#include "desktop/notify/notifier.hpp"
 
 namespace tavrena {
 
@@ -56,22 +56,22 @@ class Toaster {
   static constexpr std::string_view kPartName = "Toaster";
   static constexpr std::size_t kKeptLimit = 32;
 
-  Toaster(std::string app_id, std::shared_ptr<platform::Notifier> notifier);
+  Toaster(std::string app_id, std::shared_ptr<desktop::Notifier> notifier);
 
   const std::string& app_id() const { return app_id_; }
-  const std::shared_ptr<platform::Notifier>& notifier() const { return notifier_; }
+  const std::shared_ptr<desktop::Notifier>& notifier() const { return notifier_; }
 
   // What the desktop says about showing the program's notifications (waits at most about half
   // a second).
-  platform::NotificationSetting notification_setting() const;
+  desktop::NotificationSetting notification_setting() const;
   // Whether a notification server answered the last time the setting was read.
-  platform::ServerPresence notification_server() const;
+  desktop::ServerPresence notification_server() const;
 
   // Shows one notification in the group "orders" (tagged with its order id) without waiting.
   // `done` runs once, on the notifier's thread, with none when it was shown or the failure
   // text; a shown notification is kept (the last 32).
   using Done = std::function<void(std::optional<std::string> error)>;
-  void show_toast(const OrderToast& toast, platform::Notifier::Activated on_activated, Done done);
+  void show_toast(const OrderToast& toast, desktop::Notifier::Activated on_activated, Done done);
 
   // Closes the program's notifications still on screen and lets the kept ones go. Never waits.
   void clear_order_toasts();
@@ -82,13 +82,13 @@ class Toaster {
  private:
   struct Kept {
     std::mutex mu;
-    std::deque<std::shared_ptr<platform::ShownNotification>> shown;  // oldest first
+    std::deque<std::shared_ptr<desktop::ShownNotification>> shown;  // oldest first
   };
-  static void keep(Kept& kept, std::shared_ptr<platform::ShownNotification> shown);
+  static void keep(Kept& kept, std::shared_ptr<desktop::ShownNotification> shown);
 
   const std::string app_id_;
   const std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
-  const std::shared_ptr<platform::Notifier> notifier_;
+  const std::shared_ptr<desktop::Notifier> notifier_;
 };
 
 }  // namespace tavrena

@@ -4,7 +4,7 @@
 #include "finance/export.hpp"
 #include "finance/loads.hpp"
 #include "http/api_client.hpp"
-#include "platform/downloads/downloads.hpp"
+#include "desktop/downloads/downloads.hpp"
 
 namespace tavrena::commands {
 
@@ -23,7 +23,7 @@ Rows finance_rows() {
       row("report_export", A, {"query"}, finance::report_export),
       // Takes no part for certain: whoever reaches it may show the last exported file.
       row("report_reveal_export", Mode::Sync, {},
-          [](const finance::LastExport* last, platform::Downloads* downloads) {
+          [](const finance::LastExport* last, desktop::Downloads* downloads) {
             const finance::LastExport none;
             return finance::report_reveal_export(last ? *last : none, downloads);
           }),

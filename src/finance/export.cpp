@@ -14,7 +14,7 @@
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "http/api_client.hpp"
-#include "platform/downloads/downloads.hpp"
+#include "desktop/downloads/downloads.hpp"
 
 namespace tavrena::finance {
 
@@ -204,7 +204,7 @@ Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder,
   return report.keep(name);
 }
 
-Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, platform::Downloads& downloads,
+Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, desktop::Downloads& downloads,
                                      LastExport& last, const ReportQuery& query) {
   if (auto manager = require_manager(session); !manager) return manager.error();
   auto period = period_query(query);
@@ -244,7 +244,7 @@ Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session,
   return ExportedReport{saved->filename().string(), as_text(*folder), body->size};
 }
 
-Status<> report_reveal_export(const LastExport& last, platform::Downloads* downloads) {
+Status<> report_reveal_export(const LastExport& last, desktop::Downloads* downloads) {
   const auto path = last.get();
   if (!path) return ApiError(ApiErrorKind::NotFound);
   std::error_code ec;

@@ -25,7 +25,7 @@
 namespace tavrena {
 class ApiClient;
 class SessionSlot;
-namespace platform {
+namespace desktop {
 class Downloads;
 }
 }  // namespace tavrena
@@ -71,11 +71,11 @@ struct ExportedReport {
 
 // Manager only: GET "/api/restaurant/report/export?<period>", checks that the body is a ZIP
 // package, saves it in the Downloads folder as it arrives and remembers where in `last`.
-Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, platform::Downloads& downloads,
+Result<ExportedReport> report_export(ApiClient& api, const SessionSlot& session, desktop::Downloads& downloads,
                                      LastExport& last, const ReportQuery& query);
 
 // Shows the last exported file in the file manager: `notFound` when nothing was exported or
 // the file is no longer a regular file there, `invalid` when nothing could be started.
-Status<> report_reveal_export(const LastExport& last, platform::Downloads* downloads);
+Status<> report_reveal_export(const LastExport& last, desktop::Downloads* downloads);
 
 }  // namespace tavrena::finance

@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 
 namespace tavrena {
 

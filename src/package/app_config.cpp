@@ -5,7 +5,7 @@
 
 namespace tavrena {
 
-const platform::WindowConfig* AppConfig::window(std::string_view label) const {
+const desktop::WindowConfig* AppConfig::window(std::string_view label) const {
   for (const auto& w : windows)
     if (w.label == label) return &w;
   return nullptr;
@@ -31,7 +31,7 @@ AppConfig build_app_config() {
   c.product_name = "Tavrena Restaurant";
   c.version = std::string(build::version());
   c.identifier = std::string(files::kAppId);
-  platform::WindowConfig main;
+  desktop::WindowConfig main;
   main.label = "main";
   main.url = "index.html";
   main.title = "Tavrena Restaurant";

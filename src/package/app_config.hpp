@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace tavrena {
 
@@ -20,12 +20,12 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::vector<platform::WindowConfig> windows;
+  std::vector<desktop::WindowConfig> windows;
   // The page's policy directives, in order; script hashes are added when the page is served.
   std::vector<std::string> csp_directives;
   UpdaterConfig updater;
 
-  const platform::WindowConfig* window(std::string_view label) const;
+  const desktop::WindowConfig* window(std::string_view label) const;
   // The policy text with `script_hashes` appended to script-src.
   std::string csp(const std::vector<std::string_view>& script_hashes) const;
 };

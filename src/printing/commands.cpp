@@ -1,7 +1,7 @@
 #include "printing/commands.hpp"
 
 #include "auth/session_slot.hpp"
-#include "platform/printing/print_devices.hpp"
+#include "desktop/printing/print_devices.hpp"
 #include "printing/pdf_save.hpp"
 #include "printing/print_jobs.hpp"
 #include "printing/print_store.hpp"
@@ -30,11 +30,11 @@ Rows printing_rows() {
       row("print_prefs", S, {}, print_prefs),
       row("print_set_prefs", S, {"prefs"}, print_set_prefs),
       row("print_printers", A, {},
-          [](const SessionSlot& session, const platform::PrintDevices& devices) {
+          [](const SessionSlot& session, const desktop::PrintDevices& devices) {
             return print_printers(session, devices.printers, kServerLimit);
           }),
       row("print_paper_support", A, {"printer"},
-          [](const SessionSlot& session, const platform::PrintDevices& devices,
+          [](const SessionSlot& session, const desktop::PrintDevices& devices,
              const std::optional<std::string>& printer) {
             return print_paper_support(session, devices.printers, printer, kServerLimit);
           }),

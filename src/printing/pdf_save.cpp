@@ -69,11 +69,11 @@ Result<std::uintmax_t, SaveFailure> write_pdf_file(const std::filesystem::path& 
 namespace {
 
 // Renders, asks and writes; the job stays with the caller.
-SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices, double content_height_mm,
+SaveOutcome save(const PrintStore& store, const desktop::PrintDevices& devices, double content_height_mm,
                  PrintKind kind, std::string_view order_label) {
   const PrintPrefs prefs = store.prefs();
 
-  auto [rendered, render] = OneShot<platform::PdfRender>::make();
+  auto [rendered, render] = OneShot<desktop::PdfRender>::make();
   devices.pages->render_pdf(page_geometry(prefs.paper, content_height_mm), std::move(rendered));
   auto pdf = render.wait_for(store.deadlines().pdf);
   if (!pdf || !pdf->ok) {
@@ -82,18 +82,18 @@ SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices,
   }
   if (!is_complete_pdf(pdf->bytes)) return SaveOutcome::failed(SaveFailure::Engine);
 
-  platform::SaveRequest request{"Chekni PDF sifatida saqlash", suggested_pdf_name(order_label, kind, clock::now()),
-                                "PDF fayl", "*.pdf"};
-  auto [chosen, choice] = OneShot<platform::SaveChoice>::make();
+  desktop::SaveRequest request{"Chekni PDF sifatida saqlash", suggested_pdf_name(order_label, kind, clock::now()),
+                               "PDF fayl", "*.pdf"};
+  auto [chosen, choice] = OneShot<desktop::SaveChoice>::make();
   devices.save_dialog->ask(std::move(request), std::move(chosen));
   // The person takes the time they need: no deadline.
   auto answer = choice.wait();
   if (!answer) return SaveOutcome::failed(SaveFailure::Dialog);
-  if (answer->kind == platform::SaveChoice::Kind::Failed) {
+  if (answer->kind == desktop::SaveChoice::Kind::Failed) {
     logger("printing")->warn("pdf: the Save dialog failed: {}", answer->error);
     return SaveOutcome::failed(SaveFailure::Dialog);
   }
-  if (answer->kind == platform::SaveChoice::Kind::Cancelled) return SaveOutcome::cancelled();
+  if (answer->kind == desktop::SaveChoice::Kind::Cancelled) return SaveOutcome::cancelled();
 
   auto written = write_pdf_file(answer->path, pdf->bytes);
   if (!written) return SaveOutcome::failed(written.error());
@@ -102,7 +102,7 @@ SaveOutcome save(const PrintStore& store, const platform::PrintDevices& devices,
 
 }  // namespace
 
-Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store, const platform::PrintDevices& devices,
+Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store, const desktop::PrintDevices& devices,
                                    std::string_view job_id, double content_height_mm, PrintKind kind,
                                    std::string_view order_label) {
   if (auto user = session_snapshot(session); !user) return user.error();

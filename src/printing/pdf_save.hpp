@@ -13,7 +13,7 @@
 #include "base/clock.hpp"
 #include "base/errors.hpp"
 #include "base/records.hpp"
-#include "platform/printing/print_devices.hpp"
+#include "desktop/printing/print_devices.hpp"
 #include "printing/print_store.hpp"
 
 namespace tavrena {
@@ -65,7 +65,7 @@ SaveFailure save_failure_reason(int error_number);
 Result<std::uintmax_t, SaveFailure> write_pdf_file(const std::filesystem::path& target, std::string_view bytes);
 
 // The command.
-Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store, const platform::PrintDevices& devices,
+Result<SaveOutcome> print_pdf_save(const SessionSlot& session, PrintStore& store, const desktop::PrintDevices& devices,
                                    std::string_view job_id, double content_height_mm, PrintKind kind,
                                    std::string_view order_label);
 

@@ -18,7 +18,7 @@ std::string_view log_name(PrintStatus s) {
   return "Failed";
 }
 
-platform::PageSetup page_geometry(PaperSize paper, double content_height_mm) {
+desktop::PageSetup page_geometry(PaperSize paper, double content_height_mm) {
   if (paper == PaperSize::A4) return {210.0, 297.0, 10.0};
   const double content = std::isfinite(content_height_mm) ? content_height_mm : 0.0;
   const double height = std::min(std::max(40.0, content + 8.0), 1500.0);
@@ -59,7 +59,7 @@ PrintRunResult refuse(PrintStore& store, std::string_view job_id, PrintRunResult
 
 }  // namespace
 
-Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, const platform::PrintDevices& devices,
+Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, const desktop::PrintDevices& devices,
                                  std::string_view job_id, double content_height_mm) {
   if (auto user = session_snapshot(session); !user) return user.error();
   // Taking the job makes this call the only one that prints it.
@@ -84,12 +84,12 @@ Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, 
   }
 
   const auto limit = entry->file_printer ? store.deadlines().file_print : store.deadlines().print;
-  auto [done, outcome] = OneShot<platform::PagePrint>::make();
+  auto [done, outcome] = OneShot<desktop::PagePrint>::make();
   devices.pages->print_page(*printer, page_geometry(prefs.paper, content_height_mm), std::move(done));
   PrintStatus status = PrintStatus::Failed;
   if (auto value = outcome.wait_for(limit)) {
-    if (*value == platform::PagePrint::Sent) status = PrintStatus::Sent;
-    if (*value == platform::PagePrint::PrinterUnavailable) status = PrintStatus::PrinterUnavailable;
+    if (*value == desktop::PagePrint::Sent) status = PrintStatus::Sent;
+    if (*value == desktop::PagePrint::PrinterUnavailable) status = PrintStatus::PrinterUnavailable;
   }
   store.finish(job_id, status == PrintStatus::Sent);
   logger("module_commands")->info("print: {}", log_name(status));

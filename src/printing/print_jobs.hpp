@@ -11,7 +11,7 @@
 
 #include "auth/session_slot.hpp"
 #include "base/errors.hpp"
-#include "platform/printing/print_devices.hpp"
+#include "desktop/printing/print_devices.hpp"
 #include "printing/print_store.hpp"
 #include "printing/printer_listing.hpp"
 
@@ -40,7 +40,7 @@ struct PrintRunResult {
 
 // The page of a ticket: A4 sheets with 10 mm margins; on a roll as wide as the roll and as
 // tall as the ticket plus 8 mm (40 to 1500 mm), with 2 mm margins.
-platform::PageSetup page_geometry(PaperSize paper, double content_height_mm);
+desktop::PageSetup page_geometry(PaperSize paper, double content_height_mm);
 
 // The commands.
 Result<PrintPrefs> print_prefs(const SessionSlot& session, const PrintStore& store);
@@ -48,7 +48,7 @@ Result<PrintPrefs> print_set_prefs(const SessionSlot& session, PrintStore& store
 Result<BeginOutcome> print_begin(const SessionSlot& session, PrintStore& store, std::string_view order_id,
                                  PrintKind kind, bool automatic);
 void print_cancel(PrintStore& store, std::string_view job_id);
-Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, const platform::PrintDevices& devices,
+Result<PrintRunResult> print_run(const SessionSlot& session, PrintStore& store, const desktop::PrintDevices& devices,
                                  std::string_view job_id, double content_height_mm);
 
 }  // namespace tavrena

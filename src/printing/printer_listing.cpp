@@ -40,7 +40,7 @@ Reason split(std::string_view reason) {
   return {reason, ""};
 }
 
-bool has_reason(const platform::PrinterFacts& f, std::initializer_list<std::string_view> bases, bool serious_only) {
+bool has_reason(const desktop::PrinterFacts& f, std::initializer_list<std::string_view> bases, bool serious_only) {
   for (const auto& r : f.reasons) {
     const Reason parts = split(r);
     if (serious_only && parts.severity != "" && parts.severity != "-error") continue;
@@ -54,7 +54,7 @@ constexpr int kStopped = 5;
 
 }  // namespace
 
-PrinterState classify_state(const platform::PrinterFacts& f) {
+PrinterState classify_state(const desktop::PrinterFacts& f) {
   if (!f.accepting || has_reason(f, {"offline", "shutdown"}, false)) return PrinterState::Offline;
   if (has_reason(f, {"media-empty", "media-needed"}, true)) return PrinterState::PaperOut;
   if (has_reason(f, {"media-jam"}, true)) return PrinterState::PaperJam;
@@ -67,7 +67,7 @@ PrinterState classify_state(const platform::PrinterFacts& f) {
   return PrinterState::Ready;
 }
 
-bool is_file_printer(const platform::PrinterFacts& f) {
+bool is_file_printer(const desktop::PrinterFacts& f) {
   const auto colon = f.device_uri.find(':');
   if (colon != std::string::npos && text::lower_full(f.device_uri.substr(0, colon)) == "cups-pdf") return true;
   const std::string driver = text::lower_full(f.driver);
@@ -82,11 +82,11 @@ const PrinterEntry* PrinterListing::find(std::string_view name) const {
   return nullptr;
 }
 
-PrinterListing build_listing(const std::vector<platform::PrinterFacts>& printers) {
+PrinterListing build_listing(const std::vector<desktop::PrinterFacts>& printers) {
   PrinterListing out;
   // Exact duplicates go before sorting, so a name that differs only in case between two
   // copies cannot keep both copies apart.
-  std::vector<std::pair<std::string, const platform::PrinterFacts*>> unique;
+  std::vector<std::pair<std::string, const desktop::PrinterFacts*>> unique;
   std::unordered_set<std::string> seen;
   for (const auto& f : printers) {
     if (f.is_default && !out.default_printer) out.default_printer = f.name;
@@ -100,7 +100,7 @@ PrinterListing build_listing(const std::vector<platform::PrinterFacts>& printers
   return out;
 }
 
-PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& sizes) {
+PaperSupport paper_support_from_sizes(const std::vector<desktop::MediaSize>& sizes) {
   PaperSupport p;
   p.known = !sizes.empty();
   for (const auto& s : sizes) {
@@ -111,12 +111,12 @@ PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& si
   return p;
 }
 
-std::optional<PrinterListing> list_printers(std::shared_ptr<platform::PrinterSource> source,
+std::optional<PrinterListing> list_printers(std::shared_ptr<desktop::PrinterSource> source,
                                             std::chrono::milliseconds limit) {
   return runtime::blocking_within(limit, [source] { return build_listing(source->printers()); });
 }
 
-Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_ptr<platform::PrinterSource> source,
+Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_ptr<desktop::PrinterSource> source,
                                       std::chrono::milliseconds limit) {
   if (auto user = session_snapshot(session); !user) return user.error();
   auto listing = list_printers(std::move(source), limit);
@@ -124,7 +124,7 @@ Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_pt
   return std::move(*listing);
 }
 
-Result<PaperSupport> print_paper_support(const SessionSlot& session, std::shared_ptr<platform::PrinterSource> source,
+Result<PaperSupport> print_paper_support(const SessionSlot& session, std::shared_ptr<desktop::PrinterSource> source,
                                          const std::optional<std::string>& printer, std::chrono::milliseconds limit) {
   if (auto user = session_snapshot(session); !user) return user.error();
   auto support = runtime::blocking_within(limit, [source, printer] {

@@ -15,7 +15,7 @@
 #include "auth/session_slot.hpp"
 #include "base/errors.hpp"
 #include "base/records.hpp"
-#include "platform/printing/printer_source.hpp"
+#include "desktop/printing/printer_source.hpp"
 
 namespace tavrena {
 
@@ -34,10 +34,10 @@ std::string_view log_name(PrinterState s);
 // The first condition that holds decides: not taking jobs or offline; out of paper; paper
 // jam; a door or cover open; paused; any other error; else ready. A queue that is printing
 // is ready.
-PrinterState classify_state(const platform::PrinterFacts& f);
+PrinterState classify_state(const desktop::PrinterFacts& f);
 // A queue that makes a file instead of paper: a PDF writer (by its device, its driver or its
 // name), an XPS driver, a OneNote queue.
-bool is_file_printer(const platform::PrinterFacts& f);
+bool is_file_printer(const desktop::PrinterFacts& f);
 
 struct PrinterEntry {
   std::string name;
@@ -67,7 +67,7 @@ struct PrinterListing {
 
 // Each name once (the first of exact duplicates), ordered by the lower-cased name and, among
 // names equal but for case, in the server's order.
-PrinterListing build_listing(const std::vector<platform::PrinterFacts>& printers);
+PrinterListing build_listing(const std::vector<desktop::PrinterFacts>& printers);
 
 struct PaperSupport {
   bool known = false;
@@ -82,16 +82,16 @@ struct PaperSupport {
   }
 };
 // A4 in portrait within 2 mm; an 80 mm roll 72 to 83 mm wide; a 58 mm roll 48 to 60 mm wide.
-PaperSupport paper_support_from_sizes(const std::vector<platform::MediaSize>& sizes);
+PaperSupport paper_support_from_sizes(const std::vector<desktop::MediaSize>& sizes);
 
 // The listing, asked of the print server under `limit`: none when it does not answer in time.
-std::optional<PrinterListing> list_printers(std::shared_ptr<platform::PrinterSource> source,
+std::optional<PrinterListing> list_printers(std::shared_ptr<desktop::PrinterSource> source,
                                             std::chrono::milliseconds limit);
 
 // The commands.
-Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_ptr<platform::PrinterSource> source,
+Result<PrinterListing> print_printers(const SessionSlot& session, std::shared_ptr<desktop::PrinterSource> source,
                                       std::chrono::milliseconds limit);
-Result<PaperSupport> print_paper_support(const SessionSlot& session, std::shared_ptr<platform::PrinterSource> source,
+Result<PaperSupport> print_paper_support(const SessionSlot& session, std::shared_ptr<desktop::PrinterSource> source,
                                          const std::optional<std::string>& printer, std::chrono::milliseconds limit);
 
 }  // namespace tavrena

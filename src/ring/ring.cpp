@@ -32,8 +32,8 @@ bool is_waiting_order(const std::string& id, const std::string& status, const Ha
   return status == "PENDING" && !handled.ids.contains(id);
 }
 
-SoundState sound_state(platform::SoundFailure failure) {
-  if (failure == platform::SoundFailure::None) return SoundState{};
+SoundState sound_state(desktop::SoundFailure failure) {
+  if (failure == desktop::SoundFailure::None) return SoundState{};
   return SoundState{false, failure};
 }
 
@@ -44,8 +44,8 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
   // the last word (sound_output).
   player_->set_audibility_observer(
       // The sink is held weakly: it can own this ring in turn, and the player outlives neither.
-      [weak_events = std::weak_ptr<EventSink>(events_), word = sound_](platform::SoundFailure failure) {
-        word->audible.store(failure == platform::SoundFailure::None);
+      [weak_events = std::weak_ptr<EventSink>(events_), word = sound_](desktop::SoundFailure failure) {
+        word->audible.store(failure == desktop::SoundFailure::None);
         // The ring's thread and the test sound can both tell: one at a time, so the page hears
         // the changes in the order they happened.
         std::lock_guard lock(word->mu);
@@ -55,7 +55,7 @@ Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player
       });
 }
 
-Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output)
+Ring::Ring(std::shared_ptr<EventSink> events, std::shared_ptr<desktop::SoundOutput> output)
     : Ring(std::move(events), std::make_shared<RingPlayer>(std::move(output))) {}
 
 Ring::~Ring() {
@@ -129,7 +129,7 @@ bool Ring::ringing() const {
   return ring_thread_.has_value();
 }
 
-std::optional<platform::SoundFailure> Ring::sound_output() const {
+std::optional<desktop::SoundFailure> Ring::sound_output() const {
   std::lock_guard lock(sound_->mu);
   return sound_->last;
 }

@@ -54,7 +54,7 @@ struct OrderListOutcome {
 class Ring {
  public:
   // The embedded ring sound through `output`, which the composition chooses.
-  Ring(std::shared_ptr<EventSink> events, std::shared_ptr<platform::SoundOutput> output);
+  Ring(std::shared_ptr<EventSink> events, std::shared_ptr<desktop::SoundOutput> output);
   // A ring with its own player.
   Ring(std::shared_ptr<EventSink> events, std::shared_ptr<RingPlayer> player);
   // Stops a running ring thread (without an event).
@@ -91,7 +91,7 @@ class Ring {
   bool ringing() const;
   // Whether the last attempt to sound could be heard, or why not; nothing before the first
   // attempt. What "alert:sound" last told, for a page that loads after it.
-  std::optional<platform::SoundFailure> sound_output() const;
+  std::optional<desktop::SoundFailure> sound_output() const;
   // The state as "alert:ring" would tell it now.
   RingState state() const;
 
@@ -122,8 +122,8 @@ class Ring {
   struct SoundWord {
     // Orders the changes and their events; never taken with the ring's lock held.
     std::mutex mu;
-    std::optional<platform::SoundFailure> last;  // under mu; nothing before the first attempt
-    std::atomic<bool> audible{true};             // true until an attempt could not be heard
+    std::optional<desktop::SoundFailure> last;  // under mu; nothing before the first attempt
+    std::atomic<bool> audible{true};            // true until an attempt could not be heard
   };
   const std::shared_ptr<SoundWord> sound_ = std::make_shared<SoundWord>();
   mutable std::mutex mu_;

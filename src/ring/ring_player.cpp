@@ -1,15 +1,15 @@
 #include "ring/ring_player.hpp"
 
 #include "ring/ring_sound.hpp"
-#include "platform/sound/wav.hpp"
+#include "desktop/sound/wav.hpp"
 
 namespace tavrena {
 
-RingPlayer::RingPlayer(std::shared_ptr<platform::SoundOutput> output, std::span<const std::uint8_t> sound,
+RingPlayer::RingPlayer(std::shared_ptr<desktop::SoundOutput> output, std::span<const std::uint8_t> sound,
                        std::chrono::milliseconds retry_pause)
     : output_(std::move(output)), sound_(sound), length_(sound::wav_length(sound)), retry_pause_(retry_pause) {}
 
-RingPlayer::RingPlayer(std::shared_ptr<platform::SoundOutput> output)
+RingPlayer::RingPlayer(std::shared_ptr<desktop::SoundOutput> output)
     : RingPlayer(std::move(output), sound::ring_sound()) {}
 
 bool RingPlayer::play_ring_once() {
@@ -49,14 +49,14 @@ bool RingPlayer::play_embedded_sound() {
   return played;
 }
 
-void RingPlayer::set_audibility_observer(std::function<void(platform::SoundFailure)> observer) {
+void RingPlayer::set_audibility_observer(std::function<void(desktop::SoundFailure)> observer) {
   observer_ = std::move(observer);
 }
 
 void RingPlayer::tell(bool sounded) {
   if (!observer_) return;
-  const auto failure = sounded ? platform::SoundFailure::None : output_->last_failure();
-  if (!sounded && failure == platform::SoundFailure::None) return;  // silenced on purpose
+  const auto failure = sounded ? desktop::SoundFailure::None : output_->last_failure();
+  if (!sounded && failure == desktop::SoundFailure::None) return;  // silenced on purpose
   observer_(failure);
 }
 

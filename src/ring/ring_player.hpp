@@ -10,7 +10,7 @@
 #include <mutex>
 #include <span>
 
-#include "platform/sound/sound_output.hpp"
+#include "desktop/sound/sound_output.hpp"
 
 namespace tavrena {
 
@@ -18,10 +18,10 @@ class RingPlayer {
  public:
   // Plays `sound` (a WAV file in memory that outlives the player) through `output`.
   // `retry_pause` is how long the ring waits after a sound that could not start.
-  RingPlayer(std::shared_ptr<platform::SoundOutput> output, std::span<const std::uint8_t> sound,
+  RingPlayer(std::shared_ptr<desktop::SoundOutput> output, std::span<const std::uint8_t> sound,
              std::chrono::milliseconds retry_pause = std::chrono::seconds(1));
   // The embedded ring sound through `output`.
-  explicit RingPlayer(std::shared_ptr<platform::SoundOutput> output);
+  explicit RingPlayer(std::shared_ptr<desktop::SoundOutput> output);
 
   // Starts the sound and waits for its length (read from its header). True when it played for
   // its whole length; false when it could not start, or at once when stop_ring is called.
@@ -39,16 +39,16 @@ class RingPlayer {
 
   // Told after every attempt to sound whether it could be heard (SoundFailure::None) or why
   // not; an attempt a stop cut short tells nothing. Set once, before the player is used.
-  void set_audibility_observer(std::function<void(platform::SoundFailure)> observer);
+  void set_audibility_observer(std::function<void(desktop::SoundFailure)> observer);
 
   std::chrono::milliseconds length() const { return length_; }
-  platform::SoundOutput& output() const { return *output_; }
+  desktop::SoundOutput& output() const { return *output_; }
 
  private:
   void tell(bool sounded);
 
-  std::shared_ptr<platform::SoundOutput> output_;
-  std::function<void(platform::SoundFailure)> observer_;
+  std::shared_ptr<desktop::SoundOutput> output_;
+  std::function<void(desktop::SoundFailure)> observer_;
   std::span<const std::uint8_t> sound_;
   std::chrono::milliseconds length_;
   std::chrono::milliseconds retry_pause_;

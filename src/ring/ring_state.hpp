@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/records.hpp"
-#include "platform/sound/sound_output.hpp"
+#include "desktop/sound/sound_output.hpp"
 
 namespace tavrena {
 
@@ -28,7 +28,7 @@ struct RingState {
 // The payload of "alert:sound": whether the ring can be heard, and why not while it cannot.
 struct SoundState {
   bool audible = true;
-  std::optional<platform::SoundFailure> reason;
+  std::optional<desktop::SoundFailure> reason;
   bool operator==(const SoundState&) const = default;
   static constexpr auto fields() {
     using R = SoundState;
@@ -36,6 +36,6 @@ struct SoundState {
     return std::tuple{field("audible", &R::audible), field("reason", &R::reason)};
   }
 };
-SoundState sound_state(platform::SoundFailure failure);
+SoundState sound_state(desktop::SoundFailure failure);
 
 }  // namespace tavrena

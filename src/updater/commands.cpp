@@ -4,7 +4,7 @@
 #include "events/event_sink.hpp"
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
-#include "platform/process/handover.hpp"
+#include "desktop/process/handover.hpp"
 #include "updater/update_check.hpp"
 #include "updater/update_install.hpp"
 #include "updater/update_store.hpp"

@@ -14,7 +14,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "events/event_sink.hpp"
-#include "platform/process/handover.hpp"
+#include "desktop/process/handover.hpp"
 #include "updater/minisign.hpp"
 #include "updater/update_file_checks.hpp"
 #include "updater/transfer.hpp"
@@ -266,7 +266,7 @@ std::size_t remove_stale_package_files(const std::filesystem::path& program) {
 }
 
 Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,
-                        platform::ProcessHandover* handover) {
+                        desktop::ProcessHandover* handover) {
   if (desk.waiting_orders() > 0) return invalid_input(kAnswerOrdersFirst);
   auto update = store.take_found();
   if (!update) return invalid_input(kCheckFirst);

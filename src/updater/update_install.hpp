@@ -1,4 +1,4 @@
-// Installing the update the last check found. On this platform the package is the program's
+// Installing the update the last check found. On Linux the package is the program's
 // new executable, signed as a whole: it is streamed into a file beside the running program,
 // checked (signature, a program for this machine, the offered version and newer than this
 // one), and only then put in the running program's place, after which the new program starts
@@ -21,7 +21,7 @@
 namespace tavrena {
 
 class EventSink;
-namespace platform {
+namespace desktop {
 class ProcessHandover;
 }
 
@@ -64,6 +64,6 @@ std::string_view self_update_text(SelfUpdate state);
 
 // Answers only when `handover` did not end the process (a fake), or with the failure.
 Status<> install_update(UpdateStore& store, const UpdaterSettings& settings, const DeskControl& desk, EventSink& events,
-                        platform::ProcessHandover* handover);
+                        desktop::ProcessHandover* handover);
 
 }  // namespace tavrena

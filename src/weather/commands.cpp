@@ -1,7 +1,7 @@
 #include "weather/commands.hpp"
 
 #include "auth/session_slot.hpp"
-#include "platform/desktop/web_page.hpp"
+#include "desktop/open/web_page.hpp"
 #include "weather/weather_service.hpp"
 
 namespace tavrena::commands {
@@ -14,7 +14,7 @@ Rows weather_rows() {
           }),
       row("weather_open_source", Mode::Sync, {},
           []() -> Status<> {
-            if (platform::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
+            if (desktop::open_web_page(kWeatherSourcePage)) return ApiError(ApiErrorKind::Invalid);
             return Done{};
           }),
   };

@@ -19,7 +19,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "base/log.hpp"
-#include "platform/fake_shell.hpp"
+#include "desktop/fake_shell.hpp"
 #include "log_capture.hpp"
 
 namespace tavrena::alerts_test {
@@ -33,7 +33,7 @@ inline constexpr auto kPatience = 30s;
 
 // A main window without a display that exists from the start, focused, running posted work
 // at once.
-class RecordingShell final : public platform::FakeShell {
+class RecordingShell final : public desktop::FakeShell {
  public:
   RecordingShell() {
     run_posted_inline = true;

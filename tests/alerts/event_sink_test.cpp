@@ -11,17 +11,17 @@
 #include "alert_test_support.hpp"
 #include "app/setup.hpp"
 #include "events/event_sink.hpp"
-#include "platform/notify/fake_notifier.hpp"
+#include "desktop/notify/fake_notifier.hpp"
 #include "ring/ring.hpp"
-#include "platform/sound/fake_sound_output.hpp"
+#include "desktop/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
 
 using alerts_test::LogCapture;
 using alerts_test::RecordingShell;
-using platform::FakeNotifier;
-using platform::NotificationSetting;
+using desktop::FakeNotifier;
+using desktop::NotificationSetting;
 using ::testing::ElementsAre;
 
 NewOrderNote note(std::string id, std::string label = "", std::int64_t total = 0, std::int64_t items = 0) {
@@ -435,7 +435,7 @@ TEST_F(SinkTest, TheRingClosesTheNotificationsOfTheLastAnsweredOrder) {
   // The ring emits "alert:ring" under its own lock; the sink reacts without calling back.
   auto sound = std::make_shared<sound::FakeSoundOutput>();
   std::shared_ptr<AppEventSink> events(&sink, [](AppEventSink*) {});
-  Ring ring_(events, std::shared_ptr<platform::SoundOutput>(sound));
+  Ring ring_(events, std::shared_ptr<desktop::SoundOutput>(sound));
   shell.minimize();
   ring_.track_pending_order("o1", "PENDING");
   ring_.track_pending_order("o2", "PENDING");

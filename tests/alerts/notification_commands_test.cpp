@@ -11,18 +11,18 @@
 #include "alert_test_support.hpp"
 #include "desk_fixture.hpp"
 #include "events/notification_status.hpp"
-#include "platform/notify/desktop_setting.hpp"
-#include "platform/notify/fake_notifier.hpp"
+#include "desktop/notify/desktop_setting.hpp"
+#include "desktop/notify/fake_notifier.hpp"
 #include "test_app.hpp"
 
 namespace tavrena {
 namespace {
 
 using alerts_test::LogCapture;
-using platform::DesktopNotificationPrefs;
-using platform::FakeNotifier;
-using platform::NotificationSetting;
-using platform::ServerPresence;
+using desktop::DesktopNotificationPrefs;
+using desktop::FakeNotifier;
+using desktop::NotificationSetting;
+using desktop::ServerPresence;
 
 constexpr const char* kMessage =
     "Linux bildirishnomani ko'rsatmadi. Tizim sozlamalari → Bildirishnomalar bo'limida «Tavrena Restaurant» uchun "
@@ -65,8 +65,8 @@ TEST(NotificationSettingNames, JsonAndLogNames) {
       {static_cast<NotificationSetting>(9), "unavailable", "Unavailable"},
   };
   for (const auto& [s, json, log] : cases) {
-    EXPECT_EQ(platform::json_name(s), json);
-    EXPECT_EQ(platform::log_name(s), log);
+    EXPECT_EQ(desktop::json_name(s), json);
+    EXPECT_EQ(desktop::log_name(s), log);
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(CommandsTest, StatusAnswersTheDesktopsSetting) {
     const auto out = app_->call("notifications_status");
     ASSERT_TRUE(out.contains("answer")) << out.dump();
     EXPECT_EQ(out["answer"].dump(),
-              R"({"setting":")" + std::string(platform::json_name(s)) + R"(","server":"present"})");
+              R"({"setting":")" + std::string(desktop::json_name(s)) + R"(","server":"present"})");
   }
   EXPECT_EQ(notifier->attempts(), 0u);
 }
@@ -98,7 +98,7 @@ TEST_F(CommandsTest, TestNotificationShownAnswersTheSetting) {
     notifier->set_setting(s);
     const auto out = app_->call("notifications_test");
     ASSERT_TRUE(out.contains("answer")) << out.dump();
-    EXPECT_EQ(out["answer"]["setting"], platform::json_name(s));
+    EXPECT_EQ(out["answer"]["setting"], desktop::json_name(s));
   }
   const auto shown = notifier->shown();
   ASSERT_EQ(shown.size(), 2u);
@@ -138,7 +138,7 @@ TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
                   {{"kind", "invalid"}, {"message", kMessage}, {"status", nullptr}, {"retryAfterSeconds", nullptr}})
                   .dump());
     EXPECT_TRUE(log.wait_for_line("warn: test notification not shown: switched off in the desktop's settings (" +
-                                  std::string(platform::log_name(s)) + ")"));
+                                  std::string(desktop::log_name(s)) + ")"));
   }
   // The desktop would have taken it and kept it out of sight: it is not sent at all.
   EXPECT_EQ(notifier->attempts(), 0u);
@@ -146,13 +146,13 @@ TEST_F(CommandsTest, NotShownWhereTheDesktopWillNotShowIt) {
 
 TEST_F(CommandsTest, NoNotificationServerIsToldApartFromNotificationsSwitchedOff) {
   sign_in();
-  notifier->set_server_presence(platform::ServerPresence::Absent);
-  notifier->set_setting(platform::NotificationSetting::DisabledForUser);
+  notifier->set_server_presence(desktop::ServerPresence::Absent);
+  notifier->set_setting(desktop::NotificationSetting::DisabledForUser);
   EXPECT_EQ(app_->call("notifications_status")["answer"]["server"], "absent");
   const auto out = app_->call("notifications_test");
   ASSERT_TRUE(out.contains("error")) << out.dump();
   EXPECT_EQ(out["error"]["message"], kNoServerMessage) << "nothing to switch on where no server runs";
-  notifier->set_server_presence(platform::ServerPresence::Present);
+  notifier->set_server_presence(desktop::ServerPresence::Present);
   EXPECT_EQ(app_->call("notifications_test")["error"]["message"], kTestNotShownMessage);
 }
 
@@ -170,8 +170,8 @@ TEST_F(CommandsTest, AFailureToShowAnswersTheMessage) {
 
 TEST(TestNotification, ALostAnswerCountsAsJoin) {
   // A notifier that drops the outcome without answering.
-  struct Lost final : platform::Notifier {
-    void show(platform::Notification, Activated, Done) override {}
+  struct Lost final : desktop::Notifier {
+    void show(desktop::Notification, Activated, Done) override {}
     void close_group(const std::string&) override {}
     NotificationSetting setting() override { return NotificationSetting::Enabled; }
   };
@@ -202,18 +202,18 @@ TEST(DesktopSetting, DecidedFromTheServerAndThePreferences) {
       {ServerPresence::Unknown, {off, off, off}, NotificationSetting::Unavailable},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(platform::decide_setting(cases[i].presence, cases[i].prefs), cases[i].expected) << "case " << i;
+    EXPECT_EQ(desktop::decide_setting(cases[i].presence, cases[i].prefs), cases[i].expected) << "case " << i;
   }
 }
 
 TEST(DesktopSetting, SettingsIdOfTheApplication) {
-  EXPECT_EQ(platform::desktop_settings_id("uz.tavrena.restaurant"), "uz-tavrena-restaurant");
-  EXPECT_EQ(platform::desktop_settings_id("Uz.Tavrena_Restaurant2"), "uz-tavrena-restaurant2");
-  EXPECT_EQ(platform::desktop_settings_id(""), "");
+  EXPECT_EQ(desktop::desktop_settings_id("uz.tavrena.restaurant"), "uz-tavrena-restaurant");
+  EXPECT_EQ(desktop::desktop_settings_id("Uz.Tavrena_Restaurant2"), "uz-tavrena-restaurant2");
+  EXPECT_EQ(desktop::desktop_settings_id(""), "");
 }
 
 TEST(DesktopSetting, NoSessionBusMeansTheSettingIsUnknown) {
-  EXPECT_EQ(platform::probe_notification_server(nullptr, std::chrono::milliseconds(500)), ServerPresence::Unknown);
+  EXPECT_EQ(desktop::probe_notification_server(nullptr, std::chrono::milliseconds(500)), ServerPresence::Unknown);
 }
 
 // The schema source is fixed at its first use: each test below runs in a process of its own.
@@ -226,7 +226,7 @@ TEST(DesktopPreferences, SchemasThatAreNotInstalledAreNeverOpened) {
   unsetenv("GSETTINGS_SCHEMA_DIR");
   setenv("GSETTINGS_BACKEND", "memory", 1);
   // Opening a schema that is not installed would end the process here.
-  const auto prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  const auto prefs = desktop::read_desktop_notification_prefs("uz.tavrena.restaurant");
   EXPECT_FALSE(prefs.show_banners.has_value());
   EXPECT_FALSE(prefs.app_enabled.has_value());
   EXPECT_FALSE(prefs.app_show_banners.has_value());
@@ -242,7 +242,7 @@ TEST(DesktopPreferences, ReadFromTheDesktopsNotificationSettings) {
   if (schema == nullptr) GTEST_SKIP() << "the desktop's notification schemas are not installed";
   g_settings_schema_unref(schema);
 
-  auto prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  auto prefs = desktop::read_desktop_notification_prefs("uz.tavrena.restaurant");
   EXPECT_EQ(prefs.show_banners, std::optional<bool>(true));
   EXPECT_EQ(prefs.app_enabled, std::optional<bool>(true));
   EXPECT_EQ(prefs.app_show_banners, std::optional<bool>(true));
@@ -253,18 +253,18 @@ TEST(DesktopPreferences, ReadFromTheDesktopsNotificationSettings) {
   GSettings* other = g_settings_new_with_path("org.gnome.desktop.notifications.application",
                                               "/org/gnome/desktop/notifications/application/org-example-other/");
   g_settings_set_boolean(other, "enable", FALSE);
-  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  prefs = desktop::read_desktop_notification_prefs("uz.tavrena.restaurant");
   EXPECT_EQ(prefs.app_enabled, std::optional<bool>(true));
 
   g_settings_set_boolean(app, "enable", FALSE);
-  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  prefs = desktop::read_desktop_notification_prefs("uz.tavrena.restaurant");
   EXPECT_EQ(prefs.app_enabled, std::optional<bool>(false));
-  EXPECT_EQ(platform::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForApplication);
+  EXPECT_EQ(desktop::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForApplication);
 
   g_settings_set_boolean(user, "show-banners", FALSE);
-  prefs = platform::read_desktop_notification_prefs("uz.tavrena.restaurant");
+  prefs = desktop::read_desktop_notification_prefs("uz.tavrena.restaurant");
   EXPECT_EQ(prefs.show_banners, std::optional<bool>(false));
-  EXPECT_EQ(platform::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForUser);
+  EXPECT_EQ(desktop::decide_setting(ServerPresence::Present, prefs), NotificationSetting::DisabledForUser);
   g_object_unref(other);
   g_object_unref(app);
   g_object_unref(user);

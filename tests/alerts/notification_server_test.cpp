@@ -16,7 +16,7 @@
 #include "mock_bus.hpp"
 #include "events/event_sink.hpp"
 #include "events/notification_status.hpp"
-#include "platform/notify/libnotify_notifier.hpp"
+#include "desktop/notify/libnotify_notifier.hpp"
 #include "ring/event_names.hpp"
 #include "ring/ring.hpp"
 
@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using alerts_test::kPatience;
 using alerts_test::LogCapture;
 using alerts_test::RecordingShell;
-using platform::NotificationSetting;
+using desktop::NotificationSetting;
 
 constexpr const char* kName = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
@@ -187,7 +187,7 @@ TEST(NotificationServer, OrderNotificationsFromArrivalToRemoval) {
   RecordingShell shell;
   shell.minimize();
   auto toaster = std::make_shared<Toaster>(
-      "uz.tavrena.restaurant", platform::make_libnotify_notifier("Tavrena Restaurant", "uz.tavrena.restaurant"));
+      "uz.tavrena.restaurant", desktop::make_libnotify_notifier("Tavrena Restaurant", "uz.tavrena.restaurant"));
   auto sink = std::make_shared<AppEventSink>();
   add_event_hooks(*sink);
   sink->set_app(&shell);

@@ -12,7 +12,7 @@
 
 #include "alert_test_support.hpp"
 #include "desk_fixture.hpp"
-#include "platform/desktop/web_page.hpp"
+#include "desktop/open/web_page.hpp"
 #include "test_app.hpp"
 #include "weather/weather_service.hpp"
 #include "weather_double.hpp"
@@ -668,7 +668,7 @@ TEST_F(WeatherCommands, TheServicesPageOpensInTheDefaultBrowser) {
   EXPECT_EQ(url, "https://www.visualcrossing.com/");
 
   // An address no program handles is refused, not guessed at.
-  EXPECT_TRUE(platform::open_web_page("tavrena-unhandled-scheme://x").has_value());
+  EXPECT_TRUE(desktop::open_web_page("tavrena-unhandled-scheme://x").has_value());
   std::filesystem::remove_all(root);
 }
 

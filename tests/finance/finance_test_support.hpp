@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desk_fixture.hpp"
-#include "platform/downloads/fake_downloads.hpp"
+#include "desktop/downloads/fake_downloads.hpp"
 
 namespace tavrena::testing {
 
@@ -20,7 +20,7 @@ class FinanceDeskTest : public DeskFixture {
   // money to the demo); the desk exports into a real temporary Downloads folder.
   void SetUp() override {
     start_platform(/*seeded=*/false);
-    downloads_ = std::make_shared<platform::FakeDownloads>(downloads_dir_.path());
+    downloads_ = std::make_shared<desktop::FakeDownloads>(downloads_dir_.path());
     HeadlessOptions options;
     options.config_dir = config_.path();
     options.services.downloads = downloads_;
@@ -31,7 +31,7 @@ class FinanceDeskTest : public DeskFixture {
   static nlohmann::json with_query(nlohmann::json query) { return nlohmann::json{{"query", std::move(query)}}; }
 
   TempDir downloads_dir_;
-  std::shared_ptr<platform::FakeDownloads> downloads_;
+  std::shared_ptr<desktop::FakeDownloads> downloads_;
 };
 
 // The error record a command answered with, or null when it answered otherwise.

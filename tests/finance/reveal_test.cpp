@@ -16,10 +16,10 @@
 #include <gio/gio.h>
 
 #include "mock_bus.hpp"
-#include "platform/downloads/gio_downloads.hpp"
+#include "desktop/downloads/gio_downloads.hpp"
 #include "temp_dir.hpp"
 
-namespace tavrena::platform {
+namespace tavrena::desktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,4 +213,4 @@ TEST_F(Desktop, WithoutADirectoryForDownloadsItIsDownloadsInTheHomeFolder) {
 }
 
 }  // namespace
-}  // namespace tavrena::platform
+}  // namespace tavrena::desktop

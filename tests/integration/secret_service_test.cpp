@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 
 namespace tavrena {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/command_table.hpp"
 #include "demo_data.hpp"
 #include "desk_fixture.hpp"
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 #include "restaurant_routes.hpp"
 #include "session_routes.hpp"
 

@@ -17,7 +17,7 @@
 #include "desk_fixture.hpp"
 #include "event_routes.hpp"
 #include "order_routes.hpp"
-#include "platform/sound/sound_output.hpp"
+#include "desktop/sound/sound_output.hpp"
 
 namespace tavrena::live_tests {
 
@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace demo = testing::demo;
 
 // Records what the ring plays; every sound "plays" until stopped.
-class RecordingSound final : public platform::SoundOutput {
+class RecordingSound final : public desktop::SoundOutput {
  public:
   bool start(std::span<const std::uint8_t>) override {
     std::lock_guard lock(mu_);
@@ -84,9 +84,9 @@ class LiveDesk : public testing::DeskFixture {
     return requests_where(
         [](const auto& r) { return r.path == "/api/orders" && r.target.find("before=") == std::string::npos; });
   }
-  std::optional<platform::EmittedEvent> last(const std::string& name, std::size_t after = 0) {
+  std::optional<desktop::EmittedEvent> last(const std::string& name, std::size_t after = 0) {
     const auto events = app_->shell().events();
-    std::optional<platform::EmittedEvent> found;
+    std::optional<desktop::EmittedEvent> found;
     for (std::size_t i = after; i < events.size(); ++i)
       if (events[i].name == name) found = events[i];
     return found;

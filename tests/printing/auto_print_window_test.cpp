@@ -21,7 +21,7 @@
 #include "desk_window.hpp"
 #include "event_routes.hpp"
 #include "order_routes.hpp"
-#include "platform/gtk/gtk_shell.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 #include "window_checks.hpp"

@@ -19,7 +19,7 @@
 
 #include "app/headless.hpp"
 #include "demo_data.hpp"
-#include "platform/printing/printer_source.hpp"
+#include "desktop/printing/printer_source.hpp"
 #include "platform_double.hpp"
 #include "printing/printer_listing.hpp"
 #include "temp_dir.hpp"
@@ -36,7 +36,7 @@ class Cups : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("CUPS_SERVER") == nullptr) GTEST_SKIP() << "needs the private print server of with_cupsd.sh";
   }
-  std::shared_ptr<platform::PrinterSource> source_ = platform::make_cups_printer_source();
+  std::shared_ptr<desktop::PrinterSource> source_ = desktop::make_cups_printer_source();
 };
 
 TEST_F(Cups, TheQueuesAreListedSortedWithTheirStatesAndTheDefault) {

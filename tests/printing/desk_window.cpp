@@ -15,9 +15,9 @@
 #include "base/one_shot.hpp"
 #include "http/base_url.hpp"
 #include "http/http_client.hpp"
-#include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/webkit_page_printer.hpp"
-#include "platform/printing/fake_printing.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
+#include "desktop/gtk/webkit_page_printer.hpp"
+#include "desktop/printing/fake_printing.hpp"
 #include "window_checks.hpp"
 
 namespace tavrena::testing::desk_window {
@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using window_checks::check;
 
 struct Desk::Parts {
-  platform::Services services;
+  desktop::Services services;
   commands::Parts registered;
   commands::Dispatcher dispatcher;
   AppConfig config;
@@ -39,7 +39,7 @@ nlohmann::ordered_json Desk::call(const std::string& name, nlohmann::json args) 
   return call_command(parts_.dispatcher, name, std::move(args));
 }
 
-platform::PrintDevices& Desk::devices() { return *parts_.services.print_devices; }
+desktop::PrintDevices& Desk::devices() { return *parts_.services.print_devices; }
 
 commands::Parts& Desk::registered() { return parts_.registered; }
 
@@ -56,11 +56,11 @@ int run(WindowOptions window, std::function<int(Desk&)> driver) {
   const auto base = std::get<http::BaseUrl>(http::check_base_url(chosen.origin, true));
   parts.config = build_app_config();
 
-  platform::gtk::ShellOptions options;
+  desktop::gtk::ShellOptions options;
   if (chosen.page) {
-    options.serve = [](std::string_view path) -> std::optional<platform::gtk::ServedFile> {
+    options.serve = [](std::string_view path) -> std::optional<desktop::gtk::ServedFile> {
       if (path != "/index.html" && path != "/") return std::nullopt;
-      return platform::gtk::ServedFile{*chosen.page, "text/html; charset=utf-8", true, {}};
+      return desktop::gtk::ServedFile{*chosen.page, "text/html; charset=utf-8", true, {}};
     };
   } else {
     options.page_policy = [](const std::vector<std::string_view>& hashes) { return parts.config.csp(hashes); };
@@ -69,15 +69,15 @@ int run(WindowOptions window, std::function<int(Desk&)> driver) {
   static GtkShell shell(std::move(options));
   parts.shell = &shell;
   // The window's page printer on the print server of the environment; the rest are fakes.
-  auto printers = platform::make_cups_printer_source();
-  parts.services.print_devices = std::make_shared<platform::PrintDevices>(
-      platform::PrintDevices{printers, std::make_shared<platform::gtk::WebKitPagePrinter>(shell, printers),
-                             std::make_shared<platform::FakeSaveDialog>(chosen.work)});
+  auto printers = desktop::make_cups_printer_source();
+  parts.services.print_devices = std::make_shared<desktop::PrintDevices>(
+      desktop::PrintDevices{printers, std::make_shared<desktop::gtk::WebKitPagePrinter>(shell, printers),
+                            std::make_shared<desktop::FakeSaveDialog>(chosen.work)});
   parts.services = fake_services(parts.services);
   parts.registered = *build_core(base, true, "0.0.0", parts.services);
   parts.dispatcher.table = &commands::command_table();
   shell.set_invoke_handler(
-      [](platform::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
+      [](desktop::Invoke inv) { return commands::invoke_handler(std::move(inv), parts.dispatcher); });
 
   static int exit_code = 1;
   static std::thread driving;

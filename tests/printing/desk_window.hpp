@@ -17,16 +17,16 @@
 namespace tavrena::commands {
 class Parts;
 }
-namespace tavrena::platform {
+namespace tavrena::desktop {
 struct PrintDevices;
 }
-namespace tavrena::platform::gtk {
+namespace tavrena::desktop::gtk {
 class GtkShell;
 }
 
 namespace tavrena::testing::desk_window {
 
-using platform::gtk::GtkShell;
+using desktop::gtk::GtkShell;
 
 class Desk {
  public:
@@ -36,7 +36,7 @@ class Desk {
   GtkShell& shell();
   // One command, as the page calls it: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
-  platform::PrintDevices& devices();
+  desktop::PrintDevices& devices();
   commands::Parts& registered();
 
  private:

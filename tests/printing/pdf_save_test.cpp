@@ -14,7 +14,7 @@ namespace tavrena::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::SaveChoice;
+using desktop::SaveChoice;
 
 class PdfSaveTest : public PrintingTest {
  protected:
@@ -30,7 +30,7 @@ class PdfSaveTest : public PrintingTest {
 
 TEST_F(PdfSaveTest, TheRenderedBytesAreSavedExactlyUnderTheSuggestedName) {
   const std::string bytes =
-      platform::minimal_pdf(226.77, 362.83, "Kitchen ticket") + std::string(3000, '\n') + "%%EOF\n";
+      desktop::minimal_pdf(226.77, 362.83, "Kitchen ticket") + std::string(3000, '\n') + "%%EOF\n";
   pages_->script_render(bytes);
   const auto answer = save_pdf(begin("o1", "receipt"))["answer"];
   const std::string name = suggested_pdf_name("TV-123456", PrintKind::Receipt, clock::now());
@@ -40,7 +40,7 @@ TEST_F(PdfSaveTest, TheRenderedBytesAreSavedExactlyUnderTheSuggestedName) {
   EXPECT_THAT(saved_files(), ::testing::ElementsAre(name));
   // The page of the PDF is the page of a print on the chosen paper.
   ASSERT_EQ(pages_->renders().size(), 1u);
-  EXPECT_EQ(pages_->renders()[0], (platform::PageSetup{80, 128, 2}));
+  EXPECT_EQ(pages_->renders()[0], (desktop::PageSetup{80, 128, 2}));
   ASSERT_EQ(dialog_->requests().size(), 1u);
   EXPECT_EQ(dialog_->requests()[0].title, "Chekni PDF sifatida saqlash");
   EXPECT_EQ(dialog_->requests()[0].filter_name, "PDF fayl");
@@ -62,8 +62,8 @@ TEST_F(PdfSaveTest, CancellingLeavesNothingBehind) {
 TEST_F(PdfSaveTest, APageThatDoesNotRenderIsAnEngineFailureAndNoDialogOpens) {
   pages_->fail_renders("GError(WebKitPrintError:501): boom");
   EXPECT_EQ(save_pdf(begin("o1"))["answer"], Json::parse(R"({"outcome":"failed","reason":"engine"})"));
-  pages_ = std::make_shared<platform::FakePagePrinter>(printers_);
-  app_->part<platform::PrintDevices>().pages = pages_;
+  pages_ = std::make_shared<desktop::FakePagePrinter>(printers_);
+  app_->part<desktop::PrintDevices>().pages = pages_;
   for (const std::string& bytes :
        {std::string("%PDF"), std::string("<html>%%EOF"), "%PDF-1.4\n%%EOF" + std::string(1100, ' ')}) {
     pages_->script_render(bytes);

@@ -15,7 +15,7 @@ namespace tavrena::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::PagePrint;
+using desktop::PagePrint;
 
 Json error_of(ApiErrorKind kind) { return to_json(ApiError(kind)); }
 
@@ -164,7 +164,7 @@ TEST_F(PrintingTest, ThePageFollowsThePaperAndTheTicketsHeight) {
   struct Case {
     const char* paper;
     double height;
-    platform::PageSetup page;
+    desktop::PageSetup page;
   };
   for (const Case& c : std::initializer_list<Case>{
            {"80", 120.0, {80, 128, 2}},
@@ -181,8 +181,8 @@ TEST_F(PrintingTest, ThePageFollowsThePaperAndTheTicketsHeight) {
 }
 
 TEST_F(PrintingTest, ANonFiniteHeightGivesTheShortestPage) {
-  EXPECT_EQ(page_geometry(PaperSize::Roll80, std::nan("")), (platform::PageSetup{80, 40, 2}));
-  EXPECT_EQ(page_geometry(PaperSize::Roll58, -INFINITY), (platform::PageSetup{58, 40, 2}));
+  EXPECT_EQ(page_geometry(PaperSize::Roll80, std::nan("")), (desktop::PageSetup{80, 40, 2}));
+  EXPECT_EQ(page_geometry(PaperSize::Roll58, -INFINITY), (desktop::PageSetup{58, 40, 2}));
 }
 
 // The refusals before the print server: the job is closed, nothing printed or counted.

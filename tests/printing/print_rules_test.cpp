@@ -107,7 +107,7 @@ TEST(Listing, TheFirstCopyOfANameKeepsItsStateAndTheDefaultIsNamed) {
 
 TEST(PaperSupportRule, WidthsAndPortraitA4) {
   struct Case {
-    std::vector<platform::MediaSize> sizes;
+    std::vector<desktop::MediaSize> sizes;
     PaperSupport support;
   };
   for (const Case& c : std::initializer_list<Case>{

@@ -112,15 +112,15 @@ int drive(TicketWindow& w, const fs::path& out, const fs::path& saves) {
   check(near_mm(size.first, 58) && near_mm(size.second, 128), "the page is 58 x 128 mm", size_text(size));
 
   std::printf("what the print server refuses is never sent:\n");
-  auto [done, outcome] = OneShot<platform::PagePrint>::make();
+  auto [done, outcome] = OneShot<desktop::PagePrint>::make();
   w.devices().pages->print_page("Rejecting", {80, 100, 2}, std::move(done));
   auto refused = outcome.wait_for(60s);
-  check(refused == platform::PagePrint::Failed, "a queue that refuses jobs fails the print",
+  check(refused == desktop::PagePrint::Failed, "a queue that refuses jobs fails the print",
         refused ? std::to_string(static_cast<int>(*refused)) : "no outcome");
-  auto [done2, outcome2] = OneShot<platform::PagePrint>::make();
+  auto [done2, outcome2] = OneShot<desktop::PagePrint>::make();
   w.devices().pages->print_page("Nowhere", {80, 100, 2}, std::move(done2));
   auto missing = outcome2.wait_for(60s);
-  check(missing == platform::PagePrint::PrinterUnavailable, "a queue that is not there is unavailable",
+  check(missing == desktop::PagePrint::PrinterUnavailable, "a queue that is not there is unavailable",
         missing ? std::to_string(static_cast<int>(*missing)) : "no outcome");
 
   std::printf("saving the ticket as PDF:\n");

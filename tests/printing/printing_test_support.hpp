@@ -15,14 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "desk_fixture.hpp"
-#include "platform/printing/fake_printing.hpp"
+#include "desktop/printing/fake_printing.hpp"
 #include "printing/print_store.hpp"
 #include "test_app.hpp"
 
 namespace tavrena::testing {
 
 using Json = nlohmann::ordered_json;
-using platform::PrinterFacts;
+using desktop::PrinterFacts;
 
 // A ready queue.
 inline PrinterFacts queue(std::string name, bool is_default = false) {
@@ -67,10 +67,10 @@ class PrintingTest : public DeskFixture {
 
   // (Re)starts the desk on the same configuration folder, as a restart of the program does.
   void start() {
-    printers_ = std::make_shared<platform::FakePrinterSource>();
+    printers_ = std::make_shared<desktop::FakePrinterSource>();
     printers_->set_printers({queue("Kitchen", true), queue("Bar58")});
-    pages_ = std::make_shared<platform::FakePagePrinter>(printers_);
-    dialog_ = std::make_shared<platform::FakeSaveDialog>(saves_.path());
+    pages_ = std::make_shared<desktop::FakePagePrinter>(printers_);
+    dialog_ = std::make_shared<desktop::FakeSaveDialog>(saves_.path());
     HeadlessOptions options = desk_options();
     options.config_dir = config_.path();
     start_desk(std::move(options));
@@ -82,7 +82,7 @@ class PrintingTest : public DeskFixture {
     HeadlessOptions options;
     options.base_url = kDeadOrigin;
     options.services.print_devices =
-        std::make_shared<platform::PrintDevices>(platform::PrintDevices{printers_, pages_, dialog_});
+        std::make_shared<desktop::PrintDevices>(desktop::PrintDevices{printers_, pages_, dialog_});
     return options;
   }
 
@@ -114,9 +114,9 @@ class PrintingTest : public DeskFixture {
 
   TempDir saves_;
   ManualClocks clocks_;
-  std::shared_ptr<platform::FakePrinterSource> printers_;
-  std::shared_ptr<platform::FakePagePrinter> pages_;
-  std::shared_ptr<platform::FakeSaveDialog> dialog_;
+  std::shared_ptr<desktop::FakePrinterSource> printers_;
+  std::shared_ptr<desktop::FakePagePrinter> pages_;
+  std::shared_ptr<desktop::FakeSaveDialog> dialog_;
 };
 
 // The error record of an `invalid` answer carrying the expired-job message.

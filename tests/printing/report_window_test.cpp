@@ -31,7 +31,7 @@
 #include "finance_routes.hpp"
 #include "demo_data.hpp"
 #include "desk_window.hpp"
-#include "platform/gtk/gtk_shell.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
 #include "platform_double.hpp"
 #include "temp_dir.hpp"
 #include "window_checks.hpp"

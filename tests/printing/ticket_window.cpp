@@ -9,7 +9,7 @@
 #include "auth/session_slot.hpp"
 #include "base/one_shot.hpp"
 #include "commands/parts.hpp"
-#include "platform/gtk/gtk_shell.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
 
 namespace tavrena::testing {
 
@@ -17,11 +17,11 @@ nlohmann::ordered_json TicketWindow::call(const std::string& name, nlohmann::jso
   return desk_.call(name, std::move(args));
 }
 
-platform::PrintDevices& TicketWindow::devices() { return desk_.devices(); }
+desktop::PrintDevices& TicketWindow::devices() { return desk_.devices(); }
 
 std::string TicketWindow::page_value(const std::string& script) {
   auto [sent, answer] = OneShot<std::string>::make();
-  platform::gtk::GtkShell* shell = &desk_.shell();
+  desktop::gtk::GtkShell* shell = &desk_.shell();
   shell->post_to_main([shell, script, sent] {
     webkit_web_view_evaluate_javascript(
         shell->web_view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,

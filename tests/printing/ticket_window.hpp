@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desk_window.hpp"
-#include "platform/printing/print_devices.hpp"
+#include "desktop/printing/print_devices.hpp"
 
 namespace tavrena::testing {
 
@@ -25,7 +25,7 @@ class TicketWindow {
 
   // One command, as the page calls it: {"answer":…}, {"error":…} or {"refusal":"…"}.
   nlohmann::ordered_json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
-  platform::PrintDevices& devices();
+  desktop::PrintDevices& devices();
   // The JSON text of what `script` gives in the shown page ("null" when it fails).
   std::string page_value(const std::string& script);
 

@@ -8,7 +8,7 @@
 #include "ring/commands.hpp"
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
-#include "platform/sound/fake_sound_output.hpp"
+#include "desktop/sound/fake_sound_output.hpp"
 
 namespace tavrena {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using namespace ring_test;
 using Op = sound::FakeSoundOutput::Op;
 
-class PromiseReply final : public platform::Reply {
+class PromiseReply final : public desktop::Reply {
  public:
   void value(std::string json_text) override { p_.set_value("value " + json_text); }
   void error(std::string json_text) override { p_.set_value("error " + json_text); }
@@ -41,7 +41,7 @@ class RingCommand : public ::testing::Test {
   std::string call(const std::string& name) {
     auto reply = std::make_shared<PromiseReply>();
     auto answer = reply->future();
-    EXPECT_TRUE(commands::invoke_handler(platform::Invoke{name, nlohmann::json::object(), reply}, dispatcher_));
+    EXPECT_TRUE(commands::invoke_handler(desktop::Invoke{name, nlohmann::json::object(), reply}, dispatcher_));
     if (answer.wait_for(kPatience) != std::future_status::ready) return "no answer";
     return answer.get();
   }
@@ -85,7 +85,7 @@ TEST_F(RingCommand, SoundOutputAnswersWhatAlertSoundLastTold) {
   EXPECT_EQ(spec->mode, commands::Mode::Sync);
   EXPECT_EQ(call("sound_output"), "value null") << "before the first attempt to sound";
   out_->set_available(false);
-  out_->set_failure(platform::SoundFailure::NoServer);
+  out_->set_failure(desktop::SoundFailure::NoServer);
   EXPECT_EQ(call("play_test_sound"), "value false");
   const std::string failing = R"({"audible":false,"reason":"noServer"})";
   EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{failing}));

@@ -5,7 +5,7 @@
 
 #include "ring/ring_player.hpp"
 #include "ring_test_support.hpp"
-#include "platform/sound/fake_sound_output.hpp"
+#include "desktop/sound/fake_sound_output.hpp"
 #include "ring/ring_sound.hpp"
 
 namespace tavrena {

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/pulse/pulse_sound_output.hpp"
+#include "desktop/pulse/pulse_sound_output.hpp"
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
 #include "temp_dir.hpp"
@@ -57,7 +57,7 @@ auto within_patience(F f) {
 TEST(RingPulse, WithoutAServerASoundCannotStart) {
   const testing::TempDir dir;
   ServerEnv env("unix:" + (dir / "no-server").string());
-  auto out = platform::make_pulse_sound_output();
+  auto out = desktop::make_pulse_sound_output();
   const auto wav = tone_wav(100);
   EXPECT_FALSE(within_patience([&] { return out->start(wav); }));
   EXPECT_FALSE(within_patience([&] { return out->play(wav); }));
@@ -71,7 +71,7 @@ TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
   LogCapture log("ring");
   {
     auto sink = std::make_shared<RecordingSink>();
-    Ring ring(sink, std::make_shared<RingPlayer>(platform::make_pulse_sound_output()));
+    Ring ring(sink, std::make_shared<RingPlayer>(desktop::make_pulse_sound_output()));
     ring.track_pending_order("a", "PENDING");
     ASSERT_TRUE(log.wait_for_text_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
     EXPECT_TRUE(ring.ringing());
@@ -81,7 +81,7 @@ TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
 }
 
 TEST(RingPulse, SoundsThatCannotBePlayedAreRefused) {
-  auto out = platform::make_pulse_sound_output();
+  auto out = desktop::make_pulse_sound_output();
   std::vector<std::uint8_t> not_wav(64, 0);
   EXPECT_FALSE(out->start(not_wav));
   EXPECT_FALSE(out->play(not_wav));
@@ -207,7 +207,7 @@ class RingPulseServer : public ::testing::Test {
 
   PrivatePulseServer server_;
   std::optional<ServerEnv> env_;
-  std::shared_ptr<platform::SoundOutput> out_ = platform::make_pulse_sound_output();
+  std::shared_ptr<desktop::SoundOutput> out_ = desktop::make_pulse_sound_output();
 };
 
 TEST_F(RingPulseServer, PlaysAShortSoundToItsEnd) {

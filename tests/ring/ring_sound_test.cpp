@@ -8,7 +8,7 @@
 
 #include "ring_test_support.hpp"
 #include "ring/ring_sound.hpp"
-#include "platform/sound/wav.hpp"
+#include "desktop/sound/wav.hpp"
 
 namespace tavrena {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ring/ring.hpp"
 #include "ring_test_support.hpp"
-#include "platform/sound/fake_sound_output.hpp"
+#include "desktop/sound/fake_sound_output.hpp"
 #include "ring/ring_sound.hpp"
 
 namespace tavrena {
@@ -467,16 +467,16 @@ const std::string kAudible = R"({"audible":true,"reason":null})";
 
 TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   out_->set_available(false);
-  out_->set_failure(platform::SoundFailure::NoServer);
+  out_->set_failure(desktop::SoundFailure::NoServer);
   make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
   ring_->track_pending_order("a", "PENDING");
   ASSERT_TRUE(wait_for_starts(3));
   EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noServer"})"}))
       << "told once, however many attempts fail";
-  EXPECT_EQ(ring_->sound_output(), platform::SoundFailure::NoServer) << "kept for a page that loads later";
+  EXPECT_EQ(ring_->sound_output(), desktop::SoundFailure::NoServer) << "kept for a page that loads later";
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 1, true)})) << "alert:ring stays as it was";
   // Another cause is a change, and so told.
-  out_->set_failure(platform::SoundFailure::NoDevice);
+  out_->set_failure(desktop::SoundFailure::NoDevice);
   ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
     return !events.empty() && events.back().payload == R"({"audible":false,"reason":"noDevice"})";
   }));
@@ -484,7 +484,7 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   out_->set_available(true);
   ASSERT_TRUE(sink_->wait_until(
       [](const std::vector<Emitted>& events) { return !events.empty() && events.back().payload == kAudible; }));
-  EXPECT_EQ(ring_->sound_output(), platform::SoundFailure::None);
+  EXPECT_EQ(ring_->sound_output(), desktop::SoundFailure::None);
   ring_.reset();
   const auto all = sink_->payloads("alert:sound");
   EXPECT_EQ(all.size(), 3U);
@@ -505,7 +505,7 @@ TEST_F(RingTest, TestSoundWhileARingCannotBeHeardAnswersFalse) {
 TEST_F(RingTest, TheTestSoundTellsWhyItCouldNotBeHeard) {
   EXPECT_EQ(ring_->sound_output(), std::nullopt) << "nothing is known before the first attempt";
   out_->set_available(false);
-  out_->set_failure(platform::SoundFailure::NoDevice);
+  out_->set_failure(desktop::SoundFailure::NoDevice);
   EXPECT_FALSE(ring_->play_test_sound());
   EXPECT_FALSE(ring_->play_test_sound());
   EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noDevice"})"}));

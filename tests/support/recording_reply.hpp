@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/shell.hpp"
+#include "desktop/shell.hpp"
 
 namespace tavrena::testing {
 
-class RecordingReply : public platform::Reply {
+class RecordingReply : public desktop::Reply {
  public:
   enum class Kind { None, Value, Error, Refusal };
   struct Answer {

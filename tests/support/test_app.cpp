@@ -14,7 +14,7 @@ http::BaseUrl parse_base_url(const std::string& text) {
   throw std::invalid_argument("test base URL refused: " + text);
 }
 
-commands::Parts make_core(const http::BaseUrl& base, bool debug, const platform::Services& services) {
+commands::Parts make_core(const http::BaseUrl& base, bool debug, const desktop::Services& services) {
   auto core = build_core(base, debug, build::version(), services);
   if (!core) throw std::runtime_error("the platform HTTP client cannot be built");
   return std::move(*core);

@@ -9,7 +9,7 @@
 
 #include "http/api_client.hpp"
 #include "package/app_config.hpp"
-#include "platform/fake_shell.hpp"
+#include "desktop/fake_shell.hpp"
 #include "app/headless.hpp"
 #include "app/setup.hpp"
 
@@ -23,7 +23,7 @@ http::BaseUrl parse_base_url(const std::string& text);
 
 // The shared objects of `run` around `base`, with the in-process fakes of the desktop's services.
 commands::Parts make_core(const http::BaseUrl& base, bool debug = true,
-                          const platform::Services& services = fake_services());
+                          const desktop::Services& services = fake_services());
 inline commands::Parts make_core(const std::string& origin = kDeadOrigin) { return make_core(parse_base_url(origin)); }
 
 // The platform API's HTTP client settings exactly as `run` builds them (for a debug build on
@@ -34,8 +34,8 @@ http::ClientConfig platform_client_config(bool allow_loopback_http);
 // services, and the parts `run` made and set-up registered.
 struct TestApp {
   AppConfig config;
-  platform::FakeShell shell;
-  platform::Services services = fake_services();
+  desktop::FakeShell shell;
+  desktop::Services services = fake_services();
   commands::Parts parts;
   std::optional<std::string> setup_error;
   template <class T>

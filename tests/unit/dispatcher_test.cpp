@@ -168,7 +168,7 @@ class DispatcherTest : public ::testing::Test {
   RecordingReply::Answer call(const std::string& name, nlohmann::json args = nlohmann::json::object(),
                               bool* handled = nullptr) {
     auto reply = std::make_shared<RecordingReply>();
-    const bool h = invoke_handler(platform::Invoke{name, std::move(args), reply}, dispatcher_);
+    const bool h = invoke_handler(desktop::Invoke{name, std::move(args), reply}, dispatcher_);
     if (handled) *handled = h;
     if (!h) return reply->get();
     return reply->wait();
@@ -360,7 +360,7 @@ TEST(CheckCall, UnregisteredPart) {
 TEST_F(DispatcherTest, UnknownNameIsNotHandled) {
   for (const char* name : {"no_such_command", "Echo", "ECHO", "echo ", ""}) {
     auto reply = std::make_shared<RecordingReply>();
-    EXPECT_FALSE(invoke_handler(platform::Invoke{name, nlohmann::json::object(), reply}, dispatcher_)) << name;
+    EXPECT_FALSE(invoke_handler(desktop::Invoke{name, nlohmann::json::object(), reply}, dispatcher_)) << name;
     EXPECT_FALSE(reply->answered()) << name;
   }
 }
@@ -438,14 +438,14 @@ TEST_F(DispatcherTest, OptionalPartsAndTheHandle) {
 
 TEST_F(DispatcherTest, SyncCommandAnswersOnTheCallingThreadBeforeReturning) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(platform::Invoke{"count_sync", nlohmann::json::object(), reply}, dispatcher_));
+  ASSERT_TRUE(invoke_handler(desktop::Invoke{"count_sync", nlohmann::json::object(), reply}, dispatcher_));
   ASSERT_TRUE(reply->answered());
   EXPECT_EQ(reply->get().thread, std::this_thread::get_id());
 }
 
 TEST_F(DispatcherTest, AsyncCommandAnswersFromAnotherThread) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(platform::Invoke{"count", nlohmann::json::object(), reply}, dispatcher_));
+  ASSERT_TRUE(invoke_handler(desktop::Invoke{"count", nlohmann::json::object(), reply}, dispatcher_));
   const auto answer = reply->wait();
   ASSERT_NE(answer.kind, Kind::None) << "no answer";
   EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -454,7 +454,7 @@ TEST_F(DispatcherTest, AsyncCommandAnswersFromAnotherThread) {
 
 TEST_F(DispatcherTest, AsyncRefusalAlsoComesFromTheTask) {
   auto reply = std::make_shared<RecordingReply>();
-  ASSERT_TRUE(invoke_handler(platform::Invoke{"two", nlohmann::json::object(), reply}, dispatcher_));
+  ASSERT_TRUE(invoke_handler(desktop::Invoke{"two", nlohmann::json::object(), reply}, dispatcher_));
   const auto answer = reply->wait();
   EXPECT_EQ(answer.kind, Kind::Refusal);
   EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -465,7 +465,7 @@ TEST_F(DispatcherTest, ManyAsyncCallsAnswerEachOnce) {
   for (int i = 0; i < 40; ++i) {
     auto reply = std::make_shared<RecordingReply>();
     replies.push_back(reply);
-    ASSERT_TRUE(invoke_handler(platform::Invoke{"count", nlohmann::json::object(), reply}, dispatcher_));
+    ASSERT_TRUE(invoke_handler(desktop::Invoke{"count", nlohmann::json::object(), reply}, dispatcher_));
   }
   for (const auto& r : replies) {
     const auto answer = r->wait();
@@ -594,7 +594,7 @@ TEST(CommandTable, EveryCommandAnswersValidArgumentsOnce) {
   for (const auto& spec : command_table()) {
     const std::string name(spec.name);
     auto reply = std::make_shared<RecordingReply>();
-    ASSERT_TRUE(invoke_handler(platform::Invoke{name, valid_args(spec), reply}, dispatcher)) << name;
+    ASSERT_TRUE(invoke_handler(desktop::Invoke{name, valid_args(spec), reply}, dispatcher)) << name;
     const auto answer = reply->wait();
     ASSERT_NE(answer.kind, Kind::None) << name << " did not answer";
     EXPECT_EQ(answer.answers, 1) << name;

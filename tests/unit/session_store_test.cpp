@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/secrets/session_store.hpp"
+#include "desktop/secrets/session_store.hpp"
 
 namespace tavrena {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/build_config.hpp"
 #include "app/setup.hpp"
 #include "live/event_names.hpp"
-#include "platform/notify/fake_notifier.hpp"
+#include "desktop/notify/fake_notifier.hpp"
 #include "ring/event_names.hpp"
 #include "temp_dir.hpp"
 #include "test_app.hpp"
@@ -93,9 +93,8 @@ TEST(Setup, TheDeskSharesThePartsRunMade) {
   EXPECT_EQ(desk.watcher, p.shared<WatcherControl>());
   EXPECT_EQ(desk.seen, p.shared<SeenPending>());
   EXPECT_EQ(desk.feed, p.shared<LiveFeed>());
-  for (bool registered :
-       {p.has<Ring>(), p.has<SessionSlot>(), p.has<SessionLife>(), p.has<ImageCache>(), p.has<platform::Downloads>(),
-        p.has<platform::PrintDevices>(), p.has<finance::LastExport>()}) {
+  for (bool registered : {p.has<Ring>(), p.has<SessionSlot>(), p.has<SessionLife>(), p.has<ImageCache>(),
+                          p.has<desktop::Downloads>(), p.has<desktop::PrintDevices>(), p.has<finance::LastExport>()}) {
     EXPECT_TRUE(registered);
   }
   // Every part a command row takes is registered.
@@ -131,7 +130,7 @@ TEST(Setup, ANewOrderAsksForAttentionAndTheRingWithNothingWaitingClosesTheNotifi
   TempDir dir;
   auto app = start_app(dir.path());
   ASSERT_FALSE(app->setup_error);
-  auto& notifier = dynamic_cast<platform::FakeNotifier&>(*app->services.notifier);
+  auto& notifier = dynamic_cast<desktop::FakeNotifier&>(*app->services.notifier);
   auto& sink = app->part<AppEventSink>();
   app->shell.minimize();
   sink.notify_new_orders({NewOrderNote{"o1", "#1", 1000, 1}});
@@ -188,7 +187,7 @@ TEST(Setup, MainWindowConfigMissing) {
   TestApp app;
   app.config = build_app_config();
   app.config.windows.clear();
-  platform::WindowConfig other;
+  desktop::WindowConfig other;
   other.label = "second";
   app.config.windows.push_back(other);
   app.parts = testing::make_core();

@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "platform/process/linux_handover.hpp"
-#include "platform/single_instance.hpp"
+#include "desktop/process/linux_handover.hpp"
+#include "desktop/single_instance.hpp"
 #include "temp_dir.hpp"
 
 namespace tavrena::testing {
@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(LinuxHandover, NamesTheRunningProgram) {
-  const auto handover = platform::make_linux_handover(nullptr);
+  const auto handover = desktop::make_linux_handover(nullptr);
   EXPECT_EQ(handover->running_program(), std::filesystem::canonical("/proc/self/exe"));
 }
 
@@ -28,7 +28,7 @@ TEST(LinuxHandover, StartsAProgramDetachedWithNothingOfThisProcessButItsOutput) 
   // A file this process holds open without close-on-exec must not reach the new program.
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
-  const auto handover = platform::make_linux_handover(nullptr);
+  const auto handover = desktop::make_linux_handover(nullptr);
   EXPECT_EQ(handover->start_detached(TAVRENA_HANDOVER_PROBE), std::nullopt);
   ::close(leaked);
   for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(50ms);
@@ -37,7 +37,7 @@ TEST(LinuxHandover, StartsAProgramDetachedWithNothingOfThisProcessButItsOutput) 
 }
 
 TEST(LinuxHandover, AProgramThatCannotStartIsReported) {
-  const auto handover = platform::make_linux_handover(nullptr);
+  const auto handover = desktop::make_linux_handover(nullptr);
   const auto err = handover->start_detached("/nonexistent/Tavrena-Restaurant");
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "No such file or directory");
@@ -45,16 +45,16 @@ TEST(LinuxHandover, AProgramThatCannotStartIsReported) {
 
 TEST(SingleInstanceRelease, TheNextStartRunsOnceTheLockIsReleased) {
   TempDir runtime;
-  using Role = platform::SingleInstance::Role;
+  using Role = desktop::SingleInstance::Role;
   Role role = Role::Secondary;
-  auto first = platform::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
+  auto first = desktop::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
   ASSERT_EQ(role, Role::Primary);
-  auto second = platform::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
+  auto second = desktop::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
   EXPECT_EQ(role, Role::Secondary) << "while the first holds the lock";
   second.reset();
-  const auto handover = platform::make_linux_handover([&first] { first->release(); });
+  const auto handover = desktop::make_linux_handover([&first] { first->release(); });
   handover->release_instance();
-  auto third = platform::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
+  auto third = desktop::SingleInstance::acquire(runtime.path(), "uz.tavrena.restaurant", role);
   EXPECT_EQ(role, Role::Primary) << "after the release";
   EXPECT_TRUE(std::filesystem::exists(runtime / "uz.tavrena.restaurant.sock"));
   // The released copy going away leaves the new one's socket in place.

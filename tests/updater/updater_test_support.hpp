@@ -15,7 +15,7 @@
 #include "desk_fixture.hpp"
 #include "event_routes.hpp"
 #include "log_capture.hpp"
-#include "platform/process/fake_handover.hpp"
+#include "desktop/process/fake_handover.hpp"
 #include "restaurant_routes.hpp"
 #include "session_routes.hpp"
 #include "signer.hpp"
@@ -64,7 +64,7 @@ class UpdaterTest : public DeskFixture {
     program_ = program_dir_ / "Tavrena-Restaurant";
     write_file(program_, old_program_);
     ::chmod(program_.c_str(), 0755);
-    handover_ = std::make_shared<platform::FakeHandover>(program_);
+    handover_ = std::make_shared<desktop::FakeHandover>(program_);
     HeadlessOptions options;
     options.config_dir = config_.path();
     options.services.handover = handover_;
@@ -121,7 +121,7 @@ class UpdaterTest : public DeskFixture {
   std::filesystem::path program_;
   std::string old_program_ = package_bytes(kRunning, this_elf_machine(), 30000);
   signing::SigningKey key_ = signing::make_key();
-  std::shared_ptr<platform::FakeHandover> handover_;
+  std::shared_ptr<desktop::FakeHandover> handover_;
   bool package_build_ = false;  // the desk runs as the Debian package's build
 };
 

@@ -16,11 +16,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/gtk/file_choosers.hpp"
+#include "desktop/gtk/file_choosers.hpp"
 
 namespace fs = std::filesystem;
-using namespace tavrena::platform;
-using namespace tavrena::platform::gtk;
+using namespace tavrena::desktop;
+using namespace tavrena::desktop::gtk;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The choosers' settings: where the Save dialog starts, and the title and filter of a page's
 // file picker for what the page accepts.
-#include "platform/gtk/file_choosers.hpp"
+#include "desktop/gtk/file_choosers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "temp_dir.hpp"
 
-namespace tavrena::platform::gtk {
+namespace tavrena::desktop::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,4 +62,4 @@ TEST(OpenChooser, AnythingElseGetsAPlainFileChooserWithoutFilter) {
 }
 
 }  // namespace
-}  // namespace tavrena::platform::gtk
+}  // namespace tavrena::desktop::gtk

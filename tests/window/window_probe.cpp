@@ -12,7 +12,7 @@
 
 #include "package/embedded_assets.hpp"
 #include "app/run.hpp"
-#include "platform/gtk/gtk_shell.hpp"
+#include "desktop/gtk/gtk_shell.hpp"
 
 namespace {
 
@@ -111,7 +111,7 @@ std::string script_assets() {
   return keys.dump();
 }
 
-void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json result) {
+void finish(tavrena::desktop::gtk::GtkShell& shell, nlohmann::ordered_json result) {
   result["policy"] = shell.last_page_policy();
   result["scriptAssets"] = nlohmann::ordered_json::parse(script_assets());
   for (const auto& a : tavrena::assets::table()) {
@@ -124,7 +124,7 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json resu
   g_timeout_add(
       1500,
       [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::ordered_json>*>(p);
+        auto* ctx = static_cast<std::pair<tavrena::desktop::gtk::GtkShell*, nlohmann::ordered_json>*>(p);
         auto& [sh, res] = *ctx;
         res["uriAfterNavigation"] = webkit_web_view_get_uri(sh->web_view());
         res["refusedNavigations"] = sh->refused_navigations();
@@ -134,7 +134,7 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json resu
           g_timeout_add(
               static_cast<guint>(std::atoi(shot)),
               [](gpointer s) -> gboolean {
-                static_cast<tavrena::platform::gtk::GtkShell*>(s)->quit();
+                static_cast<tavrena::desktop::gtk::GtkShell*>(s)->quit();
                 return G_SOURCE_REMOVE;
               },
               sh);
@@ -144,21 +144,21 @@ void finish(tavrena::platform::gtk::GtkShell& shell, nlohmann::ordered_json resu
         delete ctx;
         return G_SOURCE_REMOVE;
       },
-      new std::pair<tavrena::platform::gtk::GtkShell*, nlohmann::ordered_json>(&shell, std::move(result)));
+      new std::pair<tavrena::desktop::gtk::GtkShell*, nlohmann::ordered_json>(&shell, std::move(result)));
 }
 
 }  // namespace
 
 int main() {
   if (sodium_init() < 0) return 1;
-  tavrena::set_page_loaded_hook([](tavrena::platform::gtk::GtkShell& shell) {
+  tavrena::set_page_loaded_hook([](tavrena::desktop::gtk::GtkShell& shell) {
     if (probed) return;
     probed = true;
     static const std::string probe = "const SCRIPT_ASSETS = " + script_assets() + ";\n" + kProbe;
     webkit_web_view_call_async_javascript_function(
         shell.web_view(), probe.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* obj, GAsyncResult* res, gpointer data) {
-          auto* sh = static_cast<tavrena::platform::gtk::GtkShell*>(data);
+          auto* sh = static_cast<tavrena::desktop::gtk::GtkShell*>(data);
           GError* err = nullptr;
           JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(obj), res, &err);
           nlohmann::ordered_json result;

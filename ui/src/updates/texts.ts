@@ -23,7 +23,7 @@ export const UPDATES_TEXTS: Readonly<Record<string, string>> = {
   "update.confirmBody":
     "Ilova yopiladi, {version} o'rnatiladi va o'zi qayta ochiladi (taxminan 1 daqiqa). Shu vaqtda yangi buyurtma ovozi chalinmaydi. Qayta ochilgach tizimga o'zingiz kirgan holda qolasiz.",
   "update.pendingBlock": "Yangi buyurtmalar kutilmoqda. Avval ularga javob bering, keyin yangilang.",
-  // On this platform a copy that does not update itself is the Debian package's or a system-wide
+  // On Linux a copy that does not update itself is the Debian package's or a system-wide
   // install: the system's package manager updates it.
   "update.disabled": "Bu nusxada avtomatik yangilanish yo'q: uni tizimning paket menejeri yangilaydi.",
   "update.signed": "Har bir yangilanish raqamli imzo bilan tekshiriladi; imzosiz fayl o'rnatilmaydi.",
