@@ -5,11 +5,9 @@
 
 namespace tavrena::commands {
 
-namespace {
 // The configuration comes as an object, or as an array holding its groups.
-bool is_config_shape(const nlohmann::json& v) { return v.is_object() || v.is_array(); }
-nlohmann::json config_example() { return {{"groups", nlohmann::json::array()}}; }
-}  // namespace
+inline bool is_config_shape(const nlohmann::json& v) { return v.is_object() || v.is_array(); }
+inline nlohmann::json config_example() { return {{"groups", nlohmann::json::array()}}; }
 
 template <>
 struct Arg<addons::AddOnConfig>

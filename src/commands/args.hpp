@@ -153,6 +153,9 @@ struct FixedText {
 // refused) and names `kName` (refusals say `kRefusedAs` instead when given); `kExample` gives a
 // valid value. A Checked type is first checked by `kCheck`, a Record type as an object. An area writes
 //   template <> struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, example> {};
+// The functions it names are not in an anonymous namespace (make them inline): the unity build
+// compiles an area's file as if it were included, and there a base may not name functions of
+// internal linkage.
 template <class T, ArgType kType, FixedText kName, auto kRead, auto kExample, auto kCheck, FixedText kRefusedAs>
 struct AreaArg : ArgBase {
   using Value = T;

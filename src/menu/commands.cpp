@@ -9,11 +9,9 @@
 
 namespace tavrena::commands {
 
-namespace {
-nlohmann::json food_input_example() {
+inline nlohmann::json food_input_example() {
   return {{"name", "Osh"}, {"price", 45000}, {"preparationTimeMinutes", 20}, {"foodCategoryId", "g1"}};
 }
-}  // namespace
 
 template <>
 struct Arg<menu::FoodInput> : RecordArg<menu::FoodInput, "FoodInput", menu::read_food_input, food_input_example> {};

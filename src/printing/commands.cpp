@@ -9,9 +9,7 @@
 
 namespace tavrena::commands {
 
-namespace {
-bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
-}  // namespace
+inline bool is_print_prefs(const nlohmann::json& v) { return read_print_prefs(v).has_value(); }
 
 template <>
 struct Arg<PrintPrefs>

@@ -12,9 +12,9 @@
 
 namespace tavrena::commands {
 
-namespace {
-nlohmann::json new_staff_example() { return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}}; }
-}  // namespace
+inline nlohmann::json new_staff_example() {
+  return {{"fullName", "Ali"}, {"login", "ali"}, {"password", "parol12345"}};
+}
 
 template <>
 struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, new_staff_example> {};
