@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command beside a private CUPS server of its own: configuration, spool, logs and a
-# Unix socket in a temporary folder, CUPS_SERVER pointing at that socket, so tests never touch
-# the machine's printers. The queues (PPD queues whose output is a PDF file under
+# with_cupsd.sh COMMAND...: runs a command beside a private CUPS server of its own: configuration,
+# spool, logs and a Unix socket in a temporary folder, CUPS_SERVER pointing at that socket, so
+# tests never touch the machine's printers. The queues (PPD queues whose output is a PDF file under
 # $TAVRENA_CUPS_OUT/<queue>.pdf):
 #   Kitchen      80 mm roll (any length) and A4, the default
 #   Bar58        58 mm roll (any length)
@@ -9,8 +9,11 @@
 #   aux          80 mm roll; a lower-case name
 #   Paused       80 mm roll, disabled
 #   Rejecting    80 mm roll, refusing jobs
-# The command learns the folder from TAVRENA_CUPS_DIR and the output folder from TAVRENA_CUPS_OUT.
+# The command learns the folder from TAVRENA_CUPS_DIR and the output folder from TAVRENA_CUPS_OUT,
+# and the unpacked server from TAVRENA_CUPS_UNPACKED (empty when the machine's cupsd runs).
 # For a closer look: TAVRENA_CUPS_LOG_LEVEL=debug, and TAVRENA_CUPS_KEEP=1 keeps the folder.
+# with_cupsd.sh --check: checks that the server runs on its own unpacked files and the machine's
+# libraries and filters, never on the machine's own print server (check_server_files.py).
 set -euo pipefail
 
 # The cupsd that scripts/setup --tests unpacked from Debian's package into build/test-servers
@@ -76,24 +79,29 @@ CONF
 
 # An unpacked cupsd finds its own helpers and data beside the filters, backends and conversions
 # the machine's packages put under /usr/lib/cups and /usr/share/cups: both are joined by links.
-# join_folders INTO SOURCE...: INTO gets a link to each entry of the sources, the first source's
-# first; a folder that two sources have is joined in turn.
+# The machine's own print server (cups-daemon, and cups with the server's other helpers) is left
+# out, where it is installed: every machine runs the very same server files.
+declare -A server_own=()
+if [[ -n $unpacked ]]; then
+  while IFS= read -r file; do
+    [[ -f $file ]] && server_own[$file]=1
+  done < <(dpkg-query -L cups-daemon cups 2>/dev/null || true)
+fi
+# join_folders INTO SOURCE...: INTO gets a folder for each folder of the sources and a link to
+# each of their files, the first source's first (so the folders of the machine's own print server
+# never come in whole).
 join_folders() {
-  local into=$1 source entry name first
+  local into=$1 source entry name
   shift
   mkdir -p "$into"
   for source in "$@"; do
     for entry in "$source"/*; do
       [[ -e $entry ]] || continue
       name=${entry##*/}
-      if [[ ! -e $into/$name && ! -L $into/$name ]]; then
-        ln -s "$entry" "$into/$name"
-      elif [[ -d $entry && -L $into/$name && -d $into/$name ]]; then
-        first=$(readlink "$into/$name")
-        rm "$into/$name"
-        join_folders "$into/$name" "$first" "$entry"
-      elif [[ -d $entry && -d $into/$name && ! -L $into/$name ]]; then
+      if [[ -d $entry ]]; then
         join_folders "$into/$name" "$entry"
+      elif [[ -z ${server_own[$entry]:-} && ! -e $into/$name && ! -L $into/$name ]]; then
+        ln -s "$entry" "$into/$name"
       fi
     done
   done
@@ -231,9 +239,19 @@ queue Rejecting roll80-only.ppd
 "$cupsdisable_bin" Paused
 "$cupsreject_bin" Rejecting
 
-export TAVRENA_CUPS_DIR=$tmp TAVRENA_CUPS_OUT=$tmp/out
+export TAVRENA_CUPS_DIR=$tmp TAVRENA_CUPS_OUT=$tmp/out TAVRENA_CUPS_UNPACKED=$unpacked
 rc=0
-"$@" || rc=$?
+if [[ ${1:-} == --check ]]; then
+  # The server as it runs here: cupsd and every program of its server folder, in this environment.
+  if [[ -z $unpacked ]]; then
+    echo "with_cupsd: no unpacked cupsd to check (the machine's own runs)" >&2
+    exit 1
+  fi
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/check_server_files.py" --root "$unpacked" \
+    --package cups-daemon --package cups "$cupsd_bin" "$tmp/server-bin" || rc=$?
+else
+  "$@" || rc=$?
+fi
 if ((rc)) && [[ -s $tmp/log/error_log ]]; then
   echo "with_cupsd: the server's error log:" >&2
   tail -n 40 "$tmp/log/error_log" >&2

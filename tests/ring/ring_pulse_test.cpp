@@ -1,5 +1,5 @@
 // The PulseAudio sound output: without a server (always), and on a private PulseAudio server
-// with a null sink (when scripts/setup --tests unpacked one, or the machine has pulseaudio).
+// with a null sink (pulse_server.sh: the one scripts/setup --tests unpacked, or the machine's).
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -89,89 +89,33 @@ TEST(RingPulse, SoundsThatCannotBePlayedAreRefused) {
 }
 
 // A PulseAudio server of the test's own, on its own socket, with one null sink; stopped when
-// the test ends.
+// the test ends. pulse_server.sh says which program it is and what it runs with.
 class PrivatePulseServer {
  public:
-  // The pulseaudio that scripts/setup --tests unpacked from Debian's package (never installed,
-  // so the machine runs no sound server of the tests'), else the machine's on PATH.
-  struct Program {
-    std::string file;
-    std::string library_path;  // its own libraries, when unpacked
-    std::string modules;       // its modules folder, when unpacked
-  };
-  static std::optional<Program> program() {
-    const std::filesystem::path unpacked = std::filesystem::path(TAVRENA_TEST_SERVERS) / "pulseaudio" / "root";
-    if (::access((unpacked / "usr/bin/pulseaudio").c_str(), X_OK) == 0) {
-      Program p{(unpacked / "usr/bin/pulseaudio").string(), {}, {}};
-      std::error_code ec;
-      for (const auto& lib : std::filesystem::directory_iterator(unpacked / "usr/lib", ec)) {
-        const auto name = lib.path().filename().string();
-        if (name.starts_with("pulse-")) p.modules = (lib.path() / "modules").string();
-        if (std::filesystem::exists(lib.path() / "pulseaudio")) p.library_path = (lib.path() / "pulseaudio").string();
-      }
-      return p;
-    }
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string p = path;
-    std::size_t start = 0;
-    while (start <= p.size()) {
-      const std::size_t end = p.find(':', start);
-      const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      const auto file = std::filesystem::path(dir) / "pulseaudio";
-      if (!dir.empty() && ::access(file.c_str(), X_OK) == 0) return Program{file.string(), {}, {}};
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return std::nullopt;
-  }
-  static bool installed() { return program().has_value(); }
+  enum class Start { started, missing, failed };
 
-  bool start() {
+  Start start() {
     folder_ = std::make_unique<testing::TempDir>();
-    const auto& dir = folder_->path();
-    socket_ = dir / "native";
-    const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
-    const auto server = program();
-    if (!server) return false;
-    std::vector<std::string> args = {server->file,
-                                     "-n",
-                                     "--daemonize=no",
-                                     "--use-pid-file=false",
-                                     "--system=false",
-                                     "--exit-idle-time=30",
-                                     "--disallow-exit=false",
-                                     "--log-target=stderr",
-                                     "--log-level=error",
-                                     "--load=module-null-sink",
-                                     native};
-    if (!server->modules.empty()) args.push_back("--dl-search-path=" + server->modules);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string(),
-                                    "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                    std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "")};
-    if (!server->library_path.empty()) env.push_back("LD_LIBRARY_PATH=" + server->library_path);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, server->file.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    socket_ = folder_->path() / "native";
+    std::string script = TAVRENA_PULSE_SERVER;
+    std::string folder = folder_->path().string();
+    char* argv[] = {script.data(), folder.data(), nullptr};
+    if (::posix_spawn(&pid_, script.c_str(), nullptr, nullptr, argv, environ) != 0) {
       pid_ = -1;
-      return false;
+      return Start::failed;
     }
     // Ready once its socket exists (or given up when it ended).
     const auto give_up = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < give_up) {
-      if (std::filesystem::exists(socket_)) return true;
+      if (std::filesystem::exists(socket_)) return Start::started;
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 77 ? Start::missing : Start::failed;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return Start::failed;
   }
 
   void stop() {
@@ -196,8 +140,9 @@ class PrivatePulseServer {
 class RingPulseServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PrivatePulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    ASSERT_TRUE(server_.start()) << "the private PulseAudio server did not start";
+    const auto started = server_.start();
+    if (started == PrivatePulseServer::Start::missing) GTEST_SKIP() << "there is no pulseaudio to run";
+    ASSERT_EQ(started, PrivatePulseServer::Start::started) << "the private PulseAudio server did not start";
     env_.emplace(server_.address());
   }
   void TearDown() override {
@@ -243,7 +188,7 @@ TEST_F(RingPulseServer, ServerGoneThenBack) {
   EXPECT_FALSE(within_patience([&] { return out_->start(wav); }));
   EXPECT_FALSE(within_patience([&] { return out_->play(wav); }));
   PrivatePulseServer again;
-  ASSERT_TRUE(again.start());
+  ASSERT_EQ(again.start(), PrivatePulseServer::Start::started);
   ServerEnv env(again.address());
   EXPECT_TRUE(within_patience([&] { return out_->play(wav); })) << "connects afresh";
 }
