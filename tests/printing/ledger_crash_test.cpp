@@ -20,8 +20,9 @@ extern char** environ;
 namespace tavrena::testing {
 namespace {
 
-// Starts the hammer on `folder` and waits until it has counted its first print.
-pid_t start_hammer(const std::filesystem::path& folder) {
+// Starts the hammer on `folder` and waits until it has counted its first print; named a step
+// of a save, the hammer stops itself there in its next save.
+pid_t start_hammer(const std::filesystem::path& folder, const char* stop_at = nullptr) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -30,7 +31,8 @@ pid_t start_hammer(const std::filesystem::path& folder) {
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::string program = TAVRENA_LEDGER_HAMMER;
   std::string dir = folder.string();
-  char* argv[] = {program.data(), dir.data(), nullptr};
+  std::string step = stop_at != nullptr ? stop_at : "";
+  char* argv[] = {program.data(), dir.data(), stop_at != nullptr ? step.data() : nullptr, nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -46,11 +48,50 @@ pid_t start_hammer(const std::filesystem::path& folder) {
   return pid;
 }
 
-TEST(LedgerCrash, AKillDuringASaveLeavesAWholeLedger) {
+// The temporary files of saves that never ended.
+int unfinished_saves(const std::filesystem::path& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    n += e.path().filename().string().starts_with(".printed.json.tmp") ? 1 : 0;
+  }
+  return n;
+}
+
+void expect_a_whole_ledger(const std::filesystem::path& folder, const std::string& when) {
+  auto text = read_file(folder / "printed.json");
+  ASSERT_TRUE(text) << when;
+  auto ledger = read_ledger(*text);
+  ASSERT_TRUE(ledger) << when << ": a torn ledger";
+  ASSERT_GE(ledger->at("first:kitchen").count, 1u) << when;
+}
+
+// A kill at each step of a save, made sure of by stopping the hammer there first: half of the
+// temporary file written, written but not flushed, flushed but not renamed.
+TEST(LedgerCrash, AKillAtEachStepOfASaveLeavesAWholeLedger) {
+  for (const char* step : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(step);
+    TempDir config;
+    const pid_t pid = start_hammer(config.path(), step);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the hammer ended before it reached the step";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(unfinished_saves(config.path()), 1) << "the kill landed inside a save";
+    expect_a_whole_ledger(config.path(), step);
+    // After the restart the printed ticket is not printed automatically again.
+    auto store = PrintStore::load(config.path());
+    EXPECT_EQ(store->begin("first:kitchen", true).reason, SkipReason::AlreadyPrinted);
+  }
+}
+
+// Kills at random moments, wherever they land, saves' leftovers in the folder from earlier rounds.
+TEST(LedgerCrash, KillsAtRandomMomentsLeaveAWholeLedger) {
   TempDir config;
   std::mt19937 random(20260313);
   std::uniform_int_distribution<int> wait_ms(1, 60);
-  int cut_short = 0;  // rounds killed in the middle of a save
   for (int round = 0; round < 25; ++round) {
     const pid_t pid = start_hammer(config.path());
     ASSERT_GT(pid, 0);
@@ -59,18 +100,8 @@ TEST(LedgerCrash, AKillDuringASaveLeavesAWholeLedger) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    for (const auto& e : std::filesystem::directory_iterator(config.path())) {
-      cut_short += e.path().filename().string().starts_with(".printed.json.tmp") ? 1 : 0;
-    }
-
-    auto text = read_file(config / "printed.json");
-    ASSERT_TRUE(text) << "round " << round;
-    auto ledger = read_ledger(*text);
-    ASSERT_TRUE(ledger) << "round " << round << ": a torn ledger";
-    ASSERT_GE(ledger->at("first:kitchen").count, 1u) << "round " << round;
+    expect_a_whole_ledger(config.path(), "round " + std::to_string(round));
   }
-  EXPECT_GT(cut_short, 0) << "no kill landed in a save: the test proved nothing";
-  // After the restart the printed ticket is not printed automatically again.
   auto store = PrintStore::load(config.path());
   EXPECT_EQ(store->begin("first:kitchen", true).reason, SkipReason::AlreadyPrinted);
 }
