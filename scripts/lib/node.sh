@@ -19,7 +19,11 @@ tavrena_project_node_dir() {
   return 1
 }
 
-# Puts the project's own Node.js first on PATH when it is there.
+# Puts the project's own Node.js first on PATH when it is there. Unlike Debian's own Node.js, the
+# official build trusts only the authorities compiled into it: it is given the machine's store as
+# well (where an organisation's own authority for its TLS proxy is installed), unless somebody
+# already chose the extra authorities.
+tavrena_system_ca_bundle=${tavrena_system_ca_bundle:-/etc/ssl/certs/ca-certificates.crt}
 tavrena_use_project_node() {
   local dir
   dir=$(tavrena_project_node_dir) || return 1
@@ -27,6 +31,9 @@ tavrena_use_project_node() {
     *":$dir:"*) ;;
     *) export PATH="$dir:$PATH" ;;
   esac
+  if [[ -z ${NODE_EXTRA_CA_CERTS:-} && -r $tavrena_system_ca_bundle ]]; then
+    export NODE_EXTRA_CA_CERTS=$tavrena_system_ca_bundle
+  fi
 }
 
 tavrena_use_project_node || true
