@@ -31,7 +31,6 @@ enum class ArgType {
   ByteList,
   Record,   // a record of its own area, checked as an object here and read by its type
   Checked,  // a value its area checks itself (`check`)
-  // Both show the table their `shape`.
   Choice,   // one of a few texts
 };
 
@@ -188,11 +187,13 @@ template <class T>
 ArgSpec arg_spec(std::string_view key) {
   nlohmann::ordered_json (*shape)() = nullptr;
   if constexpr (Arg<T>::type == ArgType::Record || Arg<T>::type == ArgType::Checked) {
-    static_assert(requires { Arg<T>::shape(); }, "an area's argument type tells the table its shape");
+    static_assert(
+        requires { Arg<T>::shape(); }, "an area's argument type tells the table its shape");
     shape = &Arg<T>::shape;
   }
-  return ArgSpec{key,           Arg<T>::type,     Arg<T>::optional, Arg<T>::name, Arg<T>::refused_as, Arg<T>::choices(),
-                 Arg<T>::check, &Arg<T>::example, shape};
+  return ArgSpec{key,           Arg<T>::type,       Arg<T>::optional,
+                 Arg<T>::name,  Arg<T>::refused_as, Arg<T>::choices(),
+                 Arg<T>::check, &Arg<T>::example,   shape};
 }
 
 }  // namespace tavrena::commands

@@ -236,9 +236,8 @@ inline bool waits_for_answer(const Order& o) { return waits_for_answer(o.status)
 
 // How many of `orders` wait for an answer.
 inline std::size_t count_waiting(std::span<const Order> orders) {
-  return static_cast<std::size_t>(std::count_if(orders.begin(), orders.end(), [](const Order& o) {
-    return waits_for_answer(o);
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(orders.begin(), orders.end(), [](const Order& o) { return waits_for_answer(o); }));
 }
 
 // Whether nothing more happens to an order: delivered, cancelled or rejected.

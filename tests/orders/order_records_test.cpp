@@ -316,7 +316,7 @@ TEST(OrderRecords, OrdersPageWriter) {
 // The platform's status text is compared as it comes: only "PENDING" itself waits for an answer.
 TEST(OrderRules, AnOrderWaitsOnlyWhileItsStatusIsExactlyPending) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"PENDING", true},    {"pending", false}, {"PENDING ", false}, {" PENDING", false},
+      {"PENDING", true},    {"pending", false}, {"PENDING ", false},  {" PENDING", false},
       {"CONFIRMED", false}, {"", false},        {"DELIVERED", false},
   };
   for (const auto& [status, waits] : cases) {

@@ -297,16 +297,16 @@ TEST_F(RingTest, DestructionStopsTheThreadSilently) {
 
 // The order of "alert:ring" payloads over a whole shift.
 TEST_F(RingTest, AlertRingPayloadsInOrder) {
-  ring_->set_ring_enabled(false);                                   // off
-  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});    // two wait, silent
-  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});    // same set: nothing
-  ring_->set_ring_enabled(true);                                    // rings
-  ring_->track_order("c", kWaits);                       // a third
-  ring_->track_order("a", kAnswered);                     // answered
+  ring_->set_ring_enabled(false);                              // off
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});     // two wait, silent
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});     // same set: nothing
+  ring_->set_ring_enabled(true);                               // rings
+  ring_->track_order("c", kWaits);                             // a third
+  ring_->track_order("a", kAnswered);                          // answered
   ring_->apply_order_list({{"b", kWaits}, {"c", kAnswered}});  // c gone, a dropped off the list
-  ring_->track_order("b", kAnswered);                      // the last one
-  ring_->track_order("b", kAnswered);                      // again: nothing
-  ring_->reset_order_alerts();                                      // sign-out
+  ring_->track_order("b", kAnswered);                          // the last one
+  ring_->track_order("b", kAnswered);                          // again: nothing
+  ring_->reset_order_alerts();                                 // sign-out
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{
                                    ring_json(false, 0, false),
                                    ring_json(false, 2, false),
@@ -377,10 +377,7 @@ TEST_F(RingTest, OrderListRebuildsTheWaitingSet) {
       {"empty list, nothing waits", {}, {}, false},
       {"two wait, duplicates count once", {{"b", kWaits}, {"a", kWaits}, {"b", kWaits}}, {"a", "b"}, true},
       {"the same set in another order", {{"a", kWaits}, {"b", kWaits}}, {"a", "b"}, false},
-      {"an id listed answered and waiting is answered",
-       {{"a", kWaits}, {"b", kWaits}, {"a", kAnswered}},
-       {"b"},
-       true},
+      {"an id listed answered and waiting is answered", {{"a", kWaits}, {"b", kWaits}, {"a", kAnswered}}, {"b"}, true},
       {"a stays answered while the list shows it waiting", {{"a", kWaits}, {"b", kWaits}}, {"b"}, false},
       {"an order that left the list stops waiting", {{"c", kAnswered}}, {}, true},
       {"c was answered", {{"c", kWaits}, {"d", kWaits}}, {"d"}, true},

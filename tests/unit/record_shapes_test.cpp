@@ -110,9 +110,8 @@ TEST(RecordShapes, EveryRuleIsShownAsTheReaderTakesIt) {
       {"record", "Signal"},
       {"fields",
        {shown("id", "text", false, false), shown("note", "text", true, true), shown("after", "whole", true, true),
-        shown("label", "text", true, true), shown("count", "whole", true, false),
-        shown("share", "number", true, false), shown("main", lamp, true, true),
-        shown("spare", {{"list", lamp}}, true, false),
+        shown("label", "text", true, true), shown("count", "whole", true, false), shown("share", "number", true, false),
+        shown("main", lamp, true, true), shown("spare", {{"list", lamp}}, true, false),
         shown("hint", {{"choice", {"green", "amber", "red"}}}, true, true), shown("extra", "any", true, true),
         shown("mark", "text", true, false)}}};
   EXPECT_EQ(records::read_shape<Signal>().dump(), expected.dump());
@@ -122,11 +121,17 @@ TEST(RecordShapes, EveryRuleIsShownAsTheReaderTakesIt) {
 }
 
 TEST(RecordShapes, TheReadShapeSaysWhatTheReaderTakes) {
-  const nlohmann::json valid = {{"id", "s"},      {"note", "n"},  {"after", 1},
-                                {"label", "l"},   {"count", 1},   {"share", 0.5},
+  const nlohmann::json valid = {{"id", "s"},
+                                {"note", "n"},
+                                {"after", 1},
+                                {"label", "l"},
+                                {"count", 1},
+                                {"share", 0.5},
                                 {"main", {{"name", "a"}, {"light", "red"}}},
                                 {"spare", nlohmann::json::array()},
-                                {"hint", "red"},  {"extra", {{"x", 1}}}, {"mark", "m"}};
+                                {"hint", "red"},
+                                {"extra", {{"x", 1}}},
+                                {"mark", "m"}};
   ASSERT_TRUE(records::read_record<Signal>(valid));
   for (const auto& field : records::read_shape<Signal>()["fields"]) {
     const std::string key = field["key"];

@@ -26,10 +26,8 @@ enum class NotificationSetting : std::uint8_t {
 constexpr auto choices(NotificationSetting) {
   using S = NotificationSetting;
   using records::Choice;
-  return std::array{Choice{S::Enabled, "enabled"},
-                    Choice{S::DisabledForApplication, "disabledForApplication"},
-                    Choice{S::DisabledForUser, "disabledForUser"},
-                    Choice{S::Unavailable, "unavailable"}};
+  return std::array{Choice{S::Enabled, "enabled"}, Choice{S::DisabledForApplication, "disabledForApplication"},
+                    Choice{S::DisabledForUser, "disabledForUser"}, Choice{S::Unavailable, "unavailable"}};
 }
 std::string_view json_name(NotificationSetting setting);
 // "DisabledForUser": what log records print.
