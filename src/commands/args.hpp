@@ -1,6 +1,7 @@
 // The argument types a command's function may take. Each type says how the table shows it (its
-// tag: "text", "bool", "number", "whole", {"list": "text"}, "bytes", {"choice": [texts]}, or a
-// record's name), how a refusal names it, how a call's value is checked before the command
+// tag: "text", "bool", "number", "whole", {"list": "text"}, "bytes", {"choice": [texts]}, or, for
+// an area's own type, its shape as the type's reader takes it: a record with its fields), how a
+// refusal names it, how a call's value is checked before the command
 // runs and read into it, and a valid value of its own (its example), so a test can build a
 // valid call of every row from the table. An area adds a type of its own with an `Arg` of it
 // beside its rows; an enumeration with `choices` is an argument type as it stands.
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/choices.hpp"
+#include "base/record_shapes.hpp"
 
 namespace tavrena::commands {
 
@@ -41,12 +43,13 @@ struct ArgSpec {
   std::vector<std::string_view> choices = {};      // for Choice arguments
   bool (*check)(const nlohmann::json&) = nullptr;  // for Checked arguments
   nlohmann::json (*example)() = nullptr;           // a valid value
+  nlohmann::ordered_json (*shape)() = nullptr;     // for Record and Checked arguments: what the table shows
 };
 
 // What an argument type says of itself; `Arg<T>` is specialised for each type a command's
 // function takes, with `Value` (what the call holds), `type`, `read` (nullopt: the value is
-// refused as mistyped) and `example`; Record and Checked types add `name` (and `check`, and
-// `refused_as` when a refusal names them otherwise).
+// refused as mistyped) and `example`; Record and Checked types add `name` and `shape` (and
+// `check`, and `refused_as` when a refusal names them otherwise).
 template <class T>
 struct Arg {};
 
@@ -149,15 +152,18 @@ struct FixedText {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-// The `Arg` of an area's own type, which its area reads with `kRead` (a value, or nullopt when
-// refused) and names `kName` (refusals say `kRefusedAs` instead when given); `kExample` gives a
-// valid value. A Checked type is first checked by `kCheck`, a Record type as an object. An area writes
+// The `Arg` of an area's own type, a record which its area reads with `kRead` (a value, or nullopt
+// when refused) from the record's field list, and names `kName` (refusals say `kRefusedAs` instead
+// when given); `kExample` gives a valid value. The table shows the record's fields as that list
+// reads them, so the interface can hold what it sends against them field by field. A Checked type
+// is first checked by `kCheck`, a Record type as an object. An area writes
 //   template <> struct Arg<NewStaff> : CheckedArg<NewStaff, "NewStaff", is_new_staff, read_new_staff, example> {};
 // The functions it names are not in an anonymous namespace (make them inline): the unity build
 // compiles an area's file as if it were included, and there a base may not name functions of
 // internal linkage.
 template <class T, ArgType kType, FixedText kName, auto kRead, auto kExample, auto kCheck, FixedText kRefusedAs>
 struct AreaArg : ArgBase {
+  static_assert(records::Record<T>, "an area's argument type is a record read by its field list");
   using Value = T;
   static constexpr ArgType type = kType;
   static constexpr std::string_view name = kName.view();
@@ -165,6 +171,7 @@ struct AreaArg : ArgBase {
   static constexpr bool (*check)(const nlohmann::json&) = kCheck;
   static std::optional<Value> read(const nlohmann::json& v) { return kRead(v); }
   static nlohmann::json example() { return kExample(); }
+  static nlohmann::ordered_json shape() { return records::read_shape<T>(); }
 };
 
 template <class T, FixedText kName, auto kCheck, auto kRead, auto kExample, FixedText kRefusedAs = "">
@@ -178,8 +185,15 @@ inline nlohmann::json empty_record() { return nlohmann::json::object(); }
 
 template <class T>
 ArgSpec arg_spec(std::string_view key) {
-  return ArgSpec{key,           Arg<T>::type,    Arg<T>::optional, Arg<T>::name, Arg<T>::refused_as, Arg<T>::choices(),
-                 Arg<T>::check, &Arg<T>::example};
+  nlohmann::ordered_json (*shape)() = nullptr;
+  if constexpr (Arg<T>::type == ArgType::Record || Arg<T>::type == ArgType::Checked) {
+    static_assert(
+        requires { Arg<T>::shape(); }, "an area's argument type tells the table its shape");
+    shape = &Arg<T>::shape;
+  }
+  return ArgSpec{key,           Arg<T>::type,       Arg<T>::optional,
+                 Arg<T>::name,  Arg<T>::refused_as, Arg<T>::choices(),
+                 Arg<T>::check, &Arg<T>::example,   shape};
 }
 
 }  // namespace tavrena::commands

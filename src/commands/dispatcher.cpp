@@ -49,7 +49,7 @@ nlohmann::ordered_json type_tag(const ArgSpec& a) {
     case ArgType::TextList: return {{"list", "text"}};
     case ArgType::ByteList: return "bytes";
     case ArgType::Record:
-    case ArgType::Checked: return a.record.empty() ? "record" : a.record;
+    case ArgType::Checked: return a.shape();
     case ArgType::Choice: return {{"choice", a.choices}};
   }
   return "?";

@@ -26,11 +26,11 @@ struct AppHandle {
 
 namespace commands {
 
-// The name a missing part is refused under ("… is not available"). The managed objects a
-// command may take are Toaster, PrintStore, UpdateStore, WeatherState and AppState: a part
-// that is one of the first four names itself with `kPartName`; every other part (the API
-// client, the live tasks, the ring, …) belongs to AppState, the desk's shared parts, and is
-// refused under that name. No type is called AppState: set-up registers those parts one by one.
+// The name a missing part is refused under ("… is not available"). A refusal names one of
+// Toaster, PrintStore, UpdateStore, WeatherState and AppState: a part that is one of the first
+// four names itself with `kPartName`; every other part (the API client, the live tasks, the
+// ring, …) belongs to AppState, the desk's shared parts, and is refused under that name. No
+// type is called AppState: set-up registers those parts one by one.
 inline constexpr std::string_view kSharedPartsName = "AppState";
 template <class T>
 constexpr std::string_view part_name() {

@@ -17,9 +17,7 @@ constexpr auto kShowWait = std::chrono::seconds(60);
 bool switched_off(desktop::NotificationSetting s) {
   switch (s) {
     case desktop::NotificationSetting::DisabledForApplication:
-    case desktop::NotificationSetting::DisabledForUser:
-    case desktop::NotificationSetting::DisabledByGroupPolicy:
-    case desktop::NotificationSetting::DisabledByManifest: return true;
+    case desktop::NotificationSetting::DisabledForUser: return true;
     case desktop::NotificationSetting::Enabled:
     case desktop::NotificationSetting::Unavailable: return false;
   }

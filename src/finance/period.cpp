@@ -6,15 +6,6 @@ namespace tavrena::finance {
 
 namespace {
 
-// A key's value: text, or not given (null or absent). False for any other JSON type.
-bool read_optional_text(const nlohmann::json& object, const char* key, std::optional<std::string>& out) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return true;
-  if (!it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
-
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
@@ -35,13 +26,7 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t cou
 }  // namespace
 
 std::optional<ReportQuery> read_report_query(const nlohmann::json& value) {
-  if (!value.is_object()) return std::nullopt;
-  ReportQuery q;
-  if (!read_optional_text(value, "preset", q.preset) || !read_optional_text(value, "from", q.from) ||
-      !read_optional_text(value, "to", q.to)) {
-    return std::nullopt;
-  }
-  return q;
+  return records::read_record<ReportQuery>(value);
 }
 
 bool is_report_query(const nlohmann::json& value) { return read_report_query(value).has_value(); }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.hpp"
+#include "base/records.hpp"
 
 namespace tavrena::finance {
 
@@ -22,10 +23,16 @@ struct ReportQuery {
   std::optional<std::string> from;
   std::optional<std::string> to;
   bool operator==(const ReportQuery&) const = default;
+  static constexpr auto fields() {
+    using R = ReportQuery;
+    using records::field;
+    return std::tuple{field("preset", &R::preset), field("from", &R::from), field("to", &R::to)};
+  }
 };
 
 // The argument as the dispatcher hands it over: an object whose `preset`, `from` and `to`
-// are each text, null or absent (other keys are ignored). nullopt for anything else.
+// are each text, null or absent (other keys are ignored), read by its field list. nullopt for
+// anything else.
 std::optional<ReportQuery> read_report_query(const nlohmann::json& value);
 bool is_report_query(const nlohmann::json& value);
 

@@ -10,7 +10,6 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
-#include "live/watcher.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena {
@@ -41,7 +40,7 @@ std::vector<std::string> detect_new_orders(SeenPending& seen, const std::vector<
   std::set<std::string> on_page;
   for (const auto& o : orders) {
     on_page.insert(o.id);
-    if (o.status == "PENDING") pending.push_back(o.id);
+    if (waits_for_answer(o)) pending.push_back(o.id);
   }
   return seen.detect(pending, on_page);
 }
@@ -70,6 +69,31 @@ void announce_new_orders(LiveFeed& feed, const std::vector<Order>& orders, const
 
 }  // namespace
 
+void SeenPending::reset() {
+  std::lock_guard lock(mu_);
+  ids_.clear();
+  primed_ = false;
+}
+
+std::vector<std::string> SeenPending::detect(const std::vector<std::string>& pending_ids,
+                                             const std::set<std::string>& page_ids) {
+  std::lock_guard lock(mu_);
+  std::vector<std::string> fresh;
+  for (const auto& id : pending_ids) {
+    if (ids_.insert(id).second && primed_) fresh.push_back(id);
+  }
+  if (!primed_) {
+    primed_ = true;
+    return {};
+  }
+  if (ids_.size() > 512) {
+    for (auto it = ids_.begin(); it != ids_.end();) {
+      it = page_ids.count(*it) ? std::next(it) : ids_.erase(it);
+    }
+  }
+  return fresh;
+}
+
 void LiveFeed::forget_kept_page() {
   {
     std::lock_guard lock(page_mu_);
@@ -88,7 +112,7 @@ KnownOrders LiveFeed::known_orders() const {
   for (const auto& o : page_->orders) {
     known.ids.insert(o.id);
     if (!is_finished(o)) known.open.insert(o.id);
-    if (o.status == "PENDING" && waiting.count(o.id)) known.waiting.push_back(o);
+    if (waits_for_answer(o) && waiting.count(o.id)) known.waiting.push_back(o);
   }
   return known;
 }
@@ -160,10 +184,10 @@ Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const
     return page;
   }
 
-  std::vector<std::pair<std::string, std::string>> statuses;
-  statuses.reserve(page.orders.size());
-  for (const auto& o : page.orders) statuses.emplace_back(o.id, o.status);
-  feed.ring().apply_order_list(statuses);
+  std::vector<OrderWait> waits;
+  waits.reserve(page.orders.size());
+  for (const auto& o : page.orders) waits.push_back(OrderWait{o.id, waits_for_answer(o)});
+  feed.ring().apply_order_list(waits);
 
   page.new_order_ids = detect_new_orders(feed.seen(), page.orders);
   announce_new_orders(feed, page.orders, page.new_order_ids, source, loaded);

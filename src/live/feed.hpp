@@ -24,7 +24,22 @@ namespace tavrena {
 class ApiClient;
 class Ring;
 class EventSink;
-class SeenPending;
+
+// The orders already seen waiting for an answer, so that each is announced as new only once.
+class SeenPending {
+ public:
+  // A new empty set, not primed.
+  void reset();
+  // Records the waiting orders of a page (their ids, in page order) and answers the ones not
+  // seen before; the first page after a reset only records. Past 512 ids, those no longer on
+  // the page are forgotten.
+  std::vector<std::string> detect(const std::vector<std::string>& pending_ids, const std::set<std::string>& page_ids);
+
+ private:
+  std::mutex mu_;
+  std::set<std::string> ids_;
+  bool primed_ = false;
+};
 
 // A copy of the newest applied order list.
 struct KeptPage {

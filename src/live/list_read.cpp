@@ -11,8 +11,6 @@ namespace tavrena {
 
 namespace {
 
-bool waits(const Order& o) { return o.status == "PENDING"; }
-
 const Order* find_in(std::span<const Order> orders, const std::string& id) {
   for (const auto& o : orders)
     if (o.id == id) return &o;
@@ -26,10 +24,6 @@ bool unreachable(const ApiError& e) {
 }
 
 }  // namespace
-
-bool is_finished(const Order& o) {
-  return o.status == "DELIVERED" || o.status == "CANCELLED" || o.status == "REJECTED";
-}
 
 bool is_valid_cursor(std::string_view before) {
   const auto colon = before.find(':');
@@ -60,7 +54,7 @@ bool summary_may_show_more_waiting(const KnownOrders& known, std::span<const Ord
   if (!page_known) return true;
   return std::any_of(known.waiting.begin(), known.waiting.end(), [&](const Order& w) {
     const Order* copy = find_in(read, w.id);
-    return copy != nullptr && !waits(*copy);
+    return copy != nullptr && !waits_for_answer(*copy);
   });
 }
 
@@ -75,9 +69,9 @@ std::size_t OrderCopies::add(std::vector<Order> page) {
       continue;
     }
     Order& kept = orders_[it->second];
-    if (kept.status == o.status || (!waits(kept) && !waits(o))) continue;
+    if (kept.status == o.status || (!waits_for_answer(kept) && !waits_for_answer(o))) continue;
     disputed_.insert(o.id);
-    if (waits(o)) kept = std::move(o);
+    if (waits_for_answer(o)) kept = std::move(o);
   }
   return added;
 }
@@ -113,9 +107,7 @@ void OrderCopies::append(Order order) {
   orders_.push_back(std::move(order));
 }
 
-std::size_t OrderCopies::waiting() const {
-  return static_cast<std::size_t>(std::count_if(orders_.begin(), orders_.end(), waits));
-}
+std::size_t OrderCopies::waiting() const { return count_waiting(orders_); }
 
 ListRead read_live_list(ApiClient& api, const KnownOrders& known, OrdersPage first, const std::function<bool()>& gone) {
   ListRead read;

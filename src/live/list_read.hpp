@@ -38,8 +38,6 @@ inline constexpr std::size_t kLiveListPages = 10;
 // Orders read on their own in one refresh, at most.
 inline constexpr std::size_t kOrderChecksPerRefresh = 5;
 
-bool is_finished(const Order& o);
-
 // Whether the page after `last` (the newest page read, `read` every order read so far) can still
 // hold an order that waits: an order the desk knows open is not found yet (it may wait still, or
 // have been answered and be in the kitchen's hands), or the page shares no order with the kept
@@ -68,7 +66,7 @@ class OrderCopies {
   // Appended at the end: an order the pages did not show.
   void append(Order order);
   const std::set<std::string>& disputed() const { return disputed_; }
-  // Distinct orders in PENDING.
+  // Distinct orders that wait for an answer.
   std::size_t waiting() const;
 
  private:
@@ -109,7 +107,9 @@ ListRead read_live_list(ApiClient& api, const KnownOrders& known, OrdersPage fir
 bool settle_known_waiting(ApiClient& api, const KnownOrders& known, ListRead& read, std::size_t turn,
                           const std::function<bool()>& gone);
 
-// A line for the log: why the older pages were not all read ("" for a complete read).
+// A line for the log: why the older pages were not all read, for a read that failed or whose
+// cursor went wrong; "" otherwise (read to the end, stopped at the cap, which is logged on its own,
+// or ended with the task or the session).
 std::string describe_list_end(const ListRead& read);
 
 }  // namespace tavrena

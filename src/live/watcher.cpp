@@ -76,29 +76,4 @@ void WatcherControl::stop_order_watcher() {
   wake_.interrupt();
 }
 
-void SeenPending::reset() {
-  std::lock_guard lock(mu_);
-  ids_.clear();
-  primed_ = false;
-}
-
-std::vector<std::string> SeenPending::detect(const std::vector<std::string>& pending_ids,
-                                             const std::set<std::string>& page_ids) {
-  std::lock_guard lock(mu_);
-  std::vector<std::string> fresh;
-  for (const auto& id : pending_ids) {
-    if (ids_.insert(id).second && primed_) fresh.push_back(id);
-  }
-  if (!primed_) {
-    primed_ = true;
-    return {};
-  }
-  if (ids_.size() > 512) {
-    for (auto it = ids_.begin(); it != ids_.end();) {
-      it = page_ids.count(*it) ? std::next(it) : ids_.erase(it);
-    }
-  }
-  return fresh;
-}
-
 }  // namespace tavrena

@@ -28,21 +28,6 @@ class WatcherControl {
   TaskSlot task_;
 };
 
-// Orders already seen waiting in PENDING.
-class SeenPending {
- public:
-  // A new empty set, not primed.
-  void reset();
-  // Records the waiting orders of a page (ids of orders in PENDING, in page order) and
-  // answers the ones not seen before; the first page after a reset only records.
-  std::vector<std::string> detect(const std::vector<std::string>& pending_ids, const std::set<std::string>& page_ids);
-
- private:
-  std::mutex mu_;
-  std::set<std::string> ids_;
-  bool primed_ = false;
-};
-
 // The wait before the next cycle, from the stream's state and the run of failures.
 // `down_since` is updated as the table of cycles says; `jitter` is the spread added to a
 // back-off (0 to 499 ms).

@@ -36,7 +36,7 @@ void track(ApiClient& api, Ring& ring, std::uint64_t epoch, const Order& order) 
     orders_log()->debug("order answered after the session changed; the ring is left alone");
     return;
   }
-  ring.track_pending_order(order.id, order.status);
+  ring.track_order(order.id, waits_for_answer(order));
 }
 
 Result<Order> tracked(ApiClient& api, Ring& ring, std::uint64_t epoch, Result<Order> result) {

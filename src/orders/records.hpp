@@ -11,8 +11,11 @@
 // an absent defaulted one as its default. Only an order's "timeline" is left out when absent.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +228,22 @@ struct Order {
                       records::omitted_when_absent("timeline", &R::timeline)};
   }
 };
+
+// Whether an order waits for the restaurant's answer, to be accepted or rejected: its status is
+// exactly "PENDING". Whatever asks whether an order waits asks here; the ring is told the answer.
+inline bool waits_for_answer(std::string_view status) { return status == "PENDING"; }
+inline bool waits_for_answer(const Order& o) { return waits_for_answer(o.status); }
+
+// How many of `orders` wait for an answer.
+inline std::size_t count_waiting(std::span<const Order> orders) {
+  return static_cast<std::size_t>(
+      std::count_if(orders.begin(), orders.end(), [](const Order& o) { return waits_for_answer(o); }));
+}
+
+// Whether nothing more happens to an order: delivered, cancelled or rejected.
+inline bool is_finished(const Order& o) {
+  return o.status == "DELIVERED" || o.status == "CANCELLED" || o.status == "REJECTED";
+}
 
 // The answer of the order list and of its older pages: {"orders": [...], "nextCursor": ...}.
 struct OrdersResponse {

@@ -1,5 +1,5 @@
 // Printing preferences ("printing.json"), the print ledger ("printed.json") and the table of
-// open print jobs, kept together in the managed `PrintStore`.
+// open print jobs, kept together in `PrintStore`, one part of the running desk.
 #pragma once
 
 #include <chrono>

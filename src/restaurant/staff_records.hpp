@@ -57,14 +57,15 @@ struct NewStaff {
   std::optional<std::string> phone;
   static constexpr auto fields() {
     using R = NewStaff;
-    using records::field;
-    return std::tuple{field("fullName", &R::full_name), field("login", &R::login), field("password", &R::password),
-                      field("phone", &R::phone)};
+    using records::field, records::required;
+    return std::tuple{required("fullName", &R::full_name), required("login", &R::login),
+                      required("password", &R::password), field("phone", &R::phone)};
   }
 };
-// The `input` argument: `fullName`, `login`, `password` required texts, `phone` text or null.
+// The `input` argument: `fullName`, `login`, `password` required texts, `phone` text, null or
+// absent; nullopt for anything else.
+std::optional<NewStaff> read_new_staff(const nlohmann::json& value);
 bool is_new_staff(const nlohmann::json& value);
-NewStaff read_new_staff(const nlohmann::json& value);  // only after is_new_staff
 // The request body: all four keys, `phone` null when there is none.
 nlohmann::ordered_json to_body(const NewStaff& s);
 
@@ -83,9 +84,10 @@ struct StaffPatch {
         records::omitted_when_absent("status", &R::status), records::omitted_when_absent("password", &R::password)};
   }
 };
-// The `patch` argument: an object whose four fields are each text or null.
+// The `patch` argument: an object whose four fields are each text, null or absent; nullopt for
+// anything else.
+std::optional<StaffPatch> read_staff_patch(const nlohmann::json& value);
 bool is_staff_patch(const nlohmann::json& value);
-StaffPatch read_staff_patch(const nlohmann::json& value);  // only after is_staff_patch
 // The request body: only the given fields, with their values exactly as received.
 nlohmann::ordered_json to_body(const StaffPatch& p);
 

@@ -28,8 +28,8 @@ void remember_handled_order(HandledOrders& handled, const std::string& id) {
   }
 }
 
-bool is_waiting_order(const std::string& id, const std::string& status, const HandledOrders& handled) {
-  return status == "PENDING" && !handled.ids.contains(id);
+bool is_waiting_order(const std::string& id, bool waits, const HandledOrders& handled) {
+  return waits && !handled.ids.contains(id);
 }
 
 SoundState sound_state(desktop::SoundFailure failure) {
@@ -87,9 +87,9 @@ void Ring::reset_order_alerts() {
   set_ring_state();
 }
 
-void Ring::track_pending_order(const std::string& id, const std::string& status) {
+void Ring::track_order(const std::string& id, bool waits) {
   std::lock_guard lock(mu_);
-  if (status != "PENDING") {
+  if (!waits) {
     remember_handled_order(handled_, id);
     if (pending_.erase(id) == 0) return;
   } else {
@@ -99,14 +99,14 @@ void Ring::track_pending_order(const std::string& id, const std::string& status)
   set_ring_state();
 }
 
-OrderListOutcome Ring::apply_order_list(const std::vector<std::pair<std::string, std::string>>& orders) {
+OrderListOutcome Ring::apply_order_list(const std::vector<OrderWait>& orders) {
   std::lock_guard lock(mu_);
-  for (const auto& [id, status] : orders) {
-    if (status != "PENDING") remember_handled_order(handled_, id);
+  for (const auto& [id, waits] : orders) {
+    if (!waits) remember_handled_order(handled_, id);
   }
   std::set<std::string> waiting;
-  for (const auto& [id, status] : orders) {
-    if (is_waiting_order(id, status, handled_)) waiting.insert(id);
+  for (const auto& [id, waits] : orders) {
+    if (is_waiting_order(id, waits, handled_)) waiting.insert(id);
   }
   OrderListOutcome out;
   if (waiting != pending_) {

@@ -40,9 +40,16 @@ struct HandledOrders {
 // Remembers `id` as answered; an id already held changes nothing.
 void remember_handled_order(HandledOrders& handled, const std::string& id);
 
-// An order waits for an answer when its status is exactly "PENDING" and it was not answered
-// from this desk.
-bool is_waiting_order(const std::string& id, const std::string& status, const HandledOrders& handled);
+// The ring knows no order statuses: whoever hands it an order tells whether that order waits for
+// the restaurant's answer (the order rules say). An order rings when it waits and was not
+// answered from this desk.
+bool is_waiting_order(const std::string& id, bool waits, const HandledOrders& handled);
+
+// One order of a list, and whether it waits for an answer.
+struct OrderWait {
+  std::string id;
+  bool waits = false;
+};
 
 // What the order-list refresh learns from apply_order_list.
 struct OrderListOutcome {
@@ -72,18 +79,20 @@ class Ring {
   // logout, session end, the window's destruction and an update's installation.
   void reset_order_alerts();
 
-  // Keeps the waiting set in step with one order an action answered (or read). A status other
-  // than "PENDING" remembers the id as answered and takes it out of the waiting set; "PENDING"
-  // adds it unless it was answered from this desk. The ring is recomputed ("alert:ring") only
+  // Keeps the waiting set in step with one order an action answered (or read). An order that
+  // no longer waits is remembered as answered and taken out of the waiting set; one that waits
+  // is added unless it was answered from this desk. The ring is recomputed ("alert:ring") only
   // when the waiting set changed; a ring thread that stops is joined before this returns.
-  void track_pending_order(const std::string& id, const std::string& status);
+  void track_order(const std::string& id, bool waits);
+  // An order's status is no answer to whether it waits: the order rules give that.
+  void track_order(const std::string& id, const char* status) = delete;
 
   // The order-list refresh, for a current answer (never for one that lost the race), with the
-  // list's orders as (id, status) in page order. Under the ring's lock: every order whose status
-  // is not exactly "PENDING" is remembered as answered; then the ids of the waiting orders
-  // (is_waiting_order), sorted and without duplicates, replace the waiting set only when they
-  // differ from it, and only then is the ring recomputed and "alert:ring" emitted.
-  OrderListOutcome apply_order_list(const std::vector<std::pair<std::string, std::string>>& orders);
+  // list's orders in page order. Under the ring's lock: every order that does not wait is
+  // remembered as answered; then the ids of the waiting orders (is_waiting_order), sorted and
+  // without duplicates, replace the waiting set only when they differ from it, and only then is
+  // the ring recomputed and "alert:ring" emitted.
+  OrderListOutcome apply_order_list(const std::vector<OrderWait>& orders);
 
   // The ids of the orders that wait now.
   std::set<std::string> waiting_orders() const;

@@ -1,5 +1,5 @@
-// The update channel kept in "update.json", and the managed `UpdateStore`: the channel and the
-// update the last check found.
+// The update channel kept in "update.json", and `UpdateStore`, one part of the running desk: the
+// channel and the update the last check found.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The weather service's managed state: its own HTTP client and the cache.
+// The weather service's state, one part of the running desk: its own HTTP client and the cache.
 #pragma once
 
 #include <chrono>

@@ -437,12 +437,12 @@ TEST_F(SinkTest, TheRingClosesTheNotificationsOfTheLastAnsweredOrder) {
   std::shared_ptr<AppEventSink> events(&sink, [](AppEventSink*) {});
   Ring ring_(events, std::shared_ptr<desktop::SoundOutput>(sound));
   shell.minimize();
-  ring_.track_pending_order("o1", "PENDING");
-  ring_.track_pending_order("o2", "PENDING");
+  ring_.track_order("o1", true);
+  ring_.track_order("o2", true);
   sink.notify_new_orders(notes(2));
-  ring_.track_pending_order("o1", "CONFIRMED");
+  ring_.track_order("o1", false);
   EXPECT_TRUE(notifier->closed_groups().empty());
-  ring_.track_pending_order("o2", "REJECTED");
+  ring_.track_order("o2", false);
   EXPECT_THAT(notifier->closed_groups(), ElementsAre("orders"));
   ring_.reset_order_alerts();
   EXPECT_THAT(notifier->closed_groups(), ElementsAre("orders", "orders"));

@@ -32,8 +32,6 @@ const std::vector<NotificationSetting> kAllSettings = {
     NotificationSetting::Enabled,
     NotificationSetting::DisabledForApplication,
     NotificationSetting::DisabledForUser,
-    NotificationSetting::DisabledByGroupPolicy,
-    NotificationSetting::DisabledByManifest,
     NotificationSetting::Unavailable,
 };
 
@@ -59,8 +57,6 @@ TEST(NotificationSettingNames, JsonAndLogNames) {
       {NotificationSetting::Enabled, "enabled", "Enabled"},
       {NotificationSetting::DisabledForApplication, "disabledForApplication", "DisabledForApplication"},
       {NotificationSetting::DisabledForUser, "disabledForUser", "DisabledForUser"},
-      {NotificationSetting::DisabledByGroupPolicy, "disabledByGroupPolicy", "DisabledByGroupPolicy"},
-      {NotificationSetting::DisabledByManifest, "disabledByManifest", "DisabledByManifest"},
       {NotificationSetting::Unavailable, "unavailable", "Unavailable"},
       {static_cast<NotificationSetting>(9), "unavailable", "Unavailable"},
   };

@@ -313,5 +313,33 @@ TEST(OrderRecords, OrdersPageWriter) {
   EXPECT_EQ(empty.dump(), R"({"orders":[],"nextCursor":null,"fromCache":false,"newOrderIds":[]})");
 }
 
+// The platform's status text is compared as it comes: only "PENDING" itself waits for an answer.
+TEST(OrderRules, AnOrderWaitsOnlyWhileItsStatusIsExactlyPending) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"PENDING", true},    {"pending", false}, {"PENDING ", false},  {" PENDING", false},
+      {"CONFIRMED", false}, {"", false},        {"DELIVERED", false},
+  };
+  for (const auto& [status, waits] : cases) {
+    Order o;
+    o.status = status;
+    EXPECT_EQ(waits_for_answer(o), waits) << "\"" << status << "\"";
+  }
+}
+
+TEST(OrderRules, CountsTheWaitingOrdersAndTellsTheFinishedOnes) {
+  std::vector<Order> orders;
+  for (const char* status : {"PENDING", "CONFIRMED", "PENDING", "DELIVERED", "CANCELLED", "REJECTED", "pending"}) {
+    Order o;
+    o.status = status;
+    orders.push_back(o);
+  }
+  EXPECT_EQ(count_waiting(orders), 2u);
+  EXPECT_EQ(count_waiting({}), 0u);
+  std::vector<std::string> finished;
+  for (const auto& o : orders)
+    if (is_finished(o)) finished.push_back(o.status);
+  EXPECT_EQ(finished, (std::vector<std::string>{"DELIVERED", "CANCELLED", "REJECTED"}));
+}
+
 }  // namespace
 }  // namespace tavrena

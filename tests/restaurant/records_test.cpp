@@ -238,12 +238,12 @@ TEST(StaffInput, ArgumentsAndBodies) {
   EXPECT_FALSE(is_staff_patch(parse(R"([])")));
 
   const auto patch = read_staff_patch(parse(R"({"password":"p","status":null,"phone":"","fullName":" Ali "})"));
-  EXPECT_EQ(to_body(patch).dump(), R"({"fullName":" Ali ","phone":"","password":"p"})")
+  EXPECT_EQ(to_body(patch.value()).dump(), R"({"fullName":" Ali ","phone":"","password":"p"})")
       << "only the given fields, as received, in the record's order";
-  EXPECT_TRUE(read_staff_patch(parse(R"({"fullName":null})")).gives_nothing());
+  EXPECT_TRUE(read_staff_patch(parse(R"({"fullName":null})")).value().gives_nothing());
 
   const auto s = read_new_staff(parse(R"({"password":"p","login":"l","fullName":"f"})"));
-  EXPECT_EQ(to_body(s).dump(), R"({"fullName":"f","login":"l","password":"p","phone":null})");
+  EXPECT_EQ(to_body(s.value()).dump(), R"({"fullName":"f","login":"l","password":"p","phone":null})");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(RingCommand, AnswersWhetherTheSoundPlayed) {
 }
 
 TEST_F(RingCommand, AnswersTrueAtOnceWhileRinging) {
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", true);
   ASSERT_TRUE(out_->wait_until([](const auto& calls) { return !calls.empty(); }, kPatience));
   out_->set_available(false);  // would answer false if it tried to play
   EXPECT_EQ(call("play_test_sound"), "value true");

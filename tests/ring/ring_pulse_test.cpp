@@ -72,7 +72,7 @@ TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
   {
     auto sink = std::make_shared<RecordingSink>();
     Ring ring(sink, std::make_shared<RingPlayer>(desktop::make_pulse_sound_output()));
-    ring.track_pending_order("a", "PENDING");
+    ring.track_order("a", true);
     ASSERT_TRUE(log.wait_for_text_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
     EXPECT_TRUE(ring.ringing());
     within_patience([&] { ring.reset_order_alerts(); });
@@ -198,7 +198,7 @@ TEST_F(RingPulseServer, TheRingPlaysThroughTheServer) {
   {
     auto sink = std::make_shared<RecordingSink>();
     Ring ring(sink, std::make_shared<RingPlayer>(out_));
-    ring.track_pending_order("a", "PENDING");
+    ring.track_order("a", true);
     EXPECT_TRUE(within_patience([&] { return ring.play_test_sound(); }));
     within_patience([&] { ring.reset_order_alerts(); });
     EXPECT_TRUE(within_patience([&] { return ring.play_test_sound(); })) << "silent again: the test sound plays";

@@ -17,7 +17,11 @@ namespace {
 using namespace ring_test;
 using Op = sound::FakeSoundOutput::Op;
 using Calls = std::vector<sound::FakeSoundOutput::Call>;
-using Orders = std::vector<std::pair<std::string, std::string>>;
+using Orders = std::vector<OrderWait>;
+
+// Whether an order handed to the ring waits for an answer.
+constexpr bool kWaits = true;
+constexpr bool kAnswered = false;
 
 constexpr std::string_view kThread = "new-order-ring";
 
@@ -73,7 +77,7 @@ TEST_F(RingTest, AtCreationSilentWithTheSoundOn) {
 }
 
 TEST_F(RingTest, TwoWaitingOrdersStartOneThreadAndAThirdKeepsIt) {
-  const OrderListOutcome first = ring_->apply_order_list({{"b", "PENDING"}, {"a", "PENDING"}, {"c", "CONFIRMED"}});
+  const OrderListOutcome first = ring_->apply_order_list({{"b", kWaits}, {"a", kWaits}, {"c", kAnswered}});
   EXPECT_EQ(first.waiting, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(first.changed);
   EXPECT_TRUE(first.ringing);
@@ -84,7 +88,7 @@ TEST_F(RingTest, TwoWaitingOrdersStartOneThreadAndAThirdKeepsIt) {
   EXPECT_EQ(threads_named(kThread), 1U);
   EXPECT_TRUE(ring_->ringing());
 
-  const OrderListOutcome second = ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}, {"d", "PENDING"}});
+  const OrderListOutcome second = ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}, {"d", kWaits}});
   EXPECT_EQ(second.waiting, (std::vector<std::string>{"a", "b", "d"}));
   EXPECT_TRUE(second.ringing);
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 3, true)}));
@@ -95,7 +99,7 @@ TEST_F(RingTest, TwoWaitingOrdersStartOneThreadAndAThirdKeepsIt) {
 
 TEST_F(RingTest, SoundPlaysBackToBack) {
   make_ring(header_only_wav(1764));  // a 10 ms sound
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(3));
   const Calls calls = out_->calls();
   for (std::size_t i = 0; i < 3; ++i) {
@@ -107,7 +111,7 @@ TEST_F(RingTest, SoundPlaysBackToBack) {
 
 TEST_F(RingTest, SoundOffWhileOrdersWaitThenOnThenOff) {
   ring_->set_ring_enabled(false);
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{ring_json(false, 0, false), ring_json(false, 2, false)}));
   EXPECT_FALSE(ring_->ringing());
   EXPECT_EQ(threads_named(kThread), 0U);
@@ -138,11 +142,11 @@ TEST_F(RingTest, LastWaitingOrderAnsweredStopsAndJoinsBeforeTheEvent) {
     std::lock_guard lock(mu);
     threads_at_emit.push_back(threads_named(kThread));
   };
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});
   ASSERT_TRUE(wait_for_starts(1));
-  ring_->track_pending_order("a", "CONFIRMED");
+  ring_->track_order("a", kAnswered);
   EXPECT_TRUE(ring_->ringing());
-  ring_->track_pending_order("b", "REJECTED");
+  ring_->track_order("b", kAnswered);
   EXPECT_EQ(sink_->payloads(),
             (std::vector<std::string>{ring_json(true, 2, true), ring_json(true, 1, true), ring_json(false, 0, true)}));
   std::lock_guard lock(mu);
@@ -172,8 +176,8 @@ TEST_F(RingTest, ResetWhenSilentStillTellsTheState) {
 }
 
 TEST_F(RingTest, ResetStopsTheRingAndForgetsAnsweredOrders) {
-  ring_->track_pending_order("done", "CONFIRMED");
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("done", kAnswered);
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(1));
   ring_->reset_order_alerts();
   EXPECT_EQ(sink_->payloads().back(), ring_json(false, 0, true));
@@ -181,17 +185,17 @@ TEST_F(RingTest, ResetStopsTheRingAndForgetsAnsweredOrders) {
   EXPECT_EQ(threads_named(kThread), 0U);
   EXPECT_FALSE(out_->sounding());
   // "done" was forgotten: a list that shows it waiting rings again.
-  const auto outcome = ring_->apply_order_list({{"done", "PENDING"}});
+  const auto outcome = ring_->apply_order_list({{"done", kWaits}});
   EXPECT_EQ(outcome.waiting, (std::vector<std::string>{"done"}));
   EXPECT_TRUE(outcome.ringing);
 }
 
 TEST_F(RingTest, EachRingingPeriodHasItsOwnThread) {
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(1));
-  ring_->track_pending_order("a", "CONFIRMED");
+  ring_->track_order("a", kAnswered);
   EXPECT_EQ(threads_named(kThread), 0U) << "the first period's thread has ended";
-  ring_->track_pending_order("b", "PENDING");
+  ring_->track_order("b", kWaits);
   EXPECT_EQ(threads_named(kThread), 1U) << "a new thread for the second period";
   ASSERT_TRUE(wait_for_starts(2));
   const Calls calls = out_->calls();
@@ -208,7 +212,7 @@ TEST_F(RingTest, EachRingingPeriodHasItsOwnThread) {
 // joins the thread) would not return within the patience.
 TEST_F(RingTest, StopWhileASoundPlaysReturnsPromptly) {
   make_ring(very_long_wav());
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(1));
   auto reset = std::async(std::launch::async, [&] { ring_->reset_order_alerts(); });
   finish_within_patience(reset, "reset_order_alerts while a sound plays");
@@ -226,7 +230,7 @@ TEST_F(RingTest, StopWhileASoundPlaysReturnsPromptly) {
 TEST_F(RingTest, StopWhileThePlayerWaitsToRetryReturnsPromptly) {
   out_->set_available(false);
   make_ring({}, std::chrono::hours(2));
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(log_.wait_for_text_starting("ring: PulseAudio could not play"));
   auto off = std::async(std::launch::async, [&] { ring_->set_ring_enabled(false); });
   finish_within_patience(off, "set_ring_enabled(false) while the player waits to retry");
@@ -243,7 +247,7 @@ TEST_F(RingTest, StopWhileThePlayerWaitsToRetryReturnsPromptly) {
 TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
   out_->set_available(false);
   make_ring({}, std::chrono::milliseconds(1));
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(3)) << "retries";
   const std::string error =
       "ring: PulseAudio could not play zakaz_rington_pauza.wav (no audio device?) — retrying every second, no other "
@@ -255,7 +259,7 @@ TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
 
   ring_->reset_order_alerts();
   const std::size_t before = starts(out_->calls());
-  ring_->track_pending_order("b", "PENDING");
+  ring_->track_order("b", kWaits);
   ASSERT_TRUE(wait_for_starts(before + 2));
   ASSERT_TRUE(log_.wait_for_text_starting("ring: PulseAudio could not play", 2));
   EXPECT_EQ(log_.count_text(error), 2U) << "once more for the new ringing period";
@@ -264,7 +268,7 @@ TEST_F(RingTest, NoAudioDeviceLogsOncePerRingingPeriodAndKeepsRinging) {
 TEST_F(RingTest, DeviceComingBackIsUsedByTheNextRetry) {
   out_->set_available(false);
   make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(2));
   out_->set_available(true);
   ASSERT_TRUE(out_->wait_until(
@@ -278,7 +282,7 @@ TEST_F(RingTest, DeviceComingBackIsUsedByTheNextRetry) {
 }
 
 TEST_F(RingTest, DestructionStopsTheThreadSilently) {
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(1));
   // The first sound tells that the ring is audible; after that, nothing more is said.
   ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
@@ -293,16 +297,16 @@ TEST_F(RingTest, DestructionStopsTheThreadSilently) {
 
 // The order of "alert:ring" payloads over a whole shift.
 TEST_F(RingTest, AlertRingPayloadsInOrder) {
-  ring_->set_ring_enabled(false);                                   // off
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});    // two wait, silent
-  ring_->apply_order_list({{"a", "PENDING"}, {"b", "PENDING"}});    // same set: nothing
-  ring_->set_ring_enabled(true);                                    // rings
-  ring_->track_pending_order("c", "PENDING");                       // a third
-  ring_->track_pending_order("a", "CONFIRMED");                     // answered
-  ring_->apply_order_list({{"b", "PENDING"}, {"c", "CANCELLED"}});  // c gone, a dropped off the list
-  ring_->track_pending_order("b", "REJECTED");                      // the last one
-  ring_->track_pending_order("b", "REJECTED");                      // again: nothing
-  ring_->reset_order_alerts();                                      // sign-out
+  ring_->set_ring_enabled(false);                              // off
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});     // two wait, silent
+  ring_->apply_order_list({{"a", kWaits}, {"b", kWaits}});     // same set: nothing
+  ring_->set_ring_enabled(true);                               // rings
+  ring_->track_order("c", kWaits);                             // a third
+  ring_->track_order("a", kAnswered);                          // answered
+  ring_->apply_order_list({{"b", kWaits}, {"c", kAnswered}});  // c gone, a dropped off the list
+  ring_->track_order("b", kAnswered);                          // the last one
+  ring_->track_order("b", kAnswered);                          // again: nothing
+  ring_->reset_order_alerts();                                 // sign-out
   EXPECT_EQ(sink_->payloads(), (std::vector<std::string>{
                                    ring_json(false, 0, false),
                                    ring_json(false, 2, false),
@@ -326,30 +330,30 @@ TEST_F(RingTest, AlertRingPayloadsInOrder) {
 struct TrackStep {
   const char* what;
   std::string id;
-  std::string status;
+  bool waits;
   bool emits;
   unsigned waiting_after;
 };
 
-TEST_F(RingTest, TrackPendingOrderSteps) {
+TEST_F(RingTest, TrackOrderSteps) {
   ring_->set_ring_enabled(false);  // the table is about the waiting set; keep the thread out of it
   sink_->clear();
   const std::vector<TrackStep> steps = {
-      {"a new waiting order", "a", "PENDING", true, 1},
-      {"the same order again", "a", "PENDING", false, 1},
-      {"an answered order that never waited", "x", "CONFIRMED", false, 1},
-      {"an order answered here does not wait again", "x", "PENDING", false, 1},
-      {"lower-case pending is not PENDING", "y", "pending", false, 1},
-      {"... and counts as answered", "y", "PENDING", false, 1},
-      {"a second waiting order", "b", "PENDING", true, 2},
-      {"the first one answered", "a", "PREPARING", true, 1},
-      {"answered again", "a", "READY_FOR_PICKUP", false, 1},
-      {"the last one answered", "b", "CANCELLED", true, 0},
-      {"answered orders stay answered", "b", "PENDING", false, 0},
+      {"a new waiting order", "a", kWaits, true, 1},
+      {"the same order again", "a", kWaits, false, 1},
+      {"an answered order that never waited", "x", kAnswered, false, 1},
+      {"an order answered here does not wait again", "x", kWaits, false, 1},
+      {"another order that does not wait", "y", kAnswered, false, 1},
+      {"... and counts as answered", "y", kWaits, false, 1},
+      {"a second waiting order", "b", kWaits, true, 2},
+      {"the first one answered", "a", kAnswered, true, 1},
+      {"answered again", "a", kAnswered, false, 1},
+      {"the last one answered", "b", kAnswered, true, 0},
+      {"answered orders stay answered", "b", kWaits, false, 0},
   };
   std::size_t events = 0;
   for (const auto& s : steps) {
-    ring_->track_pending_order(s.id, s.status);
+    ring_->track_order(s.id, s.waits);
     const auto payloads = sink_->payloads();
     EXPECT_EQ(payloads.size(), events + (s.emits ? 1 : 0)) << s.what;
     events = payloads.size();
@@ -371,15 +375,12 @@ TEST_F(RingTest, OrderListRebuildsTheWaitingSet) {
   };
   const std::vector<Step> steps = {
       {"empty list, nothing waits", {}, {}, false},
-      {"two wait, duplicates count once", {{"b", "PENDING"}, {"a", "PENDING"}, {"b", "PENDING"}}, {"a", "b"}, true},
-      {"the same set in another order", {{"a", "PENDING"}, {"b", "PENDING"}}, {"a", "b"}, false},
-      {"an id listed answered and waiting is answered",
-       {{"a", "PENDING"}, {"b", "PENDING"}, {"a", "CONFIRMED"}},
-       {"b"},
-       true},
-      {"a stays answered while the list shows it waiting", {{"a", "PENDING"}, {"b", "PENDING"}}, {"b"}, false},
-      {"an order that left the list stops waiting", {{"c", "DELIVERED"}}, {}, true},
-      {"c was answered", {{"c", "PENDING"}, {"d", "PENDING"}}, {"d"}, true},
+      {"two wait, duplicates count once", {{"b", kWaits}, {"a", kWaits}, {"b", kWaits}}, {"a", "b"}, true},
+      {"the same set in another order", {{"a", kWaits}, {"b", kWaits}}, {"a", "b"}, false},
+      {"an id listed answered and waiting is answered", {{"a", kWaits}, {"b", kWaits}, {"a", kAnswered}}, {"b"}, true},
+      {"a stays answered while the list shows it waiting", {{"a", kWaits}, {"b", kWaits}}, {"b"}, false},
+      {"an order that left the list stops waiting", {{"c", kAnswered}}, {}, true},
+      {"c was answered", {{"c", kWaits}, {"d", kWaits}}, {"d"}, true},
   };
   std::size_t events = 0;
   for (const auto& s : steps) {
@@ -398,9 +399,9 @@ TEST_F(RingTest, OrderListRebuildsTheWaitingSet) {
 
 TEST_F(RingTest, AnsweredMemoryHoldsTheNewest1024) {
   ring_->set_ring_enabled(false);
-  for (int i = 0; i <= 1024; ++i) ring_->track_pending_order("o" + std::to_string(i), "DELIVERED");
+  for (int i = 0; i <= 1024; ++i) ring_->track_order("o" + std::to_string(i), kAnswered);
   // o0 has left the memory and can ring again; o1 is still remembered.
-  const auto out = ring_->apply_order_list({{"o0", "PENDING"}, {"o1", "PENDING"}, {"o1024", "PENDING"}});
+  const auto out = ring_->apply_order_list({{"o0", kWaits}, {"o1", kWaits}, {"o1024", kWaits}});
   EXPECT_EQ(out.waiting, (std::vector<std::string>{"o0"}));
 }
 
@@ -430,18 +431,21 @@ TEST(RingHandled, IsWaitingOrder) {
   HandledOrders h;
   remember_handled_order(h, "done");
   struct Case {
-    std::string id, status;
+    std::string id;
+    bool waits;
     bool waiting;
   };
   const std::vector<Case> cases = {
-      {"a", "PENDING", true},    {"done", "PENDING", false}, {"a", "pending", false}, {"a", "PENDING ", false},
-      {"a", "CONFIRMED", false}, {"a", "", false},           {"", "PENDING", true},
+      {"a", kWaits, true},
+      {"done", kWaits, false},
+      {"a", kAnswered, false},
+      {"", kWaits, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_waiting_order(c.id, c.status, h), c.waiting) << c.id << "/" << c.status;
+  for (const auto& c : cases) EXPECT_EQ(is_waiting_order(c.id, c.waits, h), c.waiting) << c.id << "/" << c.waits;
 }
 
 TEST_F(RingTest, TestSoundWhileRingingAnswersTrueWithoutInterrupting) {
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(1));
   EXPECT_TRUE(ring_->play_test_sound());
   EXPECT_EQ(out_->count(Op::Play), 0U);
@@ -469,7 +473,7 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
   out_->set_available(false);
   out_->set_failure(desktop::SoundFailure::NoServer);
   make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(wait_for_starts(3));
   EXPECT_EQ(sink_->payloads("alert:sound"), (std::vector<std::string>{R"({"audible":false,"reason":"noServer"})"}))
       << "told once, however many attempts fail";
@@ -494,7 +498,7 @@ TEST_F(RingTest, ARingThatCannotBeHeardIsToldApartFromRingingAndSoIsItsReturn) {
 TEST_F(RingTest, TestSoundWhileARingCannotBeHeardAnswersFalse) {
   out_->set_available(false);
   make_ring(header_only_wav(1764), std::chrono::milliseconds(1));
-  ring_->track_pending_order("a", "PENDING");
+  ring_->track_order("a", kWaits);
   ASSERT_TRUE(sink_->wait_until([](const std::vector<Emitted>& events) {
     return std::any_of(events.begin(), events.end(), [](const Emitted& e) { return e.name == "alert:sound"; });
   }));

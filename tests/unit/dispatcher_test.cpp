@@ -47,6 +47,7 @@ struct Arg<Even> : ArgBase {
     return Even{v.get<std::int64_t>()};
   }
   static nlohmann::json example() { return 2; }
+  static nlohmann::ordered_json shape() { return "whole"; }
 };
 
 // An enumeration that travels as one of its texts.
@@ -59,6 +60,7 @@ constexpr auto choices(Light) {
 // A record the test reads itself.
 struct Pair {
   std::string a;
+  static constexpr auto fields() { return std::tuple{records::required("a", &Pair::a)}; }
 };
 template <>
 struct Arg<Pair> : ArgBase {
@@ -70,6 +72,7 @@ struct Arg<Pair> : ArgBase {
     return Pair{v["a"].get<std::string>()};
   }
   static nlohmann::json example() { return {{"a", "x"}}; }
+  static nlohmann::ordered_json shape() { return records::read_shape<Pair>(); }
 };
 
 namespace {
@@ -322,7 +325,10 @@ TEST(Binder, TheTableShowsEachRowsArgumentsByTagAndItsAnswer) {
   for (const auto& arg : echo["args"]) tags.push_back(arg["type"].dump());
   EXPECT_THAT(tags, ::testing::ElementsAre(R"("text")", R"("bool")", R"("number")", R"("whole")", R"({"list":"text"})",
                                            R"("bytes")", R"("text")"));
-  EXPECT_EQ(row_of("even")["args"][0]["type"], "Even");
+  EXPECT_EQ(row_of("even")["args"][0]["type"], "whole") << "a checked type shows the shape it takes";
+  EXPECT_EQ(row_of("pair")["args"][0]["type"].dump(),
+            R"({"record":"Pair","fields":[{"key":"a","type":"text","optional":false,"nullable":false}]})")
+      << "a record argument shows its fields as its reader takes them";
   EXPECT_EQ(row_of("next_light")["args"][0].dump(),
             R"({"key":"light","type":{"choice":["green","amber","red"]},"optional":false})");
 
@@ -555,13 +561,24 @@ TEST(CommandTable, JsonForm) {
                     .dump());
     }
   }
+  // An area's own argument type shows the fields its reader takes, never its bare name.
+  const std::set<std::string> tags = {"text", "bool", "number", "whole", "bytes"};
+  for (const auto& row : table) {
+    for (const auto& arg : row["args"]) {
+      if (arg["type"].is_string()) {
+        EXPECT_TRUE(tags.count(arg["type"].get<std::string>())) << row["name"] << " " << arg["key"];
+      } else if (arg["type"].contains("record")) {
+        EXPECT_FALSE(arg["type"]["fields"].empty()) << row["name"] << " " << arg["key"];
+      }
+    }
+  }
   // The form of one row, byte for byte.
   const CommandTable own(test_rows());
   EXPECT_EQ(own.to_json()[5].dump(),
             R"({"name":"two","mode":"async","args":[{"key":"first","type":"text","optional":false},)"
             R"({"key":"second","type":"text","optional":false}],"answer":{"type":"text","nullable":false}})");
   EXPECT_EQ(own.to_json()[0]["args"][6].dump(), R"({"key":"maybe","type":"text","optional":true})");
-  EXPECT_EQ(own.to_json()[6]["args"][0].dump(), R"({"key":"n","type":"Even","optional":false})");
+  EXPECT_EQ(own.to_json()[6]["args"][0].dump(), R"({"key":"n","type":"whole","optional":false})");
 }
 
 TEST(CommandTable, EveryDeclaredEventIsDeclaredOnce) {

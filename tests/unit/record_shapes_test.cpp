@@ -1,5 +1,6 @@
-// Records as the interface is told of them: the shape read from a field list says exactly what
-// the writer of the same list writes, and choices and narrow integers read and write by it.
+// Records as the interface is told of them: the shape taken from a field list says exactly what
+// the writer of the same list writes, or what its reader takes, and choices and narrow integers
+// read and write by it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,6 +90,58 @@ TEST(RecordShapes, EveryRuleIsShownAsTheWriterWritesIt) {
   EXPECT_EQ(records::write_record(full).dump(),
             R"({"id":"","note":null,"after":3,"label":null,"count":0,"share":0.0,"main":{"name":"a","light":"amber"},)"
             R"("spare":[],"hint":"red","extra":null,"written":""})");
+}
+
+// A record with a value of our own beside what it reads.
+struct Stamp {
+  std::string id;
+  std::string made;
+  static constexpr auto fields() {
+    return std::tuple{records::required("id", &Stamp::id), records::written_only("made", &Stamp::made)};
+  }
+};
+
+TEST(RecordShapes, EveryRuleIsShownAsTheReaderTakesIt) {
+  const nlohmann::ordered_json lamp = {
+      {"record", "Lamp"},
+      {"fields",
+       {shown("name", "text", false, false), shown("light", {{"choice", {"green", "amber", "red"}}}, true, false)}}};
+  const nlohmann::ordered_json expected = {
+      {"record", "Signal"},
+      {"fields",
+       {shown("id", "text", false, false), shown("note", "text", true, true), shown("after", "whole", true, true),
+        shown("label", "text", true, true), shown("count", "whole", true, false), shown("share", "number", true, false),
+        shown("main", lamp, true, true), shown("spare", {{"list", lamp}}, true, false),
+        shown("hint", {{"choice", {"green", "amber", "red"}}}, true, true), shown("extra", "any", true, true),
+        shown("mark", "text", true, false)}}};
+  EXPECT_EQ(records::read_shape<Signal>().dump(), expected.dump());
+  EXPECT_EQ(records::read_shape<Stamp>().dump(),
+            R"({"record":"Stamp","fields":[{"key":"id","type":"text","optional":false,"nullable":false}]})")
+      << "a value of our own is no part of what the reader takes";
+}
+
+TEST(RecordShapes, TheReadShapeSaysWhatTheReaderTakes) {
+  const nlohmann::json valid = {{"id", "s"},
+                                {"note", "n"},
+                                {"after", 1},
+                                {"label", "l"},
+                                {"count", 1},
+                                {"share", 0.5},
+                                {"main", {{"name", "a"}, {"light", "red"}}},
+                                {"spare", nlohmann::json::array()},
+                                {"hint", "red"},
+                                {"extra", {{"x", 1}}},
+                                {"mark", "m"}};
+  ASSERT_TRUE(records::read_record<Signal>(valid));
+  for (const auto& field : records::read_shape<Signal>()["fields"]) {
+    const std::string key = field["key"];
+    auto left_out = valid;
+    left_out.erase(key);
+    EXPECT_EQ(records::read_record<Signal>(left_out).has_value(), field["optional"].get<bool>()) << key << " left out";
+    auto null = valid;
+    null[key] = nullptr;
+    EXPECT_EQ(records::read_record<Signal>(null).has_value(), field["nullable"].get<bool>()) << key << " null";
+  }
 }
 
 TEST(RecordShapes, AWholeValueSaysWhetherItMayBeNull) {

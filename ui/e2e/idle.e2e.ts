@@ -4,7 +4,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { MenuLoad, TariffState } from "../src/ipc";
-import { dish } from "../src/menu/testDishes";
+import { dish } from "../src/test/dishes";
 import { restaurantProfile } from "../src/test/fixtures";
 import { deskScenario, evening } from "./deskScenario";
 import { order, page } from "./orders";

@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { MenuLoad } from "../src/ipc";
-import { dish as food } from "../src/menu/testDishes";
+import { dish as food } from "../src/test/dishes";
 import { staffAccount } from "../src/test/fixtures";
 import type { Scenario } from "./bridge";
 import { quietDesk } from "./deskScenario";

@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { dish } from "../src/menu/testDishes";
+import { dish } from "../src/test/dishes";
 import type { MenuLoad } from "../src/ipc";
 import { arrive, arriveAndHold, at, box, deskScenario, evening } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { AddOnEditor, MenuLoad } from "../src/ipc";
 import type { Scenario } from "./bridge";
-import { dish } from "../src/menu/testDishes";
+import { dish } from "../src/test/dishes";
 import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { byTestId, calls } from "./steps";

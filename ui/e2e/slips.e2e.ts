@@ -5,7 +5,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { MenuLoad } from "../src/ipc";
-import { dish } from "../src/menu/testDishes";
+import { dish } from "../src/test/dishes";
 import { arrive, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";

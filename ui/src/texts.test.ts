@@ -28,7 +28,7 @@ describe("the dictionary", () => {
     ["clock", 4],
     ["weather", 23],
     ["sound", 14],
-    ["notify", 11],
+    ["notify", 9],
     ["dashboard", 34],
     ["orders", 29],
     ["detail", 23],
@@ -63,9 +63,7 @@ describe("the dictionary", () => {
       ...["clear", "mainlyClear", "partlyCloudy", "cloudy", "fog", "rain", "heavyRain", "snow", "thunderstorm"].map(
         (c) => `weather.cond.${c}`,
       ),
-      ...["enabled", "disabledForApplication", "disabledForUser", "disabledByGroupPolicy", "disabledByManifest", "unavailable"].map(
-        (s) => `notify.setting.${s}`,
-      ),
+      ...["enabled", "disabledForApplication", "disabledForUser", "unavailable"].map((s) => `notify.setting.${s}`),
       ...["noServer", "noDevice", "failed"].flatMap((r) => [`sound.cause.${r}`, `settings.app.unheard.${r}`]),
     ];
     for (const key of composed) expect(translate(key)).not.toBe(key);

@@ -6,8 +6,10 @@ namespace tavrena::desktop {
 
 namespace {
 // The settings as log records print them, in the order of the enumeration.
-constexpr std::array<std::string_view, 6> kSettingLogNames{
-    "Enabled",     "DisabledForApplication", "DisabledForUser", "DisabledByGroupPolicy", "DisabledByManifest",
+constexpr std::array<std::string_view, 4> kSettingLogNames{
+    "Enabled",
+    "DisabledForApplication",
+    "DisabledForUser",
     "Unavailable",
 };
 

@@ -19,21 +19,15 @@ enum class NotificationSetting : std::uint8_t {
   Enabled = 0,
   DisabledForApplication = 1,
   DisabledForUser = 2,
-  DisabledByGroupPolicy = 3,
-  DisabledByManifest = 4,
-  Unavailable = 5,  // could not be determined
+  Unavailable = 3,  // could not be determined
 };
 
 // "disabledForUser": what the interface receives.
 constexpr auto choices(NotificationSetting) {
   using S = NotificationSetting;
   using records::Choice;
-  return std::array{Choice{S::Enabled, "enabled"},
-                    Choice{S::DisabledForApplication, "disabledForApplication"},
-                    Choice{S::DisabledForUser, "disabledForUser"},
-                    Choice{S::DisabledByGroupPolicy, "disabledByGroupPolicy"},
-                    Choice{S::DisabledByManifest, "disabledByManifest"},
-                    Choice{S::Unavailable, "unavailable"}};
+  return std::array{Choice{S::Enabled, "enabled"}, Choice{S::DisabledForApplication, "disabledForApplication"},
+                    Choice{S::DisabledForUser, "disabledForUser"}, Choice{S::Unavailable, "unavailable"}};
 }
 std::string_view json_name(NotificationSetting setting);
 // "DisabledForUser": what log records print.

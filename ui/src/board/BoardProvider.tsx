@@ -5,7 +5,7 @@
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
 import type { ApiError, NewOrders, Order, OrdersPage, SseState } from "../ipc";
-import { upsertOrder } from "../lib/orderRules";
+import { upsertOrder, waitsForAnswer } from "../lib/orderRules";
 import { useLatest } from "../lib/useLatest";
 import { useSession } from "../session/SessionProvider";
 import { applyPageData, nextNewOrderIds, type BoardData } from "./boardRules";
@@ -135,7 +135,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   const putOrder = useCallback(
     (order: Order) => {
       setData((d) => ({ ...d, orders: upsertOrder(d.orders ?? [], order) }));
-      if (order.status !== "PENDING") markSeen(order.id);
+      if (!waitsForAnswer(order)) markSeen(order.id);
     },
     [markSeen],
   );

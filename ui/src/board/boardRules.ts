@@ -4,7 +4,7 @@
 
 import type { ChipTone } from "../components/Chip";
 import type { Order, OrdersPage, PanelState, SseState, Summary } from "../ipc";
-import { mergeNewer } from "../lib/orderRules";
+import { mergeNewer, waitsForAnswer } from "../lib/orderRules";
 
 export const POLL_MS = 10_000;
 export const POLL_CONNECTED_MS = 30_000;
@@ -30,7 +30,7 @@ export function debounceDelay(now: number, lastStartedAt: number): number {
  * comes back when nothing changed.
  */
 export function nextNewOrderIds(current: readonly string[], page: OrdersPage): readonly string[] {
-  const pending = new Set(page.orders.filter((o) => o.status === "PENDING").map((o) => o.id));
+  const pending = new Set(page.orders.filter(waitsForAnswer).map((o) => o.id));
   const kept = current.filter((id) => pending.has(id));
   const keptSet = new Set(kept);
   const added: string[] = [];

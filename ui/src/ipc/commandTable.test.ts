@@ -37,7 +37,7 @@ describe("the command list and the native command table", () => {
     const drift = nativeTable().flatMap((n) =>
       n.args
         .map((a) => ({ command: n.name, key: a.key, native: a, ours: declared.get(n.name)?.get(a.key) }))
-        .filter(({ native, ours }) => !ours || ours.optional !== native.optional || !fitsNativeType(native.type, ours))
+        .filter(({ native, ours }) => !ours || ours.optional !== native.optional || !fitsNativeType(native.type, ours.shape))
         .map(({ command, key, native, ours }) => ({ command, key, native: written(native), ours: written(ours) })),
     );
     expect(drift).toEqual([]);

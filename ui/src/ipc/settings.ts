@@ -15,13 +15,7 @@ export interface Settings {
   soundEnabled: boolean;
 }
 
-export type NotificationSetting =
-  | "enabled"
-  | "disabledForApplication"
-  | "disabledForUser"
-  | "disabledByGroupPolicy"
-  | "disabledByManifest"
-  | "unavailable";
+export type NotificationSetting = "enabled" | "disabledForApplication" | "disabledForUser" | "unavailable";
 
 export interface NotificationStatus {
   setting: NotificationSetting;

@@ -6,8 +6,10 @@ import {
   allowedActions,
   basePriceLine,
   cashToCollect,
+  countWaiting,
   courierLine,
   hasAnyAction,
+  isFinalOrder,
   itemCount,
   itemsSummary,
   mergeNewer,
@@ -17,6 +19,7 @@ import {
   paymentLabel,
   stageLine,
   upsertOrder,
+  waitsForAnswer,
 } from "./orderRules";
 
 const COURIER = { fullName: "Jasur Toshmatov", phone: "+998903110755", transportType: null };
@@ -38,6 +41,31 @@ describe("orderLabel", () => {
     ["an id without the prefix stays whole", undefined, "x-QORN-1", "#x-QORN-1"],
   ])("%s", (_, number, id, label) => {
     expect(orderLabel(number, id)).toBe(label);
+  });
+});
+
+describe("an order's wait", () => {
+  it.each([
+    ["PENDING", true, false],
+    ["pending", false, false],
+    ["PENDING ", false, false],
+    ["CONFIRMED", false, false],
+    ["", false, false],
+    ["DELIVERED", false, true],
+    ["REJECTED", false, true],
+    ["CANCELLED", false, true],
+    ["PICKED_UP", false, false],
+  ])("%j waits %s and is finished %s", (status, waits, finished) => {
+    expect(waitsForAnswer({ status })).toBe(waits);
+    expect(isFinalOrder({ status })).toBe(finished);
+  });
+
+  it("counts the waiting orders of a list, none without one", () => {
+    const statuses = ["PENDING", "CONFIRMED", "PENDING", "pending", "DELIVERED"];
+    expect(countWaiting(statuses.map((status) => ({ status })))).toBe(2);
+    expect(countWaiting([])).toBe(0);
+    expect(countWaiting(null)).toBe(0);
+    expect(countWaiting(undefined)).toBe(0);
   });
 });
 

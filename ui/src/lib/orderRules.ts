@@ -87,9 +87,23 @@ export function orderLabel(orderNumber: string | null | undefined, id: string): 
   return `#${id.startsWith("QORN-") ? id.slice(5) : id}`;
 }
 
+/**
+ * Whether an order waits for the restaurant's answer, to be accepted or
+ * rejected: its status is exactly "PENDING". Whatever asks whether an order
+ * waits asks here.
+ */
+export function waitsForAnswer(order: Pick<Order, "status">): boolean {
+  return order.status === "PENDING";
+}
+
+/** How many of the orders wait for an answer; none while there is no list. */
+export function countWaiting(orders: readonly Pick<Order, "status">[] | null | undefined): number {
+  return orders ? orders.filter(waitsForAnswer).length : 0;
+}
+
 export function orderStage(order: Pick<Order, "status" | "readyAt">): OrderStage {
   const { status } = order;
-  if (status === "PENDING") return "NEW";
+  if (waitsForAnswer(order)) return "NEW";
   if (KITCHEN_STATUSES.has(status)) return isSet(order.readyAt) ? "READY" : "PREPARING";
   if (status === "READY_FOR_PICKUP") return "READY";
   if (status === "PICKED_UP" || status === "COURIER_GOING_TO_CUSTOMER") return "HANDED_OVER";
@@ -101,7 +115,7 @@ export function allowedActions(order: Order): AllowedActions {
   const { status } = order;
   const delivery = !isPickup(order);
   return {
-    acceptOrReject: status === "PENDING",
+    acceptOrReject: waitsForAnswer(order),
     markReady: !order.readyAt && READYABLE_STATUSES.has(status),
     retryCourierSearch:
       delivery && (status === "NO_COURIER" || (status === "PICKED_UP" && !isSet(order.courier))),
@@ -114,6 +128,7 @@ export function hasAnyAction(order: Order): boolean {
   return Object.values(allowedActions(order)).some(Boolean);
 }
 
+/** Whether nothing more happens to an order: delivered, rejected or cancelled. */
 export function isFinalOrder(order: Pick<Order, "status">): boolean {
   return FINAL_STATUSES.has(order.status);
 }

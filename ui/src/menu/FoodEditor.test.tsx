@@ -6,7 +6,7 @@ import { settle } from "../test/act";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { FoodEditor } from "./FoodEditor";
-import { dish, revision } from "./testDishes";
+import { dish, revision } from "../test/dishes";
 import type { MenuFood } from "../ipc";
 
 const prepared = vi.hoisted(() => ({ next: null as null | (() => Promise<unknown>) }));

@@ -8,7 +8,7 @@ import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fak
 import { session } from "../test/fixtures";
 import { installLayout } from "../test/layout";
 import { MenuScreen, preloadFoodEditor } from "./MenuScreen";
-import { dish, revision } from "./testDishes";
+import { dish, revision } from "../test/dishes";
 import type { MenuFood, MenuLoad } from "../ipc";
 
 function menuOf(foods: MenuFood[]): MenuLoad {

@@ -11,7 +11,7 @@ import { newAddOnGroup, newAddOnOption } from "./addons/addonsModel";
 import type { AddOnEditor, AddOnGroup } from "../ipc";
 import { FoodImage } from "./FoodImage";
 import { SectionsDialog } from "./SectionsDialog";
-import { dish } from "./testDishes";
+import { dish } from "../test/dishes";
 import type { MenuSection } from "../ipc";
 
 function within_(ui: React.ReactNode, answers: Record<string, Answer>) {

@@ -10,7 +10,7 @@ import {
   typedMinutes,
   type FoodForm,
 } from "./foodEditorModel";
-import { dish, revision } from "./testDishes";
+import { dish, revision } from "../test/dishes";
 
 const filled = (changes: Partial<FoodForm> = {}): FoodForm => ({
   ...blankForm(),

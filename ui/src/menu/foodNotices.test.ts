@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { MenuFood } from "../ipc";
 import { foodNotices, photoStatus, type Photo } from "./foodNotices";
-import { dish, revision } from "./testDishes";
+import { dish, revision } from "../test/dishes";
 
 describe("foodNotices", () => {
   it.each<[string, MenuFood | null, string[]]>([

@@ -14,7 +14,7 @@ import {
   upsertFood,
   type MenuFilters,
 } from "./menuModel";
-import { dish, revision } from "./testDishes";
+import { dish, revision } from "../test/dishes";
 
 describe("a dish's states", () => {
   it.each([

@@ -10,7 +10,7 @@ import { installFakeShell } from "../test/fakeShell";
 import { session } from "../test/fixtures";
 import { AddOnsDialog } from "./addons/AddOnsDialog";
 import { FoodEditor } from "./FoodEditor";
-import { dish } from "./testDishes";
+import { dish } from "../test/dishes";
 
 const REFUSED = "refused";
 

@@ -12,7 +12,7 @@ import { LAYERS, useLayer } from "../components/layers";
 import { Toast } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { commandApi, onFocusOrder, release, type Order } from "../ipc";
-import { INPUT_GUARD_MS, REJECT_REASONS, orderLabel } from "../lib/orderRules";
+import { INPUT_GUARD_MS, REJECT_REASONS, countWaiting, orderLabel, waitsForAnswer } from "../lib/orderRules";
 import { useLatest } from "../lib/useLatest";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { unheardReason, useSoundOutput } from "../settings/SoundOutputProvider";
@@ -73,7 +73,7 @@ export function IncomingOrderPopup() {
         return;
       }
       const waiting =
-        b.newOrderIds.includes(orderId) && (b.data.orders ?? []).some((o) => o.id === orderId && o.status === "PENDING");
+        b.newOrderIds.includes(orderId) && (b.data.orders ?? []).some((o) => o.id === orderId && waitsForAnswer(o));
       if (waiting) {
         setDismissed((old) => {
           if (!old.has(orderId)) return old;
@@ -118,7 +118,7 @@ export function IncomingOrderPopup() {
   if (!order) return <>{null}{message}</>;
 
   const busy = runner.busyId === order.id;
-  const waitingCount = (orders ?? []).filter((o) => o.status === "PENDING").length;
+  const waitingCount = countWaiting(orders);
   const silent = board.alert !== null && !board.alert.soundPlayed;
   // The ring plays but cannot be heard: said as the orders screen's chip says it.
   const unheardText = !silent && unheard !== null ? translate("sound.unheard", { cause: translate(`sound.cause.${unheard}`) }) : null;

@@ -4,7 +4,7 @@
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney } from "../lib/format";
-import { cashToCollect } from "../lib/orderRules";
+import { cashToCollect, waitsForAnswer } from "../lib/orderRules";
 
 /** The ids the pop-up offers, oldest first. */
 export function popupQueue(
@@ -12,7 +12,7 @@ export function popupQueue(
   orders: readonly Order[] | null,
   dismissed: ReadonlySet<string>,
 ): string[] {
-  const pending = new Set((orders ?? []).filter((o) => o.status === "PENDING").map((o) => o.id));
+  const pending = new Set((orders ?? []).filter(waitsForAnswer).map((o) => o.id));
   return [...newOrderIds].reverse().filter((id) => !dismissed.has(id) && pending.has(id));
 }
 

@@ -4,6 +4,7 @@
 
 import { translate } from "../i18n/translate";
 import type { Order, PaperSize, PrinterState, PrintKind, PrintPrefs, PrintRunResult, SaveOutcome } from "../ipc";
+import { waitsForAnswer } from "../lib/orderRules";
 
 /** The width of the ticket block in millimetres, by paper. */
 export const TICKET_WIDTH_MM: Readonly<Record<PaperSize, number>> = { A4: 120, "80": 76, "58": 54 };
@@ -154,14 +155,15 @@ export function statusMap(orders: readonly Order[]): Map<string, string> {
 
 /**
  * The tickets to print by themselves after the list changed from `previous` to `orders`: for
- * every order that waited as PENDING and has been taken on, the kitchen ticket and then the
+ * every order that waited for an answer and has been taken on, the kitchen ticket and then the
  * receipt, as the preferences ask. Nothing on the first list (`previous` null).
  */
 export function autoPrints(previous: StatusMap | null, orders: readonly Order[], prefs: PrintPrefs): AutoPrint[] {
   if (!previous || !prefs.autoPrint || (!prefs.autoKitchen && !prefs.autoReceipt)) return [];
   const out: AutoPrint[] = [];
   for (const order of orders) {
-    if (previous.get(order.id) !== "PENDING" || NO_AUTO_PRINT_STATUSES.has(order.status)) continue;
+    const before = previous.get(order.id);
+    if (before === undefined || !waitsForAnswer({ status: before }) || NO_AUTO_PRINT_STATUSES.has(order.status)) continue;
     if (prefs.autoKitchen) out.push({ order, kind: "kitchen" });
     if (prefs.autoReceipt) out.push({ order, kind: "receipt" });
   }

@@ -47,9 +47,6 @@ export const SETTINGS_TEXTS: Readonly<Record<string, string>> = {
   "notify.setting.disabledForApplication":
     "O'chirilgan: Tizim sozlamalari → Bildirishnomalar → «Tavrena Restaurant» ni yoqing.",
   "notify.setting.disabledForUser": "O'chirilgan: Tizim sozlamalari → Bildirishnomalar bo'limini yoqing.",
-  "notify.setting.disabledByGroupPolicy":
-    "Tashkilot siyosati bildirishnomalarni o'chirgan (administratorga murojaat qiling).",
-  "notify.setting.disabledByManifest": "Bu nusxada Linux bildirishnomalari o'chirilgan.",
   "notify.setting.unavailable":
     "Holatni aniqlab bo'lmadi (ilova o'rnatilmagan nusxada ishlayotgan bo'lishi mumkin).",
   "notify.noServer":

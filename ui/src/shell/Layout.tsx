@@ -1,6 +1,7 @@
 import { Suspense } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
+import { countWaiting } from "../lib/orderRules";
 import { useNavigation } from "../navigation/NavigationProvider";
 import type { ScreenProps } from "./screenTypes";
 import { sectionFor } from "./sections";
@@ -17,7 +18,7 @@ export function Layout(props: ShellProps) {
   const { section, navigate } = useNavigation();
   const role = props.session.user.restaurantRole;
   const { Screen } = sectionFor(section, role);
-  const waiting = board.data.orders?.filter((o) => o.status === "PENDING").length ?? 0;
+  const waiting = countWaiting(board.data.orders);
 
   return (
     <div

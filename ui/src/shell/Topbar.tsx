@@ -3,6 +3,7 @@ import { useBoard } from "../board/BoardProvider";
 import { Chip, OpenStateChip } from "../components/Chip";
 import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
+import { countWaiting } from "../lib/orderRules";
 import type { SessionInfo } from "../ipc";
 import { sessionCloseTimed, sessionLeftTextTimed, sessionTimeLeft } from "./clockTexts";
 import { useTimed, useTimedText } from "../lib/useTimed";
@@ -18,7 +19,7 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
   const [signingOut, setSigningOut] = useState(false);
 
   const panel = board.data.state;
-  const waiting = board.data.orders?.filter((o) => o.status === "PENDING").length ?? 0;
+  const waiting = countWaiting(board.data.orders);
   // Signing out stops the ring here: the question says so while orders wait.
   const question = [
     translate("topbar.signOutConfirm"),

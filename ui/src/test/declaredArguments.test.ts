@@ -17,10 +17,11 @@ describe("fitsNativeType", () => {
     [{ list: "text" }, { kind: "texts" }, true],
     ["bytes", { kind: "texts" }, false],
     ["bytes", { kind: "bytes" }, true],
-    ["ReportQuery", { kind: "record", name: "ReportQuery" }, true],
-    ["PrintPrefs", { kind: "record", name: "PrintPrefs" }, true],
-    ["FoodInput", { kind: "record", name: "FoodPatch" }, false],
+    [{ record: "ReportQuery", fields: [] }, { kind: "record", name: "ReportQuery" }, true],
+    [{ record: "PrintPrefs", fields: [] }, { kind: "record", name: "PrintPrefs" }, true],
+    [{ record: "FoodInput", fields: [] }, { kind: "record", name: "FoodPatch" }, false],
+    ["FoodInput", { kind: "record", name: "FoodInput" }, false],
   ])("%j takes %j: %s", (native, shape, fits) => {
-    expect(fitsNativeType(native, { type: "", optional: false, shape })).toBe(fits);
+    expect(fitsNativeType(native, shape)).toBe(fits);
   });
 });

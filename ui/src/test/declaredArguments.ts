@@ -1,6 +1,6 @@
 // Reads the argument types the interface's command table declares, with the
 // TypeScript compiler, so a test can hold them against the types the native
-// command table names ("text", "bool", "ReportQuery", …).
+// command table gives ("text", "bool", a record with its fields, …).
 
 import ts from "typescript";
 import { ipcProgram } from "./ipcProgram";
@@ -22,14 +22,18 @@ export interface DeclaredArgument {
   /** Left out or null may be sent. */
   optional: boolean;
   shape: ArgumentShape;
+  /** The declared type itself, for a record's comparison field by field. */
+  declared: ts.Type;
 }
 
 export const sameSet = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && [...a].sort().every((v, i) => v === [...b].sort()[i]);
 
-/** Whether the native side's type takes what the interface declares. */
-export function fitsNativeType(native: NativeShape, declared: DeclaredArgument): boolean {
-  const shape = declared.shape;
+/**
+ * Whether the native side's type takes what the interface declares; a record
+ * is the native record of its name, whose fields the contract test compares.
+ */
+export function fitsNativeType(native: NativeShape, shape: ArgumentShape): boolean {
   switch (shape.kind) {
     case "text":
       return native === "text";
@@ -45,7 +49,7 @@ export function fitsNativeType(native: NativeShape, declared: DeclaredArgument):
     case "bytes":
       return native === "bytes";
     case "record":
-      return native === shape.name;
+      return typeof native === "object" && "record" in native && native.record === shape.name;
   }
 }
 
@@ -77,7 +81,7 @@ function declared(checker: ts.TypeChecker, type: ts.Type, optional: boolean, nod
   const shape = shapeOf(checker, type, kept, writtenName(node));
   const text = checker.typeToString(type);
   if (!shape) throw new Error(`an argument of type ${text} has no native counterpart`);
-  return { type: text, optional: optional || kept.length !== parts.length, shape };
+  return { type: text, optional: optional || kept.length !== parts.length, shape, declared: type };
 }
 
 /** The keys an entry sends: the texts given to `command`, or the list given to `encoded`. */

@@ -1,5 +1,5 @@
 import ts from "typescript";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { ShapeComparer } from "./declaredShapes";
 import { COMPILER_OPTIONS } from "./ipcProgram";
 import type { NativeShape, NativeValue } from "./nativeTable";
@@ -22,24 +22,47 @@ const SAMPLE: NativeValue = {
   },
 };
 
-/** The differences of `T`, declared in TypeScript, from the native value. */
-function drift(declaration: string, native: NativeValue = SAMPLE): string[] {
+// The library's declarations are parsed once for all the cases: each case
+// compiles a program of its own, and parsing them again made every case slow
+// on a busy machine.
+const libraries = new Map<string, ts.SourceFile | undefined>();
+
+/** The type `T` declared in TypeScript, with the checker that reads it. */
+function declared(declaration: string): { checker: ts.TypeChecker; type: ts.Type } {
   const file = "/virtual/sample.ts";
   const host = ts.createCompilerHost(COMPILER_OPTIONS);
   const read = host.getSourceFile.bind(host);
-  host.getSourceFile = (name, version, ...rest) =>
-    name === file ? ts.createSourceFile(name, declaration, version) : read(name, version, ...rest);
+  host.getSourceFile = (name, version, ...rest) => {
+    if (name === file) return ts.createSourceFile(name, declaration, version);
+    if (!libraries.has(name)) libraries.set(name, read(name, version, ...rest));
+    return libraries.get(name);
+  };
   const program = ts.createProgram([file], COMPILER_OPTIONS, host);
   const checker = program.getTypeChecker();
   const source = program.getSourceFile(file);
   const alias = source?.statements.find(ts.isTypeAliasDeclaration);
   if (!alias) throw new Error("no type T");
-  return new ShapeComparer(checker).value(native, checker.getTypeAtLocation(alias), "answer");
+  return { checker, type: checker.getTypeAtLocation(alias) };
+}
+
+/** The differences of `T` from the native value, as an answer the interface reads. */
+function drift(declaration: string, native: NativeValue = SAMPLE): string[] {
+  const { checker, type } = declared(declaration);
+  return new ShapeComparer(checker).value(native, type, "answer");
+}
+
+/** The differences of `T` from the native record, as an argument the native side reads. */
+function sentDrift(declaration: string, native: NativeShape): string[] {
+  const { checker, type } = declared(declaration);
+  return new ShapeComparer(checker).sent(native, type, "input");
 }
 
 const SAME = `{ id: string; note: string | null; after?: number; light: "green" | "red"; tags: string[]; inner: { on: boolean } | null }`;
 
 describe("ShapeComparer", () => {
+  // The first program parses the library's declarations, which takes seconds on a busy machine.
+  beforeAll(() => void declared("type T = string;"), 60_000);
+
   it("finds nothing in a type that is the native record", () => {
     expect(drift(`type T = ${SAME};`)).toEqual([]);
     expect(drift(`type T = ${SAME.replace('"green" | "red"', "string")};`)).toEqual([]);
@@ -78,6 +101,43 @@ describe("ShapeComparer", () => {
     expect(drift(`type T = { outcome: "ok" | "no"; count: number; reason?: string };`, outcome)).toEqual([
       expect.stringContaining("answer.count: may be left out, declared required"),
     ]);
+  });
+
+  describe("for a record the page sends", () => {
+    /** What the native side reads: `id` required, `note` left out or null, `light` one of two texts. */
+    const READ: NativeShape = {
+      record: "Input",
+      fields: [
+        field("id", "text"),
+        field("note", "text", true, true),
+        field("count", "whole", true),
+        field("light", { choice: ["green", "red"] }, true),
+        field("tags", { list: "text" }, true),
+      ],
+    };
+    const SENT = `{ id: string; note: string | null; count?: number; light: "green" | "red"; tags: string[] }`;
+
+    it("takes a declaration that always sends what the reader could do without", () => {
+      expect(sentDrift(`type T = ${SENT};`, READ)).toEqual([]);
+      expect(sentDrift(`type T = ${SENT.replace("note: string | null", "note?: string")};`, READ)).toEqual([]);
+      expect(sentDrift(`type T = ${SENT.replace('"green" | "red"', '"green"')};`, READ)).toEqual([]);
+      expect(sentDrift(`type T = ${SENT} | null;`, READ)).toEqual([]);
+    });
+
+    it.each<[string, string, string[]]>([
+      ["a renamed field", SENT.replace("id:", "key:"), ["input.id: missing", "input.key: not in the native record Input"]],
+      ["a missing field", SENT.replace("tags: string[]", ""), ["input.tags: missing"]],
+      ["an extra field", SENT.replace("id: string;", "id: string; extra: number;"), ["input.extra: not in the native record Input"]],
+      ["a field wrongly optional", SENT.replace("id:", "id?:"), ["input.id: required by the native side, declared optional"]],
+      ["a null the reader refuses", SENT.replace("count?: number", "count?: number | null"), ["input.count: never null for the native side"]],
+      ["a text the reader does not take", SENT.replace('"green" | "red"', '"green" | "blue"'), ["input.light: "]],
+      ["any text where the reader takes a few", SENT.replace('"green" | "red"', "string"), ["input.light: "]],
+      ["a field of another type", SENT.replace("id: string", "id: number"), ["input.id: text, declared number"]],
+    ])("finds %s", (_, type, expected) => {
+      const found = sentDrift(`type T = ${type};`, READ);
+      expect(found).toHaveLength(expected.length);
+      expected.forEach((start, i) => expect(found[i]).toContain(start));
+    });
   });
 
   it("holds a whole value's null against the native side's", () => {

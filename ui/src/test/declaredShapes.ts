@@ -1,13 +1,14 @@
-// Reads the answer type of every command and the payload type of every event
-// that ipc/ declares, with the TypeScript compiler, and holds each against the
-// shape the native table gives it: the same keys, each optional and nullable
-// as the native side writes it, of the same JSON type, nested records and
-// lists included.
+// Reads the answer type of every command, the payload type of every event and
+// the type of every argument that ipc/ declares, with the TypeScript compiler,
+// and holds each against the shape the native table gives it: the same keys,
+// each optional and nullable as the native side writes it (or, for what the
+// page sends, as the native side reads it), of the same JSON type, nested
+// records and lists included.
 
 import ts from "typescript";
-import { sameSet } from "./declaredArguments";
+import { declaredArguments, sameSet } from "./declaredArguments";
 import { ipcProgram } from "./ipcProgram";
-import { written, type NativeShape, type NativeValue } from "./nativeTable";
+import { written, type NativeArgument, type NativeShape, type NativeValue } from "./nativeTable";
 
 const isNull = (t: ts.Type) => (t.flags & ts.TypeFlags.Null) !== 0;
 const isUndefined = (t: ts.Type) => (t.flags & (ts.TypeFlags.Undefined | ts.TypeFlags.Void)) !== 0;
@@ -18,6 +19,17 @@ function isText(t: ts.Type): boolean {
   if (t.flags & ts.TypeFlags.StringLike) return true;
   return t.isIntersection() && t.types.some((part) => (part.flags & ts.TypeFlags.StringLike) !== 0);
 }
+
+/**
+ * Who reads a value, and so how closely its declaration must follow the native
+ * shape. The interface reads answers and payloads: their declarations say
+ * exactly what the native side writes. The native side reads what the page
+ * sends: a declaration may promise more than the reader needs (a key always
+ * sent, never null, fewer of the texts it takes) but never less, for the reader
+ * drops a key it does not know and refuses a missing required key, a null it
+ * does not take and a text that is not one of its choices.
+ */
+export type Reader = "interface" | "native";
 
 /** Compares one type with the native side's shapes; each difference is one line naming its place. */
 export class ShapeComparer {
@@ -32,11 +44,20 @@ export class ShapeComparer {
     const out: string[] = [];
     const nullable = members.some(isNull);
     if (nullable !== native.nullable) out.push(`${at}: ${native.nullable ? "may be null" : "never null"}, declared ${this.text(type)}`);
-    out.push(...this.shape(native.type, members.filter((t) => !isNull(t)), at));
+    out.push(...this.shape(native.type, members.filter((t) => !isNull(t)), at, "interface"));
     return out;
   }
 
-  private shape(native: NativeShape, members: readonly ts.Type[], at: string): string[] {
+  /**
+   * A value the page sends, as the native side reads it. Whether the argument
+   * itself may be left out is the command table's own check.
+   */
+  sent(native: NativeShape, type: ts.Type, at: string): string[] {
+    const members = membersOf(type).filter((t) => !isUndefined(t) && !isNull(t));
+    return this.shape(native, members, at, "native");
+  }
+
+  private shape(native: NativeShape, members: readonly ts.Type[], at: string, reader: Reader): string[] {
     const mismatch = () => [`${at}: ${written(native)}, declared ${members.map((t) => this.text(t)).join(" | ") || "nothing"}`];
     if (members.length === 0) return mismatch();
     if (members.some((t) => t.flags & (ts.TypeFlags.Any | ts.TypeFlags.Unknown))) return [];
@@ -56,9 +77,13 @@ export class ShapeComparer {
       }
     }
     if ("choice" in native) {
+      const texts = members.filter((t) => t.isStringLiteral()).map((t) => t.value);
+      if (reader === "native") {
+        // The page may send only texts the reader takes.
+        return texts.length === members.length && texts.every((t) => native.choice.includes(t)) ? [] : mismatch();
+      }
       // A plain text takes every choice; a union of texts must name exactly these.
       if (members.every(isText) && members.some((t) => !t.isStringLiteral())) return [];
-      const texts = members.filter((t) => t.isStringLiteral()).map((t) => t.value);
       return texts.length === members.length && sameSet(texts, native.choice) ? [] : mismatch();
     }
     if ("list" in native) {
@@ -68,9 +93,9 @@ export class ShapeComparer {
       if (!element) return mismatch();
       const elements = membersOf(element);
       const out = elements.some(isNull) ? [`${at}[]: a list holds no nulls, declared ${this.text(element)}`] : [];
-      return [...out, ...this.shape(native.list, elements.filter((t) => !isNull(t)), `${at}[]`)];
+      return [...out, ...this.shape(native.list, elements.filter((t) => !isNull(t)), `${at}[]`, reader)];
     }
-    return this.record(native, members, at);
+    return this.record(native, members, at, reader);
   }
 
   /**
@@ -78,7 +103,12 @@ export class ShapeComparer {
    * each case) is read as one record: a key is optional unless every member has
    * it, and its type is what the members give it together.
    */
-  private record(native: Extract<NativeShape, { fields: unknown }>, members: readonly ts.Type[], at: string): string[] {
+  private record(
+    native: Extract<NativeShape, { fields: unknown }>,
+    members: readonly ts.Type[],
+    at: string,
+    reader: Reader,
+  ): string[] {
     if (!members.every((t) => t.flags & ts.TypeFlags.Object && !this.checker.isArrayType(t))) {
       return [`${at}: record ${native.record}, declared ${members.map((t) => this.text(t)).join(" | ")}`];
     }
@@ -102,14 +132,19 @@ export class ShapeComparer {
         out.push(`${place}: missing from the interface's ${this.names(members)}`);
         continue;
       }
-      if (ours.optional !== field.optional) {
-        out.push(`${place}: ${field.optional ? "may be left out" : "always there"}, declared ${ours.optional ? "optional" : "required"}`);
-      }
       const nullable = ours.types.some(isNull);
-      if (nullable !== field.nullable) {
-        out.push(`${place}: ${field.nullable ? "may be null" : "never null"}, declared ${nullable ? "nullable" : "never null"}`);
+      if (reader === "native") {
+        if (ours.optional && !field.optional) out.push(`${place}: required by the native side, declared optional`);
+        if (nullable && !field.nullable) out.push(`${place}: never null for the native side, declared nullable`);
+      } else {
+        if (ours.optional !== field.optional) {
+          out.push(`${place}: ${field.optional ? "may be left out" : "always there"}, declared ${ours.optional ? "optional" : "required"}`);
+        }
+        if (nullable !== field.nullable) {
+          out.push(`${place}: ${field.nullable ? "may be null" : "never null"}, declared ${nullable ? "nullable" : "never null"}`);
+        }
       }
-      out.push(...this.shape(field.type, ours.types.filter((t) => !isNull(t)), place));
+      out.push(...this.shape(field.type, ours.types.filter((t) => !isNull(t)), place, reader));
     }
     const known = new Set(native.fields.map((f) => f.key));
     for (const key of declared.keys()) {
@@ -164,6 +199,8 @@ export interface DeclaredShapes {
   answer(command: string, native: NativeValue): string[];
   /** How an event's declared payload differs from the native side's. */
   payload(event: string, native: NativeValue): string[];
+  /** How what the page sends as a command's argument differs from what the native side reads. */
+  argument(command: string, native: NativeArgument): string[];
 }
 
 export function declaredShapes(): DeclaredShapes {
@@ -171,7 +208,14 @@ export function declaredShapes(): DeclaredShapes {
   const compare = new ShapeComparer(checker);
   const answers = declaredAnswers(checker, commands);
   const payloads = declaredPayloads(checker, events);
+  const args = declaredArguments();
   return {
+    argument: (command, native) => {
+      const declared = args.get(command)?.get(native.key);
+      return declared
+        ? compare.sent(native.type, declared.declared, `${command} ${native.key}`)
+        : [`${command} ${native.key}: not in the interface's table`];
+    },
     answer: (command, native) => {
       const type = answers.get(command);
       return type ? compare.value(native, type, `${command} answer`) : [`${command}: not in the interface's table`];

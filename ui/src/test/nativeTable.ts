@@ -6,8 +6,8 @@ import { readNativeBuildFile } from "./nativeBuild";
 
 /**
  * A value's shape: "text", "bool", "whole", "number", "any", "null", "bytes",
- * a record's name (an argument record the native side reads by its own rules),
- * one of a few texts, a list, or a record with its fields.
+ * one of a few texts, a list, or a record with its fields (for an argument, as
+ * the native side reads them).
  */
 export type NativeShape =
   | string

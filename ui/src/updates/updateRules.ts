@@ -1,6 +1,7 @@
 // The updater card's rules, apart from its components.
 
 import type { Order, UpdateProgress } from "../ipc";
+import { countWaiting } from "../lib/orderRules";
 
 /** The period of the repeated check: six hours. */
 export const CHECK_PERIOD_MS = 21_600_000;
@@ -18,5 +19,5 @@ export function downloadComplete(progress: UpdateProgress | null): boolean {
 
 /** Whether any order of the board waits for the restaurant's answer; none while it is not loaded. */
 export function anyOrderWaits(orders: readonly Pick<Order, "status">[] | null): boolean {
-  return !!orders && orders.some((o) => o.status === "PENDING");
+  return countWaiting(orders) > 0;
 }
