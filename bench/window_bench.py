@@ -296,12 +296,15 @@ class Window:
                 self.results.put((False, line[6:]))
         self.results.put((False, "the program ended"))
 
-    def js(self, expression):
+    def js(self, expression, timeout=30):
         """The value of one expression in the page (made into JSON by the program)."""
         script = "(() => { " + expression + " })()"
         self.proc.stdin.write((script.replace("\n", " ") + "\n").encode())
         self.proc.stdin.flush()
-        ok, value = self.results.get(timeout=30)
+        try:
+            ok, value = self.results.get(timeout=timeout)
+        except queue.Empty:
+            raise SystemExit(f"bench: the page did not answer a script within {timeout} s") from None
         if not ok:
             raise RuntimeError(value)
         return value
