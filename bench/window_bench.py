@@ -234,13 +234,13 @@ class Platform:
         if self.answers.wait_for(lambda line: '"ready"' in line, START_TIMEOUT_S) is None:
             raise SystemExit("bench: the platform double did not start")
 
-    def command(self, line, refusal_ok=False):
+    def command(self, line, refusal_ok=False, timeout=START_TIMEOUT_S):
         """The double's answer to one steering command (one JSON line); a refusal ends the
         benchmark unless `refusal_ok`."""
         before = len(self.answers.lines)
         self.proc.stdin.write((line + "\n").encode())
         self.proc.stdin.flush()
-        deadline = time.monotonic() + START_TIMEOUT_S
+        deadline = time.monotonic() + timeout
         # Woken by the answer itself: the soak bench's hands send a command for every order.
         with self.answers.cond:
             while len(self.answers.lines) <= before:
@@ -267,9 +267,11 @@ class Platform:
 # ---- the window ---------------------------------------------------------------------------------------
 
 class Window:
-    """The program, with scripts sent to its page one a line."""
+    """The program, with scripts sent to its page one a line. `patience` (seconds) is how long a
+    script's answer and what the page is waited for may take."""
 
-    def __init__(self, desk, binary, logdir):
+    def __init__(self, desk, binary, logdir, patience=UI_TIMEOUT_S):
+        self.patience = patience
         self.proc = desk.launch([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=open(os.path.join(logdir, "program.log"), "a"))
         self.results = queue.Queue()
@@ -296,11 +298,12 @@ class Window:
                 self.results.put((False, line[6:]))
         self.results.put((False, "the program ended"))
 
-    def js(self, expression, timeout=30):
+    def js(self, expression, timeout=None):
         """The value of one expression in the page (made into JSON by the program)."""
         script = "(() => { " + expression + " })()"
         self.proc.stdin.write((script.replace("\n", " ") + "\n").encode())
         self.proc.stdin.flush()
+        timeout = timeout or self.patience
         try:
             ok, value = self.results.get(timeout=timeout)
         except queue.Empty:
@@ -309,7 +312,8 @@ class Window:
             raise RuntimeError(value)
         return value
 
-    def wait(self, what, expression, timeout=UI_TIMEOUT_S):
+    def wait(self, what, expression, timeout=None):
+        timeout = timeout or self.patience
         deadline = time.monotonic() + timeout
         while True:
             try:
