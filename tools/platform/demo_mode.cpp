@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "couriers.hpp"
 #include "demo_data.hpp"
 #include "order_routes.hpp"
 #include "session_routes.hpp"
@@ -18,7 +19,6 @@ namespace tavrena::platform_program {
 namespace {
 
 using testing::Clock;
-using testing::Json;
 using testing::PlatformDouble;
 namespace demo = testing::demo;
 
@@ -26,21 +26,9 @@ namespace demo = testing::demo;
 void move_orders_along(PlatformDouble& platform) {
   const auto now = Clock::now();
   for (const auto& order : platform.orders().all()) {
-    const std::string status = order.value("status", "");
     const auto updated = testing::parse_rfc3339(order.value("updatedAt", ""));
-    if (!updated || now - *updated < std::chrono::seconds(45)) continue;
-    std::string next;
-    if (status == "READY_FOR_PICKUP" && order.value("deliveryType", "") == "DELIVERY") next = "PICKED_UP";
-    if (status == "PICKED_UP") next = "COURIER_GOING_TO_CUSTOMER";
-    if (status == "COURIER_GOING_TO_CUSTOMER") next = "DELIVERED";
-    if (next.empty()) continue;
-    const std::string at = testing::rfc3339(now);
-    platform.orders().update(order.value("id", ""), [&](Json& o) {
-      o["status"] = next;
-      o["updatedAt"] = at;
-      if (next == "PICKED_UP") o["pickedUpAt"] = at;
-      if (next == "DELIVERED") o["deliveredAt"] = at;
-    });
+    if (!updated || now - *updated < std::chrono::seconds(45) || courier_next(order).empty()) continue;
+    move_courier_on(platform, order.value("id", ""));
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <sodium.h>
 
+#include "couriers.hpp"
 #include "demo_data.hpp"
 #include "event_routes.hpp"
 #include "finance_routes.hpp"
@@ -194,6 +195,13 @@ class Desk {
       }
       if (!waiting.empty()) platform_.events().push_refresh("order");
       return answer(Json{{"cancelled", waiting.size()}});
+    }
+    if (name == "courier") {
+      // The courier of a delivery order the restaurant has made ready moves it one step on.
+      const std::string status = move_courier_on(platform_, arg(1));
+      if (status.empty()) return refuse("no courier moves order '" + arg(1) + "' now");
+      platform_.events().push_refresh("order");
+      return answer(Json{{"status", status}});
     }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");

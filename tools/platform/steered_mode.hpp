@@ -11,6 +11,9 @@
 //                             total: the orders the platform holds
 //   cancel-waiting            every waiting order is cancelled (by its customer), then the frame →
 //                             cancelled: how many
+//   courier ID                the courier of the delivery order ID, made ready, moves it one step on
+//                             (picked up, on the way to the customer, delivered), then the frame →
+//                             status: its new status
 //   streams                   → open: the number of open live-events streams
 //   wait-streams N SECONDS    waits until N streams are open → open, reached
 //   drop-streams              breaks every open stream's connection
