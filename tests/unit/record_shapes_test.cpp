@@ -133,7 +133,8 @@ TEST(RecordShapes, TheReadShapeSaysWhatTheReaderTakes) {
                                 {"extra", {{"x", 1}}},
                                 {"mark", "m"}};
   ASSERT_TRUE(records::read_record<Signal>(valid));
-  for (const auto& field : records::read_shape<Signal>()["fields"]) {
+  const auto shape = records::read_shape<Signal>();
+  for (const auto& field : shape["fields"]) {
     const std::string key = field["key"];
     auto left_out = valid;
     left_out.erase(key);
