@@ -36,6 +36,8 @@ async function threeArrive(answers: Record<string, unknown> = {}) {
 }
 
 const shown = () => screen.queryByTestId("incoming-popup")?.getAttribute("data-order-id") ?? null;
+/** Whether the button says it waits for the hand's pause. */
+const waits = (testId: string) => screen.getByTestId(testId).getAttribute("aria-disabled") === "true";
 const position = () => screen.getByTestId("incoming-position").textContent;
 
 describe("IncomingOrderPopup", () => {
@@ -94,14 +96,18 @@ describe("IncomingOrderPopup", () => {
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
     // A click meant for the screen behind, and an Escape typed for another field.
     for (const button of ["incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]) {
-      expect(screen.getByTestId(button)).toBeDisabled();
+      expect(waits(button), button).toBe(true);
       fireEvent.click(screen.getByTestId(button));
     }
     fireEvent.keyDown(document, { key: "Escape" });
+    // Each click within the pause starts it again.
     await advance(INPUT_GUARD_MS - 1);
     expect(shown()).toBe("QORN-1");
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
     expect(shell.calls("accept_order")).toEqual([]);
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await advance(INPUT_GUARD_MS - 1);
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
 
     await advance(1);
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
@@ -110,18 +116,24 @@ describe("IncomingOrderPopup", () => {
     expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
   });
 
-  it("keeps Tab inside itself, on itself while its buttons wait", async () => {
-    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+  it("keeps Tab inside itself, accept first, also while its buttons wait", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1)], ["QORN-1"]),
+      accept_order: { ...pending(1), status: "CONFIRMED", updatedAt: at(9) },
+    });
     await flush();
     const popup = screen.getByTestId("incoming-popup");
     expect(popup).toHaveFocus();
     fireEvent.keyDown(document, { key: "Tab" });
-    expect(popup).toHaveFocus();
-    await looked();
-    fireEvent.keyDown(document, { key: "Tab" });
     expect(screen.getByTestId("incoming-accept")).toHaveFocus();
+    // Enter on it within the pause accepts nothing.
+    fireEvent.keyDown(screen.getByTestId("incoming-accept"), { key: "Enter" });
+    fireEvent.click(screen.getByTestId("incoming-accept"), { detail: 0 });
+    expect(shell.calls("accept_order")).toEqual([]);
     fireEvent.keyDown(document, { key: "Tab", shiftKey: true });
     expect(screen.getByTestId("incoming-close")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(screen.getByTestId("incoming-accept")).toHaveFocus();
   });
 
   it("guards again each time it shows another order, also one it showed before", async () => {
@@ -133,7 +145,7 @@ describe("IncomingOrderPopup", () => {
     await looked();
     fireEvent.click(screen.getByTestId("incoming-next"));
     expect(shown()).toBe("QORN-3");
-    expect(screen.getByTestId("incoming-accept")).toBeDisabled();
+    expect(waits("incoming-accept")).toBe(true);
 
     // Every order hidden, then shown again by a click on a notification.
     for (let i = 0; i < 2; i++) {
@@ -142,9 +154,9 @@ describe("IncomingOrderPopup", () => {
     }
     expect(shown()).toBeNull();
     act(() => shell.emit("orders:focus", { orderId: null }));
-    expect(screen.getByTestId("incoming-close")).toBeDisabled();
+    expect(waits("incoming-close")).toBe(true);
     await looked();
-    expect(screen.getByTestId("incoming-close")).toBeEnabled();
+    expect(waits("incoming-close")).toBe(false);
   });
 
   it("reports every order that reaches the queue once", async () => {
