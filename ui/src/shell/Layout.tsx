@@ -8,6 +8,7 @@ import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
 import { Topbar } from "./Topbar";
 import { useCompact } from "./useCompact";
+import { useSessionEnd } from "./useSessionEnd";
 
 export type ShellProps = ScreenProps;
 
@@ -18,6 +19,7 @@ export function Layout(props: ShellProps) {
   const role = props.session.user.restaurantRole;
   const { Screen } = sectionFor(section, role);
   const waiting = board.data.orders?.filter((o) => o.status === "PENDING").length ?? 0;
+  useSessionEnd(props.session.expiresAt);
 
   return (
     <div
