@@ -158,9 +158,10 @@ describe("the new-order pop-up's answers", () => {
     await arrive(p, [first, ...live], second);
     await expect.poll(() => byTestId(p, "incoming-position").textContent()).toBe("1 / 2");
     const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
-    await script(p, "accept_order", { ok: accepted });
-    await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
+    // The platform moves the order when it is accepted, not before.
+    await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([second, accepted, ...live])]] });
     await byTestId(p, "incoming-accept").click();
+    await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
     const message = byTestId(p, "module-toast");
     await expect.poll(() => message.textContent()).toBe("TV-104215 qabul qilindi");
     await expect.poll(() => popup.getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
@@ -174,9 +175,9 @@ describe("the new-order pop-up's answers", () => {
     await byTestId(p, "incoming-reject").click();
     await p.getByRole("radio", { name: "Taom tugagan" }).click();
     const rejected = order({ ...ARRIVING_PICKUP, status: "REJECTED", statusReason: "Taom tugagan", updatedMinutesAgo: -0.1 });
-    await script(p, "reject_order", { ok: rejected });
-    await script(p, "list_orders", { ok: page([rejected, accepted, ...live]) });
+    await script(p, "reject_order", { ok: rejected, emit: [["orders:page", page([rejected, accepted, ...live])]] });
     await byTestId(p, "reject-confirm").click();
+    await script(p, "list_orders", { ok: page([rejected, accepted, ...live]) });
     await popup.waitFor({ state: "detached" });
     await expect.poll(() => message.textContent()).toBe("TV-104216 rad etildi");
     await shot(p, "popup-rejected-message");
@@ -205,10 +206,10 @@ describe("the new-order pop-up's queue", () => {
     // The fourth is accepted: the third comes in front, alone at the end.
     const accepted = order({ ...ARRIVING, id: "QORN-7f3b04", orderNumber: "TV-104304", status: "CONFIRMED", updatedMinutesAgo: -0.1 });
     const rest = waiting.slice(1);
-    await script(p, "accept_order", { ok: accepted });
-    await script(p, "list_orders", { ok: page([accepted, ...rest, ...live]) });
+    await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([accepted, ...rest, ...live])]] });
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
     await byTestId(p, "incoming-accept").click();
+    await script(p, "list_orders", { ok: page([accepted, ...rest, ...live]) });
     await expect.poll(() => position.textContent()).toBe("3 / 3");
     expect(await popup.getAttribute("data-order-id")).toBe("QORN-7f3b03");
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");

@@ -24,7 +24,7 @@ import { orderLink } from "./orderLink";
 import { PopupActions } from "./PopupActions";
 import { PopupHeader } from "./PopupHeader";
 import { PopupDetails, PopupSummary } from "./PopupOrder";
-import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupQueue, type PopupPlace } from "./popupRules";
+import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupQueue, type PopupAnswer, type PopupPlace } from "./popupRules";
 import { ReasonDialog } from "./ReasonDialog";
 import { useOrderActions } from "./useOrderActions";
 import { usePopupFocus } from "./usePopupFocus";
@@ -42,6 +42,8 @@ export function IncomingOrderPopup() {
   const [reasonFor, setReasonFor] = useState<string | null>(null);
   // What is said where an order was that left by another hand; it stays until the next answer here.
   const [gone, setGone] = useState<{ text: string; n: number } | null>(null);
+  // The last answer sent from here: the order it moves leaves the pop-up by its own hand.
+  const [sent, setSent] = useState<{ id: string; kind: PopupAnswer } | null>(null);
   // The orders said in the live region so far, and what it says now.
   const [heard, setHeard] = useState<{ ids: ReadonlySet<string>; text: string }>(() => ({ ids: new Set(), text: "" }));
   const [focusRequest, setFocusRequest] = useState<string | null>(null);
@@ -58,10 +60,10 @@ export function IncomingOrderPopup() {
   const current = requestedAt >= 0 ? { id: focusRequest, at: requestedAt } : placeInQueue(queue, place);
   if (requestedAt >= 0) setFocusRequest(null);
   if (current !== place) {
-    // The order shown has left the queue, neither answered here nor put aside: say so where it was.
+    // The order shown has left the queue, not as an answer from here made it, nor put aside: say so where it was.
     const left = place.id;
-    if (left !== null && current.id !== left && !queue.includes(left) && !dismissed.has(left) && runner.busyId !== left) {
-      const text = goneText(left, orders?.find((o) => o.id === left) ?? null);
+    if (left !== null && current.id !== left && !queue.includes(left) && !dismissed.has(left)) {
+      const text = goneText(left, orders?.find((o) => o.id === left) ?? null, sent?.id === left ? sent.kind : null);
       if (text !== null) setGone((old) => ({ text, n: (old?.n ?? 0) + 1 }));
     }
     setPlace(current);
@@ -216,8 +218,9 @@ export function IncomingOrderPopup() {
               offline={!board.online}
               ready={ready}
               onAccept={() => {
-                if (order === null) return;
+                if (order === null || runner.busyId !== null) return;
                 setGone(null);
+                setSent({ id: order.id, kind: "accept" });
                 void runner.act(order, "accept").then((ok) => ok && answered(order, "accept"));
               }}
               onReject={() => {
@@ -243,6 +246,7 @@ export function IncomingOrderPopup() {
               onClose={() => setReasonFor(null)}
               onConfirm={(reason) => {
                 setReasonFor(null);
+                setSent({ id: order.id, kind: "reject" });
                 void runner.act(order, "reject", reason).then((ok) => ok && answered(order, "reject"));
               }}
             />

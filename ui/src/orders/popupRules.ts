@@ -40,13 +40,17 @@ export function placeInQueue(queue: readonly string[], last: PopupPlace): PopupP
   return { id: queue[at]!, at };
 }
 
+/** What the pop-up itself sent for an order. */
+export type PopupAnswer = "accept" | "reject";
+
 /**
  * What the pop-up says where the order it showed was, when the order left it by another hand
- * (the customer cancelled it, or it was answered elsewhere): null while it still waits, for the
- * pop-up then only stopped offering it (someone opened it on the orders screen). `left` is the
- * order as the desk now knows it, or null when it is no longer in the list.
+ * (the customer cancelled it, it was answered elsewhere): null when it left as the pop-up's own
+ * answer (`sent`) made it leave, and null while it still waits (the pop-up then only stopped
+ * offering it: someone opened it on the orders screen). `left` is the order as the desk now
+ * knows it, or null when it is no longer in the list.
  */
-export function goneText(id: string, left: Order | null): string | null {
+export function goneText(id: string, left: Order | null, sent: PopupAnswer | null = null): string | null {
   const order = orderLabel(left?.orderNumber, id);
   if (left === null) return translate("popup.gone.left", { order });
   switch (left.status) {
@@ -57,11 +61,11 @@ export function goneText(id: string, left: Order | null): string | null {
       return translate("popup.gone.cancelled", { order, reason: reason ? `: ${reason}` : "" });
     }
     case "REJECTED":
-      return translate("popup.gone.rejected", { order });
+      return sent === "reject" ? null : translate("popup.gone.rejected", { order });
     case "AWAITING_PAYMENT":
       return translate("popup.gone.left", { order });
     default:
-      return translate("popup.gone.accepted", { order });
+      return sent === "accept" ? null : translate("popup.gone.accepted", { order });
   }
 }
 
