@@ -40,7 +40,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
         <div className="flex gap-2">
           <button
             type="button"
-            className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
+            className="btn btn-cta min-h-[56px] flex-[2] text-[17px] short:min-h-12"
             disabled={busy || offline}
             aria-disabled={waiting}
             onClick={onAccept}
@@ -50,7 +50,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           </button>
           <button
             type="button"
-            className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
+            className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint short:min-h-12"
             disabled={busy || offline}
             aria-disabled={waiting}
             onClick={onReject}
@@ -64,7 +64,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
         {order !== null && (
           <button
             type="button"
-            className="btn btn-ghost min-h-10 flex-1 text-[14px]"
+            className="btn btn-ghost min-h-10 flex-1 text-[14px] short:min-h-9"
             disabled={busy}
             aria-disabled={waiting}
             onClick={onDetails}
@@ -75,7 +75,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
         )}
         <button
           type="button"
-          className="btn btn-ghost min-h-10 flex-1 text-[14px]"
+          className="btn btn-ghost min-h-10 flex-1 text-[14px] short:min-h-9"
           disabled={busy}
           aria-disabled={waiting}
           title={translate("popup.closeHint")}

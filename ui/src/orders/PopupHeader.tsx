@@ -23,8 +23,8 @@ export interface PopupHeaderProps {
 
 export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
   return (
-    <header className="flex items-center gap-3 bg-brand-deep px-6 py-3.5 text-white">
-      <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep">
+    <header className="flex shrink-0 items-center gap-3 bg-brand-deep px-6 py-3.5 text-white short:py-2.5">
+      <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep short:size-9">
         <BellIcon size={22} />
       </span>
       <h2 id={titleId} className="font-display text-[20px] font-bold tracking-wide text-sun">

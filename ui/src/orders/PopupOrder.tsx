@@ -18,7 +18,7 @@ export function PopupSummary({ order, id }: { order: Order; id?: string }) {
   return (
     <section id={id} className="flex shrink-0 items-start justify-between gap-4 border-b border-border px-6 py-4 short:py-3">
       <div className="flex min-w-0 flex-col gap-1.5">
-        <span className="font-display text-[26px] leading-tight font-bold text-ink" data-testid="incoming-number">
+        <span className="font-display text-[26px] leading-tight font-bold text-ink short:text-[23px]" data-testid="incoming-number">
           {orderLabel(order.orderNumber, order.id)}
         </span>
         <div className="flex flex-wrap items-center gap-2 text-[13.5px] text-muted">
@@ -31,7 +31,7 @@ export function PopupSummary({ order, id }: { order: Order; id?: string }) {
       </div>
       <div className="flex shrink-0 flex-col items-end gap-1 text-right">
         <span className="text-[12.5px] font-semibold text-muted">{translate("detail.total")}</span>
-        <span className="font-display text-[24px] leading-tight font-bold text-brand" data-testid="incoming-total">
+        <span className="font-display text-[24px] leading-tight font-bold text-brand short:text-[21px]" data-testid="incoming-total">
           {formatMoney(order.total)}
         </span>
         <span className="text-[13px] font-semibold text-ink-soft" data-testid="incoming-payment">
@@ -65,7 +65,7 @@ export function PopupDetails({ order }: { order: Order }) {
         {order.items.map((item, i) => {
           const base = basePriceLine(item);
           return (
-            <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 px-4 py-2.5" data-testid="incoming-item">
+            <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 px-4 py-2.5 short:py-1.5" data-testid="incoming-item">
               <span
                 className="grid min-w-10 place-items-center rounded-lg bg-brand-tint px-1.5 py-0.5 font-display text-[15px] font-bold text-brand"
                 data-testid="incoming-item-qty"
