@@ -125,6 +125,14 @@ export function underPointer(element: Element | null): boolean {
   return pointer.x >= r.left && pointer.x < r.right && pointer.y >= r.top && pointer.y < r.bottom;
 }
 
+// The whole page, for the moment an overlay has gone.
+const everything: Pause = {
+  region: () => (typeof document === "undefined" ? null : document.body),
+  until: 0,
+  timer: undefined,
+  changed: () => {},
+};
+
 /**
  * The whole page takes no press for the pause (and again after each press within it): for the
  * moment an overlay has gone and the screen that was beneath it lies under the hand.
@@ -134,13 +142,6 @@ export function pauseEverything(ms = HAND_PAUSE_MS): void {
   pauses.add(everything);
   start(everything, ms);
 }
-
-const everything: Pause = {
-  region: () => (typeof document === "undefined" ? null : document.body),
-  until: 0,
-  timer: undefined,
-  changed: () => {},
-};
 
 /**
  * When a change of what is shown holds the region: "always"; only when the pointer is over it
