@@ -18,7 +18,8 @@ and the add-ons dialog at 1280x800 and 1024x660); the printing tab chooses the k
 switches automatic printing on; a new order arrives on the live-events stream (popup, ring,
 sidebar badge); accept, and its kitchen ticket prints by itself; mark ready, and the ticket is
 printed again by hand; a second order is rejected with a reason; the stream drops and comes back
-without losing an order; the platform answers 401 and the desk returns to the login screen;
+without losing an order; a rush worked by hands that click on and press keys for what has just gone
+moves no order the hands did not mean to; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does
 not print the ticket again; signing out removes it from the keyring. The manager signs in again:
 the dashboard's balance card shows the platform's balance, today's share, commission and rate; its
@@ -104,6 +105,7 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, R
                 ("second-order-rejected", self.reject_second),
                 ("stream-drops-and-returns", self.stream_drops),
                 ("waiting-order-behind-a-page", self.waiting_order_behind_a_page),
+                ("rush-nothing-moves-unseen", self.rush),
                 ("platform-401-session-expired", self.session_expires),
                 ("sign-in-again", self.sign_in_again),
                 ("quit", self.quit_program),

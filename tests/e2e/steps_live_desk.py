@@ -1,18 +1,54 @@
 """The walk's steps of the live desk and its orders: a new order on the live-events stream (popup, ring,
 sidebar badge, stray clicks ignored, the focus ring for the keyboard after the mouse), accept, mark
-ready, a second order rejected with a reason, the stream dropped and back without losing an order, and
-an order still waiting behind a page of newer ones.
+ready, a second order rejected with a reason, the stream dropped and back without losing an order, an
+order still waiting behind a page of newer ones, and a rush worked by hands that click on and keys
+pressed for what has just gone, in which nothing may move that the hands did not mean.
 """
 
 import json
 
-from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, Walk, log, tid, wait_until
+from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, WINDOW_SIZES, Walk, log, tid, wait_until
 
 TEXT_RECONNECTING = "Qayta ulanmoqda…"
 REJECT_REASON = "Restoran band — buyurtma ko'p"
 
 # The requests for the older pages of the order list.
 LIST_OLDER_PAGES = "/api/orders?timeline=0&before="
+
+# WebDriver's key codes.
+KEY_TAB = "\ue004"
+KEY_ENTER = "\ue007"
+KEY_ESCAPE = "\ue00c"
+
+# An accepted order is confirmed, then (the accept's second step) in the kitchen.
+ACCEPTED = ("CONFIRMED", "PREPARING")
+
+# The centre of what matches arguments[0], in the page's coordinates, once it is laid out.
+SPOT = """
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const r = el.getBoundingClientRect();
+return r.width > 0 ? [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] : null;
+"""
+
+# The test id (and order) of what a click at the point would land on.
+HIT = """
+const hit = document.elementFromPoint(arguments[0], arguments[1]);
+const marked = hit && hit.closest("[data-testid]");
+return marked ? [marked.dataset.testid, marked.dataset.orderId || null] : [null, null];
+"""
+
+# Scrolls the dashboard so that the order's row lies at the height arguments[1] (the hands' setting
+# up: the row is where the detail's button will be), and answers where the row's centre now is.
+ROW_TO = """
+const row = document.querySelector(`[data-testid=order-row][data-order-id="${arguments[0]}"]`);
+const main = document.getElementById("main");
+if (!row || !main) return null;
+const r = row.getBoundingClientRect();
+main.scrollTop += r.y + r.height / 2 - arguments[1];
+const now = row.getBoundingClientRect();
+return [now.y, now.y + now.height];
+"""
 
 
 class LiveDeskSteps(Walk):
@@ -304,3 +340,169 @@ class LiveDeskSteps(Walk):
         self.wait_absent(tid("nav-orders-badge"), "the sidebar badge to go")
         text = self.wait_ticket(jobs + 1)
         self.check("the accepted order's kitchen ticket printed", "OSHXONA" in text, text[:200])
+
+    # ---- the rush ----------------------------------------------------------------------------------
+
+    def spot(self, css):
+        return wait_until(f"{css} on screen", lambda: self.driver.js(SPOT, css))
+
+    def hand_clicks(self, point, gaps_ms=()):
+        """Clicks at a point of the page as a hand does, through WebDriver's input actions (the
+        engine's own pointer events): the pointer moves there and clicks, and clicks again after each
+        gap without moving."""
+        steps = [{"type": "pointerMove", "duration": 0, "x": int(point[0]), "y": int(point[1]), "origin": "viewport"}]
+        for n, gap in enumerate((0,) + tuple(gaps_ms)):
+            if n:
+                steps.append({"type": "pause", "duration": int(gap)})
+            steps += [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self.driver.call("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": "hand", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+        self.driver.call("DELETE", "/actions")
+
+    def hand_keys(self, keys, gap_ms=0):
+        """Presses the keys one after the other as a hand does, `gap_ms` apart."""
+        steps = []
+        for n, key in enumerate(keys):
+            if n and gap_ms:
+                steps.append({"type": "pause", "duration": int(gap_ms)})
+            steps += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        self.driver.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": steps}]})
+        self.driver.call("DELETE", "/actions")
+
+    def focused(self):
+        return self.driver.js("const a = document.activeElement; return a ? a.getAttribute('data-testid') : null;")
+
+    def popup_takes_clicks(self):
+        wait_until("the popup to take clicks", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+
+    def rush(self):
+        """A rush by real pointer and keys, hands that go on clicking and keys meant for what has just
+        gone: five orders in a flood accepted in the pop-up by bursts of clicks and by keys, with the
+        detail's TAYYOR focused beneath; a burst on TAYYOR; a dashboard row and the pop-up's Batafsil
+        ko'rish clicked twice; the customers cancelling the order shown. Each order is then where the
+        hands meant it to be: any other move is a move made unseen, and there must be none."""
+        meant = {}  # order id -> the statuses the hands meant it to reach
+
+        def status_of(order_id):
+            return self.order_status(order_id)
+
+        def unseen():
+            return [(oid, status_of(oid), want) for oid, want in meant.items() if status_of(oid) not in want]
+
+        def settled(what, order_id, want):
+            meant[order_id] = want
+            wait_until(what, lambda: status_of(order_id) in want,
+                       detail=lambda: f"status {self.safe(lambda: status_of(order_id))!r}")
+
+        jobs = self.print_jobs_done()
+        self.driver.set_window_size(*WINDOW_SIZES[0])
+        # Beneath, the detail of an order in the kitchen, its TAYYOR focused by the keyboard.
+        beneath = self.orders["third"]
+        meant[beneath] = ("PREPARING",)
+        self.driver.click(tid("nav-orders"))
+        self.driver.click(tid("tab-PREPARING"))
+        self.driver.click(tid("order-card", f'[data-order-id="{beneath}"]'))
+        self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the order's detail")
+        for _ in range(10):
+            if self.focused() == "ready":
+                break
+            self.hand_keys([KEY_TAB])
+        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+
+        # A flood: five orders at once.
+        flood = [self.platform("place", kind)["id"] for kind in ("pickup", "delivery", "pickup", "delivery", "pickup")]
+        for order_id in flood:
+            meant[order_id] = ("PENDING",)
+        self.wait_text(tid("incoming-position"), "1 / 5", what="the popup to queue the flood")
+        bursts = 0
+        # Four accepted by a hand that goes on clicking where accept is, four times 0.5 s apart: its
+        # last clicks come more than a second after the next order took the first one's place.
+        for n, order_id in enumerate(flood[:4]):
+            wait_until(f"the popup to show flood order {n + 1}", lambda oid=order_id: self.popup_order() == oid,
+                       detail=lambda: f"it shows {self.safe(self.popup_order)!r}")
+            self.popup_takes_clicks()
+            self.hand_clicks(self.spot(tid("incoming-accept")), (500, 500, 500))
+            bursts += 1
+            settled(f"flood order {n + 1} to be accepted", order_id, ACCEPTED)
+            self.check("the burst took one step", not unseen(), str(unseen()))
+            if n == 0:
+                self.shot("rush-burst-took-one-step")
+        # The last by keys, and the hand presses Enter on twice as the pop-up goes.
+        last = flood[4]
+        wait_until("the popup to show the last of the flood", lambda: self.popup_order() == last)
+        self.popup_takes_clicks()
+        self.hand_keys([KEY_TAB])
+        self.check("Tab goes to accept first", self.focused() == "incoming-accept", str(self.focused()))
+        self.hand_keys([KEY_ENTER, KEY_ENTER, KEY_ENTER], 300)
+        settled("the last of the flood to be accepted", last, ACCEPTED)
+        self.wait_absent(tid("incoming-popup"), "the popup to close")
+        self.check("the keyboard is back on TAYYOR", self.focused() == "ready", str(self.focused()))
+        wait_until("TAYYOR beneath to take keys again", lambda: self.attr("body", "aria-disabled") is None)
+        self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
+
+        # A burst on TAYYOR of a pickup order: it is ready, not handed over.
+        pickup = flood[0]
+        self.driver.click(tid("tab-PREPARING"))
+        self.driver.click(tid("order-card", f'[data-order-id="{pickup}"]'))
+        self.wait_present(tid("order-detail", f'[data-order-id="{pickup}"]'), "the pickup order's detail")
+        wait_until("its buttons to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
+        self.hand_clicks(self.spot(tid("ready")), (650, 650))
+        settled("the pickup order to be ready", pickup, ("READY_FOR_PICKUP",))
+        wait_until("the hand-over to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
+        self.check("the burst on TAYYOR handed nothing over", not unseen(), str(unseen()))
+
+        # A double click on its dashboard row, the row lying where the hand-over button will be.
+        hand_over = self.spot(tid("hand-over"))
+        self.driver.click(tid("nav-dashboard"))
+        self.wait_present(tid("order-row", f'[data-order-id="{pickup}"]'), "the ready order's row")
+        span = wait_until("the row to lie where the hand-over will be", lambda: self.driver.js(ROW_TO, pickup, hand_over[1]))
+        self.check("the row lies under the hand", span[0] <= hand_over[1] <= span[1], str(span))
+        self.hand_clicks(hand_over, (250,))
+        self.wait_present(tid("order-detail", f'[data-order-id="{pickup}"]'), "the ready order's detail")
+        self.check("the detail's hand-over came where the row was",
+                   self.driver.js(HIT, *hand_over)[0] == "hand-over", str(self.driver.js(HIT, *hand_over)))
+        wait_until("the detail to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
+        self.check("the double click handed nothing over", not unseen(), str(unseen()))
+        self.shot("rush-row-double-click")
+
+        # Batafsil ko'rish clicked twice: the order opens, and nothing else is chosen or moved.
+        looked_at = self.platform("place", "delivery")["id"]
+        meant[looked_at] = ("PENDING",)
+        wait_until("the popup to show the order", lambda: self.popup_order() == looked_at)
+        self.popup_takes_clicks()
+        self.hand_clicks(self.spot(tid("incoming-details")), (250,))
+        self.wait_present(tid("order-detail", f'[data-order-id="{looked_at}"]'), "the order's detail")
+        wait_until("the screen to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
+        self.check("the detail still shows the order looked at",
+                   self.attr(tid("order-detail"), "data-order-id") == looked_at,
+                   str(self.attr(tid("order-detail"), "data-order-id")))
+        self.check("the double click moved nothing", not unseen(), str(unseen()))
+
+        # The customers cancel while the hand is on its way to accept.
+        pair = [self.platform("place", kind)["id"] for kind in ("pickup", "delivery")]
+        wait_until("the popup to show the pair", lambda: self.popup_order() in pair)
+        self.popup_takes_clicks()
+        accept = self.spot(tid("incoming-accept"))
+        cancelled = self.platform("cancel-waiting")["cancelled"]
+        self.check("the customers cancelled the waiting orders", cancelled >= 3, str(cancelled))
+        for order_id in pair + [looked_at]:
+            meant[order_id] = ("CANCELLED",)
+        self.wait_present(tid("incoming-gone"), "the popup to say the order was cancelled")
+        self.hand_clicks(accept, (300,))
+        self.check("the popup says it where the order was", "bekor qilindi" in (self.text(tid("incoming-gone")) or ""),
+                   str(self.text(tid("incoming-gone"))))
+        self.shot("rush-order-cancelled-under-the-hand")
+        self.popup_takes_clicks()
+        self.hand_keys([KEY_ESCAPE])
+        self.wait_absent(tid("incoming-popup"), "the popup to close")
+
+        # Every order where the hands meant it, and each accepted one's kitchen ticket printed.
+        wait_until("the accepted orders' tickets to print", lambda: self.print_jobs_done() >= jobs + len(flood),
+                   LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done) - jobs} of {len(flood)}")
+        moves = {oid: self.platform("count", "PATCH", f"/api/orders/{oid}")["count"] for oid in meant}
+        made_unseen = unseen()
+        for oid, want in meant.items():
+            log(f"  rush order {oid}: {status_of(oid)} (meant {'/'.join(want)}), {moves[oid]} move(s) sent")
+        log(f"rush: {len(meant)} orders, {sum(moves.values())} moves sent, {bursts} bursts of clicks, "
+            f"{len(made_unseen)} moves made unseen")
+        self.check("no move was made unseen", not made_unseen, str(made_unseen))

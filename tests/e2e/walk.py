@@ -40,12 +40,13 @@ CUPS_OUT = os.environ.get("TAVRENA_CUPS_OUT")
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 # Whether a click at the element's centre reaches it: the element is laid out and the topmost
-# thing there (what takes pointer events) is the element or inside it. An element out of the view
-# is brought into it first, as the driver's click would.
+# thing there (what takes pointer events) is the element or inside it, and nothing around it waits
+# for the hand's pause (what has just come under the pointer says so with aria-disabled). An element
+# out of the view is brought into it first, as the driver's click would.
 TAKES_CLICKS = """
 // An option is chosen through its list, which is what must take the click.
 const el = arguments[0].tagName === "OPTION" ? arguments[0].closest("select") : arguments[0];
-if (!el || !el.isConnected) return false;
+if (!el || !el.isConnected || el.closest('[aria-disabled="true"]')) return false;
 el.scrollIntoView({block: "nearest", inline: "nearest"});
 const r = el.getBoundingClientRect();
 if (r.width === 0 || r.height === 0) return false;

@@ -9,10 +9,10 @@ import type { ApiError, CommandAnswer, CommandName, EventName, EventPayload } fr
 /** An event as the native side emits it: its name and its payload. */
 export type Emitted = { [E in EventName]: [E, EventPayload<E>] }[EventName];
 
-/** One scripted answer of a command that resolves with `T`. */
+/** One scripted answer of a command that resolves with `T`, given after `afterMs` (40 ms unless told). */
 export type Answer<T = unknown> =
-  | { ok: T; emit?: Emitted[] }
-  | { error: ApiError; emit?: Emitted[] }
+  | { ok: T; emit?: Emitted[]; afterMs?: number }
+  | { error: ApiError; emit?: Emitted[]; afterMs?: number }
   | { refusal: string }
   | { pending: true }
   /** Chooses by one argument's value: the case of that value, else `otherwise`. */
@@ -72,7 +72,7 @@ export function installScriptedBridge(scenario: Scenario): void {
         if ("ok" in answer) resolve(answer.ok);
         else if ("error" in answer) reject(answer.error);
         else reject(answer.refusal);
-      }, 40);
+      }, "afterMs" in answer && answer.afterMs !== undefined ? answer.afterMs : 40);
     });
   };
 

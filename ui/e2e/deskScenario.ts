@@ -8,6 +8,7 @@ import { INPUT_GUARD_MS } from "../src/lib/orderRules";
 import type { Answer, Scenario } from "./bridge";
 import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
+import { holdClock } from "./harness";
 import { byTestId, emit, script } from "./steps";
 
 export function orderAnswers(orders: OrderRecord[]): Answer<Order> {
@@ -75,7 +76,7 @@ export const at = (b: { x: number; y: number; width: number; height: number }): 
  * stays in the moment it appeared until `looked` lets the time run on.
  */
 export async function arriveAndHold(p: Page, live: OrderRecord[], fresh: OrderRecord) {
-  await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+  await holdClock(p);
   await arrive(p, live, fresh);
   const popup = byTestId(p, "incoming-popup");
   await popup.waitFor();

@@ -1,15 +1,23 @@
 // Working from the keyboard after the mouse was used: every control the
 // keyboard moves the focus to shows the ring, and an order's actions are a few
-// keys away from its card.
+// keys away from its card. The pop-up's first Tab stop is accept whatever its
+// queue, its order can be read to the end by keys, a key meant for it never acts
+// on the screen beneath once it closes, and after an action the focus goes on
+// to the order's next step, or to the list.
 
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { arrive, deskScenario, evening } from "./deskScenario";
-import { SIZES, shot, useHarness } from "./harness";
-import { ARRIVING, eveningOrders, order, page } from "./orders";
-import { byTestId } from "./steps";
+import { INPUT_GUARD_MS } from "../src/lib/orderRules";
+import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
+import { SIZES, holdClock, shot, useHarness } from "./harness";
+import { ARRIVING, eveningOrders, order, page, type OrderPlan } from "./orders";
+import { byTestId, emit, script } from "./steps";
 
 const harness = useHarness();
+
+afterEach(async () => {
+  await harness().clock.resume();
+});
 
 /** The focused element (a reason's text, else its test id, else its text) and whether it draws the focus ring. */
 const focused = (p: Page) =>
@@ -106,5 +114,265 @@ describe.each(SIZES)("the keyboard after the mouse, at $width×$height", (size) 
     await shot(p, "focus-list-end");
     // From the last card, Shift+Tab leaves the list at once.
     expect(await pressAndSee(p, "Shift+Tab")).not.toBe("order-card");
+  });
+});
+
+const ACTION_COMMANDS = ["accept_order", "reject_order", "mark_order_ready", "cancel_order", "hand_over_order", "retry_courier_search"];
+
+/** The order actions the page sent, in order. */
+const actionsSent = (p: Page) =>
+  p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => c.cmd), ACTION_COMMANDS);
+
+/** The test id of the focused element, or "nothing". */
+const focusedId = (p: Page) => p.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? (document.activeElement === document.body ? "nothing" : document.activeElement?.tagName ?? "nothing"));
+
+/** Orders waiting, newest first as the native side lists them. */
+const waitingOrders = (n: number) =>
+  Array.from({ length: n }, (_, i) => order({ ...ARRIVING, id: `QORN-7f3c0${n - i}`, orderNumber: `TV-10440${n - i}`, ageMinutes: n - i }));
+
+describe.each(SIZES)("the new-order pop-up from the keyboard, at $width×$height", (size) => {
+  it("stops first at accept, whatever the queue and the order's place in it", async () => {
+    const live = evening();
+    const p = await harness().open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const reached: string[] = [];
+    for (const n of [1, 2, 3]) {
+      const waiting = waitingOrders(n);
+      await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+      await emit(p, "orders:page", page([...waiting, ...live], waiting.map((o) => o.id)));
+      if (n > 1) await expect.poll(() => byTestId(p, "incoming-position").textContent()).toMatch(new RegExp(`/ ${n}$`));
+      for (let at = 0; at < n; at += 1) {
+        // The order at its place, as the arrows bring it (to the first, then on): each order shown
+        // takes the focus to the pop-up.
+        if (n > 1) {
+          for (let back = 0; back < n; back += 1) await p.keyboard.press("ArrowLeft");
+          await p.keyboard.press("ArrowRight");
+          if (at === 0) await p.keyboard.press("ArrowLeft");
+          for (let on = 1; on < at; on += 1) await p.keyboard.press("ArrowRight");
+          await expect.poll(() => byTestId(p, "incoming-position").textContent()).toBe(`${at + 1} / ${n}`);
+        }
+        await expect.poll(() => focusedId(p)).toBe("incoming-popup");
+        await p.keyboard.press("Tab");
+        reached.push(`${n}:${at + 1} ${await focusedId(p)}`);
+      }
+    }
+    expect(reached).toEqual(["1:1", "2:1", "2:2", "3:1", "3:2", "3:3"].map((place) => `${place} incoming-accept`));
+    await shot(p, "focus-popup-first-stop");
+  });
+
+  it("reads a long order to its end by keys within its own Tab cycle, and nothing there accepts", async () => {
+    const live = evening();
+    const p = await harness().open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const long = order({
+      ...ARRIVING,
+      items: Array.from({ length: 24 }, (_, i) => ({ name: `Taom ${i + 1}`, quantity: 1, unitPrice: 12_000 })),
+    });
+    await arrive(p, live, long);
+    const popup = byTestId(p, "incoming-popup");
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    const stops = [];
+    for (let i = 0; i < 6; i += 1) {
+      await p.keyboard.press("Tab");
+      stops.push(await focusedId(p));
+    }
+    expect(stops).toEqual(["incoming-accept", "incoming-reject", "incoming-details", "incoming-close", "incoming-scroll", "incoming-accept"]);
+    await p.keyboard.press("Shift+Tab");
+    expect(await focusedId(p)).toBe("incoming-scroll");
+    await p.keyboard.press("End");
+    const note = byTestId(p, "incoming-note");
+    await expect
+      .poll(() =>
+        p.evaluate(() => {
+          const box = document.querySelector("[data-testid=incoming-scroll]")!.getBoundingClientRect();
+          const end = document.querySelector("[data-testid=incoming-note]")!.getBoundingClientRect();
+          return end.bottom <= box.bottom + 1 && end.top >= box.top;
+        }),
+      )
+      .toBe(true);
+    expect(await note.isVisible()).toBe(true);
+    await shot(p, "focus-popup-read-to-the-end");
+    await p.keyboard.press("Enter");
+    await p.keyboard.press("Space");
+    await p.keyboard.press("Home");
+    expect(await actionsSent(p)).toEqual([]);
+    expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
+  });
+});
+
+// ---- a key meant for the pop-up, after it has closed ------------------------------------------
+
+/** A pickup order the kitchen prepares, open in the detail beneath the pop-up. */
+const PREPARING_PICKUP: OrderPlan = {
+  id: "QORN-7f3c20",
+  orderNumber: "TV-104420",
+  status: "CONFIRMED",
+  ageMinutes: 5,
+  pickup: true,
+  items: [{ name: "Lag'mon", quantity: 2, unitPrice: 32_000 }],
+  timeline: [{ status: "CONFIRMED", actorKind: "RESTAURANT", minutesAgo: 4 }],
+};
+
+interface Focus {
+  /** Puts the focus where it is while the order arrives. */
+  put(p: Page): Promise<void>;
+  /** Where the focus is once the pop-up has closed, and what an Enter there sends once the hand has rested. */
+  back: string;
+  enterSends: string[];
+}
+
+const FOCUSES: Record<string, Focus> = {
+  "the detail's TAYYOR": {
+    async put(p) {
+      for (let i = 0; i < 10 && (await focusedId(p)) !== "ready"; i += 1) await p.keyboard.press("Tab");
+      expect(await focusedId(p)).toBe("ready");
+    },
+    back: "ready",
+    enterSends: ["mark_order_ready"],
+  },
+  "the order's card": {
+    put: async (p) => expect(await focusedId(p)).toBe("order-card"),
+    back: "order-card",
+    enterSends: [],
+  },
+  nothing: {
+    async put(p) {
+      await byTestId(p, "orders-subtitle").click();
+      expect(await focusedId(p)).toBe("nothing");
+    },
+    // Where the work is: the list's card, so that the next Tab goes on from the orders.
+    back: "order-card",
+    enterSends: [],
+  },
+};
+
+interface Closing {
+  /** Closes the pop-up (the page's clock held), after anything it says on its way. */
+  close(p: Page, live: ReturnType<typeof evening>): Promise<void>;
+  /** What the pop-up itself sent. */
+  sent: string[];
+}
+
+const waitReady = (p: Page) => expect.poll(() => byTestId(p, "incoming-popup").getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+
+/** The order shown leaves by another hand; the pop-up says so, and a key meant for it there does nothing. */
+async function leavesBy(p: Page, live: ReturnType<typeof evening>, status: string) {
+  const left = order({ ...ARRIVING, status, updatedMinutesAgo: -0.1 });
+  await script(p, "list_orders", { ok: page([left, ...live]) });
+  await emit(p, "orders:page", page([left, ...live]));
+  await byTestId(p, "incoming-gone").waitFor();
+  await p.keyboard.press("Enter");
+  await p.clock.runFor(INPUT_GUARD_MS);
+}
+
+const CLOSINGS: Record<string, Closing> = {
+  "accept of the last order": {
+    sent: ["accept_order"],
+    async close(p, live) {
+      const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
+      await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([accepted, ...live])]] });
+      await p.keyboard.press("Tab");
+      expect(await focusedId(p)).toBe("incoming-accept");
+      await p.keyboard.press("Enter");
+      await p.clock.runFor(50);
+    },
+  },
+  Escape: {
+    sent: [],
+    close: (p) => p.keyboard.press("Escape"),
+  },
+  "a customer's cancel, then Escape": {
+    sent: [],
+    async close(p, live) {
+      await leavesBy(p, live, "CANCELLED");
+      await p.keyboard.press("Escape");
+    },
+  },
+  "an accept elsewhere, then Yopish clicked": {
+    sent: [],
+    async close(p, live) {
+      await leavesBy(p, live, "CONFIRMED");
+      const close = (await byTestId(p, "incoming-close").boundingBox())!;
+      await p.mouse.click(close.x + close.width / 2, close.y + close.height / 2);
+    },
+  },
+};
+
+const CLOSE_CASES = Object.keys(CLOSINGS).flatMap((how) => Object.keys(FOCUSES).map((focus) => [how, focus] as const));
+
+describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width×$height", (size) => {
+  it.each(CLOSE_CASES)("closed by %s with %s focused beneath: an Enter within the pause sends nothing", async (how, focusName) => {
+    const closing = CLOSINGS[how]!;
+    const focus = FOCUSES[focusName]!;
+    const live = [order(PREPARING_PICKUP), ...evening()];
+    const p = await harness().open(deskScenario(live), size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-PREPARING").click();
+    await p.locator(`[data-testid=order-card][data-order-id="${PREPARING_PICKUP.id}"]`).click();
+    await byTestId(p, "timeline-entry").first().waitFor();
+    await script(p, "mark_order_ready", { ok: order({ ...PREPARING_PICKUP, status: "READY_FOR_PICKUP", readyMinutesAgo: 0, updatedMinutesAgo: -0.1 }) });
+    await focus.put(p);
+
+    await arrive(p, live, order(ARRIVING));
+    await waitReady(p);
+    expect(await focusedId(p)).toBe("incoming-popup");
+    await holdClock(p);
+    await closing.close(p, live);
+    await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+    expect(await focusedId(p)).toBe(focus.back);
+
+    // Enters meant for the pop-up, 0.3 s and 0.9 s after it went.
+    await p.clock.runFor(300);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(600);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual(closing.sent);
+
+    // Once the hand has rested, the key is the focused control's.
+    await p.clock.runFor(INPUT_GUARD_MS);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual([...closing.sent, ...focus.enterSends]);
+  });
+});
+
+// ---- the focus after an order's action -----------------------------------------------------
+
+describe.each(SIZES)("the focus after an order's action, at $width×$height", (size) => {
+  it("goes on to the next step, and to the list when none is left, where the next Tab stays with the work", async () => {
+    const readied = order({ ...PREPARING_PICKUP, status: "READY_FOR_PICKUP", readyMinutesAgo: 0, updatedMinutesAgo: -0.1 });
+    const handed = order({ ...PREPARING_PICKUP, status: "DELIVERED", readyMinutesAgo: 0, updatedMinutesAgo: -0.2 });
+    const rest = evening();
+    const live = [order(PREPARING_PICKUP), ...rest];
+    const p = await harness().open({ ...deskScenario(live), get_order: orderAnswers(live) }, size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-PREPARING").click();
+    await p.locator(`[data-testid=order-card][data-order-id="${PREPARING_PICKUP.id}"]`).click();
+    await byTestId(p, "timeline-entry").first().waitFor();
+    await FOCUSES["the detail's TAYYOR"]!.put(p);
+    await script(p, "mark_order_ready", { ok: readied, emit: [["orders:page", page([readied, ...rest])]] });
+    await script(p, "hand_over_order", { ok: handed, emit: [["orders:page", page([handed, ...rest])]] });
+    await script(p, "get_order", orderAnswers([readied, ...rest]));
+
+    await holdClock(p);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await focusedId(p)).toBe("hand-over");
+    // A second Enter of the same hand is held; one after the pause hands the order over.
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual(["mark_order_ready"]);
+    await shot(p, "focus-next-step-after-ready");
+    await script(p, "get_order", orderAnswers([handed, ...rest]));
+    await p.clock.runFor(INPUT_GUARD_MS);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual(["mark_order_ready", "hand_over_order"]);
+    // Nothing left to do with it: the focus is in the list, and Tab goes on to the detail beside it.
+    expect(await focusedId(p)).toBe("order-card");
+    await p.keyboard.press("Tab");
+    expect(await p.evaluate(() => document.activeElement?.closest("[data-testid=order-detail]") !== null)).toBe(true);
+    await shot(p, "focus-list-after-hand-over");
   });
 });

@@ -91,6 +91,22 @@ export function useHarness(): () => Harness {
 
 export { byTestId, emit as emitTo } from "./steps";
 
+/**
+ * Holds the page's clock still a moment ahead of its time, whatever the time a loaded machine
+ * took to get there: a moment that has passed meanwhile is taken afresh.
+ */
+export async function holdClock(page: Page): Promise<void> {
+  for (;;) {
+    const ahead = await page.evaluate(() => Date.now() + 1_000);
+    try {
+      await page.clock.pauseAt(ahead);
+      return;
+    } catch (failure) {
+      if (!String(failure).includes("to the past")) throw failure;
+    }
+  }
+}
+
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];
   await page.evaluate(() => document.fonts.ready.then(() => undefined));

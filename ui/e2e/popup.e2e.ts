@@ -158,9 +158,10 @@ describe("the new-order pop-up's answers", () => {
     await arrive(p, [first, ...live], second);
     await expect.poll(() => byTestId(p, "incoming-position").textContent()).toBe("1 / 2");
     const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
-    await script(p, "accept_order", { ok: accepted });
-    await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
+    // The platform moves the order when it is accepted, not before.
+    await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([second, accepted, ...live])]] });
     await byTestId(p, "incoming-accept").click();
+    await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
     const message = byTestId(p, "module-toast");
     await expect.poll(() => message.textContent()).toBe("TV-104215 qabul qilindi");
     await expect.poll(() => popup.getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
@@ -174,9 +175,9 @@ describe("the new-order pop-up's answers", () => {
     await byTestId(p, "incoming-reject").click();
     await p.getByRole("radio", { name: "Taom tugagan" }).click();
     const rejected = order({ ...ARRIVING_PICKUP, status: "REJECTED", statusReason: "Taom tugagan", updatedMinutesAgo: -0.1 });
-    await script(p, "reject_order", { ok: rejected });
-    await script(p, "list_orders", { ok: page([rejected, accepted, ...live]) });
+    await script(p, "reject_order", { ok: rejected, emit: [["orders:page", page([rejected, accepted, ...live])]] });
     await byTestId(p, "reject-confirm").click();
+    await script(p, "list_orders", { ok: page([rejected, accepted, ...live]) });
     await popup.waitFor({ state: "detached" });
     await expect.poll(() => message.textContent()).toBe("TV-104216 rad etildi");
     await shot(p, "popup-rejected-message");
@@ -205,10 +206,10 @@ describe("the new-order pop-up's queue", () => {
     // The fourth is accepted: the third comes in front, alone at the end.
     const accepted = order({ ...ARRIVING, id: "QORN-7f3b04", orderNumber: "TV-104304", status: "CONFIRMED", updatedMinutesAgo: -0.1 });
     const rest = waiting.slice(1);
-    await script(p, "accept_order", { ok: accepted });
-    await script(p, "list_orders", { ok: page([accepted, ...rest, ...live]) });
+    await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([accepted, ...rest, ...live])]] });
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
     await byTestId(p, "incoming-accept").click();
+    await script(p, "list_orders", { ok: page([accepted, ...rest, ...live]) });
     await expect.poll(() => position.textContent()).toBe("3 / 3");
     expect(await popup.getAttribute("data-order-id")).toBe("QORN-7f3b03");
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
@@ -272,6 +273,69 @@ describe("the new-order pop-up's body", () => {
     await byTestId(p, "incoming-close").click();
     await expect.poll(() => popup.getAttribute("data-order-id")).toBe("QORN-7f3b12");
     expect(await scrollTop(p)).toBe(0);
+  });
+});
+
+describe("the new-order pop-up's height", () => {
+  it.each(SIZES)("keeps its foot in one place whatever the order's length, and shows a long order's items in view at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const sixty = order({
+      ...ARRIVING,
+      id: "QORN-7f3b61",
+      orderNumber: "TV-104361",
+      ageMinutes: 2,
+      items: Array.from({ length: 60 }, (_, i) => ({ name: `Taom ${i + 1}`, quantity: 1 + (i % 3), unitPrice: 9_000 + i * 500 })),
+    });
+    const oneLine = order({ ...ARRIVING_PICKUP, id: "QORN-7f3b60", orderNumber: "TV-104360", ageMinutes: 1, items: [{ name: "Choy", quantity: 1, unitPrice: 5_000 }] });
+    const waiting = [oneLine, sixty];
+    await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+    await emit(p, "orders:new", { orderIds: waiting.map((o) => o.id), soundPlayed: true });
+    await emit(p, "orders:page", page([...waiting, ...live], waiting.map((o) => o.id)));
+    const popup = byTestId(p, "incoming-popup");
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe(sixty.id);
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    const long = { accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") };
+    // The items a cashier sees at once, without scrolling.
+    const inView = await p.evaluate(() => {
+      const view = document.querySelector("[data-testid=incoming-scroll]")!.getBoundingClientRect();
+      return Array.from(document.querySelectorAll("[data-testid=incoming-item]")).filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.top >= view.top && r.bottom <= view.bottom;
+      }).length;
+    });
+    expect(inView).toBeGreaterThanOrEqual(4);
+    await shot(p, "popup-sixty-items");
+
+    await byTestId(p, "incoming-next").click();
+    await expect.poll(() => popup.getAttribute("data-order-id")).toBe(oneLine.id);
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    expect({ accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") }).toEqual(long);
+    await shot(p, "popup-one-line");
+  });
+});
+
+describe("the new-order pop-up when its order leaves by another hand", () => {
+  it.each(SIZES)("says so where the order was, and a click at accept's place does nothing, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const fresh = order(ARRIVING);
+    const popup = await popupTakesInput(p, live, fresh);
+    const accept = at(await box(p, "incoming-accept"));
+    const cancelled = order({ ...ARRIVING, status: "CANCELLED", statusReason: "Mijoz fikridan qaytdi", updatedMinutesAgo: -0.1 });
+    await script(p, "list_orders", { ok: page([cancelled, ...live]) });
+    await emit(p, "orders:page", page([cancelled, ...live]));
+    await expect.poll(() => byTestId(p, "incoming-gone").textContent()).toBe("TV-104215 bekor qilindi: Mijoz fikridan qaytdi.");
+    // The hand that meant to accept clicks on: it meets the word, and nothing beneath.
+    await p.mouse.click(...accept);
+    await p.mouse.click(...accept);
+    expect(await calls(p, "accept_order")).toEqual([]);
+    expect(await popup.isVisible()).toBe(true);
+    await shot(p, "popup-order-cancelled");
+    await byTestId(p, "incoming-close").click();
+    await popup.waitFor({ state: "detached" });
   });
 });
 

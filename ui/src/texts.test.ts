@@ -22,9 +22,9 @@ describe("the dictionary", () => {
     ["stage", 6],
     ["action", 14],
     ["reason", 9],
-    ["popup", 15],
+    ["popup", 21],
     ["offline", 4],
-    ["addons", 57],  // the order lines' two and the add-ons dialog's
+    ["addons", 58],  // the order lines' two and the add-ons dialog's
     ["clock", 4],
     ["weather", 23],
     ["sound", 14],

@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { useHandPause } from "../lib/handPause";
 import { CloseIcon } from "./icons";
 import { LAYERS, useLayer, type LayerName } from "./layers";
 
@@ -39,6 +40,10 @@ export function Dialog({
 }: DialogProps) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
+  // A dialog that opens under the pointer, or takes the keyboard, takes no press for the hand's
+  // pause: the rest of a double click or of a burst of keys never chooses or closes in it.
+  const frame = useRef<HTMLDivElement>(null);
+  useHandPause(frame, "open", { appear: "underHand", change: "never", probe: panel });
 
   // A field the content focused itself (autoFocus) keeps the focus; else the first control takes it.
   useEffect(() => {
@@ -63,6 +68,7 @@ export function Dialog({
 
   return createPortal(
     <div
+      ref={frame}
       className={`fixed inset-0 ${LAYERS[layer].className} flex bg-brand-deep/40`}
       onMouseDown={onBackdropDown}
       data-testid={testId && `${testId}-backdrop`}

@@ -1,6 +1,7 @@
 // The home section: today's counters, the clocks and the weather, the open
 // orders and the restaurant's facts, all from the live board.
 
+import { useRef } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { CachedNote } from "../components/CachedNote";
@@ -8,8 +9,9 @@ import { RefreshIcon } from "../components/icons";
 import { ScreenHeader } from "../components/ScreenHeader";
 import { StatCard } from "../components/StatCard";
 import { translate } from "../i18n/translate";
-import type { SessionInfo } from "../ipc";
+import type { Order, SessionInfo } from "../ipc";
 import { formatDay, formatMoney, formatTime } from "../lib/format";
+import { useHandPause } from "../lib/handPause";
 import { isFinalOrder } from "../lib/orderRules";
 import { BoardBanners, InitialError } from "../orders/BoardBanners";
 import { orderLink } from "../orders/orderLink";
@@ -146,33 +148,41 @@ export function Dashboard({ session }: { session: SessionInfo }) {
               <p className="text-[14px] text-muted">{translate("dashboard.noOpenOrdersHint")}</p>
             </div>
           ) : (
-            <table className="w-full text-left text-[14px]" data-testid="orders-table">
-              <thead className="bg-ivory text-[12px] font-bold tracking-wide text-muted uppercase">
-                <tr>
-                  {COLUMNS.map((c, i) => (
-                    <th key={c} scope="col" className={`px-4 py-2.5 ${i === COLUMNS.length - 1 ? "text-right" : ""}`}>
-                      {c}
-                    </th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody className="divide-y divide-border">
-                {openOrders.map((order) => (
-                  <OrderRow
-                    key={order.id}
-                    order={order}
-                    isNew={board.newOrderIds.includes(order.id)}
-                    onOpen={() => navigate("orders", orderLink(order.id))}
-                  />
-                ))}
-              </tbody>
-            </table>
+            <OpenOrdersTable orders={openOrders} newOrderIds={board.newOrderIds} onOpen={(id) => navigate("orders", orderLink(id))} />
           )}
         </section>
 
         <RestaurantFacts session={session} />
       </div>
     </div>
+  );
+}
+
+/**
+ * The open orders, a row each. When the table comes under the pointer, or its rows move there
+ * (an order arrives or leaves), it takes no press for the hand's pause, so a click meant for one
+ * row never opens the order that took its place.
+ */
+function OpenOrdersTable({ orders, newOrderIds, onOpen }: { orders: Order[]; newOrderIds: readonly string[]; onOpen: (id: string) => void }) {
+  const table = useRef<HTMLTableElement>(null);
+  useHandPause(table, orders.map((o) => o.id).join(" "), { appear: "underPointer", change: "underPointer" });
+  return (
+    <table ref={table} className="w-full text-left text-[14px]" data-testid="orders-table">
+      <thead className="bg-ivory text-[12px] font-bold tracking-wide text-muted uppercase">
+        <tr>
+          {COLUMNS.map((c, i) => (
+            <th key={c} scope="col" className={`px-4 py-2.5 ${i === COLUMNS.length - 1 ? "text-right" : ""}`}>
+              {c}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody className="divide-y divide-border">
+        {orders.map((order, i) => (
+          <OrderRow key={order.id} order={order} isNew={newOrderIds.includes(order.id)} first={i === 0} onOpen={() => onOpen(order.id)} />
+        ))}
+      </tbody>
+    </table>
   );
 }
 

@@ -5,11 +5,20 @@ import { formatMoney } from "../lib/format";
 import { itemCount, orderLabel, paymentLabel } from "../lib/orderRules";
 import { minutesTextTimed } from "../lib/time";
 import { useTimedText } from "../lib/useTimed";
+import { WORK_STOP } from "../lib/workFocus";
 
 const waitingFor = (minutes: number) => translate("dashboard.waitingFor", { minutes });
 
+export interface OrderRowProps {
+  order: Order;
+  isNew: boolean;
+  /** The table's first row, where the work on the dashboard is. */
+  first?: boolean;
+  onOpen: () => void;
+}
+
 /** One open order in the dashboard's table; it opens the order in the orders section. */
-export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolean; onOpen: () => void }) {
+export function OrderRow({ order, isNew, first = false, onOpen }: OrderRowProps) {
   // The minutes go on in their cell alone: the row is not drawn again as they pass.
   const waited = useTimedText<HTMLTableCellElement>((now) => minutesTextTimed(order.createdAt, now, waitingFor));
   const pickup = order.deliveryType === "PICKUP";
@@ -21,6 +30,7 @@ export function OrderRow({ order, isNew, onOpen }: { order: Order; isNew: boolea
       data-testid="order-row"
       data-order-id={order.id}
       data-new={isNew ? "true" : undefined}
+      {...(first && { [WORK_STOP]: "" })}
       onClick={onOpen}
       onKeyDown={(e) => {
         if (e.key === "Enter" || e.key === " ") {

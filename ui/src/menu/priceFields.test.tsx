@@ -13,12 +13,15 @@ import { FoodEditor } from "./FoodEditor";
 import { dish } from "../test/dishes";
 
 const REFUSED = "refused";
+// A whole amount the platform takes for no option: refused with its own message.
+const TOO_LARGE = "too large";
 
 // Typed, the dish price sent, the option price sent (an empty option price is a free option).
-const CASES: [string, number | typeof REFUSED, number | typeof REFUSED][] = [
+const CASES: [string, number | typeof REFUSED, number | typeof REFUSED | typeof TOO_LARGE][] = [
   ["15000", 15000, 15000],
   ["1 500", 1500, 1500],
-  ["12 500 000", 12_500_000, 12_500_000],
+  ["10 000 000", 10_000_000, 10_000_000],
+  ["12 500 000", 12_500_000, TOO_LARGE],
   ["12,5", REFUSED, REFUSED],
   ["12.5", REFUSED, REFUSED],
   ["-3", REFUSED, REFUSED],
@@ -78,7 +81,7 @@ describe.each(CASES)("a price typed as %j", (typed, dishPrice, optionPrice) => {
     }
   });
 
-  it(`is ${optionPrice === REFUSED ? "refused" : "sent"} by the add-ons dialog`, async () => {
+  it(`is ${typeof optionPrice === "number" ? "sent" : "refused"} by the add-ons dialog`, async () => {
     const shell = renderWith(<AddOnsDialog food={dish({ id: "f1", name: "Lavash" })} onClose={() => {}} />, {
       addons_load: addOnEditor,
       addons_save: addOnEditor,
@@ -92,8 +95,12 @@ describe.each(CASES)("a price typed as %j", (typed, dishPrice, optionPrice) => {
     fireEvent.blur(price);
     expect(price).toHaveValue(typed);
     fireEvent.click(screen.getByTestId("addons-save-draft"));
-    if (optionPrice === REFUSED) {
-      expect(screen.getByTestId("addons-notice")).toHaveTextContent("«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.");
+    if (typeof optionPrice !== "number") {
+      expect(screen.getByTestId("addons-notice").textContent?.replace(/\s/g, " ")).toBe(
+        optionPrice === TOO_LARGE
+          ? "«Pishloq»: narx juda katta (ko'pi bilan 10 000 000 so'm)."
+          : "«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.",
+      );
       expect(shell.calls("addons_save")).toEqual([]);
       expect(price).toHaveValue(typed);
     } else {

@@ -181,5 +181,6 @@ export const MENU_TEXTS: Readonly<Record<string, string>> = {
   "addons.err.noOptions": "«{group}» guruhiga kamida bitta variant qo'shing.",
   "addons.err.optionTitle": "«{group}» guruhidagi {n}-variant nomini yozing.",
   "addons.err.price": "«{option}»: narx butun so'm va manfiy bo'lmasligi kerak.",
+  "addons.err.priceTooLarge": "«{option}»: narx juda katta (ko'pi bilan {max}).",
   "addons.group": "{n}-guruh",
 };

@@ -1,19 +1,45 @@
 // The order detail's foot: the last action's outcome, the offline note, and
 // the actions the order's status allows, with the reason dialog of a reject
-// or a cancel.
+// or a cancel. After an action the focus goes to the order's next step, or to
+// its card in the list when it has none, so the keyboard goes on where the work is.
 
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
-import { CANCEL_REASONS, INPUT_GUARD_MS, REJECT_REASONS, allowedActions, hasAnyAction, type OrderStage } from "../lib/orderRules";
+import { CANCEL_REASONS, REJECT_REASONS, allowedActions, hasAnyAction, type OrderStage } from "../lib/orderRules";
+import { focusWork } from "../lib/workFocus";
 import { ActionFeedback } from "./ActionFeedback";
+import { NEXT_STEP_BUTTONS } from "./detailRules";
 import { ReasonDialog } from "./ReasonDialog";
-import { useInputGuard } from "./useInputGuard";
 import type { ActionKind, OrderActions } from "./useOrderActions";
 
 const DANGER_OUTLINE = "btn min-h-11 short:min-h-10 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
 
-export function DetailActions({ order, stage, runner, offline }: { order: Order; stage: OrderStage; runner: OrderActions; offline: boolean }) {
+export interface DetailActionsProps {
+  order: Order;
+  stage: OrderStage;
+  runner: OrderActions;
+  offline: boolean;
+  /** Whether the buttons take presses yet (the hand's pause is over). */
+  ready: boolean;
+  /** The buttons shown, as one text (detailRules' shownButtons). */
+  buttons: string;
+}
+
+/** Whether the focus has gone from where it was (its element left the page or could no longer hold it). */
+const focusLost = () => {
+  const at = document.activeElement;
+  return at === null || at === document.body || !at.isConnected || (at as HTMLElement).matches(":disabled");
+};
+
+/** The order's card in the list, or the list's own stop when the order has left the tab shown. */
+function focusCard(id: string): void {
+  const card = document.querySelector<HTMLElement>(`[data-testid=order-card][data-order-id="${CSS.escape(id)}"]`);
+  if (card) card.focus({ preventScroll: true });
+  else focusWork();
+}
+
+export function DetailActions({ order, stage, runner, offline, ready, buttons }: DetailActionsProps) {
   // The reason dialog belongs to the order it was opened for.
   const [dialog, setDialog] = useState<{ kind: "reject" | "cancel"; orderId: string } | null>(null);
   const { id } = order;
@@ -21,20 +47,27 @@ export function DetailActions({ order, stage, runner, offline }: { order: Order;
   const actions = allowedActions(order);
   const any = hasAnyAction(order);
   const busy = runner.busyId === order.id;
-  // When the order moves on, other buttons come in place of the ones clicked
-  // (TAYYOR becomes MIJOZGA TOPSHIRILDI); they wait a moment before they take a
-  // click, so a double click never runs the next step as well.
-  const shownButtons = Object.entries(actions)
-    .filter(([, allowed]) => allowed)
-    .map(([flag]) => flag)
-    .join(" ");
-  const settled = useInputGuard(shownButtons, INPUT_GUARD_MS, true);
-  const disabled = busy || offline || !settled;
+  const disabled = busy || offline;
+  // Until the hand's pause is over the buttons say so, and keep the focus the keyboard gives them.
+  const waiting = !ready || undefined;
   const run = (kind: ActionKind, reason?: string) => void runner.act(order, kind, reason);
+
+  // An action has ended (its buttons changed, or it came back): a focus it took away goes on to
+  // the next step, else to the order's card.
+  const foot = useRef<HTMLElement>(null);
+  const seen = useRef({ buttons, busy });
+  useLayoutEffect(() => {
+    const before = seen.current;
+    seen.current = { buttons, busy };
+    if (busy || (before.buttons === buttons && !before.busy) || !focusLost()) return;
+    const next = NEXT_STEP_BUTTONS.map((id) => foot.current?.querySelector<HTMLElement>(`[data-testid="${id}"]:not(:disabled)`)).find(Boolean);
+    if (next) next.focus();
+    else focusCard(id);
+  }, [buttons, busy, id]);
 
   return (
     <>
-        <footer className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions" data-ready={settled}>
+        <footer ref={foot} className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions" data-ready={ready}>
           {/* A slim line: the order above keeps the room. */}
           <div className="empty:hidden *:py-1.5 *:text-[13.5px]">
             <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
@@ -47,32 +80,32 @@ export function DetailActions({ order, stage, runner, offline }: { order: Order;
           {any ? (
             <div className="flex flex-wrap gap-2">
               {actions.acceptOrReject && (
-                <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} onClick={() => run("accept")} data-testid="accept">
+                <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} aria-disabled={waiting} onClick={() => run("accept")} data-testid="accept">
                   {translate(busy ? "action.busy" : "action.accept")}
                 </button>
               )}
               {actions.acceptOrReject && (
-                <button type="button" className={DANGER_OUTLINE} disabled={disabled} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
+                <button type="button" className={DANGER_OUTLINE} disabled={disabled} aria-disabled={waiting} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
                   {translate("action.reject")}
                 </button>
               )}
               {actions.markReady && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("ready")} data-testid="ready">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={waiting} onClick={() => run("ready")} data-testid="ready">
                   {translate(busy ? "action.busy" : "action.ready")}
                 </button>
               )}
               {actions.retryCourierSearch && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} onClick={() => run("retrySearch")} data-testid="retry-search">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} aria-disabled={waiting} onClick={() => run("retrySearch")} data-testid="retry-search">
                   {translate(busy ? "action.busy" : "action.retrySearch")}
                 </button>
               )}
               {actions.handOver && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} onClick={() => run("handOver")} data-testid="hand-over">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={waiting} onClick={() => run("handOver")} data-testid="hand-over">
                   {translate(busy ? "action.busy" : "action.handOver")}
                 </button>
               )}
               {actions.cancel && (
-                <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
+                <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} aria-disabled={waiting} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
                   {translate("action.cancel")}
                 </button>
               )}

@@ -36,6 +36,8 @@ async function threeArrive(answers: Record<string, unknown> = {}) {
 }
 
 const shown = () => screen.queryByTestId("incoming-popup")?.getAttribute("data-order-id") ?? null;
+/** Whether the button says it waits for the hand's pause. */
+const waits = (testId: string) => screen.getByTestId(testId).getAttribute("aria-disabled") === "true";
 const position = () => screen.getByTestId("incoming-position").textContent;
 
 describe("IncomingOrderPopup", () => {
@@ -94,14 +96,18 @@ describe("IncomingOrderPopup", () => {
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
     // A click meant for the screen behind, and an Escape typed for another field.
     for (const button of ["incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]) {
-      expect(screen.getByTestId(button)).toBeDisabled();
+      expect(waits(button), button).toBe(true);
       fireEvent.click(screen.getByTestId(button));
     }
     fireEvent.keyDown(document, { key: "Escape" });
+    // Each click within the pause starts it again.
     await advance(INPUT_GUARD_MS - 1);
     expect(shown()).toBe("QORN-1");
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
     expect(shell.calls("accept_order")).toEqual([]);
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    await advance(INPUT_GUARD_MS - 1);
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
 
     await advance(1);
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
@@ -110,18 +116,24 @@ describe("IncomingOrderPopup", () => {
     expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-1" }]);
   });
 
-  it("keeps Tab inside itself, on itself while its buttons wait", async () => {
-    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+  it("keeps Tab inside itself, accept first, also while its buttons wait", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1)], ["QORN-1"]),
+      accept_order: { ...pending(1), status: "CONFIRMED", updatedAt: at(9) },
+    });
     await flush();
     const popup = screen.getByTestId("incoming-popup");
     expect(popup).toHaveFocus();
     fireEvent.keyDown(document, { key: "Tab" });
-    expect(popup).toHaveFocus();
-    await looked();
-    fireEvent.keyDown(document, { key: "Tab" });
     expect(screen.getByTestId("incoming-accept")).toHaveFocus();
+    // Enter on it within the pause accepts nothing.
+    fireEvent.keyDown(screen.getByTestId("incoming-accept"), { key: "Enter" });
+    fireEvent.click(screen.getByTestId("incoming-accept"), { detail: 0 });
+    expect(shell.calls("accept_order")).toEqual([]);
     fireEvent.keyDown(document, { key: "Tab", shiftKey: true });
     expect(screen.getByTestId("incoming-close")).toHaveFocus();
+    fireEvent.keyDown(document, { key: "Tab" });
+    expect(screen.getByTestId("incoming-accept")).toHaveFocus();
   });
 
   it("guards again each time it shows another order, also one it showed before", async () => {
@@ -133,7 +145,7 @@ describe("IncomingOrderPopup", () => {
     await looked();
     fireEvent.click(screen.getByTestId("incoming-next"));
     expect(shown()).toBe("QORN-3");
-    expect(screen.getByTestId("incoming-accept")).toBeDisabled();
+    expect(waits("incoming-accept")).toBe(true);
 
     // Every order hidden, then shown again by a click on a notification.
     for (let i = 0; i < 2; i++) {
@@ -142,9 +154,9 @@ describe("IncomingOrderPopup", () => {
     }
     expect(shown()).toBeNull();
     act(() => shell.emit("orders:focus", { orderId: null }));
-    expect(screen.getByTestId("incoming-close")).toBeDisabled();
+    expect(waits("incoming-close")).toBe(true);
     await looked();
-    expect(screen.getByTestId("incoming-close")).toBeEnabled();
+    expect(waits("incoming-close")).toBe(false);
   });
 
   it("reports every order that reaches the queue once", async () => {
@@ -266,6 +278,160 @@ describe("IncomingOrderPopup", () => {
     expect(screen.getByTestId("incoming-accept")).toBeDisabled();
     expect(screen.getByTestId("incoming-reject")).toBeDisabled();
     expect(screen.getByTestId("incoming-close")).toBeEnabled();
+  });
+});
+
+describe("IncomingOrderPopup's keys", () => {
+  it.each([
+    [1, 0],
+    [2, 0],
+    [2, 1],
+    [3, 1],
+    [3, 2],
+  ])("starts Tab at accept with %i queued and the order at %i, and walks the queue after the actions", async (size, place) => {
+    const orders = [pending(3), pending(2), pending(1)].slice(3 - size);
+    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage(orders, orders.map((o) => o.id)) });
+    await flush();
+    for (let i = 0; i < place; i++) {
+      fireEvent.keyDown(document, { key: "ArrowRight" });
+    }
+    if (size > 1) expect(position()).toBe(`${place + 1} / ${size}`);
+    await looked();
+    const tabs = [];
+    for (let i = 0; i < 7; i++) {
+      fireEvent.keyDown(document, { key: "Tab" });
+      tabs.push(document.activeElement?.getAttribute("data-testid"));
+    }
+    const queue = size === 1 ? [] : [place > 0 && "incoming-prev", place < size - 1 && "incoming-next"].filter(Boolean);
+    const cycle = ["incoming-accept", "incoming-reject", "incoming-details", "incoming-close", ...queue];
+    expect(tabs).toEqual([...cycle, ...cycle].slice(0, 7));
+  });
+
+  it("walks the queue with the arrows, and back", async () => {
+    await threeArrive();
+    fireEvent.keyDown(document, { key: "ArrowRight" });
+    fireEvent.keyDown(document, { key: "ArrowRight" });
+    fireEvent.keyDown(document, { key: "ArrowRight" });
+    expect([shown(), position()]).toEqual(["QORN-3", "3 / 3"]);
+    fireEvent.keyDown(document, { key: "ArrowLeft" });
+    expect([shown(), position()]).toEqual(["QORN-2", "2 / 3"]);
+    // Each order shown takes the focus to the pop-up, from where Tab starts at accept.
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+  });
+});
+
+describe("IncomingOrderPopup when the order shown leaves by another hand", () => {
+  const cancelled = (n: number) => ({ ...pending(n), status: "CANCELLED", statusReason: "Mijoz fikridan qaytdi", updatedAt: at(9) });
+
+  it("says so over the next order, and the next order waits for the pause", async () => {
+    const { shell } = await threeArrive();
+    act(() => shell.emit("orders:page", ordersPage([pending(3), pending(2), cancelled(1)], ["QORN-3", "QORN-2"])));
+    await flush();
+    expect(shown()).toBe("QORN-2");
+    expect(screen.getByTestId("incoming-gone")).toHaveTextContent("TV-100001 bekor qilindi: Mijoz fikridan qaytdi.");
+    expect(waits("incoming-accept")).toBe(true);
+    // The next answer here clears the word.
+    await looked();
+    fireEvent.click(screen.getByTestId("incoming-close"));
+    expect(screen.queryByTestId("incoming-gone")).not.toBeInTheDocument();
+  });
+
+  it("stays, saying so, when it was the last, and takes no press there until the pause is over", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage([pending(1)], ["QORN-1"]),
+      accept_order: { ...pending(1), status: "CONFIRMED", updatedAt: at(9) },
+    });
+    await flush();
+    await looked();
+    act(() => shell.emit("orders:page", ordersPage([cancelled(1)])));
+    await flush();
+    expect(screen.getByTestId("incoming-gone")).toHaveTextContent("TV-100001 bekor qilindi");
+    expect(screen.queryByTestId("incoming-accept")).not.toBeInTheDocument();
+    expect(screen.getByTestId("incoming-popup")).toHaveAccessibleDescription(/TV-100001 bekor qilindi/);
+    // A click meant for accept, and an Escape, in the moment it changed.
+    fireEvent.click(screen.getByTestId("incoming-close"));
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.getByTestId("incoming-popup")).toBeInTheDocument();
+    await looked();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByTestId("incoming-popup")).not.toBeInTheDocument();
+    expect(shell.calls("accept_order")).toEqual([]);
+  });
+
+  it("closes the reason dialog of an order that has gone, so its confirm can never reject another", async () => {
+    const { shell } = await threeArrive({ reject_order: { ...pending(2), status: "REJECTED", updatedAt: at(9) } });
+    fireEvent.click(screen.getByTestId("incoming-reject"));
+    fireEvent.click(screen.getByRole("radio", { name: "Taom tugagan" }));
+    act(() => shell.emit("orders:page", ordersPage([pending(3), pending(2), cancelled(1)], ["QORN-3", "QORN-2"])));
+    await flush();
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(shown()).toBe("QORN-2");
+    expect(shell.calls("reject_order")).toEqual([]);
+  });
+
+  it("says nothing of an order it answered itself", async () => {
+    const accepted = { ...pending(1), status: "CONFIRMED", updatedAt: at(9) };
+    const { shell } = await threeArrive({ accept_order: accepted });
+    fireEvent.click(screen.getByTestId("incoming-accept"));
+    act(() => shell.emit("orders:page", ordersPage([pending(3), pending(2), accepted], ["QORN-3", "QORN-2"])));
+    await flush();
+    expect(shown()).toBe("QORN-2");
+    expect(screen.queryByTestId("incoming-gone")).not.toBeInTheDocument();
+  });
+});
+
+describe("IncomingOrderPopup and a screen reader", () => {
+  it("says each arrival politely, and is described by its order's head", async () => {
+    const { shell } = renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([pending(1)], ["QORN-1"]) });
+    const announce = () => screen.getByTestId("incoming-announce");
+    expect(announce()).toHaveAttribute("role", "status");
+    expect(announce()).toBeEmptyDOMElement();
+    await flush();
+    expect(announce().textContent?.replace(/\s/g, " ")).toBe("Yangi buyurtma TV-100001, 88 000 so'm.");
+    expect(screen.getByTestId("incoming-popup")).toHaveAccessibleDescription(/TV-100001/);
+    act(() => shell.emit("orders:page", ordersPage([pending(2), pending(1)], ["QORN-2", "QORN-1"])));
+    await flush();
+    expect(announce()).toHaveTextContent(/^Yangi buyurtma TV-100002/);
+  });
+});
+
+describe("IncomingOrderPopup when it closes", () => {
+  /** A button of the screen beneath that had the focus, as the detail's TAYYOR may. */
+  function ReadyUnder({ pressed }: { pressed: () => void }) {
+    return (
+      <button type="button" data-testid="ready" onClick={pressed}>
+        TAYYOR
+      </button>
+    );
+  }
+
+  it("gives the focus back to the button beneath, which takes no key until the pause is over", async () => {
+    const pressed = vi.fn();
+    const { shell } = renderWithBoard(
+      <>
+        <ReadyUnder pressed={pressed} />
+        <IncomingOrderPopup />
+      </>,
+    );
+    await flush();
+    screen.getByTestId("ready").focus();
+    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
+    await flush();
+    await looked();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(shown()).toBeNull();
+    const ready = screen.getByTestId("ready");
+    expect(ready).toHaveFocus();
+    // The Enter meant for the pop-up, and one more: nothing, and each starts the pause again.
+    await advance(INPUT_GUARD_MS - 100);
+    fireEvent.keyDown(ready, { key: "Enter" });
+    fireEvent.click(ready, { detail: 0 });
+    await advance(INPUT_GUARD_MS - 1);
+    fireEvent.click(ready, { detail: 0 });
+    expect(pressed).not.toHaveBeenCalled();
+    await advance(INPUT_GUARD_MS);
+    fireEvent.click(ready, { detail: 0 });
+    expect(pressed).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -6,13 +6,14 @@ import { formatMoney, formatTime } from "../lib/format";
 import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "../lib/orderRules";
 import { minutesReachedTimed, minutesSince, minutesTextTimed } from "../lib/time";
 import { useTimed, useTimedText } from "../lib/useTimed";
+import { WORK_STOP } from "../lib/workFocus";
 
 export interface OrderCardProps {
   order: Order;
   selected: boolean;
   isNew: boolean;
   onSelect: (orderId: string) => void;
-  /** Whether Tab stops at it; a list of cards stops at one only. */
+  /** Whether Tab stops at it; a list of cards stops at one only, which is where the work is. */
   tabStop?: boolean;
 }
 
@@ -42,6 +43,7 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
       data-new={isNew ? "true" : undefined}
       aria-current={selected ? "true" : undefined}
       tabIndex={tabStop ? 0 : -1}
+      {...(tabStop && { [WORK_STOP]: "" })}
       onClick={() => onSelect(order.id)}
       className={`flex w-full flex-col gap-1.5 rounded-control border p-3.5 text-left transition-colors ${
         selected

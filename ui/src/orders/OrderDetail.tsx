@@ -1,13 +1,21 @@
 // One order in full: who, what, where, how it is paid, its history, and the
 // actions its status allows. It reads the order again whenever the board's
 // copy changes, for the history and the freshest state.
+//
+// A detail that comes under the pointer (a dashboard row clicked twice, an
+// arrow key in the list while the hand rests on the detail) takes no press for
+// the hand's pause, and neither do its buttons when others come in their place
+// (TAYYOR becomes MIJOZGA TOPSHIRILDI), so a double click never takes a second step.
 
+import { useRef } from "react";
 import { useBoard } from "../board/BoardProvider";
 import type { Order } from "../ipc";
+import { useHandPause } from "../lib/handPause";
 import { orderStage } from "../lib/orderRules";
 import { PrintBar } from "../printing/PrintBar";
 import { DetailActions } from "./DetailActions";
 import { CustomerAndCourier, DetailHeader, DetailItems, OrderHistory, StatusBanner } from "./OrderDetailParts";
+import { shownButtons } from "./detailRules";
 import { useFreshOrder } from "./useFreshOrder";
 import { useOrderActions } from "./useOrderActions";
 
@@ -16,9 +24,13 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
   const runner = useOrderActions();
   const { order, timeline, historyError } = useFreshOrder(boardCopy);
   const stage = orderStage(order);
+  const article = useRef<HTMLElement>(null);
+  const buttons = shownButtons(order);
+  const ready = useHandPause(article, buttons, { appear: "underPointer", change: "always" });
 
   return (
     <article
+      ref={article}
       className="card flex h-full min-h-0 flex-col overflow-hidden"
       data-testid="order-detail"
       data-order-id={order.id}
@@ -39,7 +51,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
           <OrderHistory timeline={timeline} error={historyError} />
         </div>
       </div>
-      <DetailActions order={order} stage={stage} runner={runner} offline={!board.online} />
+      <DetailActions order={order} stage={stage} runner={runner} offline={!board.online} ready={ready} buttons={buttons} />
     </article>
   );
 }

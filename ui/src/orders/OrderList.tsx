@@ -7,10 +7,15 @@
 // For the keyboard the list is one stop, as a list box is: Tab reaches the selected card (or
 // the first in view) and goes on to the order's detail; the arrow keys, Home and End move among the
 // cards and open the one they reach.
+//
+// When the list comes under the pointer, or its cards move there (an order arrives, another
+// leaves the tab), it takes no press for the hand's pause: a click meant for what was there
+// never opens another order.
 
 import { defaultRangeExtractor, useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useRef, type KeyboardEvent } from "react";
 import type { Order } from "../ipc";
+import { useHandPause } from "../lib/handPause";
 import { OrderCard } from "./OrderCard";
 
 const GAP = 8;
@@ -68,6 +73,7 @@ export function OrderList({ orders, scroller, selectedId, newOrderIds, onSelect 
 
   // The card a key moved to takes the focus once it is drawn as the selected one.
   const rows = useRef<HTMLDivElement>(null);
+  useHandPause(rows, orders.map((o) => o.id).join(" "), { appear: "underPointer", change: "underPointer" });
   const focusNext = useRef<string | null>(null);
   useEffect(() => {
     const id = focusNext.current;

@@ -12,6 +12,7 @@ import { advance, flush, tick } from "../test/act";
 import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 import { orderLink } from "./orderLink";
 import { installLayout } from "../test/layout";
+import { INPUT_GUARD_MS } from "../lib/orderRules";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -217,6 +218,40 @@ describe("OrderDetail", () => {
     expect(screen.getByTestId("hand-over")).toBeDisabled();
     expect(screen.getByTestId("cancel")).toBeDisabled();
     expect(screen.getByTestId("detail-collect")).toHaveTextContent("olinmaydi — to'langan");
+  });
+});
+
+describe("the focus after an order's action", () => {
+  it("goes on to the next step, and to the order's card once none is left", async () => {
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
+    const preparing = makeOrder({ id: "QORN-5", orderNumber: "TV-100005", status: "CONFIRMED", deliveryType: "PICKUP", updatedAt: "2026-05-01T09:50:00Z" });
+    const readied = { ...preparing, status: "READY_FOR_PICKUP", readyAt: "2026-05-01T09:59:00Z", updatedAt: "2026-05-01T09:59:00Z" };
+    const handed = { ...readied, status: "DELIVERED", updatedAt: "2026-05-01T09:59:30Z" };
+    const seen = { now: preparing };
+    const { shell } = await showScreen({
+      list_orders: () => ordersPage([seen.now, ...ORDERS]),
+      get_order: ({ orderId }: { orderId: string }) => (orderId === "QORN-5" ? seen.now : ORDERS.find((o) => o.id === orderId)),
+      mark_order_ready: () => ((seen.now = readied), readied),
+      hand_over_order: () => ((seen.now = handed), handed),
+    });
+    fireEvent.click(screen.getByTestId("tab-PREPARING"));
+    fireEvent.click(screen.getAllByTestId("order-card").find((c) => c.dataset["orderId"] === "QORN-5")!);
+    await flush();
+    const ready = screen.getByTestId("ready");
+    ready.focus();
+    fireEvent.click(ready);
+    await flush();
+    expect(screen.getByTestId("hand-over")).toHaveFocus();
+    // The same hand's next Enter is held: the hand-over came in TAYYOR's place a moment ago.
+    fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
+    await flush();
+    expect(shell.calls("hand_over_order")).toEqual([]);
+    await advance(INPUT_GUARD_MS);
+    fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
+    await flush();
+    expect(shell.calls("hand_over_order")).toEqual([{ orderId: "QORN-5" }]);
+    // Handed over, it has left the tab: the focus goes to the list, where the work goes on.
+    expect(document.activeElement).toHaveAttribute("data-testid", "order-card");
   });
 });
 

@@ -1,6 +1,7 @@
 // The new-order pop-up's foot: the last action's outcome, the offline note,
 // accept and reject while the order allows them, and the ways to open the
-// order on the orders screen or put it aside.
+// order on the orders screen or put it aside. Until the pop-up takes presses
+// its buttons say they are not ready (they keep the focus Tab gives them).
 
 import { CloseIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
@@ -8,9 +9,11 @@ import type { Order } from "../ipc";
 import { allowedActions } from "../lib/orderRules";
 import { ActionFeedback } from "./ActionFeedback";
 import type { Feedback } from "./useOrderActions";
+import { POPUP_STOPS } from "./usePopupFocus";
 
 export interface PopupActionsProps {
-  order: Order;
+  /** The order shown; null while the pop-up only says that the order it showed has gone. */
+  order: Order | null;
   feedback: Feedback | null;
   busy: boolean;
   offline: boolean;
@@ -23,21 +26,23 @@ export interface PopupActionsProps {
 }
 
 export function PopupActions({ order, feedback, busy, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
-  const actions = allowedActions(order);
+  const acceptOrReject = order !== null && allowedActions(order).acceptOrReject;
+  const waiting = !ready || undefined;
   return (
-    <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
-      <ActionFeedback feedback={feedback} orderId={order.id} testId="incoming-feedback" />
-      {offline && (
+    <footer className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4 short:gap-2 short:py-3" data-popup-stops={POPUP_STOPS.actions}>
+      {order !== null && <ActionFeedback feedback={feedback} orderId={order.id} testId="incoming-feedback" />}
+      {offline && order !== null && (
         <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[14px] font-semibold text-warn">
           {translate("offline.actionsBlocked")}
         </p>
       )}
-      {actions.acceptOrReject && (
+      {acceptOrReject && (
         <div className="flex gap-2">
           <button
             type="button"
-            className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
-            disabled={busy || offline || !ready}
+            className="btn btn-cta min-h-[56px] flex-[2] text-[17px] short:min-h-12"
+            disabled={busy || offline}
+            aria-disabled={waiting}
             onClick={onAccept}
             data-testid="incoming-accept"
           >
@@ -45,8 +50,9 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           </button>
           <button
             type="button"
-            className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
-            disabled={busy || offline || !ready}
+            className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint short:min-h-12"
+            disabled={busy || offline}
+            aria-disabled={waiting}
             onClick={onReject}
             data-testid="incoming-reject"
           >
@@ -55,19 +61,23 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
         </div>
       )}
       <div className="flex items-center gap-2">
+        {order !== null && (
+          <button
+            type="button"
+            className="btn btn-ghost min-h-10 flex-1 text-[14px] short:min-h-9"
+            disabled={busy}
+            aria-disabled={waiting}
+            onClick={onDetails}
+            data-testid="incoming-details"
+          >
+            {translate("popup.details")}
+          </button>
+        )}
         <button
           type="button"
-          className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-          disabled={busy || !ready}
-          onClick={onDetails}
-          data-testid="incoming-details"
-        >
-          {translate("popup.details")}
-        </button>
-        <button
-          type="button"
-          className="btn btn-ghost min-h-10 flex-1 text-[14px]"
-          disabled={busy || !ready}
+          className="btn btn-ghost min-h-10 flex-1 text-[14px] short:min-h-9"
+          disabled={busy}
+          aria-disabled={waiting}
           title={translate("popup.closeHint")}
           onClick={onClose}
           data-testid="incoming-close"

@@ -1,9 +1,11 @@
 // The new-order pop-up's head: its title, whether the ring played, how many
-// orders wait, and the way back and forth among the queued orders.
+// orders wait, and the way back and forth among the queued orders (which Tab
+// reaches after the actions; ← and → walk it from anywhere in the pop-up).
 
 import { BellIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import { positionText } from "./popupRules";
+import { POPUP_STOPS } from "./usePopupFocus";
 
 const NAV_BUTTON =
   "grid size-9 place-items-center rounded-control bg-white/10 pb-0.5 text-[24px] leading-none font-bold hover:not-disabled:bg-white/20 disabled:opacity-40";
@@ -21,8 +23,8 @@ export interface PopupHeaderProps {
 
 export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
   return (
-    <header className="flex items-center gap-3 bg-brand-deep px-6 py-3.5 text-white">
-      <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep">
+    <header className="flex shrink-0 items-center gap-3 bg-brand-deep px-6 py-3.5 text-white short:py-2.5">
+      <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep short:size-9">
         <BellIcon size={22} />
       </span>
       <h2 id={titleId} className="font-display text-[20px] font-bold tracking-wide text-sun">
@@ -38,7 +40,7 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
           {translate("popup.waiting", { count: waitingCount })}
         </span>
         {queued > 1 && (
-          <div className="flex items-center gap-1" data-testid="incoming-nav">
+          <div className="flex items-center gap-1" data-testid="incoming-nav" data-popup-stops={POPUP_STOPS.queue}>
             <button
               type="button"
               aria-label={translate("popup.prev")}

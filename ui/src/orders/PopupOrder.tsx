@@ -10,13 +10,15 @@ import type { Order } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
 import { addressLines, basePriceLine, courierLine, itemCount, lineTotal, orderLabel, paymentLabel } from "../lib/orderRules";
 import { popupAmounts, type AmountLine } from "./popupRules";
+import { POPUP_STOPS } from "./usePopupFocus";
 
-export function PopupSummary({ order }: { order: Order }) {
+/** The order's head, which also describes the pop-up to a screen reader (`id`). */
+export function PopupSummary({ order, id }: { order: Order; id?: string }) {
   const pickup = order.deliveryType === "PICKUP";
   return (
-    <section className="flex items-start justify-between gap-4 border-b border-border px-6 py-4">
+    <section id={id} className="flex shrink-0 items-start justify-between gap-4 border-b border-border px-6 py-4 short:py-3">
       <div className="flex min-w-0 flex-col gap-1.5">
-        <span className="font-display text-[26px] leading-tight font-bold text-ink" data-testid="incoming-number">
+        <span className="font-display text-[26px] leading-tight font-bold text-ink short:text-[23px]" data-testid="incoming-number">
           {orderLabel(order.orderNumber, order.id)}
         </span>
         <div className="flex flex-wrap items-center gap-2 text-[13.5px] text-muted">
@@ -29,7 +31,7 @@ export function PopupSummary({ order }: { order: Order }) {
       </div>
       <div className="flex shrink-0 flex-col items-end gap-1 text-right">
         <span className="text-[12.5px] font-semibold text-muted">{translate("detail.total")}</span>
-        <span className="font-display text-[24px] leading-tight font-bold text-brand" data-testid="incoming-total">
+        <span className="font-display text-[24px] leading-tight font-bold text-brand short:text-[21px]" data-testid="incoming-total">
           {formatMoney(order.total)}
         </span>
         <span className="text-[13px] font-semibold text-ink-soft" data-testid="incoming-payment">
@@ -46,7 +48,16 @@ export function PopupDetails({ order }: { order: Order }) {
   const lines = addressLines(order);
   const courier = pickup ? null : courierLine(order);
   return (
-    <div className="min-h-0 flex-1 overflow-y-auto px-6 py-4" data-testid="incoming-scroll">
+    // A Tab stop of its own when it scrolls, so the keys (arrows, Page Up and Down) read it all.
+    <div
+      tabIndex={0}
+      role="group"
+      aria-label={translate("popup.content")}
+      // Set in from the sides, so the focus ring drawn around it is not cut off by the pop-up's edge.
+      className="mx-1.5 my-1 min-h-0 flex-1 overflow-y-auto px-[18px] py-3"
+      data-testid="incoming-scroll"
+      data-popup-stops={POPUP_STOPS.content}
+    >
       <h3 className="mb-2 text-[12.5px] font-bold tracking-wide text-muted uppercase">
         {translate("popup.items", { count: itemCount(order) })}
       </h3>
@@ -54,7 +65,7 @@ export function PopupDetails({ order }: { order: Order }) {
         {order.items.map((item, i) => {
           const base = basePriceLine(item);
           return (
-            <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 px-4 py-2.5" data-testid="incoming-item">
+            <li key={`${i}:${item.id ?? ""}`} className="flex items-start gap-3 px-4 py-2.5 short:py-1.5" data-testid="incoming-item">
               <span
                 className="grid min-w-10 place-items-center rounded-lg bg-brand-tint px-1.5 py-0.5 font-display text-[15px] font-bold text-brand"
                 data-testid="incoming-item-qty"

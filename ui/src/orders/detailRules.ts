@@ -4,7 +4,7 @@
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatTime } from "../lib/format";
-import type { OrderStage } from "../lib/orderRules";
+import { allowedActions, type OrderStage } from "../lib/orderRules";
 
 const timeOf = (t: string | null) => (t ? new Date(t).getTime() : Number.NaN);
 
@@ -46,3 +46,14 @@ export function bannerNotes(order: Order, stage: OrderStage): BannerNote[] {
   }
   return notes;
 }
+
+/** The action buttons an order shows, as one text: when it changes, other buttons stand in their places. */
+export function shownButtons(order: Order): string {
+  return Object.entries(allowedActions(order))
+    .filter(([, allowed]) => allowed)
+    .map(([flag]) => flag)
+    .join(" ");
+}
+
+/** The buttons of an order's next step, in the detail's order (never a reject or a cancel). */
+export const NEXT_STEP_BUTTONS = ["accept", "ready", "retry-search", "hand-over"] as const;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Order } from "../ipc";
 import { makeOrder } from "../test/orders";
-import { NOTHING_SHOWN, placeInQueue, popupAmounts, popupQueue, positionText, type PopupPlace } from "./popupRules";
+import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupAmounts, popupQueue, positionText, type PopupAnswer, type PopupPlace } from "./popupRules";
 
 describe("popupQueue", () => {
   const orders = [
@@ -57,6 +57,33 @@ describe("placeInQueue", () => {
     const place = { id: "b", at: 1 };
     expect(placeInQueue(["a", "b", "c"], place)).toBe(place);
     expect(placeInQueue([], NOTHING_SHOWN)).toBe(NOTHING_SHOWN);
+  });
+});
+
+describe("goneText", () => {
+  const now = (changes: Partial<Order>) => makeOrder({ id: "QORN-5", orderNumber: "TV-104215", ...changes });
+  it.each<[string, Partial<Order> | null, PopupAnswer | null, string | null]>([
+    ["a customer's cancel, with its reason", { status: "CANCELLED", statusReason: " Mijoz fikridan qaytdi " }, null, "TV-104215 bekor qilindi: Mijoz fikridan qaytdi."],
+    ["a cancel without a reason", { status: "CANCELLED", statusReason: null }, null, "TV-104215 bekor qilindi."],
+    ["a cancel that met the accept sent from here", { status: "CANCELLED" }, "accept", "TV-104215 bekor qilindi."],
+    ["an accept made elsewhere", { status: "CONFIRMED" }, null, "TV-104215 allaqachon qabul qilingan."],
+    ["an accept made elsewhere while a reject was sent from here", { status: "PREPARING" }, "reject", "TV-104215 allaqachon qabul qilingan."],
+    ["a reject made elsewhere", { status: "REJECTED" }, "accept", "TV-104215 allaqachon rad etilgan."],
+    ["an order waiting for its payment again", { status: "AWAITING_PAYMENT" }, null, "TV-104215 endi javob kutmayapti."],
+    ["an order gone from the list", null, null, "#5 endi javob kutmayapti."],
+    // Silent: the pop-up's own answer, and an order that still waits (opened on the orders screen).
+    ["the accept sent from here", { status: "CONFIRMED" }, "accept", null],
+    ["the reject sent from here", { status: "REJECTED" }, "reject", null],
+    ["an order still waiting", { status: "PENDING" }, null, null],
+  ])("%s", (_, changes, sent, expected) => {
+    expect(goneText("QORN-5", changes === null ? null : now(changes), sent)).toBe(expected);
+  });
+});
+
+describe("arrivalText", () => {
+  it("names each order that arrived with its total", () => {
+    const orders = [makeOrder({ id: "a", orderNumber: "TV-104215", total: 85_000 }), makeOrder({ id: "b", orderNumber: "1043", total: 12_500 })];
+    expect(arrivalText(orders).replace(/\s/g, " ")).toBe("Yangi buyurtma TV-104215, 85 000 so'm. Yangi buyurtma #1043, 12 500 so'm.");
   });
 });
 

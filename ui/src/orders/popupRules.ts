@@ -4,7 +4,7 @@
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney } from "../lib/format";
-import { cashToCollect, waitsForAnswer } from "../lib/orderRules";
+import { cashToCollect, orderLabel, waitsForAnswer } from "../lib/orderRules";
 
 /** The ids the pop-up offers, oldest first. */
 export function popupQueue(
@@ -38,6 +38,40 @@ export function placeInQueue(queue: readonly string[], last: PopupPlace): PopupP
   }
   const at = last.id === null ? 0 : Math.min(last.at, queue.length - 1);
   return { id: queue[at]!, at };
+}
+
+/** What the pop-up itself sent for an order. */
+export type PopupAnswer = "accept" | "reject";
+
+/**
+ * What the pop-up says where the order it showed was, when the order left it by another hand
+ * (the customer cancelled it, it was answered elsewhere): null when it left as the pop-up's own
+ * answer (`sent`) made it leave, and null while it still waits (the pop-up then only stopped
+ * offering it: someone opened it on the orders screen). `left` is the order as the desk now
+ * knows it, or null when it is no longer in the list.
+ */
+export function goneText(id: string, left: Order | null, sent: PopupAnswer | null = null): string | null {
+  const order = orderLabel(left?.orderNumber, id);
+  if (left === null) return translate("popup.gone.left", { order });
+  switch (left.status) {
+    case "PENDING":
+      return null;
+    case "CANCELLED": {
+      const reason = left.statusReason?.trim();
+      return translate("popup.gone.cancelled", { order, reason: reason ? `: ${reason}` : "" });
+    }
+    case "REJECTED":
+      return sent === "reject" ? null : translate("popup.gone.rejected", { order });
+    case "AWAITING_PAYMENT":
+      return translate("popup.gone.left", { order });
+    default:
+      return sent === "accept" ? null : translate("popup.gone.accepted", { order });
+  }
+}
+
+/** What the page's live region says of orders that arrive: each one's label and total. */
+export function arrivalText(orders: readonly Order[]): string {
+  return orders.map((o) => translate("popup.announce", { order: orderLabel(o.orderNumber, o.id), total: formatMoney(o.total) })).join(" ");
 }
 
 /** The shown order's place as the pop-up writes it: "2 / 3". */

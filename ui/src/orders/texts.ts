@@ -81,6 +81,12 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "popup.silent": "Ovoz o'chiq",
   "popup.accepted": "{order} qabul qilindi",
   "popup.rejected": "{order} rad etildi",
+  "popup.content": "Buyurtma tarkibi",
+  "popup.announce": "Yangi buyurtma {order}, {total}.",
+  "popup.gone.accepted": "{order} allaqachon qabul qilingan.",
+  "popup.gone.rejected": "{order} allaqachon rad etilgan.",
+  "popup.gone.cancelled": "{order} bekor qilindi{reason}.",
+  "popup.gone.left": "{order} endi javob kutmayapti.",
 
   // offline
   "offline.actionsBlocked": "Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.",

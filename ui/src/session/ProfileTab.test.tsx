@@ -14,7 +14,8 @@ describe("ProfileTab", () => {
     expect(within(tab).getByText("Mening hisobim")).toBeInTheDocument();
     expect(row("Ism")).toHaveTextContent("Dilnoza Karimova");
     expect(row("Telefon")).toHaveTextContent(/^—$/);
-    expect(row("Rol")).toHaveTextContent("Oddiy admin");
+    // As the top bar names a cashier, not as the staff list names an account.
+    expect(row("Rol")).toHaveTextContent("Kassir / xodim");
     expect(row("Sessiya tugaydi")).toHaveTextContent(/^—$/);
   });
 

@@ -28,7 +28,8 @@ export function ProfileTab({ session, onSignOut }: ProfileTabProps) {
   const rows: [string, string][] = [
     [translate("settings.profile.name"), user.fullName],
     [translate("settings.profile.phone"), user.phone || "—"],
-    [translate("settings.profile.role"), translate(`staff.role.${user.restaurantRole}`)],
+    // The role in the words the top bar uses for the same person.
+    [translate("settings.profile.role"), translate(`role.${user.restaurantRole}`)],
     [translate("settings.profile.session"), formatDateTime(session.expiresAt)],
     [translate("settings.profile.password"), translate("settings.profile.passwordHint")],
   ];

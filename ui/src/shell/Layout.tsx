@@ -9,6 +9,7 @@ import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
 import { Topbar } from "./Topbar";
 import { useCompact } from "./useCompact";
+import { useSessionEnd } from "./useSessionEnd";
 
 export type ShellProps = ScreenProps;
 
@@ -19,6 +20,7 @@ export function Layout(props: ShellProps) {
   const role = props.session.user.restaurantRole;
   const { Screen } = sectionFor(section, role);
   const waiting = countWaiting(board.data.orders);
+  useSessionEnd(props.session.expiresAt);
 
   return (
     <div

@@ -7,7 +7,9 @@ import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fak
 import { APP_INFO, panel, session } from "../test/fixtures";
 import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
-import { flush, settle, tick } from "../test/act";
+import { advance, flush, settle, tick } from "../test/act";
+import { ordersPage } from "../test/orders";
+import { ASK_AFTER_END_MS } from "./useSessionEnd";
 
 
 function setWidth(width: number) {
@@ -205,6 +207,20 @@ describe("Topbar", () => {
     expect(left).toHaveTextContent(text);
     if (close) expect(left).toHaveAttribute("title", "Sessiya tez orada tugaydi — qayta kirish so'raladi");
     else expect(left).not.toHaveAttribute("title");
+  });
+
+  it("asks the platform as soon as the session's time is up, and shows the login screen on its answer", async () => {
+    const now = Date.parse("2024-05-01T10:00:00Z");
+    vi.useFakeTimers({ now });
+    const end = now + 10_000;
+    // The platform ends the session at its time, as it does.
+    const listOrders = () => (Date.now() < end ? Promise.resolve(ordersPage([])) : apiFailure("unauthorized")());
+    await showShell({ session: session("MANAGER", { expiresAt: new Date(end).toISOString() }), extra: { list_orders: listOrders } });
+    await advance(10_000 + ASK_AFTER_END_MS - 1);
+    expect(screen.getByTestId("topbar")).toBeInTheDocument();
+    await advance(1);
+    expect(screen.queryByTestId("topbar")).not.toBeInTheDocument();
+    expect(screen.getByTestId("login-expired")).toBeInTheDocument();
   });
 
   it("counts the session down as each of its minutes runs out", async () => {

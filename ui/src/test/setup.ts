@@ -2,12 +2,14 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { installTexts } from "../i18n/translate";
+import { resetHandPauses } from "../lib/handPause";
 import { TEXTS } from "../texts";
 
 installTexts(TEXTS);
 
 afterEach(() => {
   cleanup();
+  resetHandPauses();
   vi.useRealTimers();
   Reflect.deleteProperty(window, "__TAVRENA_INTERNALS__");
   delete document.documentElement.dataset.appInfo;

@@ -134,7 +134,7 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
   };
 
   const view = editor ? proposalView(editor) : null;
-  const footer = draft ? (
+  const buttons = draft ? (
     <>
       <button type="button" className="btn btn-ghost min-h-10" disabled={busy} onClick={() => setDraft(null)}>
         {translate("addons.cancelEdit")}
@@ -164,19 +164,26 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
     </>
   );
 
+  // The notice sits over the buttons, not over the form: coming or going it moves nothing under the pointer.
+  const footer = (
+    <div className="flex w-full flex-col gap-3">
+      {notice && (
+        <p
+          role={notice.tone === "error" ? "alert" : "status"}
+          className={`rounded-control px-4 py-3 text-[14px] font-semibold ${notice.tone === "error" ? "bg-danger-tint text-danger" : "bg-success-tint text-success-ink"}`}
+          data-testid="addons-notice"
+        >
+          {notice.text}
+        </p>
+      )}
+      <div className="flex flex-wrap justify-end gap-3">{buttons}</div>
+    </div>
+  );
+
   return (
     <Dialog title={translate("addons.title", { name: food.name })} onClose={onClose} busy={busy} side width={680} testId="addons-dialog" footer={footer}>
       <div className="flex flex-col gap-4">
         <p className="text-[13.5px] text-muted">{translate("addons.explain")}</p>
-        {notice && (
-          <p
-            role={notice.tone === "error" ? "alert" : "status"}
-            className={`rounded-control px-4 py-3 text-[14px] font-semibold ${notice.tone === "error" ? "bg-danger-tint text-danger" : "bg-success-tint text-success-ink"}`}
-            data-testid="addons-notice"
-          >
-            {notice.text}
-          </p>
-        )}
         {load.kind === "loading" && <p className="text-muted">{translate("addons.loading")}</p>}
         {load.kind === "error" && (
           <div className="flex flex-wrap items-center gap-3">

@@ -15,6 +15,7 @@ import {
   proposalView,
 } from "./addonsModel";
 import type { AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "../../ipc";
+import { formatMoney } from "../../lib/format";
 
 const option = (changes: Partial<AddOnOption> = {}): AddOnOption => ({ ...newAddOnOption(), title: "Pishloq", ...changes });
 const group = (changes: Partial<AddOnGroup> = {}): AddOnGroup => ({
@@ -110,6 +111,12 @@ describe("the draft's check", () => {
     [[group({ options: [option({ title: " Pishloq ", priceDelta: 12.5 })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
     [[group({ options: [option({ priceDelta: -1 })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
     [[group({ options: [option({ priceDelta: Number.NaN })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
+    // Named as the other messages name an option, not by its place in the group.
+    [
+      [group({ options: [option({ title: "Qazi" }), option({ priceDelta: 10_000_001 })] })],
+      false,
+      { key: "addons.err.priceTooLarge", params: { option: "Pishloq", max: formatMoney(10_000_000) } },
+    ],
   ])("refuses %j (submit %s)", (groups, submit, problem) => {
     expect(checkDraft({ groups }, submit)).toEqual(problem);
   });

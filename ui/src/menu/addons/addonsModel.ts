@@ -3,10 +3,13 @@
 
 import type { AddOnConfig, AddOnDiffCounts, AddOnEditor, AddOnGroup, AddOnOption, AddOnProposal } from "../../ipc";
 import { readWholeSum } from "../../lib/typedMoney";
+import { formatMoney } from "../../lib/format";
 
 export const MAX_GROUPS = 10;
 export const MAX_OPTIONS = 20;
 export const TITLE_MAX = 80;
+/** The dearest an option may make a dish, in so'm: the platform takes no more. */
+export const PRICE_DELTA_MAX = 10_000_000;
 
 export function newAddOnOption(): AddOnOption {
   return {
@@ -137,6 +140,9 @@ export function checkDraft(draft: AddOnConfig, submit: boolean): DraftProblem | 
       if (!optionTitle) return { key: "addons.err.optionTitle", params: { group: title, n: oi + 1 } };
       if (!Number.isInteger(option.priceDelta) || option.priceDelta < 0) {
         return { key: "addons.err.price", params: { option: optionTitle } };
+      }
+      if (option.priceDelta > PRICE_DELTA_MAX) {
+        return { key: "addons.err.priceTooLarge", params: { option: optionTitle, max: formatMoney(PRICE_DELTA_MAX) } };
       }
     }
   }
