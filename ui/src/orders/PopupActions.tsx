@@ -25,7 +25,7 @@ export interface PopupActionsProps {
 export function PopupActions({ order, feedback, busy, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
   const actions = allowedActions(order);
   return (
-    <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
+    <div className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
       <ActionFeedback feedback={feedback} orderId={order.id} testId="incoming-feedback" />
       {offline && (
         <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[14px] font-semibold text-warn">
@@ -79,6 +79,6 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
       <p className="text-[12.5px] leading-snug text-muted" data-testid="incoming-hint">
         {translate("popup.closeHint")}
       </p>
-    </footer>
+    </div>
   );
 }

@@ -21,7 +21,7 @@ export interface PopupHeaderProps {
 
 export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
   return (
-    <header className="flex items-center gap-3 bg-brand-deep px-6 py-3.5 text-white">
+    <div className="dark-surface flex items-center gap-3 bg-brand-deep px-6 py-3.5 text-white">
       <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep">
         <BellIcon size={22} />
       </span>
@@ -67,6 +67,6 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
           </div>
         )}
       </div>
-    </header>
+    </div>
   );
 }
