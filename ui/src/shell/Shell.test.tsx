@@ -52,7 +52,7 @@ describe("Layout: the compact rule", () => {
   ])("at %i px compact is %s", async (width, compact, versionLine) => {
     await showShell({ width });
     expect(screen.getByTestId("sidebar")).toHaveAttribute("data-compact", String(compact));
-    expect(screen.queryByText("Boshqaruv paneli", { selector: "nav span" }) === null).toBe(compact);
+    expect(screen.queryByText("Boshqaruv paneli", { selector: "nav span:not(.sr-only)" }) === null).toBe(compact);
     expect(screen.getByTestId("sidebar-version")).toHaveTextContent(new RegExp(`^${versionLine}$`));
   });
 

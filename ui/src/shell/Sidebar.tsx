@@ -68,8 +68,6 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               type="button"
               data-testid={`nav-${id}`}
               aria-current={current ? "page" : undefined}
-              // The waiting count is part of the name at both widths; the compact button shows only the count.
-              aria-label={badge !== null ? `${label}, ${badge}` : compact ? label : undefined}
               title={compact ? undefined : (badge ?? undefined)}
               onClick={() => {
                 setTip(null);
@@ -85,7 +83,8 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               } ${current ? "bg-white text-brand shadow-card" : "text-white/80 hover:bg-white/10 hover:text-white"}`}
             >
               <Icon size={20} />
-              {!compact && <span className="flex-1 text-left">{label}</span>}
+              {/* Named by the section and, for the orders, the waiting count, at both widths. */}
+              <span className={compact ? "sr-only" : "flex-1 text-left"}>{label}</span>
               {badge !== null && (
                 <span
                   data-testid={`nav-${id}-badge`}
@@ -97,6 +96,7 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
                   {waiting}
                 </span>
               )}
+              {badge !== null && <span className="sr-only">{`, ${badge}`}</span>}
             </button>
           );
         })}
