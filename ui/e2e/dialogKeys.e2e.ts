@@ -52,7 +52,7 @@ interface DialogCase {
   /** The key that opens the dialog from the focused opener. */
   key?: string;
   dialog: string;
-  /** What has the focus once it is open. */
+  /** What has the focus once it is open: its first field when it has one to fill, else its first control. */
   first: string;
   /** How it is left: Escape, or Enter on one of its buttons (after what `before` does). */
   leave: { key: "Escape" } | { press: string; before?: (p: Page) => Promise<void> };
@@ -108,14 +108,14 @@ const CASES: readonly DialogCase[] = [
   },
   { name: "the detail's Bekor qilish", reach: preparingDetail, opener: at("cancel"), dialog: "cancel-dialog", first: "Yopish", leave: ESCAPE, after: at("cancel") },
   { name: "the pop-up's Rad etish", reach: popup, opener: at("incoming-reject"), dialog: "reject-dialog", first: "Yopish", leave: ESCAPE, after: at("incoming-reject") },
-  { name: "the menu's Yangi taom", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-add"), dialog: "food-editor", first: "Yopish", leave: ESCAPE, after: at("menu-add") },
+  { name: "the menu's Yangi taom", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-add"), dialog: "food-editor", first: "food-name", leave: ESCAPE, after: at("menu-add") },
   {
     name: "a dish's Tahrirlash, saved",
     scenario: () => ({ ...everyScreen(), menu_update: { ok: { ...SECOND_DISH, preparationTimeMinutes: 30 } } }),
     reach: (p) => go(p, "menu", "food-card"),
     opener: at("food-edit", 1),
     dialog: "food-editor",
-    first: "Yopish",
+    first: "food-name",
     leave: { press: "food-save", before: (p) => byTestId(p, "food-prep").fill("30") },
     after: at("food-edit", 1),
     sent: async (p) => expect(await calls(p, "menu_update")).toEqual([{ foodId: SECOND_DISH.id, patch: { preparationTimeMinutes: 30 } }]),
@@ -152,8 +152,8 @@ const CASES: readonly DialogCase[] = [
   },
   { name: "a dish's add-ons", reach: (p) => go(p, "menu", "food-card"), opener: at("food-addons"), dialog: "addons-dialog", first: "Yopish", leave: ESCAPE, after: at("food-addons") },
   { name: "the menu's sections", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-sections"), dialog: "sections-dialog", first: "Yopish", leave: ESCAPE, after: at("menu-sections") },
-  { name: "a new staff account", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-add"), dialog: "staff-form", first: "Yopish", leave: ESCAPE, after: at("staff-add") },
-  { name: "a person's Yangi parol", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-password"), dialog: "staff-form", first: "Yopish", leave: ESCAPE, after: at("staff-password") },
+  { name: "a new staff account", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-add"), dialog: "staff-form", first: "staff-form-name", leave: ESCAPE, after: at("staff-add") },
+  { name: "a person's Yangi parol", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-password"), dialog: "staff-form", first: "staff-form-password", leave: ESCAPE, after: at("staff-password") },
   {
     name: "a person's O'chirish, confirmed",
     scenario: () => ({ ...everyScreen(), staff_update: { ok: { ...STAFF[1]!, status: "INACTIVE" } } }),
