@@ -15,19 +15,22 @@ const harness = useHarness();
 
 const CAP = 120;
 
-/** Presses keys until `target` has the focus: Tab, or the arrows inside a group that is one stop. */
+/** Presses keys until `target` has the focus: Tab, or the arrows inside a group that is one Tab stop. */
 async function reach(p: Page, target: Locator): Promise<number> {
   for (let keys = 0; keys < CAP; keys += 1) {
     const where = await target.evaluate((el) => {
       const active = document.activeElement;
       if (active === el) return "there";
+      // A group that is one Tab stop (its other choices out of the Tab order) is walked with the arrows.
       const group = active?.closest("[role=radiogroup], [role=tablist]");
-      return group?.contains(el) ? "group" : "away";
+      const oneStop = group?.querySelector("[role=radio][tabindex='-1'], [role=tab][tabindex='-1']") != null;
+      return oneStop && group?.contains(el) ? "group" : "away";
     });
     if (where === "there") return keys;
     await p.keyboard.press(where === "group" ? "ArrowRight" : "Tab");
   }
-  throw new Error(`no focus on the target after ${CAP} keys`);
+  const [wanted, focused] = await target.evaluate((el) => [el.outerHTML.slice(0, 120), document.activeElement?.outerHTML.slice(0, 120)]);
+  throw new Error(`no focus on ${wanted} after ${CAP} keys; it is on ${focused}`);
 }
 
 const card = (p: Page, id: string) => p.locator(`[data-testid=order-card][data-order-id="${id}"]`);
@@ -57,7 +60,10 @@ describe("an evening's work by keys", () => {
     await card(p, preparing.id).waitFor();
 
     const counts: [string, number][] = [];
-    const step = async (name: string, keys: () => Promise<number>) => counts.push([name, await keys()]);
+    const step = async (name: string, keys: () => Promise<number>) => {
+      counts.push([name, await keys()]);
+      console.log(`${name} at ${size.width}×${size.height}: ${counts.at(-1)![1]} keys`);
+    };
     const enter = async () => {
       await p.keyboard.press("Enter");
       return 1;
