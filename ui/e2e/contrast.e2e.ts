@@ -154,7 +154,8 @@ const RINGS: readonly RingCase[] = [
   },
   { surface: "a card (a dish's Tahrirlash)", reach: (p) => go(p, "menu", "food-card"), control: "food-edit" },
   { surface: "the dark sidebar", reach: (p) => seen(p, "order-row"), control: "nav-menu" },
-  { surface: "the purple balance card", reach: (p) => seen(p, "balance-refresh"), control: "balance-refresh" },
+  // Once its figures are in: the refresh button is off while it loads.
+  { surface: "the purple balance card", reach: (p) => seen(p, "balance-value"), control: "balance-refresh" },
   {
     surface: "the purple bar of a selection",
     reach: async (p) => {
