@@ -22,7 +22,8 @@ without losing an order; a rush worked by hands that click on and press keys for
 moves no order the hands did not mean to; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does
 not print the ticket again; signing out removes it from the keyring. The manager signs in again:
-the dashboard's balance card shows the platform's balance, today's share, commission and rate; its
+the dashboard's balance card shows the platform's balance, today's share, commission and rate, and
+the accessibility engine of the interface's browser tests finds nothing serious on the dashboard; its
 details button opens the reports screen on the balance tab; the four tabs (overview, payment
 methods, balance and ledger, dishes) show the platform's figures of today, then of the last 7 days
 and of today again; an export while the Downloads folder is missing fails and makes no folder; once
@@ -50,6 +51,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from desktop import Desktop, DesktopError  # noqa: E402
+from steps_a11y import AccessibilitySteps  # noqa: E402
 from steps_addons import AddonsSteps  # noqa: E402
 from steps_live_desk import LiveDeskSteps  # noqa: E402
 from steps_menu import MenuSteps  # noqa: E402
@@ -60,7 +62,8 @@ from steps_sign_in import SignInSteps  # noqa: E402
 from walk import Driver, Platform, StepFailed, log, run_walk  # noqa: E402
 
 
-class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, RestaurantSteps, ReportsSteps):
+class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, RestaurantSteps, ReportsSteps,
+            AccessibilitySteps):
     """The desk's walk: every area's steps, in the order of the day at the desk told above."""
 
     def run(self):
@@ -114,6 +117,7 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, R
                 ("sign-out-keyring-cleared", self.sign_out),
                 ("admin-manager-signs-in", self.admin_signs_in),
                 ("dashboard-balance-card", self.balance_card),
+                ("accessibility-engine-on-the-dashboard", self.accessibility_engine),
                 ("reports-open-on-balance-tab", self.reports_from_balance_card),
                 ("reports-four-tabs", self.reports_tabs),
                 ("reports-period-last7-and-back", self.reports_period),

@@ -85,7 +85,7 @@ class RestaurantSteps(Walk):
 
     def new_staff_signs_in(self):
         self.driver.click(tid("logout"))
-        self.driver.click(tid("logout-confirm"))
+        self.driver.click(tid("logout-question-confirm"))
         self.sign_in(NEW_STAFF["login"], NEW_STAFF["password"])
         self.wait_signed_in()
         self.wait_text(tid("role-label"), "Kassir / xodim")

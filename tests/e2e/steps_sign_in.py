@@ -75,7 +75,7 @@ class SignInSteps(Walk):
 
     def sign_out(self):
         self.driver.click(tid("logout"))
-        self.driver.click(tid("logout-confirm"))
+        self.driver.click(tid("logout-question-confirm"))
         self.wait_present(tid("login-screen"), "the login screen after signing out")
         self.check("no expired notice after signing out", not self.present(tid("login-expired")))
         wait_until("the stored session to be gone from the keyring", lambda: self.stored_session() is None)

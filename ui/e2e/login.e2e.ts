@@ -199,7 +199,7 @@ describe("session end", () => {
     expect(await byTestId(page, "login-expired").count()).toBe(0);
   });
 
-  it("signs out from the profile tab through its dialog", async () => {
+  it("signs out from the profile tab through the sign-out question", async () => {
     const page = await harness.open(
       { ...SHELL_ANSWERS, restore_session: { ok: sessionFor("STAFF") } },
       SIZES[1],
@@ -209,11 +209,11 @@ describe("session end", () => {
     await byTestId(page, "settings-logout").click();
     const dialog = page.getByRole("dialog", { name: "Tizimdan chiqasizmi?" });
     await dialog.waitFor();
-    // The first control of the dialog, its close button, has the focus.
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Yopish");
+    // It opens on its cancel button: an Enter out of habit keeps the desk signed in.
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("logout-question-cancel");
     await shot(page, "settings-profile-logout");
 
-    await byTestId(page, "settings-logout-confirm-confirm").click();
+    await byTestId(page, "logout-question-confirm").click();
     await byTestId(page, "login-submit").waitFor();
     expect((await calls(page)).filter((c) => c.cmd === "logout")).toHaveLength(1);
   });

@@ -59,12 +59,12 @@ describe.each(SIZES)("at $width×$height", (size) => {
     await byTestId(p, "orders-table").waitFor();
     await byTestId(p, "logout").click();
     expect(await byTestId(p, "logout-waiting").textContent()).toBe("1 ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.");
-    expect(await p.getByRole("group", { name: /1 ta yangi buyurtma kutmoqda/ }).isVisible()).toBe(true);
+    expect(await p.getByRole("dialog", { name: "Tizimdan chiqasizmi?" }).isVisible()).toBe(true);
     // The question stays within the window, its buttons at hand.
     const question = await box(p, "logout-question");
     expect(question.x).toBeGreaterThanOrEqual(0);
     expect(question.y).toBeGreaterThanOrEqual(0);
-    for (const id of ["logout-cancel", "logout-confirm"]) expect(overlaps(await box(p, id), question), id).toBe(true);
+    for (const id of ["logout-question-cancel", "logout-question-confirm"]) expect(overlaps(await box(p, id), question), id).toBe(true);
     await shot(p, "slips-sign-out-waiting");
   });
 

@@ -2,7 +2,8 @@ import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useHandPause } from "../lib/handPause";
 import { CloseIcon } from "./icons";
-import { LAYERS, useLayer, type LayerName } from "./layers";
+import { useReturnFocus } from "./layerFocus";
+import { LAYERS, keyboardLayer, useLayer, type LayerName } from "./layers";
 
 export interface DialogProps {
   title: ReactNode;
@@ -52,9 +53,15 @@ export function Dialog({
     root.querySelector<HTMLElement>(FOCUSABLE)?.focus();
   }, []);
 
-  useLayer(layer, () => {
-    if (!busy) onDismiss();
-  });
+  useLayer(
+    layer,
+    () => {
+      if (!busy) onDismiss();
+    },
+    true,
+    { root: panel },
+  );
+  useReturnFocus(keyboardLayer);
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
   // drag that starts inside and ends outside leaves it open.
@@ -83,7 +90,8 @@ export function Dialog({
         className={`flex flex-col overflow-hidden border border-border bg-white shadow-float ${placement}`}
         style={{ width }}
       >
-        <header className="flex items-center justify-between gap-4 border-b border-border px-6 py-4">
+        {/* The dialog's own head and foot, not the page's banner and footer. */}
+        <div className="flex items-center justify-between gap-4 border-b border-border px-6 py-4">
           <h2 id={titleId} className="font-display text-[17px] font-semibold text-ink">
             {title}
           </h2>
@@ -97,10 +105,10 @@ export function Dialog({
           >
             <CloseIcon size={18} />
           </button>
-        </header>
+        </div>
         <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5 text-ink-soft">{children}</div>
         {footer !== undefined && (
-          <footer className="flex justify-end gap-3 border-t border-border px-6 py-4">{footer}</footer>
+          <div className="flex justify-end gap-3 border-t border-border px-6 py-4">{footer}</div>
         )}
       </div>
     </div>,
@@ -117,6 +125,8 @@ export interface ConfirmDialogProps {
   onConfirm: () => void;
   onClose: () => void;
   testId?: string;
+  /** Opens with the focus on "Bekor qilish" rather than on the close button. */
+  focusCancel?: boolean;
 }
 
 export function ConfirmDialog({
@@ -128,6 +138,7 @@ export function ConfirmDialog({
   onConfirm,
   onClose,
   testId,
+  focusCancel = false,
 }: ConfirmDialogProps) {
   const confirmClass = danger ? "btn bg-danger text-white hover:not-disabled:bg-red-700" : "btn btn-cta";
   return (
@@ -138,7 +149,14 @@ export function ConfirmDialog({
       {...(testId !== undefined && { testId })}
       footer={
         <>
-          <button type="button" className="btn btn-ghost" onClick={onClose} disabled={busy}>
+          <button
+            type="button"
+            className="btn btn-ghost"
+            onClick={onClose}
+            disabled={busy}
+            autoFocus={focusCancel}
+            data-testid={testId && `${testId}-cancel`}
+          >
             Bekor qilish
           </button>
           <button

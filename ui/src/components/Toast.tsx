@@ -32,7 +32,7 @@ export function Toast({ message, tone, onDone, action }: ToastProps) {
       aria-live="polite"
       data-testid="module-toast"
       data-tone={tone}
-      className={`toast fixed bottom-[calc(var(--status-bar-height)+0.75rem)] left-1/2 z-[60] flex max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 items-center gap-4 rounded-control px-5 py-3 text-[14px] font-semibold shadow-float ${colours}`}
+      className={`toast dark-surface fixed bottom-[calc(var(--status-bar-height)+0.75rem)] left-1/2 z-[60] flex max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 items-center gap-4 rounded-control px-5 py-3 text-[14px] font-semibold shadow-float ${colours}`}
     >
       <span>{message}</span>
       {action && (

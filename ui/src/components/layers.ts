@@ -1,9 +1,11 @@
 // The overlays that lie over the screen (dialogs, the new-order pop-up and the
 // dialogs opened from it) and which of them is on top. Escape belongs to the top
-// one alone, so a dialog under the pop-up keeps what was typed into it.
+// one alone, so a dialog under the pop-up keeps what was typed into it; the
+// keyboard's focus stays in the top one that takes keys (layerFocus.ts).
 
-import { useEffect } from "react";
+import { useEffect, type RefObject } from "react";
 import { useLatest } from "../lib/useLatest";
+import { holdFocus } from "./layerFocus";
 
 /**
  * How high an overlay lies; a higher one is over every lower one whatever
@@ -18,21 +20,41 @@ export const LAYERS = {
 
 export type LayerName = keyof typeof LAYERS;
 
+export interface LayerOptions {
+  /** The overlay's own element, inside which the focus stays; without it the overlay keeps the focus itself. */
+  root?: RefObject<HTMLElement | null>;
+  /** Whether it takes the keyboard yet; until it does, keys go to the overlay beneath it. */
+  holdsKeys?: () => boolean;
+}
+
 interface OpenLayer {
   rank: number;
   opened: number;
   escape: () => void;
+  options: { readonly current: LayerOptions };
 }
 
 const open = new Set<OpenLayer>();
 let opened = 0;
+let releaseFocus: (() => void) | null = null;
+
+const above = (a: OpenLayer, b: OpenLayer) => a.rank > b.rank || (a.rank === b.rank && a.opened > b.opened);
 
 function topLayer(): OpenLayer | null {
   let top: OpenLayer | null = null;
   for (const layer of open) {
-    if (top === null || layer.rank > top.rank || (layer.rank === top.rank && layer.opened > top.opened)) top = layer;
+    if (top === null || above(layer, top)) top = layer;
   }
   return top;
+}
+
+/**
+ * The element of the top overlay that takes keys, inside which the focus stays; null when no
+ * overlay is open or that overlay keeps the focus itself.
+ */
+export function keyboardLayer(): HTMLElement | null {
+  const taking = [...open].filter((l) => l.options.current.holdsKeys?.() ?? true).sort((a, b) => (above(a, b) ? -1 : 1));
+  return taking[0]?.options.current.root?.current ?? null;
 }
 
 function onKeyDown(e: KeyboardEvent): void {
@@ -48,17 +70,25 @@ function onKeyDown(e: KeyboardEvent): void {
  * only while this overlay is on top; an overlay that cannot close now (busy, or
  * not taking input yet) still takes the key, so it never reaches the one below.
  */
-export function useLayer(name: LayerName, onEscape: () => void, active = true): void {
+export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): void {
   const latest = useLatest(onEscape);
+  const latestOptions = useLatest(options);
   const { rank } = LAYERS[name];
   useEffect(() => {
     if (!active) return;
-    const layer: OpenLayer = { rank, opened: ++opened, escape: () => latest.current() };
-    if (open.size === 0) document.addEventListener("keydown", onKeyDown);
+    const layer: OpenLayer = { rank, opened: ++opened, escape: () => latest.current(), options: latestOptions };
+    if (open.size === 0) {
+      document.addEventListener("keydown", onKeyDown);
+      releaseFocus = holdFocus(keyboardLayer);
+    }
     open.add(layer);
     return () => {
       open.delete(layer);
-      if (open.size === 0) document.removeEventListener("keydown", onKeyDown);
+      if (open.size === 0) {
+        document.removeEventListener("keydown", onKeyDown);
+        releaseFocus?.();
+        releaseFocus = null;
+      }
     };
-  }, [rank, active, latest]);
+  }, [rank, active, latest, latestOptions]);
 }

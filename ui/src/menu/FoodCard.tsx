@@ -1,9 +1,11 @@
 // One dish of the menu screen: photo, sale and moderation state, price, preparation time, the
 // quick in-stock switch and the ways into the editor and the add-ons.
 
+import { useId } from "react";
 import { Chip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import { formatMoney } from "../lib/format";
+import { nameWith } from "../lib/nameWith";
 import { FoodImage } from "./FoodImage";
 import {
   MODERATION_BADGE,
@@ -42,13 +44,16 @@ export function FoodCard({ food, caption, selected, busy, onSelect, onToggleAvai
   const reason = rejectionReason(food);
   const proposed = proposedPrice(food);
   const dimmed = !food.isAvailable;
+  const id = useId();
+  const nameId = `${id}name`;
   return (
     <article
-      className={`card flex flex-col overflow-hidden ${dimmed ? "opacity-80" : ""}`}
+      className="card flex flex-col overflow-hidden"
       data-testid="food-card"
       data-food-id={food.id}
       data-available={String(food.isAvailable)}
     >
+      {/* A dish that ran out is told by its photo, greyed and shaded; its text and buttons keep their contrast. */}
       <div className="relative aspect-[4/3] w-full">
         <FoodImage src={food.image} alt={food.name} lazy className={`h-full w-full ${dimmed ? "grayscale" : ""}`} />
         {dimmed && <div className="pointer-events-none absolute inset-0 bg-brand-deep/35" aria-hidden="true" />}
@@ -75,6 +80,7 @@ export function FoodCard({ food, caption, selected, busy, onSelect, onToggleAvai
             type="button"
             onClick={onEdit}
             className="text-left font-display text-[15px] leading-snug font-semibold text-ink hover:text-brand"
+            id={nameId}
             data-testid="food-card-name"
           >
             {food.name}
@@ -120,9 +126,7 @@ export function FoodCard({ food, caption, selected, busy, onSelect, onToggleAvai
           disabled={busy}
           onClick={onToggleAvailability}
           data-testid="availability-toggle"
-          aria-label={translate(food.isAvailable ? "menu.quick.toSoldOutLabel" : "menu.quick.toOnSaleLabel", {
-            name: food.name,
-          })}
+          {...nameWith(`${id}availability`, nameId)}
           className={`btn min-h-10 w-full text-[14px] ${
             food.isAvailable ? "bg-warn-tint text-warn hover:not-disabled:bg-sun-tint" : "bg-success text-white hover:not-disabled:bg-success-ink"
           }`}
@@ -133,10 +137,16 @@ export function FoodCard({ food, caption, selected, busy, onSelect, onToggleAvai
           {translate(busy ? "menu.quick.busy" : food.isAvailable ? "menu.quick.toSoldOut" : "menu.quick.toOnSale")}
         </button>
         <div className="flex items-center justify-between gap-2 text-[13.5px] font-semibold">
-          <button type="button" className="text-brand hover:underline" onClick={onEdit} data-testid="food-edit">
+          <button type="button" className="text-brand hover:underline" onClick={onEdit} data-testid="food-edit" {...nameWith(`${id}edit`, nameId)}>
             {translate("menu.edit")}
           </button>
-          <button type="button" className="text-brand-ink hover:underline" onClick={onAddOns} data-testid="food-addons">
+          <button
+            type="button"
+            className="text-brand-ink hover:underline"
+            onClick={onAddOns}
+            data-testid="food-addons"
+            {...nameWith(`${id}addons`, nameId)}
+          >
             {translate("addons.open")}
           </button>
         </div>

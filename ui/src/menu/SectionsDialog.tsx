@@ -1,11 +1,12 @@
 // The restaurant's own menu sections: create, rename, show or hide, delete and reorder, one
 // change at a time; the menu is loaded afresh after each.
 
-import { useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 
 import { Dialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText } from "../ipc";
+import { nameWith } from "../lib/nameWith";
 import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import type { MenuSection } from "../ipc";
@@ -38,6 +39,7 @@ const ROW_BUTTON =
 export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogProps) {
   const handleError = useApiErrorHandler();
   const [name, setName] = useState("");
+  const ids = useId();
   const [error, setError] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null);
   const one = useOneAtATime();
@@ -104,7 +106,10 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
           <p className="text-muted">{translate("sections.empty")}</p>
         ) : (
           <ul className="flex flex-col divide-y divide-border rounded-control border border-border">
-            {rows.map((section, index) => (
+            {rows.map((section, index) => {
+              const id = `${ids}${index}`;
+              const named = (what: string) => nameWith(`${id}${what}`, `${id}name`);
+              return (
               <li key={section.id} className="flex flex-wrap items-center gap-2 px-3 py-2.5" data-testid="section-row">
                 {renaming?.id === section.id ? (
                   <form className="flex flex-1 gap-2" onSubmit={(e) => rename(e, section)}>
@@ -122,7 +127,9 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                   </form>
                 ) : (
                   <div className="min-w-[200px] flex-1">
-                    <p className={`font-semibold break-words ${section.isActive ? "text-ink" : "text-muted line-through"}`}>{section.name}</p>
+                    <p id={`${id}name`} className={`font-semibold break-words ${section.isActive ? "text-ink" : "text-muted line-through"}`}>
+                      {section.name}
+                    </p>
                     <p className="text-[12.5px] text-muted">
                       {translate("sections.count", { count: section.foodCount ?? 0 })}
                       {!section.isActive && ` · ${translate("sections.hidden")}`}
@@ -136,7 +143,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                   <button type="button" className={ROW_BUTTON} title={translate("sections.down")} aria-label={translate("sections.down")} disabled={busy || index === rows.length - 1} onClick={() => move(index, 1)}>
                     <Arrow path="M12 5v14M6 13l6 6 6-6" />
                   </button>
-                  <button type="button" className={ROW_BUTTON} disabled={busy} onClick={() => setRenaming({ id: section.id, name: section.name })}>
+                  <button type="button" className={ROW_BUTTON} disabled={busy} onClick={() => setRenaming({ id: section.id, name: section.name })} {...named("rename")}>
                     {translate("sections.rename")}
                   </button>
                   <button
@@ -144,6 +151,7 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     className={ROW_BUTTON}
                     disabled={busy}
                     onClick={() => run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
+                    {...named("shown")}
                   >
                     {translate(section.isActive ? "sections.hide" : "sections.show")}
                   </button>
@@ -153,12 +161,14 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
                     disabled={busy}
                     onClick={() => run(() => commandApi.menuSectionDelete(section.id))}
                     data-testid="section-delete"
+                    {...named("delete")}
                   >
                     {translate("sections.delete")}
                   </button>
                 </div>
               </li>
-            ))}
+              );
+            })}
           </ul>
         )}
       </div>

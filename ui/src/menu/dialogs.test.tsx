@@ -56,7 +56,7 @@ describe("the sections dialog", () => {
     const shell = within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, {});
     const row = () => screen.getAllByTestId("section-row")[0]!;
     fireEvent.click(within(row()).getByText("Nomini o'zgartirish"));
-    fireEvent.change(within(row()).getByLabelText("Nomini o'zgartirish"), { target: { value: "  " } });
+    fireEvent.change(within(row()).getByRole("textbox", { name: "Nomini o'zgartirish" }), { target: { value: "  " } });
     fireEvent.click(within(row()).getByText("OK"));
     expect(within(row()).queryByText("OK")).not.toBeInTheDocument();
     expect(shell.invoke).not.toHaveBeenCalledWith("menu_section_update", expect.anything());

@@ -145,7 +145,7 @@ export function IncomingOrderPopup() {
   // Escape reaches the pop-up only while it is the top layer (not while its
   // reason dialog is open over it), and hides the order only once it takes
   // input and has the keyboard: an Escape typed into a field is the field's.
-  useLayer("popup", () => ready && holdsKeys() && close(), open);
+  useLayer("popup", () => ready && holdsKeys() && close(), open, { holdsKeys });
 
   const message = done && <Toast key={done.n} message={done.text} tone="success" onDone={dropDone} />;
   // Said politely, whatever is on screen; the region is in the page before anything is said in it.

@@ -14,6 +14,7 @@ import { OrderDetail } from "./OrderDetail";
 import { OrderList } from "./OrderList";
 import { SELECTED_ORDER_LINK, selectedOrderIn } from "./orderLink";
 import { ORDER_STAGES, isFinalOrder, mergeOrderLists, orderLabel, orderStage, type OrderStage } from "../lib/orderRules";
+import { useRovingFocus } from "../lib/useRovingFocus";
 
 /** The orders a search text finds, whatever their stage. */
 export function searchOrders(orders: readonly Order[], text: string): Order[] {
@@ -67,6 +68,14 @@ export function OrdersScreen() {
     },
     [setLink, markSeen],
   );
+
+  const chooseTab = (stage: OrderStage) => {
+    setTab(stage);
+    setTabFollowed(selectedOrderId);
+    // The detail shows only an order of the tab chosen.
+    if (selectedStage !== null && selectedStage !== stage) setLink(SELECTED_ORDER_LINK, null);
+  };
+  const stageTabs = useRovingFocus(ORDER_STAGES, tab, chooseTab);
 
   const query = search.trim();
   const shown = merged === null ? [] : query ? searchOrders(merged, query) : buckets[tab];
@@ -123,8 +132,13 @@ export function OrdersScreen() {
       <div className="grid min-h-0 flex-1 grid-cols-[minmax(300px,340px)_minmax(0,1fr)] gap-4 xl:grid-cols-[minmax(320px,400px)_minmax(0,1fr)]">
         <div className="flex min-h-0 flex-col gap-3">
           {!query && (
-            <div role="tablist" aria-label={translate("orders.title")} className="grid shrink-0 grid-cols-2 gap-1.5">
-              {ORDER_STAGES.map((stage) => {
+            <div
+              role="tablist"
+              aria-label={translate("orders.title")}
+              onKeyDown={stageTabs.onKeyDown}
+              className="grid shrink-0 grid-cols-2 gap-1.5"
+            >
+              {ORDER_STAGES.map((stage, i) => {
                 const size = buckets[stage].length;
                 const chosen = stage === tab;
                 const hot = stage === "NEW" && size > 0;
@@ -134,14 +148,10 @@ export function OrdersScreen() {
                     type="button"
                     role="tab"
                     aria-selected={chosen}
+                    tabIndex={stageTabs.tabIndex(i)}
                     data-testid={`tab-${stage}`}
                     data-hot={hot ? "true" : undefined}
-                    onClick={() => {
-                      setTab(stage);
-                      setTabFollowed(selectedOrderId);
-                      // The detail shows only an order of the tab chosen.
-                      if (selectedStage !== null && selectedStage !== stage) setLink(SELECTED_ORDER_LINK, null);
-                    }}
+                    onClick={() => chooseTab(stage)}
                     className={`flex min-h-10 items-center justify-between gap-2 rounded-control border px-3 text-[13.5px] font-bold whitespace-nowrap transition-colors ${
                       chosen
                         ? "border-brand bg-brand text-white"

@@ -29,7 +29,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
   const acceptOrReject = order !== null && allowedActions(order).acceptOrReject;
   const waiting = !ready || undefined;
   return (
-    <footer className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4 short:gap-2 short:py-3" data-popup-stops={POPUP_STOPS.actions}>
+    <div className="flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4 short:gap-2 short:py-3" data-popup-stops={POPUP_STOPS.actions}>
       {order !== null && <ActionFeedback feedback={feedback} orderId={order.id} testId="incoming-feedback" />}
       {offline && order !== null && (
         <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[14px] font-semibold text-warn">
@@ -89,6 +89,6 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
       <p className="text-[12.5px] leading-snug text-muted" data-testid="incoming-hint">
         {translate("popup.closeHint")}
       </p>
-    </footer>
+    </div>
   );
 }

@@ -23,7 +23,7 @@ export interface PopupHeaderProps {
 
 export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
   return (
-    <header className="flex shrink-0 items-center gap-3 bg-brand-deep px-6 py-3.5 text-white short:py-2.5">
+    <div className="dark-surface flex shrink-0 items-center gap-3 bg-brand-deep px-6 py-3.5 text-white short:py-2.5">
       <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep short:size-9">
         <BellIcon size={22} />
       </span>
@@ -69,6 +69,6 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
           </div>
         )}
       </div>
-    </header>
+    </div>
   );
 }

@@ -1,8 +1,9 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { Dialog } from "../components/Dialog";
 import type { LayerName } from "../components/layers";
 import { translate } from "../i18n/translate";
 import { SOLD_OUT_REASON } from "../lib/orderRules";
+import { useRovingFocus } from "../lib/useRovingFocus";
 
 export interface ReasonDialogProps {
   kind: "reject" | "cancel";
@@ -13,9 +14,6 @@ export interface ReasonDialogProps {
   layer?: LayerName;
 }
 
-const NEXT_KEYS = new Set(["ArrowDown", "ArrowRight"]);
-const PREVIOUS_KEYS = new Set(["ArrowUp", "ArrowLeft"]);
-
 /**
  * Asks why an order is rejected or cancelled; the reason goes to the customer.
  * The reasons are one Tab stop, as radio buttons are: the arrow keys move
@@ -23,19 +21,7 @@ const PREVIOUS_KEYS = new Set(["ArrowUp", "ArrowLeft"]);
  */
 export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = "dialog" }: ReasonDialogProps) {
   const [chosen, setChosen] = useState<string | null>(null);
-  const group = useRef<HTMLDivElement>(null);
-  const stop = chosen === null ? 0 : reasons.indexOf(chosen);
-  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    const step = NEXT_KEYS.has(e.key) ? 1 : PREVIOUS_KEYS.has(e.key) ? -1 : 0;
-    if (step === 0 || busy) return;
-    const radios = Array.from(group.current?.querySelectorAll<HTMLElement>("[role=radio]") ?? []);
-    const at = radios.indexOf(e.target as HTMLElement);
-    if (at < 0) return;
-    e.preventDefault();
-    const next = (at + step + radios.length) % radios.length;
-    setChosen(reasons[next]!);
-    radios[next]?.focus();
-  };
+  const roving = useRovingFocus(reasons, chosen, setChosen, busy);
   const title = translate(kind === "reject" ? "reason.rejectTitle" : "reason.cancelTitle");
   const confirmText = busy
     ? translate("action.busy")
@@ -70,7 +56,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
       <p className="mb-4 leading-relaxed">
         {translate(kind === "reject" ? "reason.rejectBody" : "reason.cancelBody")}
       </p>
-      <div ref={group} role="radiogroup" aria-label={title} className="flex flex-col gap-2" onKeyDown={onKeyDown}>
+      <div role="radiogroup" aria-label={title} className="flex flex-col gap-2" onKeyDown={roving.onKeyDown}>
         {reasons.map((reason, i) => {
           const on = reason === chosen;
           return (
@@ -79,7 +65,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
               type="button"
               role="radio"
               aria-checked={on}
-              tabIndex={i === stop ? 0 : -1}
+              tabIndex={roving.tabIndex(i)}
               disabled={busy}
               data-testid={`${kind}-reason`}
               onClick={() => setChosen(reason)}

@@ -95,12 +95,12 @@ export function PrintBar({ order }: { order: Order }) {
           {translate("print.receipt")}
         </button>
         <span className="mx-0.5 h-6 w-px bg-border" aria-hidden="true" />
+        {/* Named by what they show; the tooltip, read as their description, says it whole. */}
         <button
           type="button"
           className={BUTTON}
           disabled={busy}
           title={translate("print.pdf.kitchenLong")}
-          aria-label={translate("print.pdf.kitchenLong")}
           onClick={() => void savePdfTicket("kitchen")}
           data-testid="pdf-kitchen"
         >
@@ -111,7 +111,6 @@ export function PrintBar({ order }: { order: Order }) {
           className={BUTTON}
           disabled={busy}
           title={translate("print.pdf.receiptLong")}
-          aria-label={translate("print.pdf.receiptLong")}
           onClick={() => void savePdfTicket("receipt")}
           data-testid="pdf-receipt"
         >

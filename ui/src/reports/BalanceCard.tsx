@@ -63,7 +63,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
     <section
       aria-label={t("balance.title")}
       data-testid="balance-card"
-      className="relative flex min-h-[168px] flex-col gap-3 overflow-hidden rounded-card p-5 text-white shadow-card"
+      className="dark-surface relative flex min-h-[168px] flex-col gap-3 overflow-hidden rounded-card p-5 text-white shadow-card"
       style={{ backgroundImage: GRADIENT }}
     >
       <span aria-hidden="true" className="pointer-events-none absolute -top-16 -right-16 size-44 rounded-full bg-white/10" />
@@ -114,7 +114,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
         )}
       </div>
 
-      <footer className="relative flex items-center justify-between gap-3 text-[12.5px]">
+      <div className="relative flex items-center justify-between gap-3 text-[12.5px]">
         <span className="text-white/70" data-testid="balance-updated">
           {state.kind === "ready" ? t("balance.updated", { time: state.value.time }) : ""}
         </span>
@@ -126,7 +126,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
         >
           {`${t("balance.details")} →`}
         </button>
-      </footer>
+      </div>
     </section>
   );
 }

@@ -1,29 +1,15 @@
-import { useState } from "react";
-import { ConfirmDialog } from "../components/Dialog";
 import { translate } from "../i18n/translate";
 import type { SessionInfo } from "../ipc";
 import { formatDateTime } from "../lib/format";
 
 export interface ProfileTabProps {
   session: SessionInfo;
-  onSignOut: () => Promise<void>;
+  /** Asks the shell's one sign-out question. */
+  onAskSignOut: () => void;
 }
 
-export function ProfileTab({ session, onSignOut }: ProfileTabProps) {
-  const [confirming, setConfirming] = useState(false);
-  const [busy, setBusy] = useState(false);
+export function ProfileTab({ session, onAskSignOut }: ProfileTabProps) {
   const { user } = session;
-
-  const confirm = async () => {
-    setBusy(true);
-    try {
-      await onSignOut();
-    } catch {
-      // The provider signs out on the interface side whatever the answer.
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const rows: [string, string][] = [
     [translate("settings.profile.name"), user.fullName],
@@ -50,22 +36,11 @@ export function ProfileTab({ session, onSignOut }: ProfileTabProps) {
           type="button"
           className="btn bg-danger text-white hover:not-disabled:bg-red-700"
           data-testid="settings-logout"
-          onClick={() => setConfirming(true)}
+          onClick={onAskSignOut}
         >
           {translate("settings.profile.logout")}
         </button>
       </div>
-      {confirming && (
-        <ConfirmDialog
-          title={translate("settings.profile.logoutConfirmTitle")}
-          body={translate("settings.profile.logoutConfirmBody")}
-          confirmLabel={translate("settings.profile.logout")}
-          busy={busy}
-          onConfirm={() => void confirm()}
-          onClose={() => setConfirming(false)}
-          testId="settings-logout-confirm"
-        />
-      )}
     </section>
   );
 }

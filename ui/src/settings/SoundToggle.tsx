@@ -1,3 +1,4 @@
+import { useId } from "react";
 import { translate } from "../i18n/translate";
 import type { RingState, SoundFailure } from "../ipc";
 import { useSoundSettings } from "./useSoundSettings";
@@ -39,13 +40,14 @@ export function SoundToggle() {
   const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard } = useSoundSettings();
   const on = settings?.soundEnabled ?? true;
   const chip = ringChip(ring, unheard, on);
+  const purpose = useId();
   return (
     <div className="flex max-w-full flex-wrap items-center gap-2" data-testid="sound-toggle">
       <button
         type="button"
         role="switch"
         aria-checked={on}
-        aria-label={translate("sound.toggleLabel")}
+        aria-describedby={purpose}
         title={on ? undefined : translate("sound.hintOff")}
         disabled={busy || settings === null}
         onClick={() => setSoundEnabled(!on)}
@@ -63,6 +65,10 @@ export function SoundToggle() {
         </span>
         {translate(on ? "sound.on" : "sound.off")}
       </button>
+      {/* The switch is named by what it shows ("Ovoz: yoniq"); what it switches is its description. */}
+      <span id={purpose} className="sr-only">
+        {translate("sound.toggleLabel")}
+      </span>
       <button
         type="button"
         className="min-h-10 shrink-0 rounded-control border border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"

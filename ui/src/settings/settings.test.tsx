@@ -8,7 +8,8 @@ import { AppSettingsTab } from "./AppSettingsTab";
 import { SoundOutputProvider, useSoundOutput } from "./SoundOutputProvider";
 import { SoundToggle, ringChip } from "./SoundToggle";
 
-const switchOf = () => screen.getByRole("switch", { name: "Yangi buyurtma ovozi" });
+// Named by what it shows, described by what it switches.
+const switchOf = () => screen.getByRole("switch", { name: /^Ovoz: /, description: "Yangi buyurtma ovozi" });
 const RINGING = { ringing: true, waiting: 2, enabled: true };
 
 describe("ringChip", () => {

@@ -1,9 +1,10 @@
-import { Suspense } from "react";
+import { Suspense, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
 import { countWaiting } from "../lib/orderRules";
 import { useNavigation } from "../navigation/NavigationProvider";
 import type { ScreenProps } from "./screenTypes";
+import { SignOutQuestion } from "./SignOutQuestion";
 import { sectionFor } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { StatusBar } from "./StatusBar";
@@ -11,9 +12,14 @@ import { Topbar } from "./Topbar";
 import { useCompact } from "./useCompact";
 import { useSessionEnd } from "./useSessionEnd";
 
-export type ShellProps = ScreenProps;
+export interface ShellProps extends Omit<ScreenProps, "askSignOut"> {
+  onSignOut: () => Promise<void>;
+}
 
-export function Layout(props: ShellProps) {
+export function Layout({ onSignOut, ...shown }: ShellProps) {
+  const [asking, setAsking] = useState(false);
+  const askSignOut = () => setAsking(true);
+  const props: ScreenProps = { ...shown, askSignOut };
   const compact = useCompact();
   const board = useBoard();
   const { section, navigate } = useNavigation();
@@ -37,7 +43,7 @@ export function Layout(props: ShellProps) {
         onNavigate={(id) => navigate(id)}
       />
       <div className="flex min-h-0 min-w-0 flex-col">
-        <Topbar session={props.session} onSignOut={props.onSignOut} />
+        <Topbar session={props.session} onAskSignOut={askSignOut} />
         <main id="main" className="main-scroll min-h-0 flex-1 overflow-y-auto p-6 short:py-3">
           {/* A screen in a file of its own that is not read yet shows once it is. */}
           <Suspense fallback={null}>
@@ -46,6 +52,7 @@ export function Layout(props: ShellProps) {
         </main>
         <StatusBar appInfo={props.appInfo} />
       </div>
+      {asking && <SignOutQuestion onSignOut={onSignOut} onClose={() => setAsking(false)} />}
       <IncomingOrderPopup />
     </div>
   );

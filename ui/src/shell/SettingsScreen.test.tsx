@@ -32,7 +32,7 @@ const checked = () => screen.getAllByRole("radio").find((r) => r.getAttribute("a
 
 describe("SettingsScreen", () => {
   it("opens on the restaurant tab and switches tabs", () => {
-    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
+    show(<SettingsScreen session={session()} appInfo={APP_INFO} askSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
     expect(screen.getAllByRole("radio").map((r) => r.dataset["testid"])).toEqual([
       "settings-tabs-restaurant",
       "settings-tabs-printing",
@@ -48,7 +48,7 @@ describe("SettingsScreen", () => {
   });
 
   it("answers the updater's request for focus with the app tab, and clears it", () => {
-    show(<SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
+    show(<SettingsScreen session={session()} appInfo={APP_INFO} askSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />);
     act(() => screen.getByTestId("ask").click());
     expect(checked()).toHaveAttribute("data-testid", "settings-tabs-app");
     expect(screen.getByTestId("settings-app")).toBeInTheDocument();
@@ -72,7 +72,7 @@ describe("SettingsScreen", () => {
       <UpdateProvider>
         <AskForUpdates />
         <Later />
-        <SettingsScreen session={session()} appInfo={APP_INFO} onSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />
+        <SettingsScreen session={session()} appInfo={APP_INFO} askSignOut={vi.fn()} tabs={settingsTabs("MANAGER")} />
       </UpdateProvider>,
     );
     expect(checked()).toHaveAttribute("data-testid", "settings-tabs-app");

@@ -5,6 +5,7 @@ import type { PanelState, SessionInfo } from "../ipc";
 import { SessionProvider } from "../session/SessionProvider";
 import { apiFailure, deferred, installFakeShell, type Answer } from "../test/fakeShell";
 import { APP_INFO, panel, session } from "../test/fixtures";
+import { makeOrder, ordersPage } from "../test/orders";
 import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { advance, flush, settle, tick } from "../test/act";
@@ -53,7 +54,7 @@ describe("Layout: the compact rule", () => {
   ])("at %i px compact is %s", async (width, compact, versionLine) => {
     await showShell({ width });
     expect(screen.getByTestId("sidebar")).toHaveAttribute("data-compact", String(compact));
-    expect(screen.queryByText("Boshqaruv paneli", { selector: "nav span" }) === null).toBe(compact);
+    expect(screen.queryByText("Boshqaruv paneli", { selector: "nav span:not(.sr-only)" }) === null).toBe(compact);
     expect(screen.getByTestId("sidebar-version")).toHaveTextContent(new RegExp(`^${versionLine}$`));
   });
 
@@ -104,18 +105,24 @@ describe("Sidebar", () => {
   });
 
   it.each([
-    [3, "3"],
-    [0, null],
-  ])("with %i waiting orders the badge is %s", (waiting, badge) => {
-    render(<Sidebar compact={false} role="STAFF" active="dashboard" version="" waiting={waiting} onNavigate={() => {}} />);
-    const found = screen.queryByTestId("nav-orders-badge");
-    if (badge === null) {
-      expect(found).not.toBeInTheDocument();
-      expect(screen.getByTestId("nav-orders")).not.toHaveAttribute("title");
+    [false, 3, "Buyurtmalar, 3 ta yangi buyurtma"],
+    [true, 3, "Buyurtmalar, 3 ta yangi buyurtma"],
+    [false, 0, "Buyurtmalar"],
+    [true, 0, "Buyurtmalar"],
+  ])("compact %s, with %i waiting orders the orders button is named %j and the count is said", (compact, waiting, name) => {
+    render(<Sidebar compact={compact} role="STAFF" active="dashboard" version="" waiting={waiting} onNavigate={() => {}} />);
+    const orders = screen.getByRole("button", { name });
+    expect(orders).toHaveAttribute("data-testid", "nav-orders");
+    const badge = screen.queryByTestId("nav-orders-badge");
+    // The count is said once, in the name and as a status when it changes; the badge only shows it.
+    expect(screen.getByRole("status")).toHaveTextContent(waiting > 0 ? `${waiting} ta yangi buyurtma` : /^$/);
+    if (waiting === 0) {
+      expect(badge).not.toBeInTheDocument();
+      expect(orders).not.toHaveAttribute("title");
     } else {
-      expect(found).toHaveTextContent(badge);
-      expect(found).toHaveAttribute("aria-label", "3 ta yangi buyurtma");
-      expect(screen.getByTestId("nav-orders")).toHaveAttribute("title", "3 ta yangi buyurtma");
+      expect(badge).toHaveTextContent(String(waiting));
+      expect(badge).toHaveAttribute("aria-hidden", "true");
+      if (!compact) expect(orders).toHaveAttribute("title", "3 ta yangi buyurtma");
     }
   });
 
@@ -238,22 +245,54 @@ describe("Topbar", () => {
     expect(left).toHaveTextContent("29 daq");
   });
 
-  it("signs out only after the confirmation, with both buttons disabled meanwhile", async () => {
+  // The top bar's "Chiqish" and the profile tab's ask the same question.
+  const openers = [
+    ["the top bar", async () => {}, "logout"],
+    [
+      "the profile tab",
+      async () => {
+        fireEvent.click(screen.getByTestId("nav-settings"));
+        fireEvent.click(await screen.findByTestId("settings-tabs-profile"));
+      },
+      "settings-logout",
+    ],
+  ] as const;
+
+  it.each(openers)("from %s, asks once with the focus on cancel, naming the waiting orders, and gives the focus back", async (_, reach, opener) => {
+    const waiting = [makeOrder({ id: "QORN-w1", status: "PENDING" }), makeOrder({ id: "QORN-w2", status: "PENDING" })];
+    const shell = await showShell({ extra: { list_orders: ordersPage(waiting), get_settings: { soundEnabled: true } } });
+    await reach();
+    const button = screen.getByTestId(opener);
+    button.focus();
+    fireEvent.click(button);
+    const question = screen.getByRole("dialog", { name: "Tizimdan chiqasizmi?" });
+    expect(question).toHaveTextContent("Yangi buyurtmalar ovozi to'xtaydi.");
+    expect(within(question).getByTestId("logout-waiting")).toHaveTextContent("2 ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.");
+    expect(within(question).getByRole("button", { name: "Bekor qilish" })).toHaveFocus();
+
+    // Escape closes it, as cancel does, and the focus is back on the button that asked.
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    await flush();
+    expect(button).toHaveFocus();
+    fireEvent.click(button);
+    fireEvent.click(screen.getByRole("button", { name: "Bekor qilish" }));
+    await flush();
+    expect(button).toHaveFocus();
+    expect(shell.calls("logout")).toHaveLength(0);
+  });
+
+  it("signs out only when confirmed, its buttons disabled and Escape ignored meanwhile", async () => {
     const logout = deferred();
     const shell = await showShell({ extra: { logout: () => logout.promise } });
     fireEvent.click(screen.getByTestId("logout"));
-    expect(screen.queryByTestId("logout")).not.toBeInTheDocument();
-    const group = screen.getByRole("group", { name: "Chiqasizmi? Sessiya shu kompyuterda tugatiladi." });
-
-    fireEvent.click(within(group).getByRole("button", { name: "Bekor" }));
-    expect(screen.getByTestId("logout")).toBeInTheDocument();
-    expect(shell.calls("logout")).toHaveLength(0);
-
-    fireEvent.click(screen.getByTestId("logout"));
-    fireEvent.click(screen.getByRole("button", { name: "Ha, chiqish" }));
+    expect(screen.queryByTestId("logout-waiting")).not.toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("logout-question-confirm"));
     expect(shell.calls("logout")).toHaveLength(1);
-    expect(screen.getByRole("button", { name: "Ha, chiqish" })).toBeDisabled();
-    expect(screen.getByRole("button", { name: "Bekor" })).toBeDisabled();
+    expect(screen.getByTestId("logout-question-confirm")).toBeDisabled();
+    expect(screen.getByTestId("logout-question-cancel")).toBeDisabled();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.getByTestId("logout-question")).toBeInTheDocument();
 
     await settle(() => logout.resolve(null));
     expect(screen.queryByTestId("topbar")).not.toBeInTheDocument();

@@ -45,7 +45,7 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
     <aside
       data-testid="sidebar"
       data-compact={compact}
-      className="flex min-h-0 flex-col bg-[linear-gradient(180deg,#3b0764_0%,#4c1d95_100%)] text-white"
+      className="dark-surface flex min-h-0 flex-col bg-[linear-gradient(180deg,#3b0764_0%,#4c1d95_100%)] text-white"
     >
       <div className={`flex h-[72px] shrink-0 items-center gap-3 ${compact ? "justify-center" : "px-5"}`}>
         <BrandIcon size={36} />
@@ -68,7 +68,6 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               type="button"
               data-testid={`nav-${id}`}
               aria-current={current ? "page" : undefined}
-              aria-label={compact ? label : undefined}
               title={compact ? undefined : (badge ?? undefined)}
               onClick={() => {
                 setTip(null);
@@ -84,11 +83,12 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
               } ${current ? "bg-white text-brand shadow-card" : "text-white/80 hover:bg-white/10 hover:text-white"}`}
             >
               <Icon size={20} />
-              {!compact && <span className="flex-1 text-left">{label}</span>}
+              {/* Named by the section and, for the orders, the waiting count, at both widths. */}
+              <span className={compact ? "sr-only" : "flex-1 text-left"}>{label}</span>
               {badge !== null && (
                 <span
                   data-testid={`nav-${id}-badge`}
-                  aria-label={badge}
+                  aria-hidden="true"
                   className={`grid min-w-5 place-items-center rounded-chip bg-sun px-1.5 text-[11.5px] leading-5 font-bold text-cta-ink ${
                     compact ? "absolute top-0.5 right-1" : ""
                   }`}
@@ -96,10 +96,15 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
                   {waiting}
                 </span>
               )}
+              {badge !== null && <span className="sr-only">{`, ${badge}`}</span>}
             </button>
           );
         })}
       </nav>
+      {/* Said when the count changes, wherever the focus is. */}
+      <span role="status" className="sr-only" data-testid="waiting-status">
+        {waiting > 0 ? translate("nav.newOrders", { count: waiting }) : ""}
+      </span>
 
       {/* The browser's own tooltip sits under the pointer, over the next icon,
           and is cut at the window's edge; this one stands beside the icon. */}

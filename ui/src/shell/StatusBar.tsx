@@ -18,7 +18,10 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       data-testid="statusbar"
       className="flex min-h-(--status-bar-height) shrink-0 items-center gap-3 border-t border-border bg-white px-6 text-[12.5px] text-muted"
     >
-      <ConnectionChip sse={board.sse} online={board.online} />
+      {/* The live connection's state is said when it changes. */}
+      <span role="status" className="flex" data-testid="connection-status">
+        <ConnectionChip sse={board.sse} online={board.online} />
+      </span>
       {board.online && (
         <span data-testid="poll-hint">
           {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}

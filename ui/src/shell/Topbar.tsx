@@ -1,30 +1,20 @@
-import { useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { Chip, OpenStateChip } from "../components/Chip";
 import { ClockIcon, LogoutIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
-import { countWaiting } from "../lib/orderRules";
 import type { SessionInfo } from "../ipc";
 import { sessionCloseTimed, sessionLeftTextTimed, sessionTimeLeft } from "./clockTexts";
 import { useTimed, useTimedText } from "../lib/useTimed";
 
 export interface TopbarProps {
   session: SessionInfo;
-  onSignOut: () => Promise<void>;
+  /** Asks whether to sign out (the one question, which the shell shows). */
+  onAskSignOut: () => void;
 }
 
-export function Topbar({ session, onSignOut }: TopbarProps) {
+export function Topbar({ session, onAskSignOut }: TopbarProps) {
   const board = useBoard();
-  const [confirming, setConfirming] = useState(false);
-  const [signingOut, setSigningOut] = useState(false);
-
   const panel = board.data.state;
-  const waiting = countWaiting(board.data.orders);
-  // Signing out stops the ring here: the question says so while orders wait.
-  const question = [
-    translate("topbar.signOutConfirm"),
-    ...(waiting > 0 ? [translate("topbar.signOutWaiting", { count: waiting })] : []),
-  ];
   const name = panel?.name || (board.loading ? "…" : "—");
   const { user } = session;
   // The countdown's minutes are written into their text as they pass; the header is drawn again
@@ -32,17 +22,6 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
   const hasEnd = sessionTimeLeft(session.expiresAt, 0) !== null;
   const close = useTimed((now) => sessionCloseTimed(session.expiresAt, now));
   const leftText = useTimedText<HTMLSpanElement>((now) => sessionLeftTextTimed(session.expiresAt, now));
-
-  const signOut = async () => {
-    setSigningOut(true);
-    try {
-      await onSignOut();
-    } catch {
-      // The provider signs out on the interface side whatever the answer.
-    } finally {
-      setSigningOut(false);
-    }
-  };
 
   return (
     <header
@@ -92,55 +71,10 @@ export function Topbar({ session, onSignOut }: TopbarProps) {
             <span ref={leftText} />
           </span>
         )}
-        {/* The confirmation takes the button's place and opens to the left
-            over the header, so nothing else moves. */}
-        <div className="relative flex min-w-[118px] justify-end">
-          {confirming ? (
-            <div
-              role="group"
-              aria-label={question.join(" ")}
-              className="absolute top-1/2 right-0 z-20 flex -translate-y-1/2 items-center gap-2 rounded-control border border-border bg-white py-1.5 pr-1.5 pl-4 whitespace-nowrap shadow-float"
-              data-testid="logout-question"
-            >
-              <span className="flex flex-col text-[13px] leading-snug font-semibold text-ink-soft">
-                <span>{question[0]}</span>
-                {question[1] !== undefined && (
-                  <span className="text-warn" data-testid="logout-waiting">
-                    {question[1]}
-                  </span>
-                )}
-              </span>
-              <button
-                type="button"
-                className="min-h-9 rounded-[10px] px-3 text-[13.5px] font-bold text-brand hover:bg-cream disabled:opacity-60"
-                disabled={signingOut}
-                onClick={() => setConfirming(false)}
-                data-testid="logout-cancel"
-              >
-                {translate("topbar.cancel")}
-              </button>
-              <button
-                type="button"
-                className="min-h-9 rounded-[10px] bg-danger px-3 text-[13.5px] font-bold text-white hover:not-disabled:bg-red-700 disabled:opacity-60"
-                disabled={signingOut}
-                onClick={() => void signOut()}
-                data-testid="logout-confirm"
-              >
-                {translate("topbar.confirm")}
-              </button>
-            </div>
-          ) : (
-            <button
-              type="button"
-              className="btn btn-ghost min-h-10 px-4"
-              onClick={() => setConfirming(true)}
-              data-testid="logout"
-            >
-              <LogoutIcon size={18} />
-              {translate("topbar.signOut")}
-            </button>
-          )}
-        </div>
+        <button type="button" className="btn btn-ghost min-h-10 px-4" onClick={onAskSignOut} data-testid="logout">
+          <LogoutIcon size={18} />
+          {translate("topbar.signOut")}
+        </button>
       </div>
     </header>
   );

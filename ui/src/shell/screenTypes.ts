@@ -10,7 +10,8 @@ import type { AppInfo, RestaurantRole, SessionInfo } from "../ipc";
 export interface ScreenProps {
   session: SessionInfo;
   appInfo: AppInfo;
-  onSignOut: () => Promise<void>;
+  /** Asks whether to sign out: the shell's one question, which signs out when confirmed. */
+  askSignOut: () => void;
 }
 
 /** What the settings screen hands its tabs besides: a way to show a notice. */

@@ -97,7 +97,7 @@ export const SCREENS: readonly ScreenEntry[] = [
     id: "profile",
     titleKey: "settings.tab.profile",
     roles: EVERYONE,
-    Screen: ({ session, onSignOut }) => <ProfileTab.Component session={session} onSignOut={onSignOut} />,
+    Screen: ({ session, askSignOut }) => <ProfileTab.Component session={session} onAskSignOut={askSignOut} />,
   },
   { place: "settings", id: "journal", titleKey: "settings.tab.journal", roles: EVERYONE, Screen: () => <JournalTab.Component /> },
 ];

@@ -1,7 +1,7 @@
 // The staff section: the restaurant's accounts, and for the ordinary staff
 // accounts adding, editing, a new password and switching off or on.
 
-import { useState } from "react";
+import { useId, useState } from "react";
 import { Chip } from "../components/Chip";
 import { ConfirmDialog } from "../components/Dialog";
 import { ManagerOnly } from "../components/ManagerOnly";
@@ -10,6 +10,7 @@ import { Toast, type ToastTone } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import { commandApi, errorText, type RestaurantRole } from "../ipc";
 import { formatDateTime } from "../lib/format";
+import { nameWith } from "../lib/nameWith";
 import { useLoad } from "../lib/useLoad";
 import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
@@ -140,6 +141,7 @@ interface TableProps {
 
 function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActivate }: TableProps) {
   const small = "btn btn-ghost min-h-8 px-3 text-[13px]";
+  const ids = useId();
   return (
     <section className="card overflow-x-auto p-0">
       {/* Below the widest windows the side columns narrow (the actions wrap to two lines), so a
@@ -155,11 +157,15 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
           </tr>
         </thead>
         <tbody className="divide-y divide-border">
-          {accounts.map((a) => (
+          {accounts.map((a, row) => {
+            const id = `${ids}${row}`;
+            return (
             <tr key={a.id} data-testid="staff-row">
               <td className="px-5 py-3 align-top">
                 <span className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold break-words text-ink">
-                  <span className="min-w-0">{a.fullName}</span>
+                  <span className="min-w-0" id={`${id}name`}>
+                    {a.fullName}
+                  </span>
                   {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
                 </span>
                 {/* The login and the phone each on a line of their own, so neither breaks around the other. */}
@@ -194,7 +200,7 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
               <td className="px-3 py-3 align-top">
                 {changeable(a) ? (
                   <span className="flex flex-wrap gap-2">
-                    <button type="button" className={small} disabled={busy} onClick={() => onEdit(a)} data-testid="staff-edit">
+                    <button type="button" className={small} disabled={busy} onClick={() => onEdit(a)} data-testid="staff-edit" {...nameWith(`${id}edit`, `${id}name`)}>
                       {translate("staff.edit")}
                     </button>
                     <button
@@ -203,6 +209,7 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                       disabled={busy}
                       onClick={() => onPassword(a)}
                       data-testid="staff-password"
+                      {...nameWith(`${id}password`, `${id}name`)}
                     >
                       {translate("staff.password")}
                     </button>
@@ -213,6 +220,7 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                         disabled={busy}
                         onClick={() => onDeactivate(a)}
                         data-testid="staff-deactivate"
+                        {...nameWith(`${id}deactivate`, `${id}name`)}
                       >
                         {translate("staff.deactivate")}
                       </button>
@@ -223,6 +231,7 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                         disabled={busy}
                         onClick={() => onActivate(a)}
                         data-testid="staff-activate"
+                        {...nameWith(`${id}activate`, `${id}name`)}
                       >
                         {translate("staff.activate")}
                       </button>
@@ -233,7 +242,8 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
                 )}
               </td>
             </tr>
-          ))}
+            );
+          })}
         </tbody>
       </table>
       {!accounts.some((a) => a.restaurantRole === "STAFF") && (

@@ -2,13 +2,14 @@
 // each option, the state of the proposal under review, and the draft editor that saves a
 // draft, sends it for review or takes a proposal back.
 
-import { useRef, useState } from "react";
+import { useId, useRef, useState } from "react";
 
 import { Dialog } from "../../components/Dialog";
 import { translate } from "../../i18n/translate";
 import { commandApi, errorText } from "../../ipc";
 import { formatDateTime, formatMoney } from "../../lib/format";
 import { useLoad } from "../../lib/useLoad";
+import { nameWith } from "../../lib/nameWith";
 import { useOneAtATime } from "../../lib/useOneAtATime";
 import { useApiErrorHandler } from "../../session/SessionProvider";
 import type { MenuFood } from "../../ipc";
@@ -83,6 +84,7 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
   const { running: action, busy, run } = useOneAtATime<Action>();
   const [switching, setSwitching] = useState<ReadonlySet<string>>(new Set());
   const [notice, setNotice] = useState<Notice | null>(null);
+  const ids = useId();
   // Each option switches on its own; a second click on one that is switching is ignored.
   const switchingNow = useRef(new Set<string>());
 
@@ -210,7 +212,9 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
                     {group.options.map((option, oi) => (
                       <li key={option.id ? `id:${option.id}` : `at:${oi}`} className="flex items-center justify-between gap-3 py-2" data-testid="addons-option">
                         <div className="min-w-0">
-                          <p className={option.isAvailable === false ? "text-muted" : "text-ink"}>{option.title}</p>
+                          <p id={`${ids}${gi}-${oi}`} className={option.isAvailable === false ? "text-muted" : "text-ink"}>
+                            {option.title}
+                          </p>
                           <p className="text-[12.5px] text-muted">{optionLine(option)}</p>
                         </div>
                         {option.id && (
@@ -220,6 +224,7 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
                             disabled={switching.has(option.id)}
                             onClick={() => void switchOption(option)}
                             data-testid="addons-option-toggle"
+                            {...nameWith(`${ids}${gi}-${oi}-toggle`, `${ids}${gi}-${oi}`)}
                           >
                             {translate(
                               switching.has(option.id) ? "menu.quick.busy" : option.isAvailable === false ? "addons.markAvailable" : "addons.markSoldOut",
