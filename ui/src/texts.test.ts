@@ -12,7 +12,7 @@ describe("the dictionary", () => {
     ["app", 5],
     ["nav", 8],
     ["topbar", 14],
-    ["status", 11],
+    ["status", 12],
     ["role", 4],
     ["footer", 3],
     ["error", 14],

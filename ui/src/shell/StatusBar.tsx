@@ -18,7 +18,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       data-testid="statusbar"
       className="flex min-h-(--status-bar-height) shrink-0 items-center gap-3 border-t border-border bg-white px-6 text-[12.5px] text-muted"
     >
-      <ConnectionChip sse={board.sse} online={board.online} />
+      <ConnectionChip sse={board.sse} online={board.online} serverTrouble={board.error?.kind === "server"} />
       {board.online && (
         <span data-testid="poll-hint">
           {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}
