@@ -20,7 +20,7 @@ describe("the dictionary", () => {
     ["session", 3],
     ["order", 20],
     ["stage", 6],
-    ["action", 14],
+    ["action", 17],
     ["reason", 9],
     ["popup", 15],
     ["offline", 4],

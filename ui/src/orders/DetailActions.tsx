@@ -20,7 +20,7 @@ export function DetailActions({ order, stage, runner, offline }: { order: Order;
   const openDialog = dialog?.orderId === id ? dialog.kind : null;
   const actions = allowedActions(order);
   const any = hasAnyAction(order);
-  const busy = runner.busyId === order.id;
+  const busy = runner.isBusy(order.id);
   // When the order moves on, other buttons come in place of the ones clicked
   // (TAYYOR becomes MIJOZGA TOPSHIRILDI); they wait a moment before they take a
   // click, so a double click never runs the next step as well.

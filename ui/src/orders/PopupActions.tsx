@@ -13,6 +13,8 @@ export interface PopupActionsProps {
   order: Order;
   feedback: Feedback | null;
   busy: boolean;
+  /** A move of the order may still land: it is neither accepted nor rejected again meanwhile. */
+  unconfirmed?: boolean;
   offline: boolean;
   /** Whether the pop-up takes input yet. */
   ready: boolean;
@@ -22,7 +24,7 @@ export interface PopupActionsProps {
   onClose: () => void;
 }
 
-export function PopupActions({ order, feedback, busy, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
+export function PopupActions({ order, feedback, busy, unconfirmed = false, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
   const actions = allowedActions(order);
   return (
     <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
@@ -37,7 +39,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           <button
             type="button"
             className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
-            disabled={busy || offline || !ready}
+            disabled={busy || unconfirmed || offline || !ready}
             onClick={onAccept}
             data-testid="incoming-accept"
           >
@@ -46,7 +48,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           <button
             type="button"
             className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
-            disabled={busy || offline || !ready}
+            disabled={busy || unconfirmed || offline || !ready}
             onClick={onReject}
             data-testid="incoming-reject"
           >
