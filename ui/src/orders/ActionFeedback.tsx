@@ -1,4 +1,4 @@
-import { useUnconfirmedMoves } from "./unconfirmedMoves";
+import { useMovesInFlight } from "./movesInFlight";
 import type { Feedback } from "./useOrderActions";
 
 const TONES: Record<Feedback["tone"], string> = {
@@ -21,9 +21,9 @@ export function ActionFeedback({
   orderId: string;
   testId: string;
 }) {
-  const unconfirmed = useUnconfirmedMoves().get(orderId);
+  const unconfirmed = useMovesInFlight().get(orderId) ?? null;
   const shown: Omit<Feedback, "orderId"> | null =
-    feedback?.orderId === orderId ? feedback : unconfirmed !== undefined ? { tone: "info", text: unconfirmed } : null;
+    feedback?.orderId === orderId ? feedback : unconfirmed !== null ? { tone: "info", text: unconfirmed } : null;
   if (shown === null) return null;
   return (
     <p

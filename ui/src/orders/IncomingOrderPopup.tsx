@@ -162,7 +162,7 @@ export function IncomingOrderPopup() {
               order={order}
               feedback={runner.feedback}
               busy={busy}
-              unconfirmed={runner.isBusy(order.id)}
+              inFlight={runner.isBusy(order.id)}
               offline={!board.online}
               ready={ready}
               onAccept={() => void runner.act(order, "accept").then((ok) => ok && answered(order, "accept"))}

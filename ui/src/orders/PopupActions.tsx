@@ -13,8 +13,11 @@ export interface PopupActionsProps {
   order: Order;
   feedback: Feedback | null;
   busy: boolean;
-  /** A move of the order may still land: it is neither accepted nor rejected again meanwhile. */
-  unconfirmed?: boolean;
+  /**
+   * A move of the order is in flight, sent from another view or possibly still landing: it is
+   * neither accepted nor rejected again meanwhile.
+   */
+  inFlight?: boolean;
   offline: boolean;
   /** Whether the pop-up takes input yet. */
   ready: boolean;
@@ -24,7 +27,7 @@ export interface PopupActionsProps {
   onClose: () => void;
 }
 
-export function PopupActions({ order, feedback, busy, unconfirmed = false, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
+export function PopupActions({ order, feedback, busy, inFlight = false, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
   const actions = allowedActions(order);
   return (
     <footer className="flex flex-col gap-3 border-t border-border bg-ivory px-6 py-4">
@@ -39,7 +42,7 @@ export function PopupActions({ order, feedback, busy, unconfirmed = false, offli
           <button
             type="button"
             className="btn btn-cta min-h-[56px] flex-[2] text-[17px]"
-            disabled={busy || unconfirmed || offline || !ready}
+            disabled={busy || inFlight || offline || !ready}
             onClick={onAccept}
             data-testid="incoming-accept"
           >
@@ -48,7 +51,7 @@ export function PopupActions({ order, feedback, busy, unconfirmed = false, offli
           <button
             type="button"
             className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint"
-            disabled={busy || unconfirmed || offline || !ready}
+            disabled={busy || inFlight || offline || !ready}
             onClick={onReject}
             data-testid="incoming-reject"
           >

@@ -45,6 +45,29 @@ describe("useOrderActions", () => {
     expect(runner.current.busyId).toBeNull();
   });
 
+  it("offers an order being sent from one view in no other", async () => {
+    const answer = deferred();
+    const views = {} as { first: OrderActions; second: OrderActions };
+    function Views() {
+      views.first = useOrderActions();
+      views.second = useOrderActions();
+      return null;
+    }
+    const { shell } = renderWithBoard(<Views />, { list_orders: ordersPage([ORDER], ["a"]), accept_order: () => answer.promise });
+    await flush();
+    let first!: Promise<boolean>;
+    act(() => {
+      first = views.first.act(ORDER, "accept");
+    });
+    expect(views.second.isBusy("a")).toBe(true);
+    expect(await act(() => views.second.act(ORDER, "accept"))).toBe(false);
+    expect(views.second.feedback).toBeNull();
+    await settle(() => answer.resolve({ ...ORDER, status: "PREPARING" }));
+    expect(await first).toBe(true);
+    expect(views.second.isBusy("a")).toBe(false);
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
+  });
+
   it("puts the answered order into the board, says so, and refreshes", async () => {
     const { shell, probe, runner } = setup({
       accept_order: { ...ORDER, status: "CONFIRMED", updatedAt: "2026-05-01T10:01:00Z" },

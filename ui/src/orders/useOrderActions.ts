@@ -16,7 +16,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, errorText, isSessionLost, toApiError, type ApiError, type Order } from "../ipc";
 import { statusText } from "../lib/orderRules";
 import { CHECK_FOR_MS, CHECK_PAUSE_MS, answerLost, moveState, type ActionKind } from "./actionOutcome";
-import { unconfirmedMoves, useUnconfirmedMoves } from "./unconfirmedMoves";
+import { movesInFlight, useMovesInFlight } from "./movesInFlight";
 
 export type { ActionKind } from "./actionOutcome";
 
@@ -31,12 +31,12 @@ export interface OrderActions {
   /**
    * Runs the action; true once it is made, also when that is found only after its answer was
    * lost. False at once while another action of this view is being sent, or a move of the
-   * order may still land.
+   * order is in flight (being sent from another view, or possibly still landing).
    */
   act: (order: Order, kind: ActionKind, reason?: string) => Promise<boolean>;
   /** The order whose action this view is sending now. */
   busyId: string | null;
-  /** Whether the order takes no action now: one is being sent here, or a move of it may still land. */
+  /** Whether the order takes no action now: a move of it is being sent, here or in another view, or may still land. */
   isBusy: (orderId: string) => boolean;
   feedback: Feedback | null;
   clearFeedback: () => void;
@@ -91,7 +91,7 @@ export function useOrderActions(): OrderActions {
   const board = useBoard();
   const boardRef = useLatest(board);
   const { running: busyId, run } = useOneAtATime<string>();
-  const unconfirmed = useUnconfirmedMoves();
+  const inFlight = useMovesInFlight();
   const [feedback, setFeedback] = useState<Feedback | null>(null);
   // When the feedback shown is about the link or the server: the moment it was given, and
   // whether the board has been in trouble since.
@@ -117,8 +117,8 @@ export function useOrderActions(): OrderActions {
   }, [staleAfter, troubled, liveAt, show]);
 
   // The action went unanswered: reads the order until it tells, and says what it tells. The
-  // order counts as unconfirmed for every view meanwhile; the watch goes on also when this view
-  // has left, since a late move of an accept has a second step to finish (the read does it).
+  // move stays in flight for every view meanwhile; the watch goes on also when this view has
+  // left, since an accept made late has a second step to finish (the read does it).
   const watch = useCallback(
     async (order: Order, kind: ActionKind): Promise<boolean> => {
       const id = order.id;
@@ -141,7 +141,7 @@ export function useOrderActions(): OrderActions {
               return false;
             }
             if (unmoved === null) {
-              unconfirmedMoves.say(id, translate("action.unconfirmed"));
+              movesInFlight.say(id, translate("action.unconfirmed"));
               show({ orderId: id, tone: "info", text: translate("action.unconfirmed") });
             }
             unmoved = now;
@@ -163,7 +163,7 @@ export function useOrderActions(): OrderActions {
         }
         return false;
       } finally {
-        unconfirmedMoves.end(id);
+        movesInFlight.end(id);
         boardRef.current.refresh();
       }
     },
@@ -173,23 +173,26 @@ export function useOrderActions(): OrderActions {
   const perform = useCallback(
     async (order: Order, kind: ActionKind, reason: string): Promise<Sent> => {
       show(null);
+      movesInFlight.start(order.id);
       try {
         const done = await send(kind, order.id, reason);
+        movesInFlight.end(order.id);
         boardRef.current.putOrder(done.order);
         show({ orderId: order.id, ...done.feedback });
         boardRef.current.refresh();
         return { made: true };
       } catch (failure) {
         const error = toApiError(failure);
+        if (answerLost(error)) {
+          // Still in flight: the watch takes it out once the order tells.
+          movesInFlight.say(order.id, translate("action.checking"));
+          show({ orderId: order.id, tone: "info", text: translate("action.checking") });
+          return { watching: watch(order, kind) };
+        }
+        movesInFlight.end(order.id);
         if (isSessionLost(error)) {
           boardRef.current.refresh();
           return { made: false };
-        }
-        if (answerLost(error)) {
-          // Unconfirmed from now on, before this view's button could take a second click.
-          unconfirmedMoves.say(order.id, translate("action.checking"));
-          show({ orderId: order.id, tone: "info", text: translate("action.checking") });
-          return { watching: watch(order, kind) };
         }
         show({ orderId: order.id, tone: "error", text: errorText(error) }, aboutTheLink(error));
         try {
@@ -211,9 +214,10 @@ export function useOrderActions(): OrderActions {
         show({ orderId: order.id, tone: "error", text: translate("offline.actionsBlocked") }, true);
         return Promise.resolve(false);
       }
-      const pending = unconfirmedMoves.words(order.id);
-      if (pending !== undefined) {
-        show({ orderId: order.id, tone: "info", text: pending });
+      if (movesInFlight.holds(order.id)) {
+        // Another view sends or watches a move of it; its words, once there are any, say so.
+        const words = movesInFlight.words(order.id);
+        if (words !== null) show({ orderId: order.id, tone: "info", text: words });
         return Promise.resolve(false);
       }
       let outcome = Promise.resolve(false);
@@ -230,7 +234,7 @@ export function useOrderActions(): OrderActions {
     [boardRef, run, perform, show],
   );
 
-  const isBusy = useCallback((orderId: string) => busyId === orderId || unconfirmed.has(orderId), [busyId, unconfirmed]);
+  const isBusy = useCallback((orderId: string) => busyId === orderId || inFlight.has(orderId), [busyId, inFlight]);
   const clearFeedback = useCallback(() => show(null), [show]);
   return { act, busyId, isBusy, feedback, clearFeedback };
 }
