@@ -20,8 +20,9 @@ sidebar badge); accept, and its kitchen ticket prints by itself; mark ready, and
 printed again by hand; a second order is rejected with a reason; the stream drops and comes back
 without losing an order; an accept the platform holds past the desk's time limit is told as not
 confirmed yet and, once the platform carries it out, finished with its second step (one request
-each); a platform answering 503 is told as the server's trouble, not as no internet, and the popup's
-words about it go once it answers; the platform answers 401 and the desk returns to the login screen;
+each), and a ready made late is told in the order's detail when it turns up; a platform answering
+503 is told as the server's trouble, not as no internet, and the popup's words about it go once it
+answers; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does
 not print the ticket again; signing out removes it from the keyring. The manager signs in again:
 the dashboard's balance card shows the platform's balance, today's share, commission and rate; its
@@ -110,6 +111,7 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, L
                 ("stream-drops-and-returns", self.stream_drops),
                 ("waiting-order-behind-a-page", self.waiting_order_behind_a_page),
                 ("late-accept-not-confirmed-yet-then-finished", self.accept_made_late),
+                ("late-ready-told-when-it-lands", self.ready_made_late),
                 ("server-503-told-as-server-trouble", self.server_trouble_is_not_no_internet),
                 ("platform-401-session-expired", self.session_expires),
                 ("sign-in-again", self.sign_in_again),

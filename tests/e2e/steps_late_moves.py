@@ -1,7 +1,8 @@
 """The walk's steps of a platform that lets the desk down without losing an order: an accept the
 platform holds past the desk's time limit and carries out late (the desk says it is not confirmed
 yet, offers no second accept, and finishes the accept's second step once the order turns up
-confirmed), and a platform that answers 503 to everything for a while (the server's trouble in
+confirmed), a ready whose answer is lost and which the platform makes a little later (the detail
+says so when it turns up), and a platform that answers 503 to everything for a while (the server's trouble in
 the status bar, never "no internet", and the popup's words about it gone once the platform answers).
 """
 
@@ -37,6 +38,7 @@ class LateMoveSteps(Walk):
         jobs = self.print_jobs_done()
         made = self.waiting_in_popup("delivery")
         order_id = made["id"]
+        self.orders["late"] = order_id
         # The platform freezes on this accept: it takes the request and holds it.
         self.platform("hold-move", "CONFIRMED", order_id)
         self.mark_log()
@@ -69,6 +71,35 @@ class LateMoveSteps(Walk):
                        for line in self.program_output()[self.log_mark:]))
         text = self.wait_ticket(jobs + 1)
         self.check("the accepted order's kitchen ticket printed", "OSHXONA" in text, text[:200])
+
+    def ready_made_late(self):
+        """The order accepted late is marked ready in its detail; the answer is lost at once and the
+        platform carries the move out a little later: the detail says so when it turns up."""
+        order_id = self.orders["late"]
+        self.driver.click(tid("nav-orders"))
+        card = tid("order-card", f'[data-order-id="{order_id}"]')
+
+        def on_preparing():
+            if self.attr(tid("tab-PREPARING"), "aria-selected") != "true":
+                self.driver.click(tid("tab-PREPARING"))
+            return self.present(card)
+        wait_until("the order accepted late among the preparing ones", on_preparing)
+        self.driver.click(card)
+        self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), "the order's detail")
+        wait_until("the detail's actions to take input", lambda: self.attr(tid("actions"), "data-ready") == "true")
+        self.platform("drop-move", "READY_FOR_PICKUP", order_id, "made-later")
+        self.driver.click(tid("ready"))
+        self.wait_text(tid("action-feedback"), UNCONFIRMED, what="the detail to say the move is not confirmed yet")
+        self.check("the order is not offered to be marked ready again",
+                   self.driver.js("return document.querySelector(arguments[0]).disabled;", tid("ready")))
+        self.shot("late-ready-not-confirmed-yet")
+        released = self.platform("release-moves")["released"]
+        self.check("the lost move was kept to be made later", released == 1, f"released {released}")
+        self.wait_text(tid("action-feedback"), "Server kechikib tasdiqladi: Tayyor",
+                       what="the detail to say the move turned up made")
+        self.check("one request each", self.moves_of(order_id) == ["CONFIRMED", "PREPARING", "READY_FOR_PICKUP"],
+                   str(self.moves_of(order_id)))
+        self.check("the order is ready at the platform", self.status_at_platform(order_id) == "READY_FOR_PICKUP")
 
     def server_trouble_is_not_no_internet(self):
         jobs = self.print_jobs_done()
