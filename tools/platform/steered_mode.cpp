@@ -11,6 +11,7 @@
 #include <sstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -125,27 +126,29 @@ class Desk {
       platform_.events().end_streams(false);
       return answer(Json{{"dropped", open}});
     }
-    if (name == "refuse-streams") {
+    // Requests answered STATUS until their refusal ends: new streams, the older pages of the
+    // order list, every API request (an outage).
+    struct Refusal {
+      std::string_view name, method, prefix;
+      int lowest;
+    };
+    static constexpr Refusal kRefusals[] = {
+        {"refuse-streams", "GET", "/api/events", 400},
+        {"fail-older-pages", "GET", "/api/orders?timeline=0&before=", 400},
+        {"outage", "*", "/api/", 500},
+    };
+    for (const auto& refusal : kRefusals) {
+      if (name != refusal.name) continue;
       const int status = std::atoi(arg(1).c_str());
-      if (status < 400 || status > 599) return refuse("usage: refuse-streams STATUS (400-599)");
-      platform_.script("GET", "/api/events", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
+      if (status < refusal.lowest || status > 599) {
+        return refuse("usage: " + name + " STATUS (" + std::to_string(refusal.lowest) + "-599)");
+      }
+      platform_.script(std::string(refusal.method), std::string(refusal.prefix),
+                       Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
                        PlatformDouble::kUntilCleared);
       return answer(Json::object());
     }
-    if (name == "accept-streams") {
-      platform_.clear_script();
-      return answer(Json::object());
-    }
-    if (name == "fail-older-pages") {
-      // Every older page of the order list answers STATUS until "heal-older-pages".
-      const int status = std::atoi(arg(1).c_str());
-      if (status < 400 || status > 599) return refuse("usage: fail-older-pages STATUS (400-599)");
-      platform_.script(
-          "GET", "/api/orders?timeline=0&before=", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
-          PlatformDouble::kUntilCleared);
-      return answer(Json::object());
-    }
-    if (name == "heal-older-pages") {
+    if (name == "accept-streams" || name == "heal-older-pages" || name == "end-outage") {
       platform_.clear_script();
       return answer(Json::object());
     }
@@ -211,17 +214,6 @@ class Desk {
         statuses.push_back(body.is_object() && body.contains("status") ? body["status"] : Json(nullptr));
       }
       return answer(Json{{"statuses", statuses}});
-    }
-    if (name == "outage") {
-      const int status = std::atoi(arg(1).c_str());
-      if (status < 500 || status > 599) return refuse("usage: outage STATUS (500-599)");
-      platform_.script("*", "/api/", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
-                       PlatformDouble::kUntilCleared);
-      return answer(Json::object());
-    }
-    if (name == "end-outage") {
-      platform_.clear_script();
-      return answer(Json::object());
     }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");

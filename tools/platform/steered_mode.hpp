@@ -33,6 +33,9 @@
 //   drop-streams              breaks every open stream's connection
 //   refuse-streams STATUS     answers every new stream request with STATUS until accept-streams
 //   accept-streams            ends refuse-streams
+//   fail-older-pages STATUS   answers every older page of the order list with STATUS (400-599)
+//                             until heal-older-pages
+//   heal-older-pages          ends fail-older-pages
 //   revoke-sessions           every session ends; requests with them are answered 401
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null
