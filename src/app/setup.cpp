@@ -139,6 +139,7 @@ std::optional<commands::Parts> build_core(const http::BaseUrl& base_url, bool de
   parts.put(live);
   parts.put(std::make_shared<WatcherControl>());
   parts.put(ring);
+  parts.put(std::make_shared<UnconfirmedAccepts>());
   parts.put(session);
   parts.put(std::make_shared<ImageCache>());
   parts.put(api);

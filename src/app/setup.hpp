@@ -20,6 +20,7 @@
 #include "live/live_desk.hpp"
 #include "live/watcher.hpp"
 #include "menu/image_cache.hpp"
+#include "orders/unconfirmed_accepts.hpp"
 #include "package/app_config.hpp"
 #include "desktop/downloads/downloads.hpp"
 #include "desktop/printing/print_devices.hpp"

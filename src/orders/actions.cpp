@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "base/strict_json.hpp"
 #include "base/text.hpp"
+#include "orders/unconfirmed_accepts.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena {
@@ -42,6 +43,20 @@ void track(ApiClient& api, Ring& ring, std::uint64_t epoch, const Order& order) 
 Result<Order> tracked(ApiClient& api, Ring& ring, std::uint64_t epoch, Result<Order> result) {
   if (result) track(api, ring, epoch, *result);
   return result;
+}
+
+// An accept's second step, once its first has made the order `confirmed`: PREPARING, or, when
+// the platform refuses that, the order as it now stands (the accept holds either way).
+Result<Order> start_preparing(ApiClient& api, std::string_view order_id, Result<Order> confirmed) {
+  auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
+  if (preparing) return preparing;
+
+  const ApiErrorKind kind = preparing.error().kind;
+  if (kind == ApiErrorKind::Unauthorized || kind == ApiErrorKind::NoSession) return preparing;
+
+  auto current = fetch_order(api, order_id);
+  if (current) return current;
+  return confirmed;
 }
 
 }  // namespace
@@ -107,26 +122,27 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
   return moved;
 }
 
-Result<Order> get_order(ApiClient& api, Ring& ring, std::string_view order_id) {
+Result<Order> get_order(ApiClient& api, Ring& ring, UnconfirmedAccepts& accepts, std::string_view order_id) {
   const auto epoch = api.epoch();
-  return tracked(api, ring, epoch, fetch_order(api, order_id));
+  auto read = fetch_order(api, order_id);
+  // While it still waits, this desk's accept may land yet; once it stands anywhere else the
+  // accept has landed or never will.
+  if (read && read->status != "PENDING" && accepts.take(order_id, epoch) && read->status == "CONFIRMED") {
+    orders_log()->info("accept found made late; sending its second step");
+    return tracked(api, ring, epoch, start_preparing(api, order_id, std::move(read)));
+  }
+  return tracked(api, ring, epoch, std::move(read));
 }
 
-Result<Order> accept_order(ApiClient& api, Ring& ring, std::string_view order_id) {
+Result<Order> accept_order(ApiClient& api, Ring& ring, UnconfirmedAccepts& accepts, std::string_view order_id) {
   const auto epoch = api.epoch();
   auto confirmed = transition_order(api, order_id, "CONFIRMED", std::nullopt);
-  if (!confirmed) return confirmed;
-
-  auto preparing = transition_order(api, order_id, "PREPARING", std::nullopt);
-  if (preparing) return tracked(api, ring, epoch, std::move(preparing));
-
-  const ApiErrorKind kind = preparing.error().kind;
-  if (kind == ApiErrorKind::Unauthorized || kind == ApiErrorKind::NoSession) return preparing;
-
-  // The order is accepted either way; answer it as the platform now shows it.
-  auto current = fetch_order(api, order_id);
-  if (current) return tracked(api, ring, epoch, std::move(current));
-  return tracked(api, ring, epoch, std::move(confirmed));
+  if (!confirmed) {
+    if (answer_lost(confirmed.error())) accepts.add(order_id, epoch);
+    return confirmed;
+  }
+  accepts.take(order_id, epoch);
+  return tracked(api, ring, epoch, start_preparing(api, order_id, std::move(confirmed)));
 }
 
 Result<Order> reject_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason) {

@@ -17,6 +17,7 @@ namespace tavrena {
 
 class ApiClient;
 class Ring;
+class UnconfirmedAccepts;
 
 // The statuses `transition_order` moves an order to.
 inline constexpr std::array<std::string_view, 7> kTransitionTargets = {
@@ -44,8 +45,13 @@ Result<Order> transition_order(ApiClient& api, std::string_view order_id, std::s
 
 // The commands. All but `retry_courier_search` keep the ring's waiting set in step with the
 // order they answer.
-Result<Order> get_order(ApiClient& api, Ring& ring, std::string_view order_id);
-Result<Order> accept_order(ApiClient& api, Ring& ring, std::string_view order_id);
+//
+// An accept whose first step got no answer and is not found made is kept in `accepts`: the
+// platform may still carry it out. A later read of that order (`get_order`, or another accept)
+// that finds it confirmed sends the accept's second step then, once, and answers the order as
+// that step leaves it.
+Result<Order> get_order(ApiClient& api, Ring& ring, UnconfirmedAccepts& accepts, std::string_view order_id);
+Result<Order> accept_order(ApiClient& api, Ring& ring, UnconfirmedAccepts& accepts, std::string_view order_id);
 Result<Order> reject_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason);
 Result<Order> mark_order_ready(ApiClient& api, Ring& ring, std::string_view order_id);
 Result<Order> cancel_order(ApiClient& api, Ring& ring, std::string_view order_id, std::string_view reason);

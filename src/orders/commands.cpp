@@ -3,6 +3,7 @@
 #include "http/api_client.hpp"
 #include "orders/actions.hpp"
 #include "orders/summary.hpp"
+#include "orders/unconfirmed_accepts.hpp"
 #include "ring/ring.hpp"
 
 namespace tavrena::commands {

@@ -127,6 +127,8 @@ struct DoubleServer::Impl {
   std::condition_variable wait_cv;
   std::uint64_t stall_releases = 0;  // how often release_stalled() was called
   std::size_t stalled_sent = 0;      // stalled bodies that went out
+  std::uint64_t hold_releases = 0;   // how often release_held() was called
+  std::size_t held_now = 0;          // requests waiting for the next release_held()
 
   std::optional<Fault> take_fault(const std::string& method, const std::string& target, const std::string& body) {
     std::lock_guard lock(script_mu);
@@ -145,6 +147,21 @@ struct DoubleServer::Impl {
   bool pause(std::chrono::milliseconds wait) {
     std::unique_lock lock(wait_mu);
     return !wait_cv.wait_for(lock, wait, [&] { return stopping.load(); });
+  }
+
+  // A request to hold counts as held before the journal shows it, so that a release_held() made
+  // once a test has seen it there lets it go. Answers the release it waits for.
+  std::uint64_t begin_hold() {
+    std::lock_guard lock(wait_mu);
+    ++held_now;
+    return hold_releases;
+  }
+  // Waits for the release after `since`, unless the server stops first (then false).
+  bool hold(std::uint64_t since) {
+    std::unique_lock lock(wait_mu);
+    wait_cv.wait(lock, [&] { return stopping.load() || hold_releases != since; });
+    --held_now;
+    return !stopping.load();
   }
 
   void record(const httplib::Request& req, const std::string& body, const std::string& fault) {
@@ -197,10 +214,26 @@ struct DoubleServer::Impl {
 
 void DoubleServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const std::string& body) {
   auto fault = take_fault(req.method, req.target, body);
+  const auto held_since = fault && fault->hold ? begin_hold() : 0;
   record(req, body, fault ? fault->describe() : std::string());
 
   if (fault && fault->delay.count() > 0 && !pause(fault->delay)) {
     // Stopping: the delayed answer is never given.
+    drop(req);
+    return;
+  }
+  if (fault && fault->kind == Fault::Kind::Drop && (fault->hold || fault->made_after.count() > 0)) {
+    // The client hears nothing, and the platform goes on with the request later all the same.
+    log(req, "dropped (" + fault->describe() + ")");
+    drop(req);
+    res.status = 500;
+    if (fault->hold ? hold(held_since) : pause(fault->made_after)) {
+      const auto late = route(req, body);
+      log(req, std::to_string(late.status) + " made late, its answer lost");
+    }
+    return;
+  }
+  if (fault && fault->hold && !hold(held_since)) {
     drop(req);
     return;
   }
@@ -471,6 +504,17 @@ void DoubleServer::release_stalled() {
     ++impl_->stall_releases;
   }
   impl_->wait_cv.notify_all();
+}
+
+std::size_t DoubleServer::release_held() {
+  std::size_t released = 0;
+  {
+    std::lock_guard lock(impl_->wait_mu);
+    released = impl_->held_now;
+    ++impl_->hold_releases;
+  }
+  impl_->wait_cv.notify_all();
+  return released;
 }
 
 std::vector<RecordedRequest> DoubleServer::journal() const {

@@ -36,6 +36,7 @@ class DoubleServer {
   std::size_t scripted_left() const;
   std::size_t stalled_bodies_sent() const;
   void release_stalled();
+  std::size_t release_held();
 
   std::vector<RecordedRequest> journal() const;
   void clear_journal();

@@ -109,6 +109,24 @@ void OrderRoutes::for_each(const std::function<void(const Json&)>& visit) const 
   for (const auto& order : orders_) visit(order.record);
 }
 
+bool OrderRoutes::cancel_by_customer(const std::string& id, const std::string& reason) {
+  bool cancelled = false;
+  change(id, [&](Json& o, std::string& at) {
+    const auto from = text_of(o, "status");
+    if (from != "PENDING" && from != "AWAITING_PAYMENT" && from != "CONFIRMED") return Answer{};
+    at = rfc3339(Clock::now());
+    o["status"] = "CANCELLED";
+    o["updatedAt"] = at;
+    o["statusReason"] = reason;
+    const bool named = o.contains("customer") && o["customer"].is_object();
+    const std::string customer = named ? o["customer"].value("fullName", "Mijoz") : "Mijoz";
+    add_to_timeline_locked(o, "CANCELLED", "CUSTOMER", customer, reason, at);
+    cancelled = true;
+    return Answer{};
+  });
+  return cancelled;
+}
+
 void OrderRoutes::set_page_size(std::size_t size) {
   std::lock_guard lock(mu_);
   steered_page_size_ = size;
@@ -143,12 +161,12 @@ OrderRoutes::Stored* OrderRoutes::find_locked(const std::string& id) { return fi
 
 const OrderRoutes::Stored* OrderRoutes::find_locked(const std::string& id) const { return find_in(orders_, id); }
 
-void OrderRoutes::add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor,
-                                         const std::string& note, const std::string& at) {
+void OrderRoutes::add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor_kind,
+                                         const std::string& actor, const std::string& note, const std::string& at) {
   if (!order.contains("timeline") || !order["timeline"].is_array()) order["timeline"] = Json::array();
   order["timeline"].push_back(Json{{"id", "tl_" + text_of(order, "id") + "_" + std::to_string(++timeline_seq_)},
                                    {"status", status},
-                                   {"actorKind", "RESTAURANT"},
+                                   {"actorKind", actor_kind},
                                    {"actorName", actor},
                                    {"note", note.empty() ? Json(nullptr) : Json(note)},
                                    {"at", at}});
@@ -270,7 +288,7 @@ Answer OrderRoutes::move(const Call& call) {
         o["payment"]["refundedAmount"] = o.value("total", 0);
       }
     }
-    add_to_timeline_locked(o, target, call.user->full_name, reason, at);
+    add_to_timeline_locked(o, target, "RESTAURANT", call.user->full_name, reason, at);
     return json_answer(200, Json{{"order", o}});
   });
 }
@@ -297,7 +315,7 @@ Answer OrderRoutes::dispatch(const Call& call) {
     }
     o["reassignment"]["state"] = "SEARCHING";
     o["reassignment"]["count"] = o["reassignment"].value("count", 0) + 1;
-    add_to_timeline_locked(o, "COURIER_SEARCHING", call.user->full_name, "", at);
+    add_to_timeline_locked(o, "COURIER_SEARCHING", "RESTAURANT", call.user->full_name, "", at);
     return json_answer(200, Json{{"outcome", "OFFERED"}, {"reason", nullptr}, {"order", o}});
   });
 }

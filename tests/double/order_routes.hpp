@@ -33,6 +33,11 @@ class OrderRoutes {
   // Visits every record, newest first, under the book's lock.
   void for_each(const std::function<void(const Json&)>& visit) const;
 
+  // The customer cancels the order, as the platform lets a customer while the restaurant has not
+  // started cooking it (PENDING, AWAITING_PAYMENT or CONFIRMED): CANCELLED, with the reason and
+  // the customer in its timeline. False when there is no such order or it is past that.
+  bool cancel_by_customer(const std::string& id, const std::string& reason = "Mijoz fikridan qaytdi");
+
   // Pages of `size` orders from now on (0: the size the double was made with).
   void set_page_size(std::size_t size);
   // A platform whose pages misbehave: every order list answered from now on is first handed to
@@ -57,8 +62,8 @@ class OrderRoutes {
   void insert_locked(Json record);
   Stored* find_locked(const std::string& id);
   const Stored* find_locked(const std::string& id) const;
-  void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor, const std::string& note,
-                              const std::string& at);
+  void add_to_timeline_locked(Json& order, const std::string& status, const std::string& actor_kind,
+                              const std::string& actor, const std::string& note, const std::string& at);
 
   EventRoutes& events_;
   const std::size_t page_size_;

@@ -59,6 +59,7 @@ void PlatformDouble::clear_script() { impl_->server.clear_script(); }
 std::size_t PlatformDouble::scripted_left() const { return impl_->server.scripted_left(); }
 std::size_t PlatformDouble::stalled_bodies_sent() const { return impl_->server.stalled_bodies_sent(); }
 void PlatformDouble::release_stalled() { impl_->server.release_stalled(); }
+std::size_t PlatformDouble::release_held() { return impl_->server.release_held(); }
 
 std::vector<RecordedRequest> PlatformDouble::journal() const { return impl_->server.journal(); }
 std::vector<std::string> PlatformDouble::journal_lines() const {

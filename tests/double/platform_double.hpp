@@ -100,6 +100,11 @@ struct Fault {
   std::string content_type = "application/json";
   HeaderList headers;                  // added to the answer (Retry-After, Set-Cookie, ETag, ...)
   std::chrono::milliseconds delay{0};  // waited before anything else happens
+  // Pass: the request waits for release_held() before it is handled (a frozen platform). Drop:
+  // the answer is lost at once, and the request is carried out at release_held().
+  bool hold = false;
+  // Drop: the answer is lost at once, and the request is carried out this long after it came.
+  std::chrono::milliseconds made_after{0};
   // Only a request whose body holds this text takes the fault; empty: any request.
   std::string body_has;
   std::chrono::milliseconds longest_stall{10000};
@@ -117,6 +122,14 @@ struct Fault {
   static Fault drop();
   // The request is carried out, but its answer is lost.
   static Fault apply_then_drop();
+  // The request waits until release_held(), then is carried out and answered (to a client that
+  // may have given up long before); if the server stops first it is dropped.
+  static Fault held();
+  // The answer is lost at once (the connection closes), yet the platform carries the request
+  // out all the same, `later` after it came.
+  static Fault lost_then_made(std::chrono::milliseconds later);
+  // The same, carried out at release_held().
+  static Fault lost_then_made_at_release();
   // The normal answer (the request is carried out), cut after half of its body.
   static Fault truncated();
   // The given answer, cut after half of its body; nothing is carried out.
@@ -130,7 +143,8 @@ struct Fault {
   Fault& with_header(std::string name, std::string value);
   Fault& if_body_has(std::string text);
 
-  // "respond 503", "drop", "apply+drop", "truncate", "pass" and " after 200ms" when delayed.
+  // "respond 503", "drop", "apply+drop", "truncate", "pass", "hold" and "drop, made at release"
+  // or "drop, made after 500ms", with " after 200ms" when delayed.
   std::string describe() const;
 };
 
@@ -219,6 +233,9 @@ class PlatformDouble {
   // far (released, or their longest stall over).
   void release_stalled();
   std::size_t stalled_bodies_sent() const;
+  // Lets the requests held now (Fault::held, Fault::lost_then_made_at_release) go on; answers
+  // how many. A request that comes later waits for the next release.
+  std::size_t release_held();
 
   // --- Menu -------------------------------------------------------------------------------
   // The dishes, sections, photos and add-ons (menu_routes.hpp).

@@ -415,6 +415,86 @@ TEST_F(PlatformDoubleTest, ApplyThenDropCarriesTheRequestOut) {
   EXPECT_EQ(Json::parse(res->body)["order"]["status"], "CONFIRMED");
 }
 
+// The order's status as the double holds it, once it is `status` or when a generous wait ran out.
+std::string status_once(PlatformDouble& platform, const std::string& id, const std::string& status) {
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  std::string now;
+  while ((now = platform.orders().get(id).value()["status"].get<std::string>()) != status &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return now;
+}
+
+TEST_F(PlatformDoubleTest, AHeldMoveWaitsForItsReleaseThenIsMadeAndAnswered) {
+  const auto cookie = sign_in();
+  const auto id = platform_->orders().all().front()["id"].get<std::string>();
+  ASSERT_EQ(platform_->orders().get(id).value()["status"], "PENDING");
+  EXPECT_EQ(platform_->release_held(), 0u);
+  platform_->script("PATCH", "/api/orders/" + id, Fault::held().if_body_has(R"("status":"CONFIRMED")"));
+  auto moved = std::async(std::launch::async, [&] {
+    httplib::Client other(platform_->origin());
+    other.set_read_timeout(30, 0);
+    return other.Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})", "application/json");
+  });
+  ASSERT_TRUE(platform_->wait_for_request([](const RecordedRequest& r) { return r.method == "PATCH"; }, 10s));
+  EXPECT_EQ(platform_->journal().back().fault, "hold");
+  // Held: nothing is made, and other requests are served meanwhile.
+  auto read = client_->Get("/api/orders/" + id, with_cookie(cookie));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Json::parse(read->body)["order"]["status"], "PENDING");
+
+  EXPECT_EQ(platform_->release_held(), 1u);
+  auto res = moved.get();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body)["order"]["status"], "CONFIRMED");
+  EXPECT_EQ(platform_->release_held(), 0u);
+}
+
+TEST_F(PlatformDoubleTest, AMoveWhoseAnswerIsLostCanBeMadeLaterAllTheSame) {
+  const auto cookie = sign_in();
+  const auto orders = platform_->orders().all();
+  const auto first = orders[0]["id"].get<std::string>();
+  const auto second = orders[1]["id"].get<std::string>();
+  ASSERT_EQ(platform_->orders().get(second).value()["status"], "PENDING");
+  auto patch = [&](const std::string& id) {
+    return client_->Patch("/api/orders/" + id, with_cookie(cookie), R"({"status":"CONFIRMED"})", "application/json");
+  };
+
+  // At its release.
+  platform_->script("PATCH", "/api/orders/" + first, Fault::lost_then_made_at_release());
+  EXPECT_FALSE(patch(first));
+  EXPECT_EQ(platform_->journal().back().fault, "drop, made at release");
+  EXPECT_EQ(platform_->orders().get(first).value()["status"], "PENDING");
+  EXPECT_EQ(platform_->release_held(), 1u);
+  EXPECT_EQ(status_once(*platform_, first, "CONFIRMED"), "CONFIRMED");
+
+  // A while after it came.
+  platform_->script("PATCH", "/api/orders/" + second, Fault::lost_then_made(200ms));
+  EXPECT_FALSE(patch(second));
+  EXPECT_EQ(platform_->journal().back().fault, "drop, made after 200ms");
+  EXPECT_EQ(status_once(*platform_, second, "CONFIRMED"), "CONFIRMED");
+}
+
+TEST_F(PlatformDoubleTest, ACustomerCancelsOnlyWhatTheKitchenHasNotStarted) {
+  const auto waiting = platform_->orders().all().front()["id"].get<std::string>();
+  ASSERT_EQ(platform_->orders().get(waiting).value()["status"], "PENDING");
+  ASSERT_TRUE(platform_->orders().cancel_by_customer(waiting, "Fikrimdan qaytdim"));
+  const auto cancelled = platform_->orders().get(waiting).value();
+  EXPECT_EQ(cancelled["status"], "CANCELLED");
+  EXPECT_EQ(cancelled["statusReason"], "Fikrimdan qaytdim");
+  EXPECT_EQ(cancelled["timeline"].back()["actorKind"], "CUSTOMER");
+  EXPECT_EQ(cancelled["timeline"].back()["status"], "CANCELLED");
+
+  for (const auto& order : platform_->orders().all()) {
+    if (order["status"] != "PREPARING") continue;
+    EXPECT_FALSE(platform_->orders().cancel_by_customer(order["id"]));
+    EXPECT_EQ(platform_->orders().get(order["id"]).value()["status"], "PREPARING");
+  }
+  EXPECT_FALSE(platform_->orders().cancel_by_customer("no_such_order"));
+}
+
 TEST_F(PlatformDoubleTest, TruncatedAnswerAnnouncesMoreThanItSends) {
   platform_->script("POST", "/api/auth/login", Fault::truncated());
   auto reply = raw_exchange(platform_->port(),

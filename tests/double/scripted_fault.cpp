@@ -38,6 +38,25 @@ Fault Fault::apply_then_drop() {
   return fault;
 }
 
+Fault Fault::held() {
+  Fault fault;
+  fault.kind = Kind::Pass;
+  fault.hold = true;
+  return fault;
+}
+
+Fault Fault::lost_then_made(std::chrono::milliseconds later) {
+  Fault fault = drop();
+  fault.made_after = later;
+  return fault;
+}
+
+Fault Fault::lost_then_made_at_release() {
+  Fault fault = drop();
+  fault.hold = true;
+  return fault;
+}
+
 Fault Fault::truncated() {
   Fault fault;
   fault.kind = Kind::Truncate;
@@ -83,13 +102,15 @@ Fault& Fault::if_body_has(std::string text) {
 std::string Fault::describe() const {
   std::string text;
   switch (kind) {
-    case Kind::Pass: text = "pass"; break;
+    case Kind::Pass: text = hold ? "hold" : "pass"; break;
     case Kind::Respond: text = "respond " + std::to_string(status); break;
     case Kind::Drop: text = "drop"; break;
     case Kind::Truncate: text = "truncate"; break;
     case Kind::Stall: text = "stall " + std::to_string(status); break;
   }
   if (apply && kind != Kind::Pass) text = "apply+" + text;
+  if (hold && kind == Kind::Drop) text += ", made at release";
+  if (kind == Kind::Drop && made_after.count() > 0) text += ", made after " + std::to_string(made_after.count()) + "ms";
   if (delay.count() > 0) text += " after " + std::to_string(delay.count()) + "ms";
   return text;
 }

@@ -19,7 +19,11 @@ switches automatic printing on; a new order arrives on the live-events stream (p
 sidebar badge); accept, and its kitchen ticket prints by itself; mark ready, and the ticket is
 printed again by hand; a second order is rejected with a reason; the stream drops and comes back
 without losing an order; a rush worked by hands that click on and press keys for what has just gone
-moves no order the hands did not mean to; the platform answers 401 and the desk returns to the login screen;
+moves no order the hands did not mean to; an accept the platform holds past the desk's time limit is
+told as not confirmed yet and, once the platform carries it out, finished with its second step (one
+request each), and a ready made late is told in the order's detail when it turns up; a platform
+answering 503 is told as the server's trouble, not as no internet, and the popup's words about it go
+once it answers; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does
 not print the ticket again; signing out removes it from the keyring. The manager signs in again:
 the dashboard's balance card shows the platform's balance, today's share, commission and rate, and
@@ -53,6 +57,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from desktop import Desktop, DesktopError  # noqa: E402
 from steps_a11y import AccessibilitySteps  # noqa: E402
 from steps_addons import AddonsSteps  # noqa: E402
+from steps_late_moves import LateMoveSteps  # noqa: E402
 from steps_live_desk import LiveDeskSteps  # noqa: E402
 from steps_menu import MenuSteps  # noqa: E402
 from steps_printing import PrintingSteps  # noqa: E402
@@ -62,8 +67,8 @@ from steps_sign_in import SignInSteps  # noqa: E402
 from walk import Driver, Platform, StepFailed, log, run_walk  # noqa: E402
 
 
-class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, RestaurantSteps, ReportsSteps,
-            AccessibilitySteps):
+class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, LateMoveSteps, RestaurantSteps,
+            ReportsSteps, AccessibilitySteps):
     """The desk's walk: every area's steps, in the order of the day at the desk told above."""
 
     def run(self):
@@ -109,6 +114,9 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, R
                 ("stream-drops-and-returns", self.stream_drops),
                 ("waiting-order-behind-a-page", self.waiting_order_behind_a_page),
                 ("rush-nothing-moves-unseen", self.rush),
+                ("late-accept-not-confirmed-yet-then-finished", self.accept_made_late),
+                ("late-ready-told-when-it-lands", self.ready_made_late),
+                ("server-503-told-as-server-trouble", self.server_trouble_is_not_no_internet),
                 ("platform-401-session-expired", self.session_expires),
                 ("sign-in-again", self.sign_in_again),
                 ("quit", self.quit_program),

@@ -127,6 +127,40 @@ TEST_F(LiveDesk, DaySummaryCountsTheDesk) {
                                            "awaitingCourier", "totalOrders", "totalRevenue"));
 }
 
+// A platform in trouble still answers: the desk is online and says the server failed, never
+// that the connection is gone, and it is told so the moment the answers come again.
+TEST_F(LiveDesk, AnOutageOfThePlatformAnswering503IsNotALostConnection) {
+  sign_in();
+  quiet_desk();
+  // The client tries a dropped request once more on a fresh connection: both go unanswered.
+  platform_.script("GET", "/api/orders", Fault::drop(), 2);
+  EXPECT_EQ(app_->call("list_orders")["error"]["kind"], "network");
+  ASSERT_EQ(app_->call("get_connection_status")["answer"]["online"], false);
+  platform_.clear_script();
+
+  const std::size_t mark = app_->shell().events().size();
+  platform_.script("*", "/api/", Fault::respond(503, {{"error", "Vaqtincha mavjud emas."}}),
+                   PlatformDouble::kUntilCleared);
+  for (const auto* command : {"list_orders", "get_restaurant_state", "get_restaurant_summary"}) {
+    const auto reply = app_->call(command);
+    EXPECT_EQ(reply["error"]["kind"], "server") << command << ": " << reply.dump();
+    EXPECT_EQ(reply["error"]["status"], 503) << command;
+  }
+  auto status = app_->call("get_connection_status")["answer"];
+  EXPECT_EQ(status["online"], true);
+  EXPECT_EQ(status["lastErrorKind"], "server");
+  std::vector<bool> told;
+  const auto events = app_->shell().events();
+  for (std::size_t i = mark; i < events.size(); ++i) {
+    if (events[i].name == "connection:status") told.push_back(events[i].payload["online"].get<bool>());
+  }
+  EXPECT_THAT(told, ::testing::ElementsAre(true));
+
+  platform_.clear_script();
+  EXPECT_TRUE(app_->call("list_orders").contains("answer"));
+  EXPECT_EQ(app_->call("get_connection_status")["answer"]["lastErrorKind"], nullptr);
+}
+
 TEST_F(LiveDesk, StartAndStopOfTheLiveTasks) {
   sign_in();
   EXPECT_EQ(app_->call("start_live_events")["answer"], false) << "both already run after sign-in";

@@ -32,6 +32,29 @@ void move_orders_along(PlatformDouble& platform) {
   }
 }
 
+// A customer who has waited this long for the restaurant's answer gives up and cancels.
+constexpr auto kCustomerPatience = std::chrono::minutes(8);
+
+void customers_give_up(PlatformDouble& platform) {
+  const auto now = Clock::now();
+  for (const auto& order : platform.orders().all()) {
+    if (order.value("status", "") != "PENDING") continue;
+    const auto created = testing::parse_rfc3339(order.value("createdAt", ""));
+    if (!created || now - *created < kCustomerPatience) continue;
+    if (platform.orders().cancel_by_customer(order.value("id", ""), "Mijoz kutib qoldi, buyurtmani bekor qildi")) {
+      std::printf("order %s cancelled by its customer after %lld minutes of waiting\n",
+                  order.value("orderNumber", std::string("?")).c_str(),
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::minutes>(now - *created).count()));
+      std::fflush(stdout);
+    }
+  }
+}
+
+// Now and then the platform is slow with an accept: it carries the first step out this long
+// after it came, past the desk's time limit, which then tells it as not confirmed yet.
+constexpr int kSlowAcceptEvery = 5;
+constexpr auto kSlowAccept = std::chrono::seconds(40);
+
 class LivingDesk {
  public:
   explicit LivingDesk(PlatformDouble& platform) : platform_(platform), thread_([this] { run(); }) {}
@@ -59,16 +82,24 @@ class LivingDesk {
       const auto now = std::chrono::steady_clock::now();
       if (now >= next_order) {
         auto order = factory.pending_order(Clock::now());
-        std::printf("new order %s\n", order.value("orderNumber", std::string("?")).c_str());
+        const bool slow = ++made_ % kSlowAcceptEvery == 0;
+        std::printf("new order %s%s\n", order.value("orderNumber", std::string("?")).c_str(),
+                    slow ? " (the platform will carry its accept out 40 s late)" : "");
         std::fflush(stdout);
+        if (slow) {
+          platform_.script("PATCH", "/api/orders/" + order.value("id", std::string()),
+                           testing::Fault::delayed(kSlowAccept).if_body_has(R"("status":"CONFIRMED")"));
+        }
         platform_.orders().add(std::move(order));
         next_order = now + std::chrono::seconds(gap(random));
       }
       move_orders_along(platform_);
+      customers_give_up(platform_);
     }
   }
 
   PlatformDouble& platform_;
+  int made_ = 0;  // orders made since start
   std::mutex mu_;
   std::condition_variable cv_;
   bool stopping_ = false;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -126,27 +127,29 @@ class Desk {
       platform_.events().end_streams(false);
       return answer(Json{{"dropped", open}});
     }
-    if (name == "refuse-streams") {
+    // Requests answered STATUS until their refusal ends: new streams, the older pages of the
+    // order list, every API request (an outage).
+    struct Refusal {
+      std::string_view name, method, prefix;
+      int lowest;
+    };
+    static constexpr Refusal kRefusals[] = {
+        {"refuse-streams", "GET", "/api/events", 400},
+        {"fail-older-pages", "GET", "/api/orders?timeline=0&before=", 400},
+        {"outage", "*", "/api/", 500},
+    };
+    for (const auto& refusal : kRefusals) {
+      if (name != refusal.name) continue;
       const int status = std::atoi(arg(1).c_str());
-      if (status < 400 || status > 599) return refuse("usage: refuse-streams STATUS (400-599)");
-      platform_.script("GET", "/api/events", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
+      if (status < refusal.lowest || status > 599) {
+        return refuse("usage: " + name + " STATUS (" + std::to_string(refusal.lowest) + "-599)");
+      }
+      platform_.script(std::string(refusal.method), std::string(refusal.prefix),
+                       Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
                        PlatformDouble::kUntilCleared);
       return answer(Json::object());
     }
-    if (name == "accept-streams") {
-      platform_.clear_script();
-      return answer(Json::object());
-    }
-    if (name == "fail-older-pages") {
-      // Every older page of the order list answers STATUS until "heal-older-pages".
-      const int status = std::atoi(arg(1).c_str());
-      if (status < 400 || status > 599) return refuse("usage: fail-older-pages STATUS (400-599)");
-      platform_.script(
-          "GET", "/api/orders?timeline=0&before=", Fault::respond(status, Json{{"error", "Vaqtincha mavjud emas."}}),
-          PlatformDouble::kUntilCleared);
-      return answer(Json::object());
-    }
-    if (name == "heal-older-pages") {
+    if (name == "accept-streams" || name == "heal-older-pages" || name == "end-outage") {
       platform_.clear_script();
       return answer(Json::object());
     }
@@ -190,9 +193,7 @@ class Desk {
       platform_.orders().for_each([&](const Json& order) {
         if (order.value("status", "") == "PENDING") waiting.push_back(order.value("id", ""));
       });
-      for (const auto& id : waiting) {
-        platform_.orders().update(id, [](Json& order) { order["status"] = "CANCELLED"; });
-      }
+      for (const auto& id : waiting) platform_.orders().cancel_by_customer(id);
       if (!waiting.empty()) platform_.events().push_refresh("order");
       return answer(Json{{"cancelled", waiting.size()}});
     }
@@ -202,6 +203,25 @@ class Desk {
       if (status.empty()) return refuse("no courier moves order '" + arg(1) + "' now");
       platform_.events().push_refresh("order");
       return answer(Json{{"status", status}});
+    }
+    if (name == "customer-cancel") {
+      const bool cancelled = platform_.orders().cancel_by_customer(arg(1));
+      if (cancelled) platform_.events().push_refresh("order");
+      return answer(Json{{"cancelled", cancelled}});
+    }
+    if (name == "delay-move" || name == "hold-move" || name == "drop-move" || name == "fail-move") {
+      return steer_move(cmd);
+    }
+    if (name == "release-moves") return answer(Json{{"released", platform_.release_held()}});
+    if (name == "moves") {
+      // The statuses the order's moves asked for, in the order they came.
+      Json statuses = Json::array();
+      for (const auto& r : platform_.journal()) {
+        if (r.method != "PATCH" || r.path != "/api/orders/" + arg(1)) continue;
+        const auto body = Json::parse(r.body, nullptr, false);
+        statuses.push_back(body.is_object() && body.contains("status") ? body["status"] : Json(nullptr));
+      }
+      return answer(Json{{"statuses", statuses}});
     }
     if (name == "offer-update") {
       if (cmd.size() != 4) return refuse("usage: offer-update VERSION FILE SIGNATURE");
@@ -286,6 +306,39 @@ class Desk {
   }
 
  private:
+  // delay-move STATUS SECONDS [ID], hold-move STATUS [ID], drop-move STATUS [ID] [made-later],
+  // fail-move STATUS HTTP [ID]: the next move to STATUS, of order ID or of any order.
+  void steer_move(const std::vector<std::string>& cmd) {
+    const std::string& name = cmd[0];
+    const bool numbered = name == "delay-move" || name == "fail-move";
+    const std::size_t id_at = numbered ? 3 : 2;
+    const bool made_later = name == "drop-move" && cmd.size() > id_at && cmd.back() == "made-later";
+    const std::size_t words = cmd.size() - (made_later ? 1 : 0);
+    if (words < id_at || words > id_at + 1) {
+      return refuse("usage: " + name + " STATUS" + (numbered ? " N" : "") + " [ID]" +
+                    (name == "drop-move" ? " [made-later]" : ""));
+    }
+    const std::string target = cmd[1];
+    const std::string id = words > id_at ? cmd[id_at] : std::string();
+    const int number = numbered ? std::atoi(cmd[2].c_str()) : 0;
+
+    Fault fault;
+    if (name == "delay-move") {
+      if (number <= 0 || number > 600) return refuse("usage: delay-move STATUS SECONDS (1-600) [ID]");
+      fault = Fault::delayed(std::chrono::seconds(number));
+    } else if (name == "hold-move") {
+      fault = Fault::held();
+    } else if (name == "drop-move") {
+      fault = made_later ? Fault::lost_then_made_at_release() : Fault::drop();
+    } else {
+      if (number < 400 || number > 599) return refuse("usage: fail-move STATUS HTTP (400-599) [ID]");
+      fault = Fault::respond(number, Json{{"error", "Vaqtincha mavjud emas."}});
+    }
+    fault.if_body_has(R"("status":")" + target + R"(")");
+    platform_.script("PATCH", "/api/orders/" + id, std::move(fault));
+    return answer(Json{{"move", target}, {"order", id.empty() ? Json(nullptr) : Json(id)}});
+  }
+
   PlatformDouble& platform_;
   demo::OrderFactory factory_{1041, 20250514};
 };

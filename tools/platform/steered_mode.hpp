@@ -14,11 +14,31 @@
 //   courier ID                the courier of the delivery order ID, made ready, moves it one step on
 //                             (picked up, on the way to the customer, delivered), then the frame →
 //                             status: its new status
+//   customer-cancel ID        the order's customer cancels it (while it waits or is only confirmed),
+//                             then the frame → cancelled: whether it was
+//   delay-move STATUS SECONDS [ID]
+//                             the next move to STATUS (of order ID; without one, of any order) is
+//                             carried out and answered SECONDS late (the desk may give up first)
+//   hold-move STATUS [ID]     the next move to STATUS waits until release-moves (a frozen platform),
+//                             then is carried out and answered
+//   drop-move STATUS [ID] [made-later]
+//                             the next move to STATUS gets no answer (its connection closes) and is
+//                             never carried out; with made-later it is carried out at release-moves
+//   fail-move STATUS HTTP [ID]
+//                             the next move to STATUS is answered HTTP (400-599) and not carried out
+//   release-moves             the moves held now go on → released: how many
+//   moves ID                  → statuses: the status each move of that order asked for, in order
+//   outage STATUS             every API request is answered STATUS (500-599) until end-outage
+//   end-outage                ends the outage, and with it every other scripted answer (refused
+//                             streams, failing older pages, moves steered and not yet made)
 //   streams                   → open: the number of open live-events streams
 //   wait-streams N SECONDS    waits until N streams are open → open, reached
 //   drop-streams              breaks every open stream's connection
 //   refuse-streams STATUS     answers every new stream request with STATUS until accept-streams
 //   accept-streams            ends refuse-streams
+//   fail-older-pages STATUS   answers every older page of the order list with STATUS (400-599)
+//                             until heal-older-pages
+//   heal-older-pages          ends fail-older-pages
 //   revoke-sessions           every session ends; requests with them are answered 401
 //   sessions                  → valid: the number of sessions still valid
 //   get-order ID              → order: the record, or null

@@ -4,7 +4,7 @@
 
 import type { Page } from "playwright-core";
 import type { AddOnEditor, AddOnGroup, AuditPage, MenuLoad, PrintersResult, TariffState, UpdateOffer, UpdateStatus } from "../src/ipc";
-import { dish } from "../src/menu/testDishes";
+import { dish } from "../src/test/dishes";
 import { restaurantProfile, staffAccount } from "../src/test/fixtures";
 import type { Scenario } from "./bridge";
 import { arrive, deskScenario, evening } from "./deskScenario";

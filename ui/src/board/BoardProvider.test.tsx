@@ -42,6 +42,17 @@ describe("the board's refresh", () => {
       false,
       false,
     ],
+    [
+      "all three answered with the server's failure is the server's trouble, not offline",
+      {
+        get_restaurant_state: apiFailure("server", { status: 503 }),
+        get_restaurant_summary: apiFailure("server", { status: 503 }),
+        list_orders: apiFailure("server", { status: 503 }),
+      },
+      "server",
+      true,
+      true,
+    ],
   ])("%s", async (_, answers, kind, online, synced) => {
     const { probe } = renderWithBoard(null, answers);
     await flush();

@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { makeOrder, ordersPage } from "../test/orders";
-import type { OrdersPage } from "../ipc";
-import { applyPageData, debounceDelay, nextNewOrderIds, pollInterval, stageTone, statusTone, type PageTarget } from "./boardRules";
+import type { ApiError, OrdersPage } from "../ipc";
+import {
+  applyPageData,
+  debounceDelay,
+  nextNewOrderIds,
+  pollInterval,
+  reachedPlatform,
+  stageTone,
+  statusTone,
+  type PageTarget,
+} from "./boardRules";
 
 const pending = (id: string) => makeOrder({ id, status: "PENDING" });
 const taken = (id: string) => makeOrder({ id, status: "CONFIRMED" });
@@ -67,6 +76,25 @@ describe("timing", () => {
     ["disconnected", 10_000],
   ] as const)("polls every %s → %i ms", (sse, ms) => {
     expect(pollInterval(sse)).toBe(ms);
+  });
+});
+
+describe("reachedPlatform", () => {
+  const failure = (kind: ApiError["kind"], status: number | null = null): ApiError => ({
+    kind,
+    status,
+    message: null,
+    retryAfterSeconds: null,
+  });
+  it.each([
+    ["nothing failed", [], true],
+    ["every request went unanswered", [failure("network"), failure("timeout"), failure("network")], false],
+    ["one of them was answered with a 503", [failure("network"), failure("timeout"), failure("server", 503)], true],
+    ["all were answered with a 503", [failure("server", 503), failure("server", 503), failure("server", 503)], true],
+    ["all were answered 408", [failure("timeout", 408), failure("timeout", 408), failure("timeout", 408)], true],
+    ["two went unanswered, one answered", [failure("network"), failure("network")], true],
+  ] as const)("%s → %s", (_, failures, reached) => {
+    expect(reachedPlatform(failures, 3)).toBe(reached);
   });
 });
 

@@ -3,7 +3,7 @@
 // the tones of the status and stage chips.
 
 import type { ChipTone } from "../components/Chip";
-import type { Order, OrdersPage, PanelState, SseState, Summary } from "../ipc";
+import type { ApiError, Order, OrdersPage, PanelState, SseState, Summary } from "../ipc";
 import { mergeNewer, waitsForAnswer } from "../lib/orderRules";
 
 export const POLL_MS = 10_000;
@@ -14,6 +14,16 @@ export const DEBOUNCE_WINDOW_MS = 2_000;
 /** How often the board reloads everything while the stream is in this state. */
 export function pollInterval(sse: SseState): number {
   return sse === "connected" ? POLL_CONNECTED_MS : POLL_MS;
+}
+
+/**
+ * Whether a refresh of `asked` requests reached the platform: any answer at all does, also one
+ * that failed (a 5xx is the server's trouble, not a lost connection). Only when every request
+ * went without an answer is the desk offline.
+ */
+export function reachedPlatform(failures: readonly ApiError[], asked: number): boolean {
+  const unanswered = failures.filter((f) => f.status === null && (f.kind === "network" || f.kind === "timeout"));
+  return unanswered.length < asked;
 }
 
 /**

@@ -9,14 +9,14 @@ import { commandApi, isSessionLost, toApiError, type ApiError, type OrdersPage, 
 import { keepSame, sameData } from "../lib/sameData";
 import { useLatest } from "../lib/useLatest";
 import { useShown } from "../lib/useShown";
-import { debounceDelay, pollInterval, type BoardData } from "./boardRules";
+import { debounceDelay, pollInterval, reachedPlatform, type BoardData } from "./boardRules";
 
 /** Where a refresh puts what it was answered. */
 export interface RefreshTarget {
   setData: Dispatch<SetStateAction<BoardData>>;
   applyPage: (page: OrdersPage) => void;
   setSse: (sse: SseState) => void;
-  /** Whether the platform answered any of the three. */
+  /** Whether the platform answered any of the three, with a failure or not. */
   reached: (online: boolean) => void;
   /** The session was lost. */
   lost: () => void;
@@ -70,7 +70,7 @@ export function useBoardRefresh(target: RefreshTarget, sse: SseState) {
       if (list.status === "fulfilled") applyPage(list.value);
       const first = failures[0] ?? null;
       setError((old) => keepSame(old, first));
-      reached(failures.length < 3);
+      reached(reachedPlatform(failures, 3));
     } finally {
       w.inFlight = false;
       if (shown()) setLoading(false);

@@ -56,11 +56,23 @@ const SSE_TONES: Record<SseState, ChipTone> = {
   reconnecting: "info",
 };
 
-export function ConnectionChip({ sse, online }: { sse: SseState; online: boolean }) {
+/**
+ * The connection as the status bar tells it: no internet only when no answer came; a platform
+ * that answers with its own failure (`serverTrouble`) is the server's trouble; else the live
+ * stream's state.
+ */
+export function ConnectionChip({ sse, online, serverTrouble = false }: { sse: SseState; online: boolean; serverTrouble?: boolean }) {
   if (!online) {
     return (
       <Chip tone="danger" dot testId="net-status">
         {translate("status.offline")}
+      </Chip>
+    );
+  }
+  if (serverTrouble) {
+    return (
+      <Chip tone="warn" dot testId="server-status">
+        {translate("status.serverTrouble")}
       </Chip>
     );
   }

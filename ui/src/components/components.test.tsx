@@ -189,6 +189,16 @@ describe("chips", () => {
     expect(container.querySelector(".pulse") !== null).toBe(pulses);
   });
 
+  it.each([
+    [true, "server-status", "warn", "Serverda nosozlik"],
+    [false, "net-status", "danger", "Internet uzilgan"],
+  ] as const)("a server in trouble, online %s, reads %s", (online, testId, tone, text) => {
+    render(<ConnectionChip sse="reconnecting" online={online} serverTrouble />);
+    const chip = screen.getByTestId(testId);
+    expect(chip).toHaveAttribute("data-tone", tone);
+    expect(chip).toHaveTextContent(text);
+  });
+
   it("takes the neutral tone by default", () => {
     render(<Chip testId="c">Yangi</Chip>);
     expect(screen.getByTestId("c")).toHaveClass("bg-cream", "text-ink-soft");

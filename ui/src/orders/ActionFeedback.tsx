@@ -1,3 +1,4 @@
+import { useMovesInFlight } from "./movesInFlight";
 import type { Feedback } from "./useOrderActions";
 
 const TONES: Record<Feedback["tone"], string> = {
@@ -8,7 +9,8 @@ const TONES: Record<Feedback["tone"], string> = {
 
 /**
  * The outcome of the last action, shown by the view of the order it was run
- * on; any other order starts clean.
+ * on; any other order starts clean. A move of the order that may still land is
+ * told in every view of it, whichever view sent it.
  */
 export function ActionFeedback({
   feedback,
@@ -19,15 +21,18 @@ export function ActionFeedback({
   orderId: string;
   testId: string;
 }) {
-  if (feedback?.orderId !== orderId) return null;
+  const unconfirmed = useMovesInFlight().get(orderId) ?? null;
+  const shown: Omit<Feedback, "orderId"> | null =
+    feedback?.orderId === orderId ? feedback : unconfirmed !== null ? { tone: "info", text: unconfirmed } : null;
+  if (shown === null) return null;
   return (
     <p
-      role={feedback.tone === "error" ? "alert" : "status"}
+      role={shown.tone === "error" ? "alert" : "status"}
       data-testid={testId}
-      data-tone={feedback.tone}
-      className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${TONES[feedback.tone]}`}
+      data-tone={shown.tone}
+      className={`rounded-control px-4 py-2.5 text-[14px] font-semibold ${TONES[shown.tone]}`}
     >
-      {feedback.text}
+      {shown.text}
     </p>
   );
 }

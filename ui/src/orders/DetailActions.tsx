@@ -46,7 +46,7 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
   const openDialog = dialog?.orderId === id ? dialog.kind : null;
   const actions = allowedActions(order);
   const any = hasAnyAction(order);
-  const busy = runner.busyId === order.id;
+  const busy = runner.isBusy(order.id);
   const disabled = busy || offline;
   // Until the hand's pause is over the buttons say so, and keep the focus the keyboard gives them.
   const waiting = !ready || undefined;

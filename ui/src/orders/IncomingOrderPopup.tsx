@@ -215,6 +215,7 @@ export function IncomingOrderPopup() {
               order={order}
               feedback={runner.feedback}
               busy={busy}
+              inFlight={order !== null && runner.isBusy(order.id)}
               offline={!board.online}
               ready={ready}
               onAccept={() => {

@@ -16,6 +16,11 @@ export interface PopupActionsProps {
   order: Order | null;
   feedback: Feedback | null;
   busy: boolean;
+  /**
+   * A move of the order is in flight, sent from another view or possibly still landing: it is
+   * neither accepted nor rejected again meanwhile.
+   */
+  inFlight?: boolean;
   offline: boolean;
   /** Whether the pop-up takes input yet. */
   ready: boolean;
@@ -25,7 +30,7 @@ export interface PopupActionsProps {
   onClose: () => void;
 }
 
-export function PopupActions({ order, feedback, busy, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
+export function PopupActions({ order, feedback, busy, inFlight = false, offline, ready, onAccept, onReject, onDetails, onClose }: PopupActionsProps) {
   const acceptOrReject = order !== null && allowedActions(order).acceptOrReject;
   const waiting = !ready || undefined;
   return (
@@ -41,7 +46,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           <button
             type="button"
             className="btn btn-cta min-h-[56px] flex-[2] text-[17px] short:min-h-12"
-            disabled={busy || offline}
+            disabled={busy || inFlight || offline}
             aria-disabled={waiting}
             onClick={onAccept}
             data-testid="incoming-accept"
@@ -51,7 +56,7 @@ export function PopupActions({ order, feedback, busy, offline, ready, onAccept, 
           <button
             type="button"
             className="btn min-h-[56px] flex-1 border-2 border-danger bg-white text-danger hover:not-disabled:bg-danger-tint short:min-h-12"
-            disabled={busy || offline}
+            disabled={busy || inFlight || offline}
             aria-disabled={waiting}
             onClick={onReject}
             data-testid="incoming-reject"

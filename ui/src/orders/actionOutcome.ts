@@ -1,12 +1,16 @@
 // What an order action came to when its answer never arrived: the platform may have made the
-// move all the same, so the order is read again and its state tells.
+// move all the same, or may still make it late, so the order is read again and its state tells.
 
 import type { ApiError, Order } from "../ipc";
 import { allowedActions, orderStage } from "../lib/orderRules";
 
 export type ActionKind = "accept" | "reject" | "ready" | "cancel" | "handOver" | "retrySearch";
 
-/** How long the desk goes on reading an order whose action went unanswered, and the pause between reads. */
+/**
+ * How long the desk goes on reading an order whose action went unanswered (while the platform
+ * stays silent, or shows the order where it was: the move may still land), and the pause
+ * between reads.
+ */
 export const CHECK_FOR_MS = 180_000;
 export const CHECK_PAUSE_MS = 2_000;
 
@@ -35,4 +39,16 @@ export function actionDone(kind: ActionKind, order: Order): boolean {
     case "retrySearch":
       return stage !== "CLOSED" && !allowedActions(order).retryCourierSearch;
   }
+}
+
+/**
+ * Where an order read after an unanswered action stands: the move `done`; still `unmoved`, where
+ * it stood when the action was sent (the move may still land); or moved `elsewhere`, where that
+ * move can no longer take it.
+ */
+export type MoveState = "done" | "unmoved" | "elsewhere";
+
+export function moveState(kind: ActionKind, before: Order, now: Order): MoveState {
+  if (actionDone(kind, now)) return "done";
+  return now.status === before.status ? "unmoved" : "elsewhere";
 }

@@ -50,6 +50,10 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "action.notDone": "Amal bajarilmadi: buyurtma hozir «{status}».",
   "action.unchecked":
     "Server hali javob bermayapti — amal bajarilgan-bajarilmagani noma'lum. Aloqa tiklangach buyurtma holatini ro'yxatda ko'ring.",
+  "action.unconfirmed":
+    "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…",
+  "action.doneLate": "Server kechikib tasdiqladi: {status}",
+  "action.notConfirmed": "Server amalni tasdiqlamadi — buyurtma hozir ham «{status}». Kerak bo'lsa, qayta urining.",
 
   // reason: the reject and cancel dialog
   "reason.rejectTitle": "Nega rad etasiz?",

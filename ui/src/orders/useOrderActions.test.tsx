@@ -1,4 +1,4 @@
-import { act } from "@testing-library/react";
+import { act, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderWithBoard, type Probe } from "../test/board";
 import { apiFailure, deferred } from "../test/fakeShell";
@@ -43,6 +43,29 @@ describe("useOrderActions", () => {
     await settle(() => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
     expect(await first).toBe(true);
     expect(runner.current.busyId).toBeNull();
+  });
+
+  it("offers an order being sent from one view in no other", async () => {
+    const answer = deferred();
+    const views = {} as { first: OrderActions; second: OrderActions };
+    function Views() {
+      views.first = useOrderActions();
+      views.second = useOrderActions();
+      return null;
+    }
+    const { shell } = renderWithBoard(<Views />, { list_orders: ordersPage([ORDER], ["a"]), accept_order: () => answer.promise });
+    await flush();
+    let first!: Promise<boolean>;
+    act(() => {
+      first = views.first.act(ORDER, "accept");
+    });
+    expect(views.second.isBusy("a")).toBe(true);
+    expect(await act(() => views.second.act(ORDER, "accept"))).toBe(false);
+    expect(views.second.feedback).toBeNull();
+    await settle(() => answer.resolve({ ...ORDER, status: "PREPARING" }));
+    expect(await first).toBe(true);
+    expect(views.second.isBusy("a")).toBe(false);
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
   });
 
   it("puts the answered order into the board, says so, and refreshes", async () => {
@@ -160,7 +183,6 @@ describe("useOrderActions when an action goes unanswered", () => {
   it.each([
     ["accept", "accept_order", at("PREPARING"), true, DONE, "Bajarildi: Tayyorlanmoqda"],
     ["accept", "accept_order", at("CONFIRMED"), true, DONE, "Bajarildi: Qabul qilindi"],
-    ["accept", "accept_order", at("PENDING"), false, NOT_DONE, "Amal bajarilmadi: buyurtma hozir «Yangi»."],
     ["accept", "accept_order", at("CANCELLED"), false, NOT_DONE, "Amal bajarilmadi: buyurtma hozir «Bekor qilindi»."],
     ["reject", "reject_order", at("REJECTED"), true, DONE, "Bajarildi: Rad etildi"],
     ["ready", "mark_order_ready", at("READY_FOR_PICKUP"), true, DONE, "Bajarildi: Tayyor"],
@@ -190,7 +212,7 @@ describe("useOrderActions when an action goes unanswered", () => {
       tone: "info",
       text: "Server javob bermadi — amal bajarilgan-bajarilmagani tekshirilmoqda…",
     });
-    expect(runner.current.busyId).toBe("a");
+    expect(runner.current.isBusy("a")).toBe(true);
     await advance(CHECK_PAUSE_MS);
     expect(shell.calls("get_order")).toHaveLength(2);
     expect(runner.current.feedback?.tone).toBe("info");
@@ -198,7 +220,7 @@ describe("useOrderActions when an action goes unanswered", () => {
     expect(shell.calls("get_order")).toHaveLength(3);
     expect(await made).toBe(true);
     expect(runner.current.feedback).toEqual({ orderId: "a", tone: "success", text: "Bajarildi: Qabul qilindi" });
-    expect(runner.current.busyId).toBeNull();
+    expect(runner.current.isBusy("a")).toBe(false);
   });
 
   it("gives up saying the outcome is unknown once the platform stays silent, and refreshes the board", async () => {
@@ -218,6 +240,72 @@ describe("useOrderActions when an action goes unanswered", () => {
     expect(runner.current.busyId).toBeNull();
   });
 
+  const UNCONFIRMED = "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…";
+
+  it.each([
+    ["turns up made", [at("PENDING"), at("PENDING"), at("PREPARING")], 2 * CHECK_PAUSE_MS, true, DONE,
+      "Server kechikib tasdiqladi: Tayyorlanmoqda"],
+    ["is cancelled by its customer meanwhile", [at("PENDING"), at("CANCELLED")], CHECK_PAUSE_MS, false, NOT_DONE,
+      "Amal bajarilmadi: buyurtma hozir «Bekor qilindi»."],
+    ["never shows the move", [at("PENDING")], CHECK_FOR_MS, false, NOT_DONE,
+      "Server amalni tasdiqlamadi — buyurtma hozir ham «Yangi». Kerak bo'lsa, qayta urining."],
+  ] as const)(
+    "an accept that timed out on an order still waiting is not confirmed yet until the order %s",
+    async (_, reads, wait, made, tone, text) => {
+      const left = [...reads];
+      const { shell, runner, made: outcome } = await startOnHeldClock(
+        { accept_order: apiFailure("timeout"), get_order: () => (left.length > 1 ? left.shift() : left[0]) },
+        "accept",
+      );
+      await advance(0);
+      expect(runner.current.feedback).toEqual({ orderId: "a", tone: "info", text: UNCONFIRMED });
+      // Nothing more is offered or sent while the first accept may still land.
+      expect(runner.current.isBusy("a")).toBe(true);
+      expect(await act(() => runner.current.act(ORDER, "accept"))).toBe(false);
+      expect(runner.current.feedback).toEqual({ orderId: "a", tone: "info", text: UNCONFIRMED });
+
+      await advance(wait);
+      expect(await outcome).toBe(made);
+      expect(runner.current.feedback).toEqual({ orderId: "a", tone, text });
+      expect(runner.current.isBusy("a")).toBe(false);
+      expect(shell.calls("accept_order")).toHaveLength(1);
+    },
+  );
+
+  it("holds the order in every view while its move may land, and lets another order be worked", async () => {
+    vi.useFakeTimers();
+    const other = makeOrder({ id: "b", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
+    const reads = { a: [at("PENDING"), at("PREPARING")], b: [] };
+    const views = {} as { first: OrderActions; second: OrderActions };
+    function Views() {
+      views.first = useOrderActions();
+      views.second = useOrderActions();
+      return null;
+    }
+    const { shell } = renderWithBoard(<Views />, {
+      list_orders: ordersPage([ORDER, other], ["a", "b"]),
+      accept_order: ({ orderId }: { orderId: string }) =>
+        orderId === "a" ? apiFailure("timeout")() : { ...other, status: "PREPARING" },
+      get_order: () => reads.a.shift(),
+    });
+    await advance(0);
+    let first!: Promise<boolean>;
+    act(() => {
+      first = views.first.act(ORDER, "accept");
+    });
+    await advance(0);
+    expect(views.second.isBusy("a")).toBe(true);
+    expect(await act(() => views.second.act(ORDER, "accept"))).toBe(false);
+    expect(views.second.feedback).toEqual({ orderId: "a", tone: "info", text: UNCONFIRMED });
+    // The view that sent it takes another order's action meanwhile.
+    expect(await act(() => views.first.act(other, "accept"))).toBe(true);
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }, { orderId: "b" }]);
+
+    await advance(CHECK_PAUSE_MS);
+    expect(await first).toBe(true);
+    expect(views.second.isBusy("a")).toBe(false);
+  });
+
   it("stops reading when the read is refused for another reason", async () => {
     const { shell, runner, made } = await startOnHeldClock(
       { reject_order: apiFailure("timeout"), get_order: apiFailure("notFound") },
@@ -228,5 +316,43 @@ describe("useOrderActions when an action goes unanswered", () => {
     expect(await made).toBe(false);
     expect(shell.calls("get_order")).toHaveLength(1);
     expect(runner.current.feedback).toEqual({ orderId: "a", tone: "error", text: "Ma'lumot topilmadi." });
+  });
+});
+
+describe("useOrderActions' messages about the connection", () => {
+  it.each([
+    ["the server's failure", "Serverda xatolik. Birozdan keyin qayta urining.", true, apiFailure("server", { status: 503 })],
+    ["a refusal about the order", "Holat o'zgargan.", false, apiFailure("invalid", { message: "Holat o'zgargan." })],
+  ])("%s: %j goes once the board, failing too meanwhile, is live again: %s", async (_, text, goes, failure) => {
+    let listed = 0;
+    const { shell, probe, runner } = setup({
+      accept_order: failure,
+      get_order: ORDER,
+      list_orders: () => (++listed === 2 ? apiFailure("server", { status: 503 })() : ordersPage([ORDER])),
+    });
+    await flush();
+    await act(() => runner.current.act(ORDER, "accept"));
+    expect(runner.current.feedback?.text).toBe(text);
+    // A refresh while the platform still fails keeps it.
+    act(() => probe.board.refresh());
+    await flush();
+    expect(probe.board.error?.kind).toBe("server");
+    expect(runner.current.feedback?.text).toBe(text);
+    // The first refresh that is answered whole.
+    act(() => probe.board.refresh());
+    await flush();
+    expect(probe.board.error).toBeNull();
+    expect(runner.current.feedback?.text).toBe(goes ? undefined : text);
+    expect(shell.calls("list_orders").length).toBeGreaterThanOrEqual(3);
+  });
+
+  it("takes the offline refusal away once the desk is back online", async () => {
+    const { shell, runner } = setup({ accept_order: ORDER });
+    await flush();
+    act(() => shell.emit("connection:status", { online: false, sse: "reconnecting", lastSuccessAt: null, lastErrorKind: null }));
+    await act(() => runner.current.act(ORDER, "accept"));
+    expect(runner.current.feedback?.text).toBe("Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.");
+    act(() => shell.emit("connection:status", { online: true, sse: "connected", lastSuccessAt: null, lastErrorKind: null }));
+    await waitFor(() => expect(runner.current.feedback).toBeNull(), { timeout: 5_000 });
   });
 });

@@ -9,7 +9,6 @@ import { makeOrder, ordersPage } from "../test/orders";
 import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { advance, flush, settle, tick } from "../test/act";
-import { ordersPage } from "../test/orders";
 import { ASK_AFTER_END_MS } from "./useSessionEnd";
 
 
@@ -307,10 +306,13 @@ describe("StatusBar", () => {
     [{ online: true, sse: "reconnecting" }, "jonli aloqa yo'q — har 10 soniyada so'raladi"],
     [{ online: false, sse: "reconnecting" }, null],
   ])("with %j shows the poll hint %s", async (status, hint) => {
-    // Offline is what the board concludes when none of its loads got through.
+    // Offline is what the board concludes when none of its loads got an answer.
     await showShell({
       ...(!status.online && { panel: apiFailure("network") }),
-      extra: { get_connection_status: { ...status, lastSuccessAt: null, lastErrorKind: null } },
+      extra: {
+        get_connection_status: { ...status, lastSuccessAt: null, lastErrorKind: null },
+        ...(!status.online && { get_restaurant_summary: apiFailure("timeout"), list_orders: apiFailure("network") }),
+      },
     });
     if (hint) expect(screen.getByTestId("poll-hint")).toHaveTextContent(hint);
     else {

@@ -20,7 +20,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
     >
       {/* The live connection's state is said when it changes. */}
       <span role="status" className="flex" data-testid="connection-status">
-        <ConnectionChip sse={board.sse} online={board.online} />
+        <ConnectionChip sse={board.sse} online={board.online} serverTrouble={board.error?.kind === "server"} />
       </span>
       {board.online && (
         <span data-testid="poll-hint">

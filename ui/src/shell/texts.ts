@@ -39,6 +39,7 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   // status
   "status.online": "Onlayn",
   "status.offline": "Internet uzilgan",
+  "status.serverTrouble": "Serverda nosozlik",
   "status.sse.connected": "Jonli aloqa ulandi",
   "status.sse.connecting": "Jonli aloqa: ulanmoqda…",
   "status.sse.reconnecting": "Qayta ulanmoqda…",
