@@ -19,7 +19,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from desktop import Desktop, LineReader, stop_group  # noqa: E402,F401  (Desktop: for the benchmarks)
+from desktop import Desktop, LineReader, quit_steered, stop_group  # noqa: E402,F401  (Desktop: for the benchmarks)
 
 START_TIMEOUT_S = 60
 UI_TIMEOUT_S = 60
@@ -255,13 +255,7 @@ class Platform:
         return answer
 
     def stop(self):
-        try:
-            self.proc.stdin.write(b"quit\n")
-            self.proc.stdin.close()
-            self.proc.wait(timeout=10)
-        except (OSError, subprocess.TimeoutExpired):
-            pass
-        stop_group(self.proc)
+        quit_steered(self.proc)
 
 
 # ---- the window ---------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
-from desktop import LineReader, stop_group  # noqa: E402
+from desktop import LineReader, quit_steered, stop_group  # noqa: E402
 
 # Generous limits: every wait ends as soon as its condition holds.
 START_TIMEOUT_S = 60
@@ -312,14 +312,7 @@ class Platform:
         return answer
 
     def stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                self.proc.stdin.write(b"quit\n")
-                self.proc.stdin.close()
-                self.proc.wait(timeout=10)
-            except (OSError, subprocess.TimeoutExpired):
-                pass
-        stop_group(self.proc)
+        quit_steered(self.proc)
 
 
 class WebDriverError(Exception):

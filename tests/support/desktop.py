@@ -63,6 +63,19 @@ class DesktopError(Exception):
 
 # ---- children ---------------------------------------------------------------------------------
 
+def quit_steered(proc):
+    """Asks a program read from its standard input (the steered platform double) to quit, then
+    ends whatever of it is left."""
+    if proc is not None and proc.poll() is None:
+        try:
+            proc.stdin.write(b"quit\n")
+            proc.stdin.close()
+            proc.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+    stop_group(proc)
+
+
 def stop_group(proc, grace=5.0):
     """Ends a child started in its own session, and everything it started."""
     if proc is None or proc.poll() is not None:
