@@ -114,6 +114,8 @@ async function keyFocus(p: Page, testId: string) {
   await p.keyboard.press("Tab");
   await p.keyboard.press("Shift+Tab");
   await expect.poll(() => p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe(testId);
+  // The ring is measured as it stands, once a colour fading in with it (transition-colors) is done.
+  await p.waitForFunction(() => (document.activeElement?.getAnimations() ?? []).every((a) => a.playState !== "running"));
 }
 
 const seen = (p: Page, id: string) => byTestId(p, id).first().waitFor();

@@ -210,7 +210,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     expect(await search.inputValue()).toBe("TV-104215");
   });
 
-  it("ignores Tab and Enter typed for another field, and Enter accepts only from the accept button", async () => {
+  it("holds an Enter typed for another field, and Enter accepts only from the accept button", async () => {
     const live = evening();
     const p = await harness.open(deskScenario(live));
     await byTestId(p, "nav-orders").click();
@@ -218,12 +218,17 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     await p.keyboard.type("TV-10");
 
     const { popup, looked } = await arriveAndHold(p, live, order(ARRIVING));
+    const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
+    // Tab stays in the pop-up, on its first stop; the Enter after it, within the pause, accepts nothing.
     await p.keyboard.press("Tab");
     await p.keyboard.press("Enter");
-    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("incoming-popup");
+    expect(await focused()).toBe("incoming-accept");
+    expect(await calls(p, "accept_order")).toEqual([]);
 
     // Later, Enter on the pop-up itself still accepts nothing.
     await looked();
+    await popup.focus();
+    expect(await focused()).toBe("incoming-popup");
     await p.keyboard.press("Enter");
     expect(await calls(p, "accept_order")).toEqual([]);
     expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
@@ -231,7 +236,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     // Only with the focus on the accept button does Enter accept.
     await script(p, "accept_order", { ok: order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 }) });
     await p.keyboard.press("Tab");
-    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("incoming-accept");
+    expect(await focused()).toBe("incoming-accept");
     await p.keyboard.press("Enter");
     await expect.poll(() => calls(p, "accept_order")).toEqual([{ orderId: ARRIVING.id }]);
   });

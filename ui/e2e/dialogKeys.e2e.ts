@@ -10,7 +10,7 @@ import { arrive, evening } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, order } from "./orders";
 import { MENU, STAFF, everyScreen } from "./screenStates";
-import { byTestId, calls } from "./steps";
+import { byTestId, calls, focusTakesKeys } from "./steps";
 
 const harness = useHarness();
 
@@ -193,6 +193,7 @@ describe.each(SIZES)("dialogs by keys at $width×$height", (size) => {
     await c.reach(p);
     const opener = byTestId(p, c.opener.testId).nth(c.opener.index ?? 0);
     await opener.focus();
+    await focusTakesKeys(p);
     await p.keyboard.press(c.key ?? "Enter");
     await byTestId(p, c.dialog).waitFor();
     await expect.poll(() => focused(p)).toBe(c.first);
@@ -210,6 +211,7 @@ describe.each(SIZES)("dialogs by keys at $width×$height", (size) => {
     } else {
       await c.leave.before?.(p);
       await byTestId(p, c.leave.press).focus();
+      await focusTakesKeys(p);
       await p.keyboard.press("Enter");
     }
     await byTestId(p, c.dialog).waitFor({ state: "detached" });

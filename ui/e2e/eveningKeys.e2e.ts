@@ -9,7 +9,7 @@ import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, useHarness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";
 import { MENU, everyScreen } from "./screenStates";
-import { byTestId, calls, script } from "./steps";
+import { byTestId, calls, focusTakesKeys, script } from "./steps";
 
 const harness = useHarness();
 
@@ -65,6 +65,7 @@ describe("an evening's work by keys", () => {
       console.log(`${name} at ${size.width}×${size.height}: ${counts.at(-1)![1]} keys`);
     };
     const enter = async () => {
+      await focusTakesKeys(p);
       await p.keyboard.press("Enter");
       return 1;
     };

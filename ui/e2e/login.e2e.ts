@@ -194,7 +194,7 @@ describe("session end", () => {
     });
     await byTestId(page, "logout").click();
     await shot(page, "shell-signout-confirm");
-    await byTestId(page, "logout-confirm").click();
+    await byTestId(page, "logout-question-confirm").click();
     await byTestId(page, "login-submit").waitFor();
     expect(await byTestId(page, "login-expired").count()).toBe(0);
   });

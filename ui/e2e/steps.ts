@@ -16,3 +16,13 @@ export const emit = <E extends EventName>(p: Page, event: E, payload: EventPaylo
 
 export const script = <N extends CommandName>(p: Page, cmd: N, answer: Script<N>) =>
   p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
+
+/**
+ * Waits, as a person does, until the focused control takes keys: it lies in no part of the page
+ * in the hand's pause (aria-disabled), which holds a press and starts the pause again.
+ */
+export const focusTakesKeys = (p: Page) =>
+  p.waitForFunction(() => {
+    const active = document.activeElement;
+    return active !== null && active.closest('[aria-disabled="true"]') === null;
+  });
