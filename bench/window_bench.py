@@ -339,11 +339,15 @@ class Window:
 
     def show(self, screen):
         selector = f"[data-testid=nav-{screen}]"
-        self.wait(f"the sidebar entry {screen}", f"return !!document.querySelector('{selector}');")
-        self.js(f"document.querySelector('{selector}').click(); return true;")
+        # Clicked once the entry is out of the hand's pause (aria-disabled: a click made without a
+        # pointer there would start the pause again), and again while the screen has not come.
         # The pointer stays where it was: nothing hovers.
-        self.wait(f"the {screen} screen", f"return document.querySelector('{selector}')"
-                  ".getAttribute('aria-current') === 'page';")
+        self.wait(f"the {screen} screen",
+                  f"const entry = document.querySelector('{selector}');"
+                  " if (!entry) return false;"
+                  " if (entry.getAttribute('aria-current') === 'page') return true;"
+                  " if (entry.closest('[aria-disabled=true]') === null) entry.click();"
+                  " return false;")
 
     def stop(self):
         stop_group(self.proc)
