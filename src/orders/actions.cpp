@@ -127,7 +127,7 @@ Result<Order> get_order(ApiClient& api, Ring& ring, UnconfirmedAccepts& accepts,
   auto read = fetch_order(api, order_id);
   // While it still waits, this desk's accept may land yet; once it stands anywhere else the
   // accept has landed or never will.
-  if (read && read->status != "PENDING" && accepts.take(order_id, epoch) && read->status == "CONFIRMED") {
+  if (read && !waits_for_answer(*read) && accepts.take(order_id, epoch) && read->status == "CONFIRMED") {
     orders_log()->info("accept found made late; sending its second step");
     return tracked(api, ring, epoch, start_preparing(api, order_id, std::move(read)));
   }
