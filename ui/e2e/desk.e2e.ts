@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { NotificationStatus } from "../src/ipc";
-import { INPUT_GUARD_MS } from "../src/lib/orderRules";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { apiError } from "./fixtures";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
@@ -202,7 +202,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     await shot(p, "desk-popup-typing-kept");
 
     // Once the typing has paused a moment, the pop-up has the keyboard.
-    await p.clock.runFor(INPUT_GUARD_MS - 1);
+    await p.clock.runFor(HAND_PAUSE_MS - 1);
     expect(await focused()).toBe("orders-search");
     await p.clock.runFor(1);
     await expect.poll(focused).toBe("incoming-popup");

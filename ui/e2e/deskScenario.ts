@@ -4,7 +4,7 @@
 import { expect } from "vitest";
 import type { Page } from "playwright-core";
 import type { Order } from "../src/ipc";
-import { INPUT_GUARD_MS } from "../src/lib/orderRules";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import type { Answer, Scenario } from "./bridge";
 import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
@@ -85,7 +85,7 @@ export async function arriveAndHold(p: Page, live: OrderRecord[], fresh: OrderRe
     popup,
     /** Lets the pop-up's moment pass, and the time run on as usual. */
     looked: async () => {
-      await p.clock.runFor(INPUT_GUARD_MS);
+      await p.clock.runFor(HAND_PAUSE_MS);
       await p.clock.resume();
       await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
     },

@@ -6,7 +6,7 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { INPUT_GUARD_MS } from "../src/lib/orderRules";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page, type OrderPlan, type OrderRecord } from "./orders";
@@ -306,10 +306,10 @@ describe.each(SIZES)("a click where an order's detail has just come under the po
       await p.clock.runFor(secondAt);
       await p.mouse.click(...spot);
       await p.clock.runFor(ANSWERED_WITHIN_MS);
-      const acts = secondAt > INPUT_GUARD_MS && COMMAND_OF[hit] !== undefined ? [COMMAND_OF[hit]] : [];
+      const acts = secondAt > HAND_PAUSE_MS && COMMAND_OF[hit] !== undefined ? [COMMAND_OF[hit]] : [];
       expect(await actionsSent(p)).toEqual(acts);
       // Nor did the click open another order.
-      if (secondAt < INPUT_GUARD_MS) expect(await byTestId(p, "order-detail").getAttribute("data-order-id")).toBe(shows);
+      if (secondAt < HAND_PAUSE_MS) expect(await byTestId(p, "order-detail").getAttribute("data-order-id")).toBe(shows);
     },
   );
 });
@@ -365,7 +365,7 @@ describe.each(SIZES)("a burst of clicks on one spot, at $width×$height", (size)
     expect(await actionsSent(p)).toEqual([burst.step]);
 
     // Once the hand has rested, a click is a click of its own.
-    await p.clock.runFor(INPUT_GUARD_MS);
+    await p.clock.runFor(HAND_PAUSE_MS);
     await p.mouse.click(...point);
     await p.clock.runFor(ANSWERED_WITHIN_MS);
     expect(await actionsSent(p)).toEqual([burst.step, burst.next]);

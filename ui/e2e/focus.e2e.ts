@@ -7,7 +7,7 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { INPUT_GUARD_MS } from "../src/lib/orderRules";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, eveningOrders, order, page, type OrderPlan } from "./orders";
@@ -262,7 +262,7 @@ async function leavesBy(p: Page, live: ReturnType<typeof evening>, status: strin
   await emit(p, "orders:page", page([left, ...live]));
   await byTestId(p, "incoming-gone").waitFor();
   await p.keyboard.press("Enter");
-  await p.clock.runFor(INPUT_GUARD_MS);
+  await p.clock.runFor(HAND_PAUSE_MS);
 }
 
 const CLOSINGS: Record<string, Closing> = {
@@ -330,7 +330,7 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width√
     expect(await actionsSent(p)).toEqual(closing.sent);
 
     // Once the hand has rested, the key is the focused control's.
-    await p.clock.runFor(INPUT_GUARD_MS);
+    await p.clock.runFor(HAND_PAUSE_MS);
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual([...closing.sent, ...focus.enterSends]);
@@ -365,7 +365,7 @@ describe.each(SIZES)("the focus after an order's action, at $width√ó$height", (s
     expect(await actionsSent(p)).toEqual(["mark_order_ready"]);
     await shot(p, "focus-next-step-after-ready");
     await script(p, "get_order", orderAnswers([handed, ...rest]));
-    await p.clock.runFor(INPUT_GUARD_MS);
+    await p.clock.runFor(HAND_PAUSE_MS);
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual(["mark_order_ready", "hand_over_order"]);

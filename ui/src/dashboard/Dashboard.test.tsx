@@ -9,7 +9,7 @@ import { panel, session } from "../test/fixtures";
 import { CONNECTED, SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { finance } from "../test/reports";
 import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
-import { INPUT_GUARD_MS } from "../lib/orderRules";
+import { HAND_PAUSE_MS } from "../lib/handPause";
 import { SoundOutputProvider } from "../settings/SoundOutputProvider";
 import { resetLastWeather } from "../widgets/useWeather";
 import { Dashboard, formatDay } from "./Dashboard";
@@ -284,7 +284,7 @@ describe("the dashboard standing idle", () => {
       ANSWERS,
     );
     await flush();
-    tick(INPUT_GUARD_MS);
+    tick(HAND_PAUSE_MS);
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
     // The first word of its kind may change what shows (the pop-up says once that the ring is not heard).
     await settle(() => shell.emit(event, structuredClone(payload)));

@@ -7,14 +7,6 @@ import { formatMoney, formatTime, type TimeText } from "./format";
 import { sameData } from "./sameData";
 import type { Order, OrderItem } from "../ipc";
 
-/**
- * How long the new-order pop-up's buttons (and Escape) ignore input after it
- * opens or shows another order: a click or a key meant for the screen behind
- * must not accept, reject or hide an order nobody has seen. It is the hand's
- * pause that everything coming under the pointer waits (lib/handPause.ts).
- */
-export { HAND_PAUSE_MS as INPUT_GUARD_MS } from "./handPause";
-
 export const ORDER_STAGES = ["NEW", "PREPARING", "READY", "HANDED_OVER", "DONE", "CLOSED"] as const;
 export type OrderStage = (typeof ORDER_STAGES)[number];
 

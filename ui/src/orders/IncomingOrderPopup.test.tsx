@@ -9,7 +9,7 @@ import { apiFailure } from "../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../test/orders";
 import { advance, flush } from "../test/act";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
-import { INPUT_GUARD_MS } from "../lib/orderRules";
+import { HAND_PAUSE_MS } from "../lib/handPause";
 import { selectedOrderIn } from "./orderLink";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
@@ -21,7 +21,7 @@ beforeEach(() => {
 });
 
 /** Lets the pop-up's buttons take input, as a person who has looked at the order would. */
-const looked = () => advance(INPUT_GUARD_MS);
+const looked = () => advance(HAND_PAUSE_MS);
 
 /** Three orders arrive one after the other; the newest id comes first, as the native side sends it. */
 async function threeArrive(answers: Record<string, unknown> = {}) {
@@ -101,12 +101,12 @@ describe("IncomingOrderPopup", () => {
     }
     fireEvent.keyDown(document, { key: "Escape" });
     // Each click within the pause starts it again.
-    await advance(INPUT_GUARD_MS - 1);
+    await advance(HAND_PAUSE_MS - 1);
     expect(shown()).toBe("QORN-1");
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
     expect(shell.calls("accept_order")).toEqual([]);
     fireEvent.click(screen.getByTestId("incoming-accept"));
-    await advance(INPUT_GUARD_MS - 1);
+    await advance(HAND_PAUSE_MS - 1);
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
 
     await advance(1);
@@ -423,13 +423,13 @@ describe("IncomingOrderPopup when it closes", () => {
     const ready = screen.getByTestId("ready");
     expect(ready).toHaveFocus();
     // The Enter meant for the pop-up, and one more: nothing, and each starts the pause again.
-    await advance(INPUT_GUARD_MS - 100);
+    await advance(HAND_PAUSE_MS - 100);
     fireEvent.keyDown(ready, { key: "Enter" });
     fireEvent.click(ready, { detail: 0 });
-    await advance(INPUT_GUARD_MS - 1);
+    await advance(HAND_PAUSE_MS - 1);
     fireEvent.click(ready, { detail: 0 });
     expect(pressed).not.toHaveBeenCalled();
-    await advance(INPUT_GUARD_MS);
+    await advance(HAND_PAUSE_MS);
     fireEvent.click(ready, { detail: 0 });
     expect(pressed).toHaveBeenCalledTimes(1);
   });
@@ -539,7 +539,7 @@ describe("IncomingOrderPopup and someone typing", () => {
     fireEvent.keyDown(field, { key: "Escape" });
     expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
     expect(shown()).toBe("QORN-1");
-    await advance(INPUT_GUARD_MS - 1);
+    await advance(HAND_PAUSE_MS - 1);
     expect(field).toHaveFocus();
     expect(field).toHaveValue("TV");
 
@@ -554,7 +554,7 @@ describe("IncomingOrderPopup and someone typing", () => {
   it("takes the keyboard at once when nothing was typed a moment before", async () => {
     const { shell, field } = await typingInTheSearch();
     fireEvent.keyDown(field, { key: "T" });
-    await advance(INPUT_GUARD_MS);
+    await advance(HAND_PAUSE_MS);
     act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
     await flush();
     expect(screen.getByTestId("incoming-popup")).toHaveFocus();

@@ -12,7 +12,7 @@ import { advance, flush, tick } from "../test/act";
 import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 import { orderLink } from "./orderLink";
 import { installLayout } from "../test/layout";
-import { INPUT_GUARD_MS } from "../lib/orderRules";
+import { HAND_PAUSE_MS } from "../lib/handPause";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -246,7 +246,7 @@ describe("the focus after an order's action", () => {
     fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
     await flush();
     expect(shell.calls("hand_over_order")).toEqual([]);
-    await advance(INPUT_GUARD_MS);
+    await advance(HAND_PAUSE_MS);
     fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
     await flush();
     expect(shell.calls("hand_over_order")).toEqual([{ orderId: "QORN-5" }]);
