@@ -339,6 +339,32 @@ describe("the new-order pop-up when its order leaves by another hand", () => {
   });
 });
 
+describe("the new-order pop-up and a slow read", () => {
+  it.each(SIZES)("keeps offering an order that arrived while an older read of the list was under way, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    // A read of the list asked for now answers late, with news of its own and without the order about to arrive.
+    const preparing = live.find((o) => o.status === "COURIER_SEARCHING")!;
+    const readied = { ...preparing, status: "READY_FOR_PICKUP", updatedAt: new Date().toISOString() };
+    const asked = (await calls(p, "list_orders")).length;
+    await script(p, "list_orders", { ok: page(live.map((o) => (o.id === preparing.id ? readied : o))), afterMs: 4_000 });
+    await emit(p, "live:refresh", { type: "refresh", reason: "order", offer: null, at: "" });
+    await expect.poll(async () => (await calls(p, "list_orders")).length, { timeout: 15_000 }).toBeGreaterThan(asked);
+
+    const fresh = order(ARRIVING);
+    const popup = await popupTakesInput(p, live, fresh);
+    // The late answer lands: its news is shown, and the order that arrived meanwhile is still offered.
+    const row = p.locator(`[data-testid=order-row][data-order-id="${preparing.id}"]`);
+    await expect.poll(() => row.textContent(), { timeout: 15_000 }).toContain("Tayyor");
+    expect(await popup.getAttribute("data-order-id")).toBe(fresh.id);
+    expect(await byTestId(p, "incoming-gone").count()).toBe(0);
+    expect(await byTestId(p, "incoming-waiting").textContent()).toBe("Kutayotgan: 1");
+    await byTestId(p, "incoming-accept").click();
+    await expect.poll(() => calls(p, "accept_order")).toHaveLength(1);
+  });
+});
+
 describe("the new-order pop-up and a ring nobody hears", () => {
   it.each(SIZES)("says the ring cannot be heard at $width×$height", async (size) => {
     const live = evening();

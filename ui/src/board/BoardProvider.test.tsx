@@ -237,6 +237,41 @@ describe("the board's events", () => {
     expect(probe.board.alert).toBeNull();
   });
 
+  it("lets an order list asked for before a pushed page, and answered after it, take nothing the page brought", async () => {
+    const old = makeOrder({ id: "old", status: "PENDING", updatedAt: "2026-05-01T09:00:00Z" });
+    const fresh = makeOrder({ id: "fresh", status: "PENDING" });
+    const late = makeOrder({ id: "late", status: "PENDING" });
+    const slow = deferred();
+    let n = 0;
+    const { shell, probe } = renderWithBoard(null, {
+      list_orders: () => (++n === 2 ? slow.promise : ordersPage(n === 1 ? [old] : [fresh, old], [], `c-${n}`)),
+    });
+    await flush();
+    act(() => probe.board.refresh());
+    expect(shell.calls("list_orders")).toHaveLength(2);
+
+    // A new order is pushed while the list is read; the list, read before it, lacks it but has
+    // news of its own: another new order, and the old one answered.
+    act(() => shell.emit("orders:page", ordersPage([fresh, old], ["fresh"], "c-pushed")));
+    const answered = { ...old, status: "CONFIRMED", updatedAt: "2026-05-01T09:30:00Z" };
+    await settle(() => slow.resolve(ordersPage([late, answered], ["late"], "c-2")));
+    expect(probe.board.data.orders?.map((o) => [o.id, o.status])).toEqual([
+      ["fresh", "PENDING"],
+      ["late", "PENDING"],
+      ["old", "CONFIRMED"],
+    ]);
+    expect(probe.board.newOrderIds).toEqual(["late", "fresh"]);
+    expect(probe.board.data.nextCursor).toBe("c-pushed");
+    expect(probe.board.loading).toBe(false);
+
+    // A list asked for after the page is taken whole, as ever.
+    act(() => probe.board.refresh());
+    await flush();
+    expect(probe.board.data.orders?.map((o) => o.id)).toEqual(["fresh", "old"]);
+    expect(probe.board.data.nextCursor).toBe("c-3");
+    expect(probe.board.newOrderIds).toEqual(["fresh"]);
+  });
+
   it("follows the connection and refreshes when it comes back", async () => {
     const { shell, probe } = renderWithBoard(null);
     await flush();

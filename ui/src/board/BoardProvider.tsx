@@ -3,7 +3,7 @@
 // debounced refresh after each nudge. It mounts at sign-in and unmounts at sign-out or when
 // the session is lost, so every sign-in starts afresh.
 
-import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from "react";
 import type { ApiError, NewOrders, Order, OrdersPage, SseState } from "../ipc";
 import { upsertOrder, waitsForAnswer } from "../lib/orderRules";
 import { useLatest } from "../lib/useLatest";
@@ -94,9 +94,9 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   const [newOrderIds, setNewOrderIds] = useState<readonly string[]>(NO_IDS);
   const [alert, setAlert] = useState<BoardAlert | null>(null);
 
-  const applyPage = useCallback((page: OrdersPage) => {
-    setData((d) => applyPageData(d, page));
-    setNewOrderIds((ids) => nextNewOrderIds(ids, page));
+  const applyPage = useCallback((page: OrdersPage, overtaken = false) => {
+    setData((d) => applyPageData(d, page, overtaken));
+    setNewOrderIds((ids) => nextNewOrderIds(ids, page, overtaken));
   }, []);
 
   const markSeen = useCallback((orderId: string) => {
@@ -104,10 +104,12 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const lost = () => lostRef.current();
+  const pushed = useRef(0);
   const { loading, error, refresh, scheduleRefresh } = useBoardRefresh(
     {
       setData,
       applyPage,
+      pagesPushed: () => pushed.current,
       setSse,
       lost,
       reached: (reached) => {
@@ -119,6 +121,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
   );
   usePushedPages({
     page: (page) => {
+      pushed.current += 1;
       applyPage(page);
       setOnline(true);
       setLastSyncAt(nowText());

@@ -30,6 +30,14 @@ describe("nextNewOrderIds", () => {
     const current = ["a"];
     expect(nextNewOrderIds(current, ordersPage([pending("a")], ["a"]))).toBe(current);
   });
+
+  it.each([
+    ["keeps an id the page lacks", ["n", "a"], [pending("a")], [], ["n", "a"]],
+    ["drops an id the page shows answered", ["a", "b"], [taken("a"), pending("b")], [], ["b"]],
+    ["adds the page's own new ones in front", ["n"], [pending("a"), pending("c")], ["c"], ["c", "n"]],
+  ])("an overtaken page %s", (_, current, orders, newIds, expected) => {
+    expect(nextNewOrderIds(current, ordersPage(orders, newIds), true)).toEqual(expected);
+  });
 });
 
 describe("applyPageData", () => {
@@ -56,6 +64,18 @@ describe("applyPageData", () => {
     expect(next).not.toBe(held);
     expect(next.orders !== held.orders).toBe(ordersChanged);
     expect(next.orders?.find((o) => o.id === "a")).toBe(held.orders?.[0]);
+  });
+
+  it("lets an overtaken page update the orders it holds and take nothing away", () => {
+    const later = { ...pending("a"), status: "CONFIRMED", updatedAt: "2099-01-01T00:00:00Z" };
+    const next = applyPageData(held, ordersPage([later, pending("c")], [], null), true);
+    expect(next.orders?.map((o) => [o.id, o.status])).toEqual([
+      ["b", "CONFIRMED"],
+      ["a", "CONFIRMED"],
+      ["c", "PENDING"],
+    ]);
+    expect(next.nextCursor).toBe("c-1");
+    expect(applyPageData(held, page((p) => void (p.nextCursor = null)), true)).toBe(held);
   });
 });
 

@@ -37,11 +37,14 @@ export function debounceDelay(now: number, lastStartedAt: number): number {
 /**
  * The ids of newly waiting orders after a page: the page's new ones (still
  * waiting) in front of the ones we already had that still wait. The same list
- * comes back when nothing changed.
+ * comes back when nothing changed. An overtaken page (asked for before the
+ * native side pushed a newer one, answered after it) drops only the ones it
+ * shows no longer waiting: what it lacks may have come after it was read.
  */
-export function nextNewOrderIds(current: readonly string[], page: OrdersPage): readonly string[] {
+export function nextNewOrderIds(current: readonly string[], page: OrdersPage, overtaken = false): readonly string[] {
   const pending = new Set(page.orders.filter(waitsForAnswer).map((o) => o.id));
-  const kept = current.filter((id) => pending.has(id));
+  const listed = overtaken ? new Set(page.orders.map((o) => o.id)) : null;
+  const kept = current.filter((id) => pending.has(id) || (listed !== null && !listed.has(id)));
   const keptSet = new Set(kept);
   const added: string[] = [];
   for (const id of page.newOrderIds) {
@@ -66,14 +69,24 @@ export interface BoardData extends PageTarget {
 /**
  * The live list after a page. A page that holds what the list holds already
  * gives back the same list, and the same board when nothing else changed, so
- * what draws them has nothing to draw again.
+ * what draws them has nothing to draw again. An overtaken page updates the
+ * orders it holds (the newer copy wins) and takes nothing away: the orders it
+ * lacks, and the cursor, stay as the newer page left them until the next read.
  */
-export function applyPageData<T extends PageTarget>(data: T, page: OrdersPage): T {
-  const merged = mergeNewer(data.orders ?? [], page.orders);
+export function applyPageData<T extends PageTarget>(data: T, page: OrdersPage, overtaken = false): T {
   const held = data.orders;
+  let merged = mergeNewer(held ?? [], page.orders);
+  const keepHeld = overtaken && held !== null;
+  if (keepHeld) {
+    const listed = new Set(page.orders.map((o) => o.id));
+    const lacking = held.filter((o) => !listed.has(o.id));
+    if (lacking.length > 0) merged = [...lacking, ...merged];
+  }
   const orders = held !== null && held.length === merged.length && merged.every((o, i) => o === held[i]) ? held : merged;
-  if (orders === held && data.nextCursor === page.nextCursor && data.fromCache === page.fromCache) return data;
-  return { ...data, orders, nextCursor: page.nextCursor, fromCache: page.fromCache };
+  const nextCursor = keepHeld ? data.nextCursor : page.nextCursor;
+  const fromCache = keepHeld ? data.fromCache : page.fromCache;
+  if (orders === held && data.nextCursor === nextCursor && data.fromCache === fromCache) return data;
+  return { ...data, orders, nextCursor, fromCache };
 }
 
 const STATUS_TONES: Readonly<Record<string, ChipTone>> = {

@@ -2,7 +2,9 @@
 // connection asked together. One runs at a time (one asked for meanwhile runs once after it);
 // a nudge asks for one debounced; and the safety net asks for one at the stream's pace
 // (every 30 s with the live stream up, every 10 s without), restarted from zero whenever the
-// stream's state changes.
+// stream's state changes. An order list asked for before the native side pushed its last page
+// and answered after it may be older than that page: it updates what it holds and takes away
+// nothing the page brought.
 
 import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { commandApi, isSessionLost, toApiError, type ApiError, type OrdersPage, type SseState } from "../ipc";
@@ -14,7 +16,9 @@ import { debounceDelay, pollInterval, reachedPlatform, type BoardData } from "./
 /** Where a refresh puts what it was answered. */
 export interface RefreshTarget {
   setData: Dispatch<SetStateAction<BoardData>>;
-  applyPage: (page: OrdersPage) => void;
+  applyPage: (page: OrdersPage, overtaken: boolean) => void;
+  /** How many pages the native side has pushed so far. */
+  pagesPushed: () => number;
   setSse: (sse: SseState) => void;
   /** Whether the platform answered any of the three, with a failure or not. */
   reached: (online: boolean) => void;
@@ -45,6 +49,7 @@ export function useBoardRefresh(target: RefreshTarget, sse: SseState) {
     }
     w.inFlight = true;
     w.lastStartedAt = Date.now();
+    const pushedBefore = to.current.pagesPushed();
     try {
       const [state, summary, list, connection] = await Promise.allSettled([
         commandApi.getRestaurantState(),
@@ -53,7 +58,7 @@ export function useBoardRefresh(target: RefreshTarget, sse: SseState) {
         commandApi.getConnectionStatus(),
       ]);
       if (!shown()) return;
-      const { setData, applyPage, setSse, reached, lost } = to.current;
+      const { setData, applyPage, pagesPushed, setSse, reached, lost } = to.current;
       if (connection.status === "fulfilled") setSse(connection.value.sse);
       const failures = [state, summary, list]
         .filter((r): r is PromiseRejectedResult => r.status === "rejected")
@@ -67,7 +72,7 @@ export function useBoardRefresh(target: RefreshTarget, sse: SseState) {
       if (summary.status === "fulfilled") {
         setData((d) => (sameData(d.summary, summary.value) ? d : { ...d, summary: summary.value }));
       }
-      if (list.status === "fulfilled") applyPage(list.value);
+      if (list.status === "fulfilled") applyPage(list.value, pagesPushed() !== pushedBefore);
       const first = failures[0] ?? null;
       setError((old) => keepSame(old, first));
       reached(reachedPlatform(failures, 3));
