@@ -360,6 +360,7 @@ describe("the new-order pop-up and a slow read", () => {
     expect(await popup.getAttribute("data-order-id")).toBe(fresh.id);
     expect(await byTestId(p, "incoming-gone").count()).toBe(0);
     expect(await byTestId(p, "incoming-waiting").textContent()).toBe("Kutayotgan: 1");
+    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
     await byTestId(p, "incoming-accept").click();
     await expect.poll(() => calls(p, "accept_order")).toHaveLength(1);
   });
