@@ -22,7 +22,7 @@ describe("the dictionary", () => {
     ["stage", 6],
     ["action", 17],
     ["reason", 9],
-    ["popup", 21],
+    ["popup", 22],
     ["offline", 4],
     ["addons", 58],  // the order lines' two and the add-ons dialog's
     ["clock", 4],

@@ -1,9 +1,8 @@
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useHandPause } from "../lib/handPause";
 import { CloseIcon } from "./icons";
-import { useReturnFocus } from "./layerFocus";
-import { LAYERS, keyboardLayer, useLayer, type LayerName } from "./layers";
+import { LAYERS, useLayer, type LayerName } from "./layers";
 
 export interface DialogProps {
   title: ReactNode;
@@ -25,8 +24,6 @@ export interface DialogProps {
   onDismiss?: () => void;
 }
 
-const FOCUSABLE = "input, select, textarea, button";
-
 export function Dialog({
   title,
   onClose,
@@ -46,13 +43,8 @@ export function Dialog({
   const frame = useRef<HTMLDivElement>(null);
   useHandPause(frame, "open", { appear: "underHand", change: "never", probe: panel });
 
-  // A field the content focused itself (autoFocus) keeps the focus; else the first control takes it.
-  useEffect(() => {
-    const root = panel.current;
-    if (!root || root.contains(document.activeElement)) return;
-    root.querySelector<HTMLElement>(FOCUSABLE)?.focus();
-  }, []);
-
+  // It takes the keyboard as it opens: a field the content focused itself (autoFocus) keeps the
+  // focus, else its first control takes it; it gives the focus back as it closes.
   useLayer(
     layer,
     () => {
@@ -61,7 +53,6 @@ export function Dialog({
     true,
     { root: panel },
   );
-  useReturnFocus(keyboardLayer);
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
   // drag that starts inside and ends outside leaves it open.

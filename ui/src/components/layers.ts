@@ -1,11 +1,12 @@
 // The overlays that lie over the screen (dialogs, the new-order pop-up and the
 // dialogs opened from it) and which of them is on top. Escape belongs to the top
 // one alone, so a dialog under the pop-up keeps what was typed into it; the
-// keyboard's focus stays in the top one that takes keys (layerFocus.ts).
+// keyboard's focus stays in the top one that has the keyboard (layerFocus.ts says
+// how it takes the keyboard and gives it back).
 
-import { useEffect, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useLatest } from "../lib/useLatest";
-import { holdFocus } from "./layerFocus";
+import { giveBack, holdFocus, openerNow, tabStops, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
 
 /**
  * How high an overlay lies; a higher one is over every lower one whatever
@@ -23,15 +24,29 @@ export type LayerName = keyof typeof LAYERS;
 export interface LayerOptions {
   /** The overlay's own element, inside which the focus stays; without it the overlay keeps the focus itself. */
   root?: RefObject<HTMLElement | null>;
-  /** Whether it takes the keyboard yet; until it does, keys go to the overlay beneath it. */
-  holdsKeys?: () => boolean;
+  /** Its Tab stops in order, when not its controls in the order of the page. */
+  stops?: (root: HTMLElement) => HTMLElement[];
+  /** What takes the focus as it takes the keyboard, when not its first stop (or a field it focused itself). */
+  first?: (root: HTMLElement) => HTMLElement;
+  /**
+   * It comes unbidden (the new-order pop-up): it takes the keyboard only once keys already moving
+   * have rested, and gives it back the same way.
+   */
+  unbidden?: boolean;
+}
+
+/** What an overlay knows of the keyboard. */
+export interface LayerKeyboard {
+  /** Whether it has taken the keyboard. */
+  holdsKeys: () => boolean;
 }
 
 interface OpenLayer {
   rank: number;
   opened: number;
-  escape: () => void;
+  escape: () => unknown;
   options: { readonly current: LayerOptions };
+  holdsKeys: boolean;
 }
 
 const open = new Set<OpenLayer>();
@@ -48,13 +63,29 @@ function topLayer(): OpenLayer | null {
   return top;
 }
 
+/** The controls an overlay's first focus may go to, in the order of the page. */
+const FIRST_CONTROL = "input, select, textarea, button";
+
+function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
+  const options = layer?.options.current;
+  const root = options?.root?.current;
+  if (!options || !root) return null;
+  return {
+    root,
+    stops: () => (options.stops ? options.stops(root) : (tabStops(root) as HTMLElement[])),
+    first: () => (options.first ? options.first(root) : (root.querySelector<HTMLElement>(FIRST_CONTROL) ?? root)),
+  };
+}
+
+/** The open overlays that have the keyboard, the top one first. */
+const holding = () => [...open].filter((l) => l.holdsKeys).sort((a, b) => (above(a, b) ? -1 : 1));
+
 /**
- * The element of the top overlay that takes keys, inside which the focus stays; null when no
- * overlay is open or that overlay keeps the focus itself.
+ * The top overlay that has the keyboard, inside which the focus stays; null when no overlay is
+ * open or that overlay keeps the focus itself.
  */
-export function keyboardLayer(): HTMLElement | null {
-  const taking = [...open].filter((l) => l.options.current.holdsKeys?.() ?? true).sort((a, b) => (above(a, b) ? -1 : 1));
-  return taking[0]?.options.current.root?.current ?? null;
+export function keyboardLayer(): KeyboardLayer | null {
+  return asKeyboardLayer(holding()[0]);
 }
 
 function onKeyDown(e: KeyboardEvent): void {
@@ -65,30 +96,72 @@ function onKeyDown(e: KeyboardEvent): void {
   top.escape();
 }
 
+/** The part of the page an overlay opens over: the overlay beneath that has the keyboard, or the page. */
+const scopeBeneath = () => keyboardLayer()?.root ?? document.body;
+
 /**
- * Keeps an overlay among the open ones while `active`. Escape calls `onEscape`
- * only while this overlay is on top; an overlay that cannot close now (busy, or
- * not taking input yet) still takes the key, so it never reaches the one below.
+ * Keeps an overlay among the open ones while `active`: it takes the keyboard (see
+ * LayerOptions.unbidden) and gives it back as it closes. Escape calls `onEscape` only while this
+ * overlay is on top; an overlay that cannot close now (busy, or not taking input yet) still
+ * takes the key, so it never reaches the one below.
  */
-export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): void {
+export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): LayerKeyboard {
   const latest = useLatest(onEscape);
   const latestOptions = useLatest(options);
   const { rank } = LAYERS[name];
+  const unbidden = options.unbidden ?? false;
+  const takesFocus = options.root !== undefined;
+  // Where the focus was as the overlay was first drawn, before anything inside it took it.
+  const [drawnOver] = useState<Opener | null>(() =>
+    active && takesFocus && !unbidden && typeof document !== "undefined" ? openerNow(scopeBeneath()) : null,
+  );
+  const current = useRef<OpenLayer | null>(null);
+
   useEffect(() => {
     if (!active) return;
-    const layer: OpenLayer = { rank, opened: ++opened, escape: () => latest.current(), options: latestOptions };
+    // Until it has the keyboard it takes Escape and does nothing with it.
+    const layer: OpenLayer = {
+      rank,
+      opened: ++opened,
+      escape: () => layer.holdsKeys && latest.current(),
+      options: latestOptions,
+      holdsKeys: false,
+    };
     if (open.size === 0) {
       document.addEventListener("keydown", onKeyDown);
       releaseFocus = holdFocus(keyboardLayer);
     }
+    let opener: Opener | null = drawnOver;
+    const cancel = takeKeyboard(unbidden, () => {
+      if (unbidden) opener = openerNow(scopeBeneath());
+      open.add(layer);
+      layer.holdsKeys = true;
+      const own = asKeyboardLayer(layer);
+      if (own && !own.root.contains(document.activeElement)) own.first().focus();
+    });
     open.add(layer);
+    current.current = layer;
     return () => {
+      cancel();
+      current.current = null;
       open.delete(layer);
       if (open.size === 0) {
         document.removeEventListener("keydown", onKeyDown);
         releaseFocus?.();
         releaseFocus = null;
       }
+      if (takesFocus && (layer.holdsKeys || unbidden)) giveBack(layer.holdsKeys ? opener : null, unbidden);
     };
-  }, [rank, active, latest, latestOptions]);
+  }, [rank, active, latest, latestOptions, unbidden, takesFocus, drawnOver]);
+
+  return { holdsKeys: useCallback(() => current.current?.holdsKeys ?? false, []) };
+}
+
+/**
+ * Puts the focus on the first focus of the overlay whose element is `root`, while it has the
+ * keyboard and no other overlay that has it lies over it.
+ */
+export function focusFirstOf(root: HTMLElement | null): void {
+  const layer = keyboardLayer();
+  if (root !== null && layer?.root === root) layer.first().focus();
 }

@@ -4,6 +4,20 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
 import { HAND_PAUSE_MS, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
 
+/** A press of the pointer at a point: it goes down there, then clicks. */
+function pressAt(element: HTMLElement, x: number, y: number) {
+  fireEvent.pointerDown(element, { clientX: x, clientY: y });
+  fireEvent.mouseDown(element, { clientX: x, clientY: y });
+  fireEvent.click(element, { detail: 1, clientX: x, clientY: y });
+}
+const moveTo = (x: number, y: number) => fireEvent.pointerMove(window, { clientX: x, clientY: y });
+/** Enter pressed on the element, as a browser sends it (the key's own click follows it). */
+function enterOn(element: HTMLElement) {
+  fireEvent.keyDown(element, { key: "Enter" });
+  fireEvent.click(element, { detail: 0 });
+  fireEvent.keyUp(element, { key: "Enter" });
+}
+
 afterEach(() => vi.useRealTimers());
 
 const ALWAYS: HandPauseOptions = { appear: "always", change: "always" };
@@ -147,5 +161,130 @@ describe("pauseEverything", () => {
     expect(document.body.hasAttribute("aria-disabled")).toBe(false);
     click(button());
     expect(seen.pressed).toBe(1);
+  });
+});
+
+describe("a press within the pause", () => {
+  // The region changes at 0 with the pointer at (150, 150); where the hand is, and when it presses.
+  it.each([
+    {
+      hand: "the pointer resting where it was, clicking on: each click starts the pause again",
+      before: () => moveTo(150, 150),
+      presses: [600, 1_200, 2_300],
+      move: null,
+      took: [0, 0, 1],
+    },
+    {
+      hand: "the pointer that travelled there after the change: held only until the change's pause ends",
+      before: () => moveTo(20, 20),
+      presses: [600, 1_200, 1_800],
+      move: { at: 300, x: 150, y: 150 },
+      took: [0, 1, 2],
+    },
+  ])("$hand", ({ before, presses, move, took }) => {
+    vi.useFakeTimers();
+    before();
+    const { seen, show, button } = mount(null);
+    show("a");
+    let now = 0;
+    const taken: number[] = [];
+    for (const at of presses) {
+      if (move !== null && now < move.at && move.at <= at) {
+        tick(move.at - now);
+        now = move.at;
+        moveTo(move.x, move.y);
+      }
+      tick(at - now);
+      now = at;
+      pressAt(button(), 150, 150);
+      taken.push(seen.pressed);
+    }
+    expect(taken).toEqual(took);
+  });
+
+  it.each([
+    { keys: "already moving as it changed: each Enter starts the pause again", first: -300, enters: [500, 1_300], took: [0, 0] },
+    { keys: "begun after it changed: held only until its pause ends", first: 300, enters: [500, 1_100], took: [0, 1] },
+  ])("from keys $keys", ({ first, enters, took }) => {
+    vi.useFakeTimers();
+    const { seen, show, button } = mount(null);
+    let now = Math.min(first, 0);
+    const at = (t: number) => {
+      tick(t - now);
+      now = t;
+    };
+    if (first < 0) fireEvent.keyDown(document.body, { key: "Tab" });
+    at(0);
+    show("a");
+    if (first > 0) {
+      at(first);
+      fireEvent.keyDown(document.body, { key: "Tab" });
+    }
+    const taken: number[] = [];
+    for (const t of enters) {
+      at(t);
+      enterOn(button());
+      taken.push(seen.pressed);
+    }
+    expect(taken).toEqual(took);
+  });
+
+  it("holds to its end a press whose beginning it held, also when the pause ends on the way", () => {
+    vi.useFakeTimers();
+    moveTo(20, 20);
+    const { seen, show, button } = mount(null);
+    show("a");
+    tick(HAND_PAUSE_MS - 10);
+    fireEvent.pointerDown(button(), { clientX: 150, clientY: 150 });
+    fireEvent.keyDown(button(), { key: " " });
+    tick(20);
+    fireEvent.click(button(), { detail: 1 });
+    fireEvent.keyUp(button(), { key: " " });
+    expect(seen.pressed).toBe(0);
+    pressAt(button(), 150, 150);
+    expect(seen.pressed).toBe(1);
+  });
+
+  it("keeps a region that asks for it paused while keys already moving as it came go on", () => {
+    vi.useFakeTimers();
+    const { seen, show } = mount(null, { ...ALWAYS, untilKeysRest: true });
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    tick(200);
+    show("a");
+    // A Tab every 0.45 s until 1.15 s: the region waits a pause after the last.
+    for (let at = 250; at <= 1_150; at += 450) {
+      tick(450);
+      fireEvent.keyDown(document.body, { key: "Tab" });
+    }
+    tick(HAND_PAUSE_MS - 1);
+    expect(seen.ready).toBe(false);
+    tick(1);
+    expect(seen.ready).toBe(true);
+  });
+
+  it("tells the region of each press it held, and by what", () => {
+    vi.useFakeTimers();
+    const told = vi.fn();
+    const { show, button } = mount(null, { ...ALWAYS, onHeld: told });
+    show("a");
+    pressAt(button(), 150, 150);
+    enterOn(button());
+    expect(told.mock.calls).toEqual([[{ byKey: false }], [{ byKey: true }]]);
+  });
+});
+
+describe("what the pause looks like", () => {
+  it("marks the focused control of a paused region with a bar, and the whole page with one at its top", () => {
+    vi.useFakeTimers();
+    const { show, button } = mount(null);
+    button().focus();
+    show("a");
+    expect(document.querySelector("[data-testid=hand-meter]")).not.toBeNull();
+    tick(HAND_PAUSE_MS);
+    expect(document.querySelector("[data-testid=hand-meter]")).toBeNull();
+    pauseEverything();
+    expect(document.querySelector("[data-testid=hand-page-meter]")).not.toBeNull();
+    tick(HAND_PAUSE_MS);
+    expect(document.querySelector("[data-testid=hand-page-meter]")).toBeNull();
   });
 });

@@ -2,18 +2,27 @@
 // takes the keyboard (an order's detail, a dialog, the new-order pop-up, a
 // button in another's place, the screen a pop-up leaves behind) takes a press
 // only once the hand has paused: a click, or an Enter or Space on a control,
-// within the pause does nothing and starts the pause again. So the second click
-// of a double click, a burst that goes on past one second, or a key meant for
-// something that has just gone never acts on what took its place.
+// within the pause does nothing.
+//
+// A held press starts the pause again only when it is what the pause guards
+// against: the hand resting where it was as the thing under it changed (the
+// rest of a double click, a burst at one spot, keys already on their way). A
+// hand that travelled onto the control after the change, or keys that began
+// after it, are held only until the change's own pause is over, so an aimed
+// press is never held for longer.
 //
 // A paused part of the page says so with aria-disabled, as a disabled control
-// does; what is typed into a field is never held.
+// does, and shows it (pauseMeter.ts); what is typed into a field is never held.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { FOCUS_BY } from "./focusRing";
+import { drawPauses, type PausedRegion } from "./pauseMeter";
 
 /** How long the hand must rest before what came under it takes a press. */
 export const HAND_PAUSE_MS = 1_000;
+
+/** How far the pointer may drift, in CSS pixels, and still rest where it was. */
+const RESTING_PX = 4;
 
 const NOT_TYPED_INTO = new Set(["button", "checkbox", "color", "file", "image", "radio", "range", "reset", "submit"]);
 
@@ -25,32 +34,91 @@ export function typesText(target: EventTarget | null): boolean {
   return target.isContentEditable;
 }
 
-/** One part of the page that may be paused: until when, and who wants to know when it ends. */
-interface Pause {
+const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+/** What the page knows of the hand: where the pointer is, and when the keys moved. */
+const hand = {
+  pointer: null as Point | null,
+  lastKeyAt: Number.NEGATIVE_INFINITY,
+  /** When the keys moving now began: a key after a rest of the pause starts a new run. */
+  keysFrom: Number.NEGATIVE_INFINITY,
+};
+
+/** Whether a key was pressed within the pause. */
+export function keysMoving(now = Date.now()): boolean {
+  return now - hand.lastKeyAt < HAND_PAUSE_MS;
+}
+
+/** Calls `then` once no key has been pressed for the pause: at once when none was. Answers a cancel. */
+export function whenKeysRest(then: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const check = () => {
+    const wait = hand.lastKeyAt + HAND_PAUSE_MS - Date.now();
+    if (wait > 0) timer = setTimeout(check, wait);
+    else then();
+  };
+  check();
+  return () => clearTimeout(timer);
+}
+
+/** A press a pause held: made by a key (Enter, Space) or by the pointer. */
+export interface HeldPress {
+  byKey: boolean;
+}
+
+/** One part of the page that may be paused: until when, and what it knows of the change that paused it. */
+interface Pause extends PausedRegion {
   region: () => Element | null;
   until: number;
   timer: ReturnType<typeof setTimeout> | undefined;
   changed: (paused: boolean) => void;
+  /** When what it shows last changed, and where the pointer was then (null while unknown). */
+  changedAt: number;
+  restingAt: Point | null;
+  /** Whether the pointer has left the spot where it rested since the change. */
+  travelled: boolean;
+  /** Keys already moving as it changed keep it paused until they rest. */
+  untilKeysRest: boolean;
+  held: ((press: HeldPress) => void) | undefined;
 }
 
 const pauses = new Set<Pause>();
-let pointer: { x: number; y: number } | null = null;
 let installed = false;
+// A press whose beginning was held is held to its end, also when the pause ends before it does:
+// the pointer's to its click, and each key's until it is let go.
+let pressHeld = false;
+const keysHeld = new Set<string>();
 
 const PRESSES = ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "dblclick", "auxclick"] as const;
-// The events that begin a press: one of them within the pause starts it again.
+// The events that begin a press of the pointer.
 const PRESS_BEGINS = new Set(["pointerdown", "mousedown"]);
 const ACTING_KEYS = new Set(["Enter", " "]);
+
+const active = (pause: Pause, now: number) => pause.until > now;
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
   if (!(target instanceof Node)) return [];
   const found: Pause[] = [];
   for (const pause of pauses) {
-    if (pause.until <= now) continue;
+    if (!active(pause, now)) continue;
     const region = pause.region();
     if (region?.contains(target)) found.push(pause);
   }
   return found;
+}
+
+function redraw(): void {
+  const now = Date.now();
+  drawPauses(
+    [...pauses].filter((p) => active(p, now)),
+    hand.pointer,
+    HAND_PAUSE_MS,
+  );
 }
 
 function mark(pause: Pause, paused: boolean): void {
@@ -68,43 +136,104 @@ function settleLater(pause: Pause): void {
       return;
     }
     mark(pause, false);
+    redraw();
     pause.changed(false);
   }, Math.max(0, pause.until - Date.now()));
 }
 
-function start(pause: Pause, ms = HAND_PAUSE_MS): void {
+/** Holds the region until `until` at least. */
+function extend(pause: Pause, until: number): void {
   const wasPaused = pause.timer !== undefined;
-  pause.until = Math.max(pause.until, Date.now() + ms);
+  if (until <= pause.until && wasPaused) return;
+  pause.until = Math.max(pause.until, until);
   mark(pause, true);
   settleLater(pause);
+  redraw();
   if (!wasPaused) pause.changed(true);
 }
 
-function hold(e: Event, met: Pause[], restart: boolean): void {
+/** What the region shows has changed: it is held for `ms`, and longer while keys already moving go on. */
+function begin(pause: Pause, ms: number): void {
+  const now = Date.now();
+  pause.changedAt = now;
+  pause.restingAt = hand.pointer && { ...hand.pointer };
+  pause.travelled = false;
+  const keysRest = pause.untilKeysRest && keysMoving(now) ? hand.lastKeyAt + HAND_PAUSE_MS : 0;
+  extend(pause, Math.max(now + ms, keysRest));
+}
+
+/** Whether a held press is the hand resting where it was as the region changed. */
+function resting(pause: Pause, byKey: boolean): boolean {
+  return byKey ? keysMoving() && hand.keysFrom <= pause.changedAt : !pause.travelled;
+}
+
+function hold(e: Event, met: Pause[], begins: { byKey: boolean } | null): void {
   e.preventDefault();
   e.stopImmediatePropagation();
-  if (restart) for (const pause of met) start(pause);
+  if (begins === null) return;
+  const now = Date.now();
+  for (const pause of met) {
+    if (resting(pause, begins.byKey)) extend(pause, now + HAND_PAUSE_MS);
+    pause.held?.(begins);
+  }
+}
+
+function pointerAt(x: number, y: number): void {
+  hand.pointer = { x, y };
+  const now = Date.now();
+  for (const pause of pauses) {
+    if (!active(pause, now) || pause.travelled) continue;
+    // Not seen before the change: where it is first seen is where it rests.
+    if (pause.restingAt === null) pause.restingAt = { x, y };
+    else if (Math.hypot(x - pause.restingAt.x, y - pause.restingAt.y) > RESTING_PX) pause.travelled = true;
+  }
 }
 
 function onPress(e: Event): void {
-  if (e instanceof MouseEvent && (e.type === "pointerdown" || e.type === "mousedown")) pointer = { x: e.clientX, y: e.clientY };
-  const met = pausedAround(e.target, Date.now());
-  if (met.length === 0) return;
-  // A press into a field only places the caret: typing is never held.
-  if (typesText(e.target)) return;
-  // A click made by a key (Enter or Space on a button) counts as a press of its own.
-  const begins = PRESS_BEGINS.has(e.type) || (e.type === "click" && (e as MouseEvent).detail === 0);
-  hold(e, met, begins);
+  const pointerBegins = e instanceof MouseEvent && PRESS_BEGINS.has(e.type);
+  if (pointerBegins) pointerAt(e.clientX, e.clientY);
+  // A click made by a key (Enter or Space on a button) counts as a press of the keys.
+  const byKey = e.type === "click" && (e as MouseEvent).detail === 0;
+  const met = typesText(e.target) ? [] : pausedAround(e.target, Date.now());
+  if (e.type === "pointerdown" || (e.type === "mousedown" && !pressHeld)) pressHeld = met.length > 0;
+  const ending = pressHeld && !pointerBegins && !byKey;
+  // The click ends the press.
+  if (e.type === "click" && !byKey) pressHeld = false;
+  if (met.length === 0) {
+    if (ending) hold(e, [], null);
+    return;
+  }
+  // One press is told once: by its pointerdown (or a mousedown alone), or by its key (the click
+  // a key makes counts when the key itself went by unseen).
+  const begins = e.type === "pointerdown" || (e.type === "mousedown" && !("PointerEvent" in window)) || (byKey && keysHeld.size === 0);
+  hold(e, met, begins ? { byKey } : null);
 }
 
 function onKey(e: KeyboardEvent): void {
+  const now = Date.now();
+  if (e.type === "keydown" && !MODIFIERS.has(e.key)) {
+    if (!keysMoving(now)) hand.keysFrom = now;
+    hand.lastKeyAt = now;
+    // Keys that were already moving as a region changed hold it until they rest.
+    for (const pause of pauses) {
+      if (pause.untilKeysRest && active(pause, now) && hand.keysFrom <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
+    }
+  }
   if (!ACTING_KEYS.has(e.key) || typesText(e.target)) return;
-  const met = pausedAround(e.target, Date.now());
-  if (met.length > 0) hold(e, met, e.type === "keydown");
+  const met = pausedAround(e.target, now);
+  if (e.type === "keyup") {
+    // Space acts as it is let go: a Space held as it went down is held as it comes up.
+    if (keysHeld.delete(e.key) || met.length > 0) hold(e, [], null);
+    return;
+  }
+  if (met.length === 0) return;
+  keysHeld.add(e.key);
+  hold(e, met, { byKey: true });
 }
 
 function onMove(e: PointerEvent | MouseEvent): void {
-  pointer = { x: e.clientX, y: e.clientY };
+  pointerAt(e.clientX, e.clientY);
+  redraw();
 }
 
 function install(): void {
@@ -116,31 +245,43 @@ function install(): void {
   window.addEventListener("keyup", onKey, true);
   window.addEventListener("pointermove", onMove, { capture: true, passive: true });
   window.addEventListener("mousemove", onMove, { capture: true, passive: true });
+  window.addEventListener("focusin", redraw, true);
+  window.addEventListener("scroll", redraw, { capture: true, passive: true });
 }
 
 /** Whether the pointer was last seen over the element. */
 export function underPointer(element: Element | null): boolean {
+  const pointer = hand.pointer;
   if (pointer === null || element === null) return false;
   const r = element.getBoundingClientRect();
   return pointer.x >= r.left && pointer.x < r.right && pointer.y >= r.top && pointer.y < r.bottom;
 }
 
+function newPause(region: () => Element | null, changed: (paused: boolean) => void, untilKeysRest = false): Pause {
+  return {
+    region,
+    until: 0,
+    timer: undefined,
+    changed,
+    changedAt: Number.NEGATIVE_INFINITY,
+    restingAt: null,
+    travelled: false,
+    untilKeysRest,
+    held: undefined,
+  };
+}
+
 // The whole page, for the moment an overlay has gone.
-const everything: Pause = {
-  region: () => (typeof document === "undefined" ? null : document.body),
-  until: 0,
-  timer: undefined,
-  changed: () => {},
-};
+const everything = newPause(() => (typeof document === "undefined" ? null : document.body), () => {});
 
 /**
- * The whole page takes no press for the pause (and again after each press within it): for the
- * moment an overlay has gone and the screen that was beneath it lies under the hand.
+ * The whole page takes no press for the pause: for the moment an overlay has gone and the screen
+ * that was beneath it lies under the hand, or takes the keyboard back.
  */
 export function pauseEverything(ms = HAND_PAUSE_MS): void {
   install();
   pauses.add(everything);
-  start(everything, ms);
+  begin(everything, ms);
 }
 
 /**
@@ -158,6 +299,10 @@ export interface HandPauseOptions {
   /** The part whose place under the pointer counts, when not the whole region (a dialog's box, not its backdrop). */
   probe?: RefObject<HTMLElement | null>;
   ms?: number;
+  /** Keys already moving as it changes hold it until they rest (for what comes unbidden). */
+  untilKeysRest?: boolean;
+  /** Told of each press the pause held. */
+  onHeld?: (press: HeldPress) => void;
 }
 
 const keyboardInUse = () => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
@@ -177,18 +322,18 @@ function holds(when: PauseWhen, under: Element | null): boolean {
 
 /**
  * Holds `region` for the pause whenever what it shows (`shown`) comes or changes, as `options`
- * say, and again after each press within the pause. Answers whether the region takes presses now;
- * while nothing is shown (null) it takes none and no timer runs.
+ * say, and again after each press within the pause that the hand made resting. Answers whether
+ * the region takes presses now; while nothing is shown (null) it takes none and no timer runs.
  */
 export function useHandPause(region: RefObject<HTMLElement | null>, shown: string | null, options: HandPauseOptions): boolean {
-  const { appear, change, probe = region, ms = HAND_PAUSE_MS } = options;
+  const { appear, change, probe = region, ms = HAND_PAUSE_MS, untilKeysRest = false, onHeld } = options;
   const [paused, setPaused] = useState(() => shown !== null && appear === "always");
   const held = useRef<Pause | null>(null);
   const last = useRef<string | null>(null);
 
   useLayoutEffect(() => {
     install();
-    const pause: Pause = held.current ?? { region: () => region.current, until: 0, timer: undefined, changed: setPaused };
+    const pause = held.current ?? newPause(() => region.current, setPaused, untilKeysRest);
     held.current = pause;
     pauses.add(pause);
     // Shown again (as a development build does on purpose): a pause under way goes on.
@@ -197,26 +342,36 @@ export function useHandPause(region: RefObject<HTMLElement | null>, shown: strin
       clearTimeout(pause.timer);
       pause.timer = undefined;
       pauses.delete(pause);
+      redraw();
     };
-  }, [region]);
+  }, [region, untilKeysRest]);
+
+  useLayoutEffect(() => {
+    if (held.current) held.current.held = onHeld;
+  }, [onHeld]);
 
   useLayoutEffect(() => {
     const before = last.current;
     last.current = shown;
     const pause = held.current;
     if (pause === null || shown === null || shown === before) return;
-    if (holds(before === null ? appear : change, probe.current)) start(pause, ms);
+    if (holds(before === null ? appear : change, probe.current)) begin(pause, ms);
   }, [shown, appear, change, ms, probe]);
 
   return shown !== null && !paused;
 }
 
-/** Forgets the pointer and ends the page's pause: for tests that each start from a quiet page. */
+/** Forgets the hand and ends the page's pause: for tests that each start from a quiet page. */
 export function resetHandPauses(): void {
-  pointer = null;
+  hand.pointer = null;
+  hand.lastKeyAt = Number.NEGATIVE_INFINITY;
+  hand.keysFrom = Number.NEGATIVE_INFINITY;
+  pressHeld = false;
+  keysHeld.clear();
   clearTimeout(everything.timer);
   everything.timer = undefined;
   everything.until = 0;
   mark(everything, false);
   pauses.delete(everything);
+  redraw();
 }

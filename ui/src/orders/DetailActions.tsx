@@ -49,7 +49,7 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
   const busy = runner.isBusy(order.id);
   const disabled = busy || offline;
   // Until the hand's pause is over the buttons say so, and keep the focus the keyboard gives them.
-  const waiting = !ready || undefined;
+  const paused = !ready || undefined;
   const run = (kind: ActionKind, reason?: string) => void runner.act(order, kind, reason);
 
   // An action has ended (its buttons changed, or it came back): a focus it took away goes on to
@@ -80,32 +80,32 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
           {any ? (
             <div className="flex flex-wrap gap-2">
               {actions.acceptOrReject && (
-                <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} aria-disabled={waiting} onClick={() => run("accept")} data-testid="accept">
+                <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} aria-disabled={paused} onClick={() => run("accept")} data-testid="accept">
                   {translate(busy ? "action.busy" : "action.accept")}
                 </button>
               )}
               {actions.acceptOrReject && (
-                <button type="button" className={DANGER_OUTLINE} disabled={disabled} aria-disabled={waiting} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
+                <button type="button" className={DANGER_OUTLINE} disabled={disabled} aria-disabled={paused} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
                   {translate("action.reject")}
                 </button>
               )}
               {actions.markReady && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={waiting} onClick={() => run("ready")} data-testid="ready">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={paused} onClick={() => run("ready")} data-testid="ready">
                   {translate(busy ? "action.busy" : "action.ready")}
                 </button>
               )}
               {actions.retryCourierSearch && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} aria-disabled={waiting} onClick={() => run("retrySearch")} data-testid="retry-search">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} aria-disabled={paused} onClick={() => run("retrySearch")} data-testid="retry-search">
                   {translate(busy ? "action.busy" : "action.retrySearch")}
                 </button>
               )}
               {actions.handOver && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={waiting} onClick={() => run("handOver")} data-testid="hand-over">
+                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={paused} onClick={() => run("handOver")} data-testid="hand-over">
                   {translate(busy ? "action.busy" : "action.handOver")}
                 </button>
               )}
               {actions.cancel && (
-                <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} aria-disabled={waiting} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
+                <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} aria-disabled={paused} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
                   {translate("action.cancel")}
                 </button>
               )}

@@ -39,6 +39,8 @@ const shown = () => screen.queryByTestId("incoming-popup")?.getAttribute("data-o
 /** Whether the button says it waits for the hand's pause. */
 const waits = (testId: string) => screen.getByTestId(testId).getAttribute("aria-disabled") === "true";
 const position = () => screen.getByTestId("incoming-position").textContent;
+/** A key, where the keyboard's focus is. */
+const press = (key: string) => fireEvent.keyDown(document.activeElement ?? document, { key });
 
 describe("IncomingOrderPopup", () => {
   it("shows the oldest new order first and moves on when it is accepted", async () => {
@@ -293,7 +295,7 @@ describe("IncomingOrderPopup's keys", () => {
     renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage(orders, orders.map((o) => o.id)) });
     await flush();
     for (let i = 0; i < place; i++) {
-      fireEvent.keyDown(document, { key: "ArrowRight" });
+      press("ArrowRight");
     }
     if (size > 1) expect(position()).toBe(`${place + 1} / ${size}`);
     await looked();
@@ -309,11 +311,11 @@ describe("IncomingOrderPopup's keys", () => {
 
   it("walks the queue with the arrows, and back", async () => {
     await threeArrive();
-    fireEvent.keyDown(document, { key: "ArrowRight" });
-    fireEvent.keyDown(document, { key: "ArrowRight" });
-    fireEvent.keyDown(document, { key: "ArrowRight" });
+    press("ArrowRight");
+    press("ArrowRight");
+    press("ArrowRight");
     expect([shown(), position()]).toEqual(["QORN-3", "3 / 3"]);
-    fireEvent.keyDown(document, { key: "ArrowLeft" });
+    press("ArrowLeft");
     expect([shown(), position()]).toEqual(["QORN-2", "2 / 3"]);
     // Each order shown takes the focus to the pop-up, from where Tab starts at accept.
     expect(screen.getByTestId("incoming-popup")).toHaveFocus();
@@ -405,7 +407,8 @@ describe("IncomingOrderPopup when it closes", () => {
     );
   }
 
-  it("gives the focus back to the button beneath, which takes no key until the pause is over", async () => {
+  /** TAYYOR beneath with the focus, and an order in the pop-up that takes input. */
+  async function overReady() {
     const pressed = vi.fn();
     const { shell } = renderWithBoard(
       <>
@@ -418,19 +421,46 @@ describe("IncomingOrderPopup when it closes", () => {
     act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
     await flush();
     await looked();
-    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+    return { pressed, ready: () => screen.getByTestId("ready") };
+  }
+
+  it("gives the keyboard back only once the keys meant for it have rested, to a button that then waits the pause", async () => {
+    const { pressed, ready } = await overReady();
+    press("Escape");
+    await flush();
     expect(shown()).toBeNull();
-    const ready = screen.getByTestId("ready");
-    expect(ready).toHaveFocus();
-    // The Enter meant for the pop-up, and one more: nothing, and each starts the pause again.
-    await advance(HAND_PAUSE_MS - 100);
-    fireEvent.keyDown(ready, { key: "Enter" });
-    fireEvent.click(ready, { detail: 0 });
+    // The keys go on as if the pop-up were there: they go nowhere, and the focus waits for them.
+    expect(document.activeElement).toBe(document.body);
+    await advance(500);
+    press("Tab");
+    press("Enter");
     await advance(HAND_PAUSE_MS - 1);
-    fireEvent.click(ready, { detail: 0 });
+    expect(document.activeElement).toBe(document.body);
+    await advance(1);
+    expect(ready()).toHaveFocus();
+    // An Enter 0.7 s after the keyboard came back does nothing, nor makes the pause longer.
+    await advance(700);
+    fireEvent.keyDown(ready(), { key: "Enter" });
+    fireEvent.click(ready(), { detail: 0 });
     expect(pressed).not.toHaveBeenCalled();
-    await advance(HAND_PAUSE_MS);
-    fireEvent.click(ready, { detail: 0 });
+    await advance(HAND_PAUSE_MS - 700);
+    fireEvent.click(ready(), { detail: 0 });
+    expect(pressed).toHaveBeenCalledTimes(1);
+  });
+
+  it("gives the focus back at once when it closes by the pointer, and the button beneath waits the pause", async () => {
+    const { pressed, ready } = await overReady();
+    fireEvent.pointerDown(screen.getByTestId("incoming-close"));
+    fireEvent.click(screen.getByTestId("incoming-close"), { detail: 1 });
+    await flush();
+    expect(shown()).toBeNull();
+    expect(ready()).toHaveFocus();
+    await advance(HAND_PAUSE_MS - 100);
+    fireEvent.click(ready(), { detail: 0 });
+    expect(pressed).not.toHaveBeenCalled();
+    await advance(100);
+    fireEvent.click(ready(), { detail: 0 });
     expect(pressed).toHaveBeenCalledTimes(1);
   });
 });
@@ -469,6 +499,7 @@ describe("IncomingOrderPopup over a dialog", () => {
 
     await looked();
     fireEvent.keyDown(document, { key: "Escape" });
+    await flush();
     expect(shown()).toBeNull();
     expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveValue("Lag'mon");
     expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveFocus();
@@ -532,21 +563,24 @@ describe("IncomingOrderPopup and someone typing", () => {
     expect(shown()).toBe("QORN-1");
     expect(field).toHaveFocus();
 
-    // The typing goes on, Escape included; it is the field's, and hides no order.
+    // The typing goes on, Escape included; it is the field's, and hides no order. The pop-up waits
+    // for the hand: it takes no press while the keys move.
     await advance(600);
     type("V");
     await advance(800);
     fireEvent.keyDown(field, { key: "Escape" });
-    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "false");
     expect(shown()).toBe("QORN-1");
     await advance(HAND_PAUSE_MS - 1);
     expect(field).toHaveFocus();
     expect(field).toHaveValue("TV");
 
-    // A pause: the pop-up has the keyboard, and gives it back when it closes.
+    // A pause: the pop-up takes presses and has the keyboard, and gives it back when it closes.
     await advance(1);
+    expect(screen.getByTestId("incoming-popup")).toHaveAttribute("data-ready", "true");
     expect(screen.getByTestId("incoming-popup")).toHaveFocus();
     fireEvent.keyDown(document, { key: "Escape" });
+    await flush();
     expect(shown()).toBeNull();
     expect(field).toHaveFocus();
   });

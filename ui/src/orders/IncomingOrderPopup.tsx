@@ -1,33 +1,45 @@
 // The new-order pop-up over every screen and every dialog. It queues the orders
-// that newly wait (oldest first), shows one at a time with everything the
-// kitchen needs to decide, and lets the staff accept, reject, open or put it
-// aside. Putting it aside only hides it here: the order stays new and the ring
-// goes on. An accept or reject made here is confirmed by a short message that
-// names the order, so a mistaken one is seen at once. An order that leaves it
-// by another hand while it is shown (the customer cancelled it, it was answered
-// elsewhere) is said where it was, and the pop-up stays until that is read.
-// Each arrival is said in the page's polite live region.
+// that newly wait (oldest first, usePopupQueue.ts), shows one at a time with
+// everything the kitchen needs to decide, and lets the staff accept, reject,
+// open or put it aside. Putting it aside only hides it here: the order stays new
+// and the ring goes on. An accept or reject made here is confirmed by a short
+// message that names the order, so a mistaken one is seen at once; while one
+// waits for the platform's answer the staff may go on to the next order. An
+// order that leaves it by another hand while it is shown (the customer cancelled
+// it, it was answered elsewhere) is said where it was, and the pop-up stays
+// until that is read. Each arrival is said in the page's polite live region.
+//
+// It comes unbidden: it takes the keyboard only once keys already moving have
+// rested, and gives it back the same way (layerFocus.ts). Each order it shows
+// takes a press only after the hand's pause; a press held then says why, and a
+// key held puts the focus back on the pop-up, from where Tab reaches accept.
 
-import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { useBoard } from "../board/BoardProvider";
-import { LAYERS, useLayer } from "../components/layers";
+import { LAYERS, focusFirstOf, useLayer } from "../components/layers";
 import { Toast } from "../components/Toast";
 import { translate } from "../i18n/translate";
-import { commandApi, onFocusOrder, release, type Order } from "../ipc";
-import { useHandPause } from "../lib/handPause";
-import { REJECT_REASONS, countWaiting, orderLabel, waitsForAnswer } from "../lib/orderRules";
-import { useLatest } from "../lib/useLatest";
+import type { Order } from "../ipc";
+import { HAND_PAUSE_MS, typesText, useHandPause, type HeldPress } from "../lib/handPause";
+import { REJECT_REASONS, countWaiting, orderLabel } from "../lib/orderRules";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { unheardReason, useSoundOutput } from "../settings/SoundOutputProvider";
 import { orderLink } from "./orderLink";
 import { PopupActions } from "./PopupActions";
 import { PopupHeader } from "./PopupHeader";
 import { PopupDetails, PopupSummary } from "./PopupOrder";
-import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupQueue, type PopupAnswer, type PopupPlace } from "./popupRules";
+import { popupStops } from "./popupStops";
 import { ReasonDialog } from "./ReasonDialog";
 import { useOrderActions } from "./useOrderActions";
-import { usePopupFocus } from "./usePopupFocus";
+import { usePopupArrivals, usePopupQueue } from "./usePopupQueue";
+
+const STEPS: Record<string, -1 | 1> = { ArrowLeft: -1, ArrowRight: 1 };
+
+/** How long the word on a held press stays, after the last one. */
+const HELD_WORD_MS = 2 * HAND_PAUSE_MS;
+
+const LAYER_OPTIONS = { stops: popupStops, first: (root: HTMLElement) => root, unbidden: true } as const;
 
 export function IncomingOrderPopup() {
   const board = useBoard();
@@ -35,130 +47,76 @@ export function IncomingOrderPopup() {
   const runner = useOrderActions();
   const titleId = useId();
   const summaryId = useId();
+  const { queue, at, order, gone, shownKey, moveTo, dismiss, clearGone, answered } = usePopupQueue();
+  const announced = usePopupArrivals(queue, board.data.orders);
 
-  const [dismissed, setDismissed] = useState<ReadonlySet<string>>(() => new Set());
-  const [place, setPlace] = useState<PopupPlace>(NOTHING_SHOWN);
   // The reason dialog belongs to the order it was opened for.
   const [reasonFor, setReasonFor] = useState<string | null>(null);
-  // What is said where an order was that left by another hand; it stays until the next answer here.
-  const [gone, setGone] = useState<{ text: string; n: number } | null>(null);
-  // The last answer sent from here: the order it moves leaves the pop-up by its own hand.
-  const [sent, setSent] = useState<{ id: string; kind: PopupAnswer } | null>(null);
-  // The orders said in the live region so far, and what it says now.
-  const [heard, setHeard] = useState<{ ids: ReadonlySet<string>; text: string }>(() => ({ ids: new Set(), text: "" }));
-  const [focusRequest, setFocusRequest] = useState<string | null>(null);
   const [done, setDone] = useState<{ text: string; n: number } | null>(null);
-  const reported = useRef(new Set<string>());
+  // A press the pause held, said briefly where the eye is.
+  const [heldWord, setHeldWord] = useState(0);
   const unheard = unheardReason(useSoundOutput());
 
-  const orders = board.data.orders;
-  const queue = useMemo(() => popupQueue(board.newOrderIds, orders, dismissed), [board.newOrderIds, orders, dismissed]);
-  // A requested order is shown as soon as it is in the queue. Otherwise the
-  // order being read stays in front until the person moves on: arrivals change
-  // only the count and the position.
-  const requestedAt = focusRequest === null ? -1 : queue.indexOf(focusRequest);
-  const current = requestedAt >= 0 ? { id: focusRequest, at: requestedAt } : placeInQueue(queue, place);
-  if (requestedAt >= 0) setFocusRequest(null);
-  if (current !== place) {
-    // The order shown has left the queue, not as an answer from here made it, nor put aside: say so where it was.
-    const left = place.id;
-    if (left !== null && current.id !== left && !queue.includes(left) && !dismissed.has(left)) {
-      const text = goneText(left, orders?.find((o) => o.id === left) ?? null, sent?.id === left ? sent.kind : null);
-      if (text !== null) setGone((old) => ({ text, n: (old?.n ?? 0) + 1 }));
-    }
-    setPlace(current);
-  }
-  const { at, id: shownId } = current;
-  const order = shownId === null ? null : (orders?.find((o) => o.id === shownId) ?? null);
   const panel = useRef<HTMLDivElement>(null);
-  const shownKey = order !== null ? order.id : gone !== null ? `gone ${gone.n}` : null;
-  const ready = useHandPause(panel, shownKey, { appear: "always", change: "always" });
+  const open = shownKey !== null;
   const reasonOpen = reasonFor !== null && reasonFor === order?.id;
-
-  // Each order that reaches the queue is said once in the live region: its label and its total.
-  const arrived = queue.filter((id) => !heard.ids.has(id));
-  if (arrived.length > 0) {
-    const found = arrived.flatMap((id) => orders?.find((o) => o.id === id) ?? []);
-    setHeard({ ids: new Set([...heard.ids, ...arrived]), text: found.length > 0 ? arrivalText(found) : heard.text });
-  }
-
-  // Each order that reaches the queue is reported once, for the latency log.
-  useEffect(() => {
-    for (const id of queue) {
-      if (reported.current.has(id)) continue;
-      reported.current.add(id);
-      const found = orders?.find((o) => o.id === id);
-      if (found) commandApi.diagOrderShown(orderLabel(found.orderNumber, found.id)).catch(() => {});
-    }
-  }, [queue, orders]);
-
-  // A clicked notification (or a second start) asks for an order.
-  const latest = useLatest({ board, navigate });
-  useEffect(() => {
-    const sub = onFocusOrder(({ orderId }) => {
-      const { board: b, navigate: go } = latest.current;
-      if (orderId === null) {
-        setDismissed(new Set());
-        return;
-      }
-      const waiting =
-        b.newOrderIds.includes(orderId) && (b.data.orders ?? []).some((o) => o.id === orderId && waitsForAnswer(o));
-      if (waiting) {
-        setDismissed((old) => {
-          if (!old.has(orderId)) return old;
-          const next = new Set(old);
-          next.delete(orderId);
-          return next;
-        });
-        setFocusRequest(orderId);
-      } else {
-        go("orders", orderLink(orderId));
-      }
-    });
-    return () => release(sub);
-  }, [latest]);
-
-  const dismiss = useCallback((id: string) => setDismissed((old) => new Set(old).add(id)), []);
   const { clearFeedback } = runner;
   const close = useCallback(() => {
-    setGone(null);
-    if (shownId === null) return;
+    clearGone();
+    if (order === null) return;
     clearFeedback();
-    dismiss(shownId);
-  }, [shownId, clearFeedback, dismiss]);
+    dismiss(order.id);
+  }, [order, clearGone, clearFeedback, dismiss]);
+
+  const onHeld = useCallback((press: HeldPress) => {
+    // A key held leaves the focus where the next Tab reaches accept, whatever it was on.
+    if (press.byKey) focusFirstOf(panel.current);
+    setHeldWord((n) => n + 1);
+  }, []);
+  const ready = useHandPause(panel, shownKey, { appear: "always", change: "always", untilKeysRest: true, onHeld });
+  // Escape reaches the pop-up only while it is the top layer (not while its reason dialog is
+  // open over it), and hides the order only once it takes input and has the keyboard: an
+  // Escape typed into a field is the field's.
+  useLayer("popup", () => ready && close(), open, { root: panel, ...LAYER_OPTIONS });
+  useEffect(() => {
+    if (heldWord === 0) return;
+    const timer = setTimeout(() => setHeldWord(0), HELD_WORD_MS);
+    return () => clearTimeout(timer);
+  }, [heldWord]);
+
+  // Another order in front: the focus goes to the pop-up, from where Tab reaches its accept first.
+  useLayoutEffect(() => {
+    if (shownKey !== null) focusFirstOf(panel.current);
+  }, [shownKey]);
 
   // The message after an answer given here; each answer shows afresh.
-  const answered = useCallback((answer: Order, kind: "accept" | "reject") => {
+  const confirm = useCallback((answer: Order, kind: "accept" | "reject") => {
     const label = orderLabel(answer.orderNumber, answer.id);
     const text = translate(kind === "accept" ? "popup.accepted" : "popup.rejected", { order: label });
     setDone((old) => ({ text, n: (old?.n ?? 0) + 1 }));
   }, []);
   const dropDone = useCallback(() => setDone(null), []);
 
-  const open = shownKey !== null;
-  const moveTo = (to: number) => {
-    if (to < 0 || to >= queue.length || runner.busyId !== null) return;
-    setGone(null);
-    setPlace({ id: queue[to] ?? null, at: to });
+  // ← and → walk the queue from anywhere in the pop-up.
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const by = STEPS[e.key];
+    if (by === undefined || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || typesText(e.target)) return;
+    e.preventDefault();
+    moveTo(at + by);
   };
-  const holdsKeys = usePopupFocus(panel, open, { covered: reasonOpen, shown: shownKey, step: (by) => moveTo(at + by) });
-  // Escape reaches the pop-up only while it is the top layer (not while its
-  // reason dialog is open over it), and hides the order only once it takes
-  // input and has the keyboard: an Escape typed into a field is the field's.
-  useLayer("popup", () => ready && holdsKeys() && close(), open, { holdsKeys });
 
   const message = done && <Toast key={done.n} message={done.text} tone="success" onDone={dropDone} />;
   // Said politely, whatever is on screen; the region is in the page before anything is said in it.
   const announcer = (
     <p role="status" className="sr-only" data-testid="incoming-announce">
-      {heard.text}
+      {announced}
     </p>
   );
   // The message keeps its place whether or not an order is shown, so it outlives the pop-up.
   if (!open) return <>{null}{message}{announcer}</>;
 
-  const busy = order !== null && runner.busyId === order.id;
-  const waitingCount = countWaiting(orders);
+  const sending = order !== null && runner.isSending(order.id);
+  const waitingCount = countWaiting(board.data.orders);
   const silent = board.alert !== null && !board.alert.soundPlayed;
   // The ring plays but cannot be heard: said as the orders screen's chip says it.
   const unheardText = !silent && unheard !== null ? translate("sound.unheard", { cause: translate(`sound.cause.${unheard}`) }) : null;
@@ -191,6 +149,7 @@ export function IncomingOrderPopup() {
             data-testid="incoming-popup"
             data-ready={ready}
             data-order-id={order?.id}
+            onKeyDown={onKeyDown}
             className="incoming-pop flex h-full max-h-[720px] w-[640px] max-w-full flex-col overflow-hidden rounded-card bg-white outline-none"
           >
             <PopupHeader
@@ -199,7 +158,6 @@ export function IncomingOrderPopup() {
               waitingCount={waitingCount}
               at={at}
               queued={order === null ? 0 : queue.length}
-              busy={busy}
               onMove={moveTo}
             />
             {unheardText !== null && (
@@ -214,23 +172,23 @@ export function IncomingOrderPopup() {
             <PopupActions
               order={order}
               feedback={runner.feedback}
-              busy={busy}
+              sending={sending}
               inFlight={order !== null && runner.isBusy(order.id)}
               offline={!board.online}
               ready={ready}
+              heldWord={heldWord > 0}
               onAccept={() => {
-                if (order === null || runner.busyId !== null) return;
-                setGone(null);
-                setSent({ id: order.id, kind: "accept" });
-                void runner.act(order, "accept").then((ok) => ok && answered(order, "accept"));
+                if (order === null) return;
+                answered(order.id, "accept");
+                void runner.act(order, "accept").then((ok) => ok && confirm(order, "accept"));
               }}
               onReject={() => {
-                setGone(null);
+                clearGone();
                 setReasonFor(order?.id ?? null);
               }}
               onDetails={() => {
                 if (order === null) return;
-                setGone(null);
+                clearGone();
                 dismiss(order.id);
                 clearFeedback();
                 navigate("orders", orderLink(order.id));
@@ -242,13 +200,13 @@ export function IncomingOrderPopup() {
             <ReasonDialog
               kind="reject"
               reasons={REJECT_REASONS}
-              busy={busy}
+              busy={sending}
               layer="overPopup"
               onClose={() => setReasonFor(null)}
               onConfirm={(reason) => {
                 setReasonFor(null);
-                setSent({ id: order.id, kind: "reject" });
-                void runner.act(order, "reject", reason).then((ok) => ok && answered(order, "reject"));
+                answered(order.id, "reject");
+                void runner.act(order, "reject", reason).then((ok) => ok && confirm(order, "reject"));
               }}
             />
           )}

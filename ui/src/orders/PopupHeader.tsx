@@ -1,11 +1,13 @@
 // The new-order pop-up's head: its title, whether the ring played, how many
 // orders wait, and the way back and forth among the queued orders (which Tab
-// reaches after the actions; ← and → walk it from anywhere in the pop-up).
+// reaches after the actions; ← and → walk it from anywhere in the pop-up), open
+// also while an answer of one of them is on its way. Its tips are drawn by the
+// page (data-tip), so none is left on screen once the pop-up has gone.
 
 import { BellIcon } from "../components/icons";
 import { translate } from "../i18n/translate";
 import { positionText } from "./popupRules";
-import { POPUP_STOPS } from "./usePopupFocus";
+import { POPUP_STOPS } from "./popupStops";
 
 const NAV_BUTTON =
   "grid size-9 place-items-center rounded-control bg-white/10 pb-0.5 text-[24px] leading-none font-bold hover:not-disabled:bg-white/20 disabled:opacity-40";
@@ -17,11 +19,10 @@ export interface PopupHeaderProps {
   /** The shown order's place in the queue and the queue's length. */
   at: number;
   queued: number;
-  busy: boolean;
   onMove: (to: number) => void;
 }
 
-export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, onMove }: PopupHeaderProps) {
+export function PopupHeader({ titleId, silent, waitingCount, at, queued, onMove }: PopupHeaderProps) {
   return (
     <div className="dark-surface flex shrink-0 items-center gap-3 bg-brand-deep px-6 py-3.5 text-white short:py-2.5">
       <span className="grid size-10 shrink-0 place-items-center rounded-full bg-sun text-brand-deep short:size-9">
@@ -44,8 +45,8 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
             <button
               type="button"
               aria-label={translate("popup.prev")}
-              title={translate("popup.prev")}
-              disabled={at === 0 || busy}
+              data-tip={translate("popup.prev")}
+              disabled={at === 0}
               onClick={() => onMove(at - 1)}
               data-testid="incoming-prev"
               className={NAV_BUTTON}
@@ -58,8 +59,8 @@ export function PopupHeader({ titleId, silent, waitingCount, at, queued, busy, o
             <button
               type="button"
               aria-label={translate("popup.next")}
-              title={translate("popup.next")}
-              disabled={at >= queued - 1 || busy}
+              data-tip={translate("popup.next")}
+              disabled={at >= queued - 1}
               onClick={() => onMove(at + 1)}
               data-testid="incoming-next"
               className={NAV_BUTTON}

@@ -10,7 +10,7 @@ import type { Order } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
 import { addressLines, basePriceLine, courierLine, itemCount, lineTotal, orderLabel, paymentLabel } from "../lib/orderRules";
 import { popupAmounts, type AmountLine } from "./popupRules";
-import { POPUP_STOPS } from "./usePopupFocus";
+import { POPUP_STOPS } from "./popupStops";
 
 /** The order's head, which also describes the pop-up to a screen reader (`id`). */
 export function PopupSummary({ order, id }: { order: Order; id?: string }) {

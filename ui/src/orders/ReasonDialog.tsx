@@ -56,6 +56,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
       <p className="mb-4 leading-relaxed">
         {translate(kind === "reject" ? "reason.rejectBody" : "reason.cancelBody")}
       </p>
+      {/* The dialog opens on the reasons, so the first key meant for it never lands on its ✕. */}
       <div role="radiogroup" aria-label={title} className="flex flex-col gap-2" onKeyDown={roving.onKeyDown}>
         {reasons.map((reason, i) => {
           const on = reason === chosen;
@@ -66,6 +67,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
               role="radio"
               aria-checked={on}
               tabIndex={roving.tabIndex(i)}
+              autoFocus={roving.tabIndex(i) === 0}
               disabled={busy}
               data-testid={`${kind}-reason`}
               onClick={() => setChosen(reason)}

@@ -8,11 +8,11 @@ export type ActionKind = "accept" | "reject" | "ready" | "cancel" | "handOver" |
 
 /**
  * How long the desk goes on reading an order whose action went unanswered (while the platform
- * stays silent, or shows the order where it was: the move may still land), and the pause
+ * stays silent, or shows the order where it was: the move may still land), and the time
  * between reads.
  */
 export const CHECK_FOR_MS = 180_000;
-export const CHECK_PAUSE_MS = 2_000;
+export const CHECK_EVERY_MS = 2_000;
 
 /**
  * No answer came, or a gateway gave up waiting for one (504): the request may have reached the

@@ -83,6 +83,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "popup.closeHint":
     "Yopish buyurtmani qabul ham, rad ham qilmaydi — u «Yangi» ro'yxatida qoladi va ovoz davom etadi.",
   "popup.silent": "Ovoz o'chiq",
+  "popup.held": "Bir soniya kuting — buyurtma hozirgina ko'rsatildi.",
   "popup.accepted": "{order} qabul qilindi",
   "popup.rejected": "{order} rad etildi",
   "popup.content": "Buyurtma tarkibi",

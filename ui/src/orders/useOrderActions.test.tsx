@@ -5,7 +5,7 @@ import { apiFailure, deferred } from "../test/fakeShell";
 import { makeOrder, ordersPage } from "../test/orders";
 import { useOrderActions, type OrderActions } from "./useOrderActions";
 import { advance, flush, settle } from "../test/act";
-import { CHECK_FOR_MS, CHECK_PAUSE_MS } from "./actionOutcome";
+import { CHECK_FOR_MS, CHECK_EVERY_MS } from "./actionOutcome";
 
 const ORDER = makeOrder({ id: "a", status: "PENDING", updatedAt: "2026-05-01T10:00:00Z" });
 
@@ -27,7 +27,7 @@ function setup(answers: Record<string, unknown>) {
 const statusOf = (probe: Probe, id: string) => probe.board.data.orders?.find((o) => o.id === id)?.status;
 
 describe("useOrderActions", () => {
-  it("sends one action at a time", async () => {
+  it("sends an order's action once at a time", async () => {
     const answer = deferred();
     const { shell, runner } = setup({ accept_order: () => answer.promise });
     await flush();
@@ -39,10 +39,32 @@ describe("useOrderActions", () => {
     });
     expect(await second).toBe(false);
     expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }]);
-    expect(runner.current.busyId).toBe("a");
+    expect(runner.current.isSending("a")).toBe(true);
     await settle(() => answer.resolve({ ...ORDER, status: "CONFIRMED" }));
     expect(await first).toBe(true);
-    expect(runner.current.busyId).toBeNull();
+    expect(runner.current.isSending("a")).toBe(false);
+  });
+
+  it("sends another order's action while one waits for its answer, each answered as its own", async () => {
+    const slow = deferred();
+    const other = { ...ORDER, id: "b" };
+    const { shell, runner } = setup({
+      accept_order: ({ orderId }: { orderId: string }) => (orderId === "a" ? slow.promise : Promise.resolve({ ...other, status: "CONFIRMED" })),
+    });
+    await flush();
+    let first!: Promise<boolean>;
+    act(() => {
+      first = runner.current.act(ORDER, "accept");
+    });
+    expect(await act(() => runner.current.act(other, "accept"))).toBe(true);
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }, { orderId: "b" }]);
+    expect([runner.current.isSending("a"), runner.current.isSending("b")]).toEqual([true, false]);
+    // The first may not go twice meanwhile.
+    expect(await act(() => runner.current.act(ORDER, "accept"))).toBe(false);
+    await settle(() => slow.resolve({ ...ORDER, status: "CONFIRMED" }));
+    expect(await first).toBe(true);
+    expect(shell.calls("accept_order")).toHaveLength(2);
+    expect(runner.current.isBusy("a")).toBe(false);
   });
 
   it("offers an order being sent from one view in no other", async () => {
@@ -120,7 +142,7 @@ describe("useOrderActions", () => {
     expect(runner.current.feedback).toEqual({ orderId: "a", tone: "error", text: "Holat o'zgargan." });
     expect(shell.calls("get_order")).toEqual([{ orderId: "a" }]);
     expect(statusOf(probe, "a")).toBe("READY_FOR_PICKUP");
-    expect(runner.current.busyId).toBeNull();
+    expect(runner.current.isSending("a")).toBe(false);
   });
 
   it("refreshes the board when the read-back fails too", async () => {
@@ -213,10 +235,10 @@ describe("useOrderActions when an action goes unanswered", () => {
       text: "Server javob bermadi — amal bajarilgan-bajarilmagani tekshirilmoqda…",
     });
     expect(runner.current.isBusy("a")).toBe(true);
-    await advance(CHECK_PAUSE_MS);
+    await advance(CHECK_EVERY_MS);
     expect(shell.calls("get_order")).toHaveLength(2);
     expect(runner.current.feedback?.tone).toBe("info");
-    await advance(CHECK_PAUSE_MS);
+    await advance(CHECK_EVERY_MS);
     expect(shell.calls("get_order")).toHaveLength(3);
     expect(await made).toBe(true);
     expect(runner.current.feedback).toEqual({ orderId: "a", tone: "success", text: "Bajarildi: Qabul qilindi" });
@@ -230,22 +252,22 @@ describe("useOrderActions when an action goes unanswered", () => {
     );
     await advance(CHECK_FOR_MS);
     expect(await made).toBe(false);
-    expect(shell.calls("get_order")).toHaveLength(CHECK_FOR_MS / CHECK_PAUSE_MS);
+    expect(shell.calls("get_order")).toHaveLength(CHECK_FOR_MS / CHECK_EVERY_MS);
     expect(runner.current.feedback).toEqual({
       orderId: "a",
       tone: "error",
       text: "Server hali javob bermayapti — amal bajarilgan-bajarilmagani noma'lum. Aloqa tiklangach buyurtma holatini ro'yxatda ko'ring.",
     });
     expect(shell.calls("list_orders").length).toBeGreaterThan(1);
-    expect(runner.current.busyId).toBeNull();
+    expect(runner.current.isSending("a")).toBe(false);
   });
 
   const UNCONFIRMED = "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…";
 
   it.each([
-    ["turns up made", [at("PENDING"), at("PENDING"), at("PREPARING")], 2 * CHECK_PAUSE_MS, true, DONE,
+    ["turns up made", [at("PENDING"), at("PENDING"), at("PREPARING")], 2 * CHECK_EVERY_MS, true, DONE,
       "Server kechikib tasdiqladi: Tayyorlanmoqda"],
-    ["is cancelled by its customer meanwhile", [at("PENDING"), at("CANCELLED")], CHECK_PAUSE_MS, false, NOT_DONE,
+    ["is cancelled by its customer meanwhile", [at("PENDING"), at("CANCELLED")], CHECK_EVERY_MS, false, NOT_DONE,
       "Amal bajarilmadi: buyurtma hozir «Bekor qilindi»."],
     ["never shows the move", [at("PENDING")], CHECK_FOR_MS, false, NOT_DONE,
       "Server amalni tasdiqlamadi — buyurtma hozir ham «Yangi». Kerak bo'lsa, qayta urining."],
@@ -301,7 +323,7 @@ describe("useOrderActions when an action goes unanswered", () => {
     expect(await act(() => views.first.act(other, "accept"))).toBe(true);
     expect(shell.calls("accept_order")).toEqual([{ orderId: "a" }, { orderId: "b" }]);
 
-    await advance(CHECK_PAUSE_MS);
+    await advance(CHECK_EVERY_MS);
     expect(await first).toBe(true);
     expect(views.second.isBusy("a")).toBe(false);
   });

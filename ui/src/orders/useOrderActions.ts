@@ -1,22 +1,20 @@
-// The action runner of one order view. It sends one action at a time, refuses
-// while the board is offline, puts the answered order into the board, and
-// after a failure reads the order back so that the board shows the real state.
-// An action whose answer never came is not taken for failed: the platform may
-// have made the move, or may still make it late. The order is read again until
-// it shows the move made, or moved elsewhere, or the desk has watched it long
-// enough; meanwhile every view of the order says the move is not confirmed yet
-// and offers no action of it. A message about the connection or the server's
-// trouble goes once the board, having been in that trouble too, is live again.
+// The action runner of one order view. It sends an order's action once at a time (a second
+// action of an order whose move is in flight, from this view or another, is refused), refuses
+// while the board is offline, puts the answered order into the board, and after a failure reads
+// the order back so that the board shows the real state. Actions of different orders may be
+// under way side by side: an answer the platform is slow to give for one order holds up no
+// other. An action whose answer never came is not taken for failed: watchMove.ts follows it. A
+// message about the connection or the server's trouble goes once the board, having been in that
+// trouble too, is live again.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useLatest } from "../lib/useLatest";
-import { useOneAtATime } from "../lib/useOneAtATime";
 import { translate } from "../i18n/translate";
-import { commandApi, errorText, isSessionLost, toApiError, type ApiError, type Order } from "../ipc";
-import { statusText } from "../lib/orderRules";
-import { CHECK_FOR_MS, CHECK_PAUSE_MS, answerLost, moveState, type ActionKind } from "./actionOutcome";
+import { commandApi, errorText, isSessionLost, toApiError, type Order } from "../ipc";
+import { answerLost, type ActionKind } from "./actionOutcome";
 import { movesInFlight, useMovesInFlight } from "./movesInFlight";
+import { aboutTheLink, doneWords, watchMove } from "./watchMove";
 
 export type { ActionKind } from "./actionOutcome";
 
@@ -30,12 +28,12 @@ export interface Feedback {
 export interface OrderActions {
   /**
    * Runs the action; true once it is made, also when that is found only after its answer was
-   * lost. False at once while another action of this view is being sent, or a move of the
-   * order is in flight (being sent from another view, or possibly still landing).
+   * lost. False at once while a move of the order is in flight (being sent from this view or
+   * another, or possibly still landing).
    */
   act: (order: Order, kind: ActionKind, reason?: string) => Promise<boolean>;
-  /** The order whose action this view is sending now. */
-  busyId: string | null;
+  /** Whether this view is sending an action of the order now. */
+  isSending: (orderId: string) => boolean;
   /** Whether the order takes no action now: a move of it is being sent, here or in another view, or may still land. */
   isBusy: (orderId: string) => boolean;
   feedback: Feedback | null;
@@ -65,32 +63,14 @@ async function send(kind: ActionKind, id: string, reason: string): Promise<{ ord
     cancel: () => commandApi.cancelOrder(id, reason),
     handOver: () => commandApi.handOverOrder(id),
   }[kind]();
-  return { order, feedback: doneFeedback(order) };
-}
-
-const doneFeedback = (order: Order, late = false): Outcome => ({
-  tone: "success",
-  text: translate(late ? "action.doneLate" : "action.done", { status: statusText(order.status) }),
-});
-
-
-/** A message about the link or the server, not about the order: stale once the board is live again. */
-const aboutTheLink = (error: ApiError) => answerLost(error) || error.kind === "server";
-
-const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
-async function readOrder(id: string): Promise<{ order: Order } | { error: ApiError }> {
-  try {
-    return { order: await commandApi.getOrder(id) };
-  } catch (failure) {
-    return { error: toApiError(failure) };
-  }
+  return { order, feedback: doneWords(order) };
 }
 
 export function useOrderActions(): OrderActions {
   const board = useBoard();
   const boardRef = useLatest(board);
-  const { running: busyId, run } = useOneAtATime<string>();
+  // The orders whose action this view is sending now.
+  const [sending, setSending] = useState<ReadonlySet<string>>(() => new Set());
   const inFlight = useMovesInFlight();
   const [feedback, setFeedback] = useState<Feedback | null>(null);
   // When the feedback shown is about the link or the server: the moment it was given, and
@@ -116,57 +96,14 @@ export function useOrderActions(): OrderActions {
     else if (troubleSeen.current && liveAt !== null && liveAt >= staleAfter) show(null);
   }, [staleAfter, troubled, liveAt, show]);
 
-  // The action went unanswered: reads the order until it tells, and says what it tells. The
-  // move stays in flight for every view meanwhile; the watch goes on also when this view has
-  // left, since an accept made late has a second step to finish (the read does it).
+  // The action went unanswered: the watch reads the order until it tells, and says what it tells.
   const watch = useCallback(
-    async (order: Order, kind: ActionKind): Promise<boolean> => {
-      const id = order.id;
-      const until = Date.now() + CHECK_FOR_MS;
-      // The order as the platform last showed it, still where it was: the move may land yet.
-      let unmoved: Order | null = null;
-      try {
-        for (;;) {
-          const read = await readOrder(id);
-          if ("order" in read) {
-            const now = read.order;
-            boardRef.current.putOrder(now);
-            const state = moveState(kind, order, now);
-            if (state === "done") {
-              show({ orderId: id, ...doneFeedback(now, unmoved !== null) });
-              return true;
-            }
-            if (state === "elsewhere") {
-              show({ orderId: id, tone: "error", text: translate("action.notDone", { status: statusText(now.status) }) });
-              return false;
-            }
-            if (unmoved === null) {
-              movesInFlight.say(id, translate("action.unconfirmed"));
-              show({ orderId: id, tone: "info", text: translate("action.unconfirmed") });
-            }
-            unmoved = now;
-          } else if (isSessionLost(read.error)) {
-            show(null);
-            return false;
-          } else if (!answerLost(read.error)) {
-            show({ orderId: id, tone: "error", text: errorText(read.error) }, aboutTheLink(read.error));
-            return false;
-          }
-          if (Date.now() + CHECK_PAUSE_MS >= until) break;
-          await pause(CHECK_PAUSE_MS);
-        }
-        // Watched long enough: the platform never showed the move, or never answered at all.
-        if (unmoved !== null) {
-          show({ orderId: id, tone: "error", text: translate("action.notConfirmed", { status: statusText(unmoved.status) }) });
-        } else {
-          show({ orderId: id, tone: "error", text: translate("action.unchecked") }, true);
-        }
-        return false;
-      } finally {
-        movesInFlight.end(id);
-        boardRef.current.refresh();
-      }
-    },
+    (order: Order, kind: ActionKind) =>
+      watchMove(order, kind, {
+        putOrder: (o) => boardRef.current.putOrder(o),
+        refresh: () => boardRef.current.refresh(),
+        say: (words, aboutLink) => show(words && { orderId: order.id, ...words }, aboutLink),
+      }),
     [boardRef, show],
   );
 
@@ -206,8 +143,8 @@ export function useOrderActions(): OrderActions {
     [boardRef, show, watch],
   );
 
-  // Offline nothing is sent (the buttons are off then too), nor while a move of the order may
-  // still land. The answer is the action's own, also for a view that has left meanwhile.
+  // Offline nothing is sent (the buttons are off then too), nor while a move of the order is in
+  // flight. The answer is the action's own, also for a view that has left meanwhile.
   const act = useCallback(
     (order: Order, kind: ActionKind, reason?: string): Promise<boolean> => {
       if (!boardRef.current.online) {
@@ -215,26 +152,30 @@ export function useOrderActions(): OrderActions {
         return Promise.resolve(false);
       }
       if (movesInFlight.holds(order.id)) {
-        // Another view sends or watches a move of it; its words, once there are any, say so.
+        // A move of it is being sent or watched; its words, once there are any, say so.
         const words = movesInFlight.words(order.id);
         if (words !== null) show({ orderId: order.id, tone: "info", text: words });
         return Promise.resolve(false);
       }
-      let outcome = Promise.resolve(false);
-      run(
-        () => {
-          const sent = perform(order, kind, reason ?? "");
-          outcome = sent.then((s) => ("watching" in s ? s.watching : s.made));
-          return sent;
-        },
-        { name: order.id },
+      const id = order.id;
+      setSending((old) => new Set(old).add(id));
+      // The move is in flight from here on (perform says so before it first waits), so a second
+      // press before the next render is refused too.
+      const sent = perform(order, kind, reason ?? "");
+      void sent.finally(() =>
+        setSending((old) => {
+          const next = new Set(old);
+          next.delete(id);
+          return next;
+        }),
       );
-      return outcome;
+      return sent.then((s) => ("watching" in s ? s.watching : s.made));
     },
-    [boardRef, run, perform, show],
+    [boardRef, perform, show],
   );
 
-  const isBusy = useCallback((orderId: string) => busyId === orderId || inFlight.has(orderId), [busyId, inFlight]);
+  const isSending = useCallback((orderId: string) => sending.has(orderId), [sending]);
+  const isBusy = useCallback((orderId: string) => sending.has(orderId) || inFlight.has(orderId), [sending, inFlight]);
   const clearFeedback = useCallback(() => show(null), [show]);
-  return { act, busyId, isBusy, feedback, clearFeedback };
+  return { act, isSending, isBusy, feedback, clearFeedback };
 }

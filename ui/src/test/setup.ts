@@ -2,6 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { installTexts } from "../i18n/translate";
+import { resetLayerFocus } from "../components/layerFocus";
 import { resetHandPauses } from "../lib/handPause";
 import { TEXTS } from "../texts";
 
@@ -9,6 +10,7 @@ installTexts(TEXTS);
 
 afterEach(() => {
   cleanup();
+  resetLayerFocus();
   resetHandPauses();
   vi.useRealTimers();
   Reflect.deleteProperty(window, "__TAVRENA_INTERNALS__");

@@ -1,0 +1,111 @@
+// What the hand's pause looks like (handPause.ts holds when it is). The control under the hand in
+// a paused part of the page (under the pointer, else the focused one) carries a bar along its
+// foot that fills as the pause runs out, so a cashier sees when it will take the press; while the
+// whole page is paused, after an overlay has gone, a bar across the top of the window does the
+// same. The paused controls themselves are striped by the style sheet (index.css).
+//
+// Both bars are drawn over the page and never take a press or the focus.
+
+export interface PausedRegion {
+  region: () => Element | null;
+  until: number;
+}
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+/** What counts as a control the hand can press. */
+const CONTROL = "button, a[href], summary, [role=button], [role=tab], [role=radio], tr[tabindex]";
+
+interface Drawn {
+  element: HTMLElement;
+  bar: HTMLElement;
+  target: Element | null;
+  until: number;
+}
+
+let meter: Drawn | null = null;
+let pageBar: Drawn | null = null;
+
+function newBar(className: string): Drawn {
+  const element = document.createElement("div");
+  element.className = className;
+  element.setAttribute("aria-hidden", "true");
+  element.dataset["testid"] = className;
+  const bar = document.createElement("div");
+  bar.className = "hand-meter-fill";
+  element.append(bar);
+  document.body.append(element);
+  return { element, bar, target: null, until: 0 };
+}
+
+/** Runs the bar from as full as the pause is spent to full, over what is left of it. */
+function run(drawn: Drawn, until: number, length: number): void {
+  const left = Math.max(0, until - Date.now());
+  const from = Math.min(1, Math.max(0, 1 - left / length));
+  drawn.until = until;
+  drawn.bar.style.transform = `scaleX(${from})`;
+  if (typeof drawn.bar.animate !== "function") return;
+  drawn.bar.getAnimations().forEach((a) => a.cancel());
+  drawn.bar.animate([{ transform: `scaleX(${from})` }, { transform: "scaleX(1)" }], { duration: left, easing: "linear", fill: "forwards" });
+}
+
+function controlAt(point: Point | null): Element | null {
+  if (point === null || typeof document.elementFromPoint !== "function") return null;
+  return document.elementFromPoint(point.x, point.y)?.closest(CONTROL) ?? null;
+}
+
+function focusedControl(): Element | null {
+  const focused = document.activeElement;
+  return focused instanceof Element && focused !== document.body && focused.matches(CONTROL) ? focused : null;
+}
+
+/** The latest end among the paused regions that hold `element`, or 0 when none does. */
+function heldUntil(element: Element | null, paused: readonly PausedRegion[]): number {
+  if (element === null) return 0;
+  return Math.max(0, ...paused.filter((p) => p.region()?.contains(element)).map((p) => p.until));
+}
+
+/**
+ * Draws the pauses in effect (`paused`), with the pointer last seen at `pointer`; `length` is the
+ * pause's full length, from which the bars start as spent as the pause is.
+ */
+export function drawPauses(paused: readonly PausedRegion[], pointer: Point | null, length: number): void {
+  if (typeof document === "undefined") return;
+  if (paused.length === 0) {
+    meter?.element.remove();
+    pageBar?.element.remove();
+    meter = pageBar = null;
+    return;
+  }
+  const byPointer = controlAt(pointer);
+  const target = heldUntil(byPointer, paused) > 0 ? byPointer : focusedControl();
+  const until = heldUntil(target, paused);
+  if (until > 0 && target !== null) {
+    meter ??= newBar("hand-meter");
+    const r = target.getBoundingClientRect();
+    Object.assign(meter.element.style, {
+      left: `${r.left}px`,
+      top: `${r.top}px`,
+      width: `${r.width}px`,
+      height: `${r.height}px`,
+      borderRadius: getComputedStyle(target).borderRadius,
+    });
+    if (meter.target !== target || meter.until !== until) run(meter, until, length);
+    meter.target = target;
+  } else if (meter !== null) {
+    meter.element.remove();
+    meter = null;
+  }
+
+  const page = paused.find((p) => p.region() === document.body);
+  if (page !== undefined) {
+    pageBar ??= newBar("hand-page-meter");
+    if (pageBar.until !== page.until) run(pageBar, page.until, length);
+  } else if (pageBar !== null) {
+    pageBar.element.remove();
+    pageBar = null;
+  }
+}
