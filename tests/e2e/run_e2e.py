@@ -114,6 +114,7 @@ class Suite(SignInSteps, MenuSteps, AddonsSteps, PrintingSteps, LiveDeskSteps, L
                 ("stream-drops-and-returns", self.stream_drops),
                 ("waiting-order-behind-a-page", self.waiting_order_behind_a_page),
                 ("rush-nothing-moves-unseen", self.rush),
+                ("rush-keys-in-flight-and-aim", self.rush_keys_and_aim),
                 ("late-accept-not-confirmed-yet-then-finished", self.accept_made_late),
                 ("late-ready-told-when-it-lands", self.ready_made_late),
                 ("server-503-told-as-server-trouble", self.server_trouble_is_not_no_internet),

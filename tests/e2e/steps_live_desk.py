@@ -6,6 +6,7 @@ pressed for what has just gone, in which nothing may move that the hands did not
 """
 
 import json
+import threading
 
 from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, WINDOW_SIZES, Walk, log, tid, wait_until
 
@@ -19,6 +20,7 @@ LIST_OLDER_PAGES = "/api/orders?timeline=0&before="
 KEY_TAB = "\ue004"
 KEY_ENTER = "\ue007"
 KEY_ESCAPE = "\ue00c"
+KEY_SHIFT = "\ue008"
 
 # An accepted order is confirmed, then (the accept's second step) in the kitchen.
 ACCEPTED = ("CONFIRMED", "PREPARING")
@@ -48,6 +50,31 @@ const r = row.getBoundingClientRect();
 main.scrollTop += r.y + r.height / 2 - arguments[1];
 const now = row.getBoundingClientRect();
 return [now.y, now.y + now.height];
+"""
+
+
+# What the page did with the hand while an order was in the pop-up, on the page's own clock: when
+# the pop-up showed and took presses, when its word on a held press came (each press held comes
+# afresh), and when a click on accept reached the page.
+HAND_RECORDER = """
+const r = window.__hand = {shown: null, ready: null, held: [], acted: []};
+if (window.__handWatch) window.__handWatch.disconnect();
+window.__handWatch = new MutationObserver((records) => {
+  const now = performance.now();
+  const popup = document.querySelector('[data-testid=incoming-popup]');
+  if (popup && r.shown === null) r.shown = now;
+  if (popup && popup.dataset.ready === 'true' && r.ready === null) r.ready = now;
+  for (const rec of records) for (const n of rec.addedNodes) {
+    if (n.nodeType === 1 && n.matches('[data-testid=incoming-held]')) r.held.push(now);
+  }
+});
+window.__handWatch.observe(document.body, {subtree: true, childList: true, attributes: true, attributeFilter: ['data-ready']});
+if (!window.__handClicks) {
+  window.__handClicks = true;
+  document.addEventListener('click', (e) => {
+    if (e.target instanceof Element && e.target.closest('[data-testid=incoming-accept]')) window.__hand.acted.push(performance.now());
+  });
+}
 """
 
 
@@ -506,3 +533,133 @@ class LiveDeskSteps(Walk):
         log(f"rush: {len(meant)} orders, {sum(moves.values())} moves sent, {bursts} bursts of clicks, "
             f"{len(made_unseen)} moves made unseen")
         self.check("no move was made unseen", not made_unseen, str(made_unseen))
+
+    def hand_actions(self, pointer=(), keys=()):
+        """One chain of WebDriver input actions for the pointer and the keys, in step (each tick of
+        one source lasts as long as the same tick of the other)."""
+        sources = []
+        if pointer:
+            sources.append({"type": "pointer", "id": "hand", "parameters": {"pointerType": "mouse"}, "actions": list(pointer)})
+        if keys:
+            sources.append({"type": "key", "id": "keys", "actions": list(keys)})
+        self.driver.call("POST", "/actions", {"actions": sources})
+        self.driver.call("DELETE", "/actions")
+
+    @staticmethod
+    def key_steps(keys, gap_ms):
+        """Key presses `gap_ms` apart: a key is a name, or a tuple of keys pressed together."""
+        steps = []
+        for n, key in enumerate(keys):
+            if n and gap_ms:
+                steps.append({"type": "pause", "duration": int(gap_ms)})
+            chord = key if isinstance(key, tuple) else (key,)
+            steps += [{"type": "keyDown", "value": k} for k in chord]
+            steps += [{"type": "keyUp", "value": k} for k in reversed(chord)]
+        return steps
+
+    def rush_keys_and_aim(self):
+        """A cashier's keys and aim at rush hour: keys already walking the screen as an order comes,
+        keys meant for the pop-up after it has gone, and a hand that travels onto accept after the
+        order shows and clicks on. Nothing moves that the hands did not mean, and no press aimed at
+        accept is lost once the order's pause is over; both figures are printed."""
+        meant = {}
+        beneath = self.orders["third"]
+        meant[beneath] = ("PREPARING",)
+        jobs = self.print_jobs_done()
+        accepted = []
+
+        def unseen():
+            return [(oid, self.order_status(oid), want) for oid, want in meant.items() if self.order_status(oid) not in want]
+
+        def accepted_at_platform(order_id):
+            meant[order_id] = ACCEPTED
+            accepted.append(order_id)
+            wait_until("the order to be accepted", lambda: self.order_status(order_id) in ACCEPTED,
+                       detail=lambda: f"status {self.safe(lambda: self.order_status(order_id))!r}")
+
+        def takes_keys_again():
+            wait_until("the screen beneath to take keys again", lambda: self.driver.js(
+                "return !document.body.hasAttribute('aria-disabled') && document.activeElement !== document.body;"))
+
+        def popup_has_keyboard():
+            wait_until("the pop-up to take the keyboard, and presses", lambda: self.focused() == "incoming-popup"
+                       and self.attr(tid("incoming-popup"), "data-ready") == "true", detail=lambda: str(self.focused()))
+
+        self.driver.set_window_size(*WINDOW_SIZES[0])
+        self.driver.click(tid("nav-orders"))
+        self.driver.click(tid("tab-PREPARING"))
+        card = tid("order-card", f'[data-order-id="{beneath}"]')
+        self.driver.click(card)
+        self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the order's detail")
+
+        # Keys on their way: the keyboard walks back and forth on the orders screen, a key every
+        # 0.45 s, while an order comes; the run ends with an Enter. The keys never reach the pop-up.
+        self.driver.js(HAND_RECORDER)
+        walking = [KEY_TAB if n % 2 else (KEY_SHIFT, KEY_TAB) for n in range(22)] + [KEY_ENTER]
+        placed = {}
+        placer = threading.Timer(1.0, lambda: placed.update(self.platform("place", "pickup")))
+        placer.start()
+        self.hand_actions(keys=self.key_steps(walking, 450))
+        placer.join()
+        order_id = placed["id"]
+        meant[order_id] = ("PENDING",)
+        shown = self.driver.js("return window.__hand.shown;")
+        self.check("the order came while the keys were on their way", shown is not None, str(shown))
+        self.check("the keys on their way moved nothing", not unseen(), str(unseen()))
+        popup_has_keyboard()
+        self.shot("rush-keys-in-flight-held")
+        self.hand_keys([KEY_TAB, KEY_ENTER], 150)
+        accepted_at_platform(order_id)
+        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+
+        # Keys meant for the pop-up after it has gone: TAYYOR beneath has the keyboard; the order is
+        # accepted by keys, and Enter follows 1.2 s and 1.7 s later, then Tab and Enter.
+        takes_keys_again()
+        self.driver.click(card)
+        for _ in range(10):
+            if self.focused() == "ready":
+                break
+            self.hand_keys([KEY_TAB])
+        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+        order_id = self.platform("place", "delivery")["id"]
+        meant[order_id] = ("PENDING",)
+        popup_has_keyboard()
+        self.hand_actions(keys=self.key_steps([KEY_TAB, KEY_ENTER], 150) + [{"type": "pause", "duration": 1200}]
+                          + self.key_steps([KEY_ENTER, KEY_ENTER], 500))
+        accepted_at_platform(order_id)
+        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+        self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
+        wait_until("the keyboard to be back on TAYYOR", lambda: self.focused() == "ready", detail=lambda: str(self.focused()))
+
+        # A hand that travels onto accept 0.3 s after the order shows and clicks every 0.6 s.
+        takes_keys_again()
+        self.driver.js(HAND_RECORDER)
+        self.hand_actions(pointer=[{"type": "pointerMove", "duration": 0, "x": 20, "y": 20, "origin": "viewport"}])
+        order_id = self.platform("place", "pickup")["id"]
+        meant[order_id] = ("PENDING",)
+        self.wait_present(tid("incoming-accept"), "the pop-up's accept")
+        accept = self.spot(tid("incoming-accept"))
+        click = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        steps = [{"type": "pointerMove", "duration": 300, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
+                 {"type": "pause", "duration": 300}] + click
+        for _ in range(3):
+            steps += [{"type": "pause", "duration": 600}] + click
+        self.hand_actions(pointer=steps)
+        accepted_at_platform(order_id)
+        hand = self.driver.js("return window.__hand;")
+        acted = hand["acted"][0] if hand["acted"] else None
+        lost = [t for t in hand["held"] if hand["ready"] is not None and t > hand["ready"] and (acted is None or t < acted)]
+        self.check("the aimed hand's click on accept reached the page", acted is not None, json.dumps(hand))
+        self.check("the accept went once", self.platform("count", "PATCH", f"/api/orders/{order_id}")["count"] == 1)
+
+        wait_until("the accepted orders' tickets to print", lambda: self.print_jobs_done() >= jobs + len(accepted),
+                   LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done) - jobs} of {len(accepted)}")
+        made_unseen = unseen()
+        log(f"rush by keys and aim: {len(meant)} orders, {len(made_unseen)} moves made unseen, "
+            f"{len(lost)} aimed presses lost past the pause (the pop-up took presses {hand['ready'] - hand['shown']:.0f} ms "
+            f"after it showed; the click that accepted came {acted - hand['shown']:.0f} ms after it)")
+        self.check("no move was made unseen", not made_unseen, str(made_unseen))
+        self.check("no aimed press was lost past the pause", not lost, json.dumps(hand))
+        self.check("nothing printed but the accepted orders' tickets", self.print_jobs_done() == jobs + len(accepted),
+                   f"{self.print_jobs_done() - jobs} printed for {len(accepted)} accepted")
+

@@ -219,10 +219,13 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
 
     const { popup, looked } = await arriveAndHold(p, live, order(ARRIVING));
     const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
-    // Tab stays in the pop-up, on its first stop; the Enter after it, within the pause, accepts nothing.
+    // Tab stays in the pop-up, on its first stop; the Enter after it, within the pause, accepts
+    // nothing, says why, and leaves the focus where the next Tab reaches accept again.
     await p.keyboard.press("Tab");
-    await p.keyboard.press("Enter");
     expect(await focused()).toBe("incoming-accept");
+    await p.keyboard.press("Enter");
+    expect(await focused()).toBe("incoming-popup");
+    expect(await byTestId(p, "incoming-held").isVisible()).toBe(true);
     expect(await calls(p, "accept_order")).toEqual([]);
 
     // Later, Enter on the pop-up itself still accepts nothing.

@@ -106,8 +106,8 @@ const CASES: readonly DialogCase[] = [
     leave: { press: "logout-question-cancel" },
     after: at("settings-logout"),
   },
-  { name: "the detail's Bekor qilish", reach: preparingDetail, opener: at("cancel"), dialog: "cancel-dialog", first: "Yopish", leave: ESCAPE, after: at("cancel") },
-  { name: "the pop-up's Rad etish", reach: popup, opener: at("incoming-reject"), dialog: "reject-dialog", first: "Yopish", leave: ESCAPE, after: at("incoming-reject") },
+  { name: "the detail's Bekor qilish", reach: preparingDetail, opener: at("cancel"), dialog: "cancel-dialog", first: "cancel-reason", leave: ESCAPE, after: at("cancel") },
+  { name: "the pop-up's Rad etish", reach: popup, opener: at("incoming-reject"), dialog: "reject-dialog", first: "reject-reason", leave: ESCAPE, after: at("incoming-reject") },
   { name: "the menu's Yangi taom", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-add"), dialog: "food-editor", first: "food-name", leave: ESCAPE, after: at("menu-add") },
   {
     name: "a dish's Tahrirlash, saved",

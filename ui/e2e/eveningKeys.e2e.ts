@@ -77,6 +77,7 @@ describe("an evening's work by keys", () => {
       await expect.poll(() => calls(p, "accept_order")).toHaveLength(1);
       await script(p, "list_orders", { ok: page([order({ ...ARRIVING, status: "CONFIRMED" }), ...live]) });
       await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+      await focusTakesKeys(p);
       return keys;
     });
 
@@ -91,6 +92,8 @@ describe("an evening's work by keys", () => {
       await expect.poll(() => calls(p, "reject_order")).toHaveLength(1);
       await script(p, "list_orders", { ok: page(live) });
       await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+      // As a person does, the hand waits to see the screen back before it walks on.
+      await focusTakesKeys(p);
       return keys;
     });
 

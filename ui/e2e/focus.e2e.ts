@@ -74,10 +74,10 @@ describe.each(SIZES)("the keyboard after the mouse, at $width×$height", (size) 
     expect(reached).toEqual(["incoming-accept", "incoming-reject", "incoming-details", "incoming-close"]);
     await shot(p, "focus-popup-after-mouse");
 
-    // A button pressed with the mouse and the reason dialog it opens: the arrows move among the reasons.
+    // A button pressed with the mouse and the reason dialog it opens, on its reasons: the arrows move among them.
     await byTestId(p, "incoming-reject").click();
     await byTestId(p, "reject-dialog").waitFor();
-    expect(await pressAndSee(p, "Tab")).toBe("Taom tugagan");
+    expect((await focused(p)).name).toBe("Taom tugagan");
     expect(await pressAndSee(p, "ArrowDown")).toBe("Restoran band — buyurtma ko'p");
     expect(await p.getByRole("radio", { checked: true }).textContent()).toBe("Restoran band — buyurtma ko'p");
     expect(await pressAndSee(p, "ArrowUp")).toBe("Taom tugagan");
@@ -265,29 +265,8 @@ async function leavesBy(p: Page, live: ReturnType<typeof evening>, status: strin
   await p.clock.runFor(HAND_PAUSE_MS);
 }
 
+// The pop-up closed by the keys, at more moments and over more of the screen beneath: rushKeys.e2e.ts.
 const CLOSINGS: Record<string, Closing> = {
-  "accept of the last order": {
-    sent: ["accept_order"],
-    async close(p, live) {
-      const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
-      await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([accepted, ...live])]] });
-      await p.keyboard.press("Tab");
-      expect(await focusedId(p)).toBe("incoming-accept");
-      await p.keyboard.press("Enter");
-      await p.clock.runFor(50);
-    },
-  },
-  Escape: {
-    sent: [],
-    close: (p) => p.keyboard.press("Escape"),
-  },
-  "a customer's cancel, then Escape": {
-    sent: [],
-    async close(p, live) {
-      await leavesBy(p, live, "CANCELLED");
-      await p.keyboard.press("Escape");
-    },
-  },
   "an accept elsewhere, then Yopish clicked": {
     sent: [],
     async close(p, live) {
@@ -319,6 +298,7 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width�
     await holdClock(p);
     await closing.close(p, live);
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+    await p.clock.runFor(1);
     expect(await focusedId(p)).toBe(focus.back);
 
     // Enters meant for the pop-up, 0.3 s and 0.9 s after it went.

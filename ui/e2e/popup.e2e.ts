@@ -107,9 +107,16 @@ describe("the new-order pop-up over a dialog", () => {
     await byTestId(p, "food-editor").waitFor({ state: "detached" });
   });
 
-  it.each(SIZES)("keeps up with typing in the dish editor while it is open at $width×$height", async (size) => {
+  it.each(SIZES)("keeps up with typing in the dish editor it came over at $width×$height", async (size) => {
     const { p, live } = await editorWithName(size, "");
-    await popupTakesInput(p, live);
+    const field = byTestId(p, "food-name");
+    const text = "Uy lag'moni: qo'lda tortilgan xamir, mol go'shti va sabzavot";
+    expect(text).toHaveLength(60);
+    // The cook types on as the order comes: the keys stay in the field, and the pop-up waits for them.
+    const typing = field.pressSequentially(text, { delay: 40 });
+    await expect.poll(() => field.inputValue(), { timeout: 15_000 }).toMatch(/^Uy lag/);
+    await arrive(p, live, order(ARRIVING));
+    await byTestId(p, "incoming-popup").waitFor();
     // Nothing on it moves for ever: an endless effect is redrawn on every frame.
     expect(await endlessAnimations(p)).toEqual([]);
 
@@ -126,10 +133,7 @@ describe("the new-order pop-up over a dialog", () => {
           characterData: true,
         });
     });
-    const text = "Uy lag'moni: qo'lda tortilgan xamir, mol go'shti va sabzavot";
-    expect(text).toHaveLength(60);
-    const field = byTestId(p, "food-name");
-    await field.pressSequentially(text);
+    await typing;
     await expect.poll(() => field.inputValue(), { timeout: 100, interval: 10 }).toBe(text);
     expect(await p.evaluate(() => (window as unknown as { popupChanges: number }).popupChanges)).toBe(0);
     expect(await byTestId(p, "incoming-popup").isVisible()).toBe(true);

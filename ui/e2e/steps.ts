@@ -18,11 +18,12 @@ export const script = <N extends CommandName>(p: Page, cmd: N, answer: Script<N>
   p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 /**
- * Waits, as a person does, until the focused control takes keys: it lies in no part of the page
- * in the hand's pause (aria-disabled), which holds a press and starts the pause again.
+ * Waits, as a person does, until a control has the focus and takes keys: it lies in no part of
+ * the page in the hand's pause (aria-disabled), which holds a press. (After the new-order pop-up
+ * the keyboard comes back only once the keys meant for it have rested.)
  */
 export const focusTakesKeys = (p: Page) =>
   p.waitForFunction(() => {
     const active = document.activeElement;
-    return active !== null && active.closest('[aria-disabled="true"]') === null;
+    return active !== null && active !== document.body && active.closest('[aria-disabled="true"]') === null;
   });

@@ -140,7 +140,7 @@ export function takeKeyboard(unbidden: boolean, take: () => void): () => void {
 
 // The overlays closed in this moment. When an overlay and one opened from it close together,
 // the focus goes to the first opener still there, so to the outer one's.
-let closing: { opener: Opener | null; unbidden: boolean }[] = [];
+let closing: { opener: Opener | null; unbidden: boolean; hadKeys: boolean }[] = [];
 let returning: (() => void) | null = null;
 
 /** Where the focus goes back to, or null when it was put somewhere on purpose meanwhile. */
@@ -157,12 +157,13 @@ function workStop(): HTMLElement | null {
 }
 
 /**
- * Gives the focus back as an overlay closes: to `opener`, or to the control that took its place.
- * After one that came unbidden the screen beneath comes back under the hand and waits for the
- * pause; keys still moving then go nowhere until they rest, and the focus goes back only then.
+ * Gives the focus back as an overlay closes, if it had the keyboard (`hadKeys`): to `opener`, or
+ * to the control that took its place. After one that came unbidden the screen beneath comes back
+ * under the hand and waits for the pause; keys still moving then go nowhere until they rest, and
+ * the focus goes back only then (to where the work is, when nothing had it).
  */
-export function giveBack(opener: Opener | null, unbidden: boolean): void {
-  closing.push({ opener, unbidden });
+export function giveBack(opener: Opener | null, unbidden: boolean, hadKeys: boolean): void {
+  closing.push({ opener, unbidden, hadKeys });
   if (closing.length > 1) return;
   queueMicrotask(() => {
     const closed = closing;
@@ -170,11 +171,13 @@ export function giveBack(opener: Opener | null, unbidden: boolean): void {
     const afterUnbidden = closed.some((c) => c.unbidden);
     const openers = closed.map((c) => c.opener);
     if (!afterUnbidden) {
-      returnTarget(openers, false)?.focus();
+      if (closed.some((c) => c.hadKeys)) returnTarget(openers, false)?.focus();
       return;
     }
-    pauseEverything();
-    if (openers.every((o) => o === null)) return;
+    // Keys meant for the overlay go on, as often, as it goes: the page stays paused, and says so,
+    // while they do.
+    pauseEverything({ untilKeysRest: true });
+    if (!closed.some((c) => c.hadKeys)) return;
     const back = () => {
       returning = null;
       const target = returnTarget(openers, true);

@@ -150,7 +150,7 @@ export function useLayer(name: LayerName, onEscape: () => void, active = true, o
         releaseFocus?.();
         releaseFocus = null;
       }
-      if (takesFocus && (layer.holdsKeys || unbidden)) giveBack(layer.holdsKeys ? opener : null, unbidden);
+      if (takesFocus) giveBack(opener, unbidden, layer.holdsKeys);
     };
   }, [rank, active, latest, latestOptions, unbidden, takesFocus, drawnOver]);
 

@@ -123,8 +123,9 @@ function redraw(): void {
 
 function mark(pause: Pause, paused: boolean): void {
   const region = pause.region();
-  if (paused) region?.setAttribute("aria-disabled", "true");
-  else region?.removeAttribute("aria-disabled");
+  // Written only when it changes: a region redrawn at every key would cost the typing beneath it.
+  if (paused && region?.getAttribute("aria-disabled") !== "true") region?.setAttribute("aria-disabled", "true");
+  else if (!paused) region?.removeAttribute("aria-disabled");
 }
 
 function settleLater(pause: Pause): void {
@@ -276,12 +277,14 @@ const everything = newPause(() => (typeof document === "undefined" ? null : docu
 
 /**
  * The whole page takes no press for the pause: for the moment an overlay has gone and the screen
- * that was beneath it lies under the hand, or takes the keyboard back.
+ * that was beneath it lies under the hand, or takes the keyboard back. With `untilKeysRest`, keys
+ * already moving hold it until they rest.
  */
-export function pauseEverything(ms = HAND_PAUSE_MS): void {
+export function pauseEverything({ untilKeysRest = false } = {}): void {
   install();
   pauses.add(everything);
-  begin(everything, ms);
+  everything.untilKeysRest = untilKeysRest;
+  begin(everything, HAND_PAUSE_MS);
 }
 
 /**

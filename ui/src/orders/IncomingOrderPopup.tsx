@@ -176,7 +176,7 @@ export function IncomingOrderPopup() {
               inFlight={order !== null && runner.isBusy(order.id)}
               offline={!board.online}
               ready={ready}
-              heldWord={heldWord > 0}
+              heldWord={heldWord}
               onAccept={() => {
                 if (order === null) return;
                 answered(order.id, "accept");
