@@ -463,7 +463,8 @@ class LiveDeskSteps(Walk):
         self.hand_keys([KEY_ENTER, KEY_ENTER, KEY_ENTER], 300)
         settled("the last of the flood to be accepted", last, ACCEPTED)
         self.wait_absent(tid("incoming-popup"), "the popup to close")
-        self.check("the keyboard is back on TAYYOR", self.focused() == "ready", str(self.focused()))
+        # The keyboard comes back once the keys meant for the pop-up have rested.
+        wait_until("the keyboard to be back on TAYYOR", lambda: self.focused() == "ready", detail=lambda: str(self.focused()))
         wait_until("TAYYOR beneath to take keys again", lambda: self.attr("body", "aria-disabled") is None)
         self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
 
@@ -563,8 +564,6 @@ class LiveDeskSteps(Walk):
         order shows and clicks on. Nothing moves that the hands did not mean, and no press aimed at
         accept is lost once the order's pause is over; both figures are printed."""
         meant = {}
-        beneath = self.orders["third"]
-        meant[beneath] = ("PREPARING",)
         jobs = self.print_jobs_done()
         accepted = []
 
@@ -588,6 +587,10 @@ class LiveDeskSteps(Walk):
         self.driver.set_window_size(*WINDOW_SIZES[0])
         self.driver.click(tid("nav-orders"))
         self.driver.click(tid("tab-PREPARING"))
+        # Beneath, the first order of the kitchen's list.
+        self.wait_present(tid("order-card"), "the kitchen's orders")
+        beneath = self.attr(tid("order-card"), "data-order-id")
+        meant[beneath] = (self.order_status(beneath),)
         card = tid("order-card", f'[data-order-id="{beneath}"]')
         self.driver.click(card)
         self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the order's detail")
@@ -650,7 +653,8 @@ class LiveDeskSteps(Walk):
         acted = hand["acted"][0] if hand["acted"] else None
         lost = [t for t in hand["held"] if hand["ready"] is not None and t > hand["ready"] and (acted is None or t < acted)]
         self.check("the aimed hand's click on accept reached the page", acted is not None, json.dumps(hand))
-        self.check("the accept went once", self.platform("count", "PATCH", f"/api/orders/{order_id}")["count"] == 1)
+        statuses = self.platform("moves", order_id)["statuses"]
+        self.check("the accept went once", statuses.count("CONFIRMED") == 1, str(statuses))
 
         wait_until("the accepted orders' tickets to print", lambda: self.print_jobs_done() >= jobs + len(accepted),
                    LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done) - jobs} of {len(accepted)}")

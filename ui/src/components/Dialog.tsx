@@ -91,7 +91,7 @@ export function Dialog({
             onClick={onClose}
             disabled={busy}
             aria-label="Yopish"
-            title="Yopish"
+            data-tip="Yopish"
             className="grid size-9 place-items-center rounded-control text-muted hover:bg-cream hover:text-ink disabled:opacity-50"
           >
             <CloseIcon size={18} />
