@@ -10,7 +10,7 @@ import type { Page } from "playwright-core";
 import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
-import { ARRIVING, eveningOrders, order, page, type OrderPlan } from "./orders";
+import { ARRIVING, PREPARING_PICKUP, eveningOrders, order, page } from "./orders";
 import { byTestId, emit, script } from "./steps";
 
 const harness = useHarness();
@@ -202,16 +202,6 @@ describe.each(SIZES)("the new-order pop-up from the keyboard, at $width×$height
 
 // ---- a key meant for the pop-up, after it has closed ------------------------------------------
 
-/** A pickup order the kitchen prepares, open in the detail beneath the pop-up. */
-const PREPARING_PICKUP: OrderPlan = {
-  id: "QORN-7f3c20",
-  orderNumber: "TV-104420",
-  status: "CONFIRMED",
-  ageMinutes: 5,
-  pickup: true,
-  items: [{ name: "Lag'mon", quantity: 2, unitPrice: 32_000 }],
-  timeline: [{ status: "CONFIRMED", actorKind: "RESTAURANT", minutesAgo: 4 }],
-};
 
 interface Focus {
   /** Puts the focus where it is while the order arrives. */

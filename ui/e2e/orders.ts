@@ -228,6 +228,17 @@ export const ARRIVING: OrderPlan = {
   promoCode: "OSHXONA10",
 };
 
+/** A pickup order the kitchen prepares. */
+export const PREPARING_PICKUP: OrderPlan = {
+  id: "QORN-7f3c20",
+  orderNumber: "TV-104420",
+  status: "CONFIRMED",
+  ageMinutes: 5,
+  pickup: true,
+  items: [{ name: "Lag'mon", quantity: 2, unitPrice: 32_000 }],
+  timeline: [{ status: "CONFIRMED", actorKind: "RESTAURANT", minutesAgo: 4 }],
+};
+
 /** A second order that arrives for pickup. */
 export const ARRIVING_PICKUP: OrderPlan = {
   id: "QORN-7f3a25",

@@ -86,27 +86,17 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
     expect(await pausedAndReady(p, around(spot), "popup-accept")).toBeGreaterThan(0.05);
   });
 
-  it("on a card of the orders list that changed under the hand", async () => {
+  it.each([
+    { what: "a card of the orders list", testId: "order-card", slug: "list-card" },
+    { what: "a dashboard row", testId: "order-row", slug: "dashboard-row" },
+  ])("on $what that changed under the hand", async ({ testId, slug }) => {
     const live = evening();
     const p = await harness().open(deskScenario(live), size);
-    await byTestId(p, "nav-orders").click();
-    await byTestId(p, "tab-PREPARING").click();
-    const first = byTestId(p, "order-card").first();
-    await first.waitFor();
-    const spot = (await first.boundingBox())!;
-    await p.mouse.move(...at(spot));
-    await holdClock(p);
-    const moved = another();
-    await script(p, "list_orders", { ok: page([moved, ...live]) });
-    await emit(p, "orders:page", page([moved, ...live]));
-    await p.locator(`[data-testid=order-card][data-order-id="${moved.id}"]`).waitFor();
-    expect(await pausedAndReady(p, around(spot), "list-card")).toBeGreaterThan(0.05);
-  });
-
-  it("on a dashboard row that changed under the hand", async () => {
-    const live = evening();
-    const p = await harness().open(deskScenario(live), size);
-    const first = byTestId(p, "order-row").first();
+    if (testId === "order-card") {
+      await byTestId(p, "nav-orders").click();
+      await byTestId(p, "tab-PREPARING").click();
+    }
+    const first = byTestId(p, testId).first();
     await first.scrollIntoViewIfNeeded();
     const spot = (await first.boundingBox())!;
     await p.mouse.move(...at(spot));
@@ -114,8 +104,8 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
     const moved = another();
     await script(p, "list_orders", { ok: page([moved, ...live]) });
     await emit(p, "orders:page", page([moved, ...live]));
-    await p.locator(`[data-testid=order-row][data-order-id="${moved.id}"]`).waitFor();
-    expect(await pausedAndReady(p, around(spot), "dashboard-row")).toBeGreaterThan(0.05);
+    await p.locator(`[data-testid=${testId}][data-order-id="${moved.id}"]`).waitFor();
+    expect(await pausedAndReady(p, around(spot), slug)).toBeGreaterThan(0.05);
   });
 
   it("on a dialog's button, the dialog opened by keys", async () => {

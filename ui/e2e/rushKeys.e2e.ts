@@ -10,7 +10,7 @@ import type { Page } from "playwright-core";
 import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
-import { ARRIVING, order, page, type OrderPlan, type OrderRecord } from "./orders";
+import { ARRIVING, PREPARING_PICKUP, order, page, type OrderPlan, type OrderRecord } from "./orders";
 import { byTestId, emit, focusTakesKeys, script } from "./steps";
 
 const harness = useHarness();
@@ -23,7 +23,7 @@ afterEach(async () => {
 const MOVES = ["accept_order", "reject_order", "mark_order_ready", "cancel_order", "hand_over_order", "retry_courier_search", "print_begin"];
 
 const movesSent = (p: Page) =>
-  p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => `${c.cmd} ${String(c.args["orderId"] ?? "")}`), MOVES);
+  p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => `${c.cmd} ${typeof c.args["orderId"] === "string" ? c.args["orderId"] : ""}`), MOVES);
 
 const focusedId = (p: Page) =>
   p.evaluate(() => {
@@ -33,15 +33,7 @@ const focusedId = (p: Page) =>
   });
 
 /** A pickup order the kitchen prepares, and one ready to be handed over. */
-const PREPARING: OrderPlan = {
-  id: "QORN-7f3d01",
-  orderNumber: "TV-104501",
-  status: "CONFIRMED",
-  ageMinutes: 6,
-  pickup: true,
-  items: [{ name: "Lag'mon", quantity: 2, unitPrice: 32_000 }],
-  timeline: [{ status: "CONFIRMED", actorKind: "RESTAURANT", minutesAgo: 5 }],
-};
+const PREPARING = PREPARING_PICKUP;
 const READY: OrderPlan = { ...PREPARING, id: "QORN-7f3d02", orderNumber: "TV-104502", status: "READY_FOR_PICKUP", readyMinutesAgo: 1 };
 
 /** The n-th order that arrives in a scenario. */
