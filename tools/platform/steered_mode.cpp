@@ -225,9 +225,10 @@ Json start_refusal(SteeredDesk& desk, const Words& cmd, const Refusal& refusal) 
   return answer(Json::object());
 }
 
-// Ends every refusal, and with it every other scripted answer.
-Json end_scripts(SteeredDesk& desk, const Words&) {
-  desk.platform.clear_script();
+// Ends this refusal only: a walk that refuses streams and fails older pages at once heals one
+// and still sees the other.
+Json end_refusal(SteeredDesk& desk, const Refusal& refusal) {
+  desk.platform.clear_script(std::string(refusal.method), std::string(refusal.prefix));
   return answer(Json::object());
 }
 
@@ -428,17 +429,22 @@ constexpr SteeredCommand kCommands[] = {
     {"end-outage", "",
      "ends the outage, and with it every other scripted answer (refused streams, failing older pages, moves steered "
      "and not yet made)",
-     end_scripts},
+     [](SteeredDesk& desk, const Words&) {
+       desk.platform.clear_script();
+       return answer(Json::object());
+     }},
     {"streams", "", "→ open: the number of open live-events streams", open_streams},
     {"wait-streams", "N SECONDS", "waits until N streams are open → open, reached", wait_streams},
     {"drop-streams", "", "breaks every open stream's connection → dropped: how many", drop_streams},
     {"refuse-streams", "STATUS", "answers every new stream request with STATUS (400-599) until accept-streams",
      [](SteeredDesk& desk, const Words& cmd) { return start_refusal(desk, cmd, kStreamRefusal); }},
-    {"accept-streams", "", "ends refuse-streams", end_scripts},
+    {"accept-streams", "", "ends refuse-streams (every other scripted answer stays)",
+     [](SteeredDesk& desk, const Words&) { return end_refusal(desk, kStreamRefusal); }},
     {"fail-older-pages", "STATUS",
      "answers every older page of the order list with STATUS (400-599) until heal-older-pages",
      [](SteeredDesk& desk, const Words& cmd) { return start_refusal(desk, cmd, kOlderPageRefusal); }},
-    {"heal-older-pages", "", "ends fail-older-pages", end_scripts},
+    {"heal-older-pages", "", "ends fail-older-pages (every other scripted answer stays)",
+     [](SteeredDesk& desk, const Words&) { return end_refusal(desk, kOlderPageRefusal); }},
     {"revoke-sessions", "", "every session ends; requests with them are answered 401 → revoked: how many were valid",
      revoke_sessions},
     {"sessions", "", "→ valid: the number of sessions still valid", valid_sessions},

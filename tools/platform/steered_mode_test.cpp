@@ -20,6 +20,10 @@ using tavrena::platform_program::SteeredDesk;
 using tavrena::testing::Json;
 using tavrena::testing::PlatformDouble;
 
+// Requests without a session: whatever the platform answers but 401 is a scripted refusal.
+constexpr const char* kNewStream = "/api/events";
+constexpr const char* kOlderPage = "/api/orders?timeline=0&before=ord_1041";
+
 class SteeredMode : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +49,43 @@ class SteeredMode : public ::testing::Test {
   SteeredDesk desk_{platform_};
   std::unique_ptr<httplib::Client> client_;
 };
+
+// --- ending a refusal --------------------------------------------------------------------------
+
+struct EndingCase {
+  const char* ending;
+  int new_stream;       // the status a new stream then gets
+  int older_page;       // the status an older page then gets
+  std::size_t scripts;  // scripted answers left of the three
+  friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.ending; }
+};
+
+class RefusalEnding : public SteeredMode, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(RefusalEnding, EndsOnlyWhatItNames) {
+  const auto& c = GetParam();
+  steer("refuse-streams 503");
+  steer("fail-older-pages 500");
+  steer("fail-move CONFIRMED 502");
+  ASSERT_EQ(status_of(kNewStream), 503);
+  ASSERT_EQ(status_of(kOlderPage), 500);
+
+  steer(c.ending);
+  EXPECT_EQ(status_of(kNewStream), c.new_stream);
+  EXPECT_EQ(status_of(kOlderPage), c.older_page);
+  EXPECT_EQ(platform_.scripted_left(), c.scripts);
+}
+
+// end-outage ends every scripted answer, as its help says; the other two only their own.
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalEnding,
+                         ::testing::Values(EndingCase{"accept-streams", 401, 500, 2},
+                                           EndingCase{"heal-older-pages", 503, 401, 2},
+                                           EndingCase{"end-outage", 401, 401, 0}),
+                         [](const ::testing::TestParamInfo<EndingCase>& p) {
+                           std::string name = p.param.ending;
+                           for (char& ch : name) ch = ch == '-' ? '_' : ch;
+                           return name;
+                         });
 
 // --- the usage ---------------------------------------------------------------------------------
 
