@@ -488,6 +488,12 @@ void DoubleServer::clear_script() {
   impl_->scripts.clear();
 }
 
+std::size_t DoubleServer::clear_script(const std::string& method, const std::string& path_prefix) {
+  std::lock_guard lock(impl_->script_mu);
+  return std::erase_if(impl_->scripts,
+                       [&](const Impl::Script& s) { return s.method == method && s.prefix == path_prefix; });
+}
+
 std::size_t DoubleServer::scripted_left() const {
   std::lock_guard lock(impl_->script_mu);
   return impl_->scripts.size();

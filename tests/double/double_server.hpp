@@ -33,6 +33,7 @@ class DoubleServer {
 
   void script(std::string method, std::string path_prefix, Fault fault, int count);
   void clear_script();
+  std::size_t clear_script(const std::string& method, const std::string& path_prefix);
   std::size_t scripted_left() const;
   std::size_t stalled_bodies_sent() const;
   void release_stalled();

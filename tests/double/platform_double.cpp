@@ -56,6 +56,9 @@ void PlatformDouble::script(std::string method, std::string path_prefix, Fault f
   impl_->server.script(std::move(method), std::move(path_prefix), std::move(fault), count);
 }
 void PlatformDouble::clear_script() { impl_->server.clear_script(); }
+std::size_t PlatformDouble::clear_script(const std::string& method, const std::string& path_prefix) {
+  return impl_->server.clear_script(method, path_prefix);
+}
 std::size_t PlatformDouble::scripted_left() const { return impl_->server.scripted_left(); }
 std::size_t PlatformDouble::stalled_bodies_sent() const { return impl_->server.stalled_bodies_sent(); }
 void PlatformDouble::release_stalled() { impl_->server.release_stalled(); }

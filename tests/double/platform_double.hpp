@@ -228,6 +228,9 @@ class PlatformDouble {
   // given; a request takes the first one that matches.
   void script(std::string method, std::string path_prefix, Fault fault, int count = 1);
   void clear_script();
+  // Takes away only the scripts given with exactly this method and prefix (a steered refusal
+  // ending while others stay); answers how many went.
+  std::size_t clear_script(const std::string& method, const std::string& path_prefix);
   std::size_t scripted_left() const;  // scripts not used up (an unlimited one counts as one)
   // Sends the bodies of the stalled answers held back now; how many stalled bodies went out so
   // far (released, or their longest stall over).

@@ -340,6 +340,26 @@ TEST_F(PlatformDoubleTest, ScriptsAreUsedInOrderAndByCount) {
   EXPECT_EQ(platform_->scripted_left(), 1u);
 }
 
+TEST_F(PlatformDoubleTest, ClearingOneMethodAndPrefixLeavesEveryOtherScript) {
+  platform_->script("GET", "/api/auth/me", Fault::respond(503, nullptr), PlatformDouble::kUntilCleared);
+  platform_->script("GET", "/api/auth/me", Fault::respond(502, nullptr), 3);
+  // A shorter prefix, another method and "any method" are other scripts, though they match too.
+  platform_->script("GET", "/api/auth/", Fault::respond(500, nullptr), PlatformDouble::kUntilCleared);
+  platform_->script("POST", "/api/auth/me", Fault::respond(501, nullptr), PlatformDouble::kUntilCleared);
+  platform_->script("*", "/api/auth/me", Fault::respond(504, nullptr), PlatformDouble::kUntilCleared);
+
+  EXPECT_EQ(platform_->clear_script("GET", "/api/auth/me"), 2u);
+  EXPECT_EQ(platform_->scripted_left(), 3u);
+  auto res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_EQ(platform_->clear_script("GET", "/api/auth/me"), 0u);
+  EXPECT_EQ(platform_->clear_script("GET", "/api/auth/"), 1u);
+  res = client_->Get("/api/auth/me");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 504);
+}
+
 TEST_F(PlatformDoubleTest, AppliedFaultKeepsTheRealHeadersBeneathItsOwn) {
   platform_->script("POST", "/api/auth/login",
                     Fault::respond(500, {{"error", "x"}}).applied().with_header("X-Trace", "1"));

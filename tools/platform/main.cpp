@@ -73,6 +73,7 @@ bool parse(int argc, char** argv, Arguments& args) {
     std::string_view port;
     if (arg == "--help" || arg == "-h") {
       usage(stdout);
+      std::printf("\nthe commands of --steered, one a line on standard input:\n%s", program::steered_usage().c_str());
       std::exit(0);
     } else if (arg == "--demo" || arg == "--steered") {
       const Mode mode = arg == "--demo" ? Mode::Demo : Mode::Steered;

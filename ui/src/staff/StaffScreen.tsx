@@ -102,8 +102,11 @@ function StaffList() {
         />
       )}
 
+      {/* The form reads its account only when it opens: keyed by the account and the mode, a form
+          opened for another account starts afresh and never sends one account's fields for another. */}
       {form && (
         <StaffForm
+          key={form.mode === "new" ? "new" : `${form.mode}:${form.account.id}`}
           mode={form.mode}
           account={form.mode === "new" ? null : form.account}
           onClose={() => setForm(null)}

@@ -135,6 +135,27 @@ describe("StaffScreen", () => {
     expect(screen.getByTestId("module-toast")).toHaveTextContent("Saqlandi");
   });
 
+  it.each([
+    ["a new account's form", () => fireEvent.click(screen.getByTestId("staff-add"))],
+    ["the first account's edit", () => fireEvent.click(screen.getAllByTestId("staff-edit")[0]!)],
+  ])("an edit of a second account opened over %s shows and sends only the second account's fields", async (_, openFirst) => {
+    const second = account({ id: "s2", fullName: "Malika Yusupova", login: "ofitsiant", phone: "+998 90 111 22 33" });
+    const shell = renderStaff({ staff_list: [ME, account(), second], staff_update: second });
+    await flush();
+    openFirst();
+    type("staff-form-name", "Jasur Aliyev Jr");
+    type("staff-form-phone", "+998 93 000 00 00");
+
+    fireEvent.click(screen.getAllByTestId("staff-edit")[1]!);
+    await flush();
+    expect(screen.getByTestId("staff-form-name")).toHaveValue("Malika Yusupova");
+    expect(screen.getByTestId("staff-form-phone")).toHaveValue("+998 90 111 22 33");
+    type("staff-form-phone", "+998 90 444 55 66");
+    fireEvent.click(screen.getByTestId("staff-form-submit"));
+    await flush();
+    expect(shell.calls("staff_update")).toEqual([{ staffId: "s2", patch: { phone: "+998 90 444 55 66" }, login: "ofitsiant" }]);
+  });
+
   it("a new password sends only the password with the account's login", async () => {
     const shell = renderStaff({ staff_list: [account({ login: null })], staff_update: account() });
     await flush();
