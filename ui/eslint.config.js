@@ -1,8 +1,10 @@
 // The interface's lint: the type-aware TypeScript rules, the rules of hooks and
 // the layers of src/ (eslint.layers.js) over everything in ui/. `npm test`
-// runs it before the unit tests, with warnings counted as failures.
+// runs it before the unit tests, with warnings counted as failures. The layout
+// is Prettier's (scripts/format): the rules that would fight it are off.
 
 import js from "@eslint/js";
+import prettier from "eslint-config-prettier";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
@@ -57,4 +59,5 @@ export default tseslint.config(
     extends: [tseslint.configs.disableTypeChecked],
     languageOptions: { globals: globals.node },
   },
+  prettier,
 );
