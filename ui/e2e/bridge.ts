@@ -67,12 +67,15 @@ export function installScriptedBridge(scenario: Scenario): void {
     }
     if ("pending" in answer) return new Promise(() => {});
     return new Promise((resolve, reject) => {
-      setTimeout(() => {
-        if ("emit" in answer && answer.emit) for (const [event, payload] of answer.emit) emit(event, payload);
-        if ("ok" in answer) resolve(answer.ok);
-        else if ("error" in answer) reject(answer.error);
-        else reject(answer.refusal);
-      }, "afterMs" in answer && answer.afterMs !== undefined ? answer.afterMs : 40);
+      setTimeout(
+        () => {
+          if ("emit" in answer && answer.emit) for (const [event, payload] of answer.emit) emit(event, payload);
+          if ("ok" in answer) resolve(answer.ok);
+          else if ("error" in answer) reject(answer.error);
+          else reject(answer.refusal);
+        },
+        "afterMs" in answer && answer.afterMs !== undefined ? answer.afterMs : 40,
+      );
     });
   };
 

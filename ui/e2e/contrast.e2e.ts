@@ -31,13 +31,16 @@ function contrast(a: Rgb, b: Rgb): number {
 /** The pixels of the page as drawn, read back through a canvas. */
 async function pixels(p: Page, clip: { x: number; y: number; width: number; height: number }) {
   const png = (await p.screenshot({ clip })).toString("base64");
-  return p.evaluate(async ({ data, width, height }) => {
-    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
-    const canvas = new OffscreenCanvas(width, height);
-    const g = canvas.getContext("2d")!;
-    g.drawImage(image, 0, 0);
-    return Array.from(g.getImageData(0, 0, width, height).data);
-  }, { data: png, width: clip.width, height: clip.height });
+  return p.evaluate(
+    async ({ data, width, height }) => {
+      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+      const canvas = new OffscreenCanvas(width, height);
+      const g = canvas.getContext("2d")!;
+      g.drawImage(image, 0, 0);
+      return Array.from(g.getImageData(0, 0, width, height).data);
+    },
+    { data: png, width: clip.width, height: clip.height },
+  );
 }
 
 interface RingFigures {
@@ -181,7 +184,9 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
     await reach(p);
     await keyFocus(p, control);
     const { inside, outside } = await ringFigures(p);
-    console.log(`focus ring on ${surface} (${control}) at ${size.width}×${size.height}: ${inside.toFixed(2)}:1 inside, ${outside.toFixed(2)}:1 outside`);
+    console.log(
+      `focus ring on ${surface} (${control}) at ${size.width}×${size.height}: ${inside.toFixed(2)}:1 inside, ${outside.toFixed(2)}:1 outside`,
+    );
     expect(inside, "against the gap").toBeGreaterThanOrEqual(3);
     expect(outside, "against the surface").toBeGreaterThanOrEqual(3);
   });

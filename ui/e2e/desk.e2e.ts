@@ -80,15 +80,18 @@ describe("the live desk", () => {
     await shot(p, "desk-reject-reason");
     await p.getByRole("radio", { name: "Restoran band — buyurtma ko'p" }).click();
 
-    const rejected = order({ ...ARRIVING_PICKUP, status: "REJECTED", statusReason: "Restoran band — buyurtma ko'p", updatedMinutesAgo: -0.1 });
+    const rejected = order({
+      ...ARRIVING_PICKUP,
+      status: "REJECTED",
+      statusReason: "Restoran band — buyurtma ko'p",
+      updatedMinutesAgo: -0.1,
+    });
     await script(p, "reject_order", { ok: rejected });
     await script(p, "list_orders", { ok: page([rejected, ...live]) });
     await byTestId(p, "reject-confirm").click();
     await dialog.waitFor({ state: "detached" });
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-    expect(await calls(p, "reject_order")).toEqual([
-      { orderId: ARRIVING_PICKUP.id, reason: "Restoran band — buyurtma ko'p" },
-    ]);
+    expect(await calls(p, "reject_order")).toEqual([{ orderId: ARRIVING_PICKUP.id, reason: "Restoran band — buyurtma ko'p" }]);
   });
 
   it("shows a refused action's reason and reads the order back", async () => {
@@ -105,7 +108,10 @@ describe("the live desk", () => {
       ...plan,
       readyMinutesAgo: 0,
       updatedMinutesAgo: -0.1,
-      timeline: [...(plan.timeline ?? []), { status: "READY_FOR_PICKUP", actorKind: "RESTAURANT", actorName: "Dilnoza Karimova", minutesAgo: 0 }],
+      timeline: [
+        ...(plan.timeline ?? []),
+        { status: "READY_FOR_PICKUP", actorKind: "RESTAURANT", actorName: "Dilnoza Karimova", minutesAgo: 0 },
+      ],
     });
     await script(p, "mark_order_ready", {
       error: apiError("invalid", "Buyurtma allaqachon tayyor deb belgilangan.", 409),
@@ -128,9 +134,9 @@ describe("the live desk", () => {
     const p = await harness.open(deskScenario(evening()));
     await byTestId(p, "nav-settings").click();
     await byTestId(p, "settings-tabs-app").click();
-    await expect.poll(() => byTestId(p, "settings-notifications-status").textContent()).toBe(
-      "Linux bu ilovaga bildirishnoma ko'rsatishga ruxsat bergan.",
-    );
+    await expect
+      .poll(() => byTestId(p, "settings-notifications-status").textContent())
+      .toBe("Linux bu ilovaga bildirishnoma ko'rsatishga ruxsat bergan.");
     expect(await byTestId(p, "settings-sound-toggle-on").getAttribute("aria-checked")).toBe("true");
     await shot(p, "desk-settings-app");
   });
@@ -180,35 +186,38 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
     expect(await popup.getAttribute("data-order-id")).toBe(ARRIVING.id);
   });
 
-  it.each(SIZES)("leaves the keys typed into the search there, and takes the keyboard once the typing pauses, at $width×$height", async (size) => {
-    const live = evening();
-    const p = await harness.open(deskScenario(live), size);
-    await byTestId(p, "nav-orders").click();
-    const search = byTestId(p, "orders-search");
-    await search.click();
-    const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
+  it.each(SIZES)(
+    "leaves the keys typed into the search there, and takes the keyboard once the typing pauses, at $width×$height",
+    async (size) => {
+      const live = evening();
+      const p = await harness.open(deskScenario(live), size);
+      await byTestId(p, "nav-orders").click();
+      const search = byTestId(p, "orders-search");
+      await search.click();
+      const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
 
-    await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
-    await p.keyboard.type("TV-104");
-    await arrive(p, live, order(ARRIVING));
-    const popup = byTestId(p, "incoming-popup");
-    await popup.waitFor();
-    await p.clock.runFor(300);
-    await p.keyboard.type("21");
-    await p.clock.runFor(300);
-    await p.keyboard.type("5");
-    expect(await search.inputValue()).toBe("TV-104215");
-    expect(await focused()).toBe("orders-search");
-    await shot(p, "desk-popup-typing-kept");
+      await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+      await p.keyboard.type("TV-104");
+      await arrive(p, live, order(ARRIVING));
+      const popup = byTestId(p, "incoming-popup");
+      await popup.waitFor();
+      await p.clock.runFor(300);
+      await p.keyboard.type("21");
+      await p.clock.runFor(300);
+      await p.keyboard.type("5");
+      expect(await search.inputValue()).toBe("TV-104215");
+      expect(await focused()).toBe("orders-search");
+      await shot(p, "desk-popup-typing-kept");
 
-    // Once the typing has paused a moment, the pop-up has the keyboard.
-    await p.clock.runFor(HAND_PAUSE_MS - 1);
-    expect(await focused()).toBe("orders-search");
-    await p.clock.runFor(1);
-    await expect.poll(focused).toBe("incoming-popup");
-    await p.keyboard.type("7");
-    expect(await search.inputValue()).toBe("TV-104215");
-  });
+      // Once the typing has paused a moment, the pop-up has the keyboard.
+      await p.clock.runFor(HAND_PAUSE_MS - 1);
+      expect(await focused()).toBe("orders-search");
+      await p.clock.runFor(1);
+      await expect.poll(focused).toBe("incoming-popup");
+      await p.keyboard.type("7");
+      expect(await search.inputValue()).toBe("TV-104215");
+    },
+  );
 
   it("holds an Enter typed for another field, and Enter accepts only from the accept button", async () => {
     const live = evening();
@@ -309,9 +318,7 @@ describe("the settings' app tab", () => {
     await emit(p, "alert:sound", { audible: false, reason: "noServer" });
     await byTestId(p, "settings-sound-unheard").waitFor();
     await byTestId(p, "settings-sound-test").click();
-    expect(await byTestId(p, "settings-sound-test-failed").textContent()).toBe(
-      "Linux ovozni chala olmadi — audio qurilmani tekshiring.",
-    );
+    expect(await byTestId(p, "settings-sound-test-failed").textContent()).toBe("Linux ovozni chala olmadi — audio qurilmani tekshiring.");
     await shot(p, "desk-settings-app-unheard");
   });
 });

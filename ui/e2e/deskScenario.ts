@@ -66,10 +66,7 @@ export async function box(p: Page, testId: string) {
 }
 
 /** The centre of a rectangle, as the arguments of a mouse click. */
-export const at = (b: { x: number; y: number; width: number; height: number }): [number, number] => [
-  b.x + b.width / 2,
-  b.y + b.height / 2,
-];
+export const at = (b: { x: number; y: number; width: number; height: number }): [number, number] => [b.x + b.width / 2, b.y + b.height / 2];
 
 /**
  * The moment an order arrives, with the page's clock held still: the pop-up

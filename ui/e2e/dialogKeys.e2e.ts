@@ -32,10 +32,7 @@ const focusIn = (p: Page, testId: string) =>
 
 /** Whether the focus is on the `index`-th element of `testId`. */
 const nth = (p: Page, testId: string, index: number) =>
-  p.evaluate(
-    ([id, i]) => document.querySelectorAll(`[data-testid="${id}"]`)[i] === document.activeElement,
-    [testId, index] as const,
-  );
+  p.evaluate(([id, i]) => document.querySelectorAll(`[data-testid="${id}"]`)[i] === document.activeElement, [testId, index] as const);
 
 interface Target {
   testId: string;
@@ -96,7 +93,15 @@ const at = (testId: string, index = 0): Target => ({ testId, index });
 const SECOND_DISH = MENU.foods[1]!;
 
 const CASES: readonly DialogCase[] = [
-  { name: "the top bar's Chiqish", reach: desk, opener: at("logout"), dialog: "logout-question", first: "logout-question-cancel", leave: ESCAPE, after: at("logout") },
+  {
+    name: "the top bar's Chiqish",
+    reach: desk,
+    opener: at("logout"),
+    dialog: "logout-question",
+    first: "logout-question-cancel",
+    leave: ESCAPE,
+    after: at("logout"),
+  },
   {
     name: "the profile tab's Chiqish",
     reach: (p) => settingsTab(p, "profile", "settings-logout"),
@@ -106,9 +111,33 @@ const CASES: readonly DialogCase[] = [
     leave: { press: "logout-question-cancel" },
     after: at("settings-logout"),
   },
-  { name: "the detail's Bekor qilish", reach: preparingDetail, opener: at("cancel"), dialog: "cancel-dialog", first: "cancel-reason", leave: ESCAPE, after: at("cancel") },
-  { name: "the pop-up's Rad etish", reach: popup, opener: at("incoming-reject"), dialog: "reject-dialog", first: "reject-reason", leave: ESCAPE, after: at("incoming-reject") },
-  { name: "the menu's Yangi taom", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-add"), dialog: "food-editor", first: "food-name", leave: ESCAPE, after: at("menu-add") },
+  {
+    name: "the detail's Bekor qilish",
+    reach: preparingDetail,
+    opener: at("cancel"),
+    dialog: "cancel-dialog",
+    first: "cancel-reason",
+    leave: ESCAPE,
+    after: at("cancel"),
+  },
+  {
+    name: "the pop-up's Rad etish",
+    reach: popup,
+    opener: at("incoming-reject"),
+    dialog: "reject-dialog",
+    first: "reject-reason",
+    leave: ESCAPE,
+    after: at("incoming-reject"),
+  },
+  {
+    name: "the menu's Yangi taom",
+    reach: (p) => go(p, "menu", "food-card"),
+    opener: at("menu-add"),
+    dialog: "food-editor",
+    first: "food-name",
+    leave: ESCAPE,
+    after: at("menu-add"),
+  },
   {
     name: "a dish's Tahrirlash, saved",
     scenario: () => ({ ...everyScreen(), menu_update: { ok: { ...SECOND_DISH, preparationTimeMinutes: 30 } } }),
@@ -150,10 +179,42 @@ const CASES: readonly DialogCase[] = [
     leave: ESCAPE,
     after: at("food-name"),
   },
-  { name: "a dish's add-ons", reach: (p) => go(p, "menu", "food-card"), opener: at("food-addons"), dialog: "addons-dialog", first: "Yopish", leave: ESCAPE, after: at("food-addons") },
-  { name: "the menu's sections", reach: (p) => go(p, "menu", "food-card"), opener: at("menu-sections"), dialog: "sections-dialog", first: "Yopish", leave: ESCAPE, after: at("menu-sections") },
-  { name: "a new staff account", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-add"), dialog: "staff-form", first: "staff-form-name", leave: ESCAPE, after: at("staff-add") },
-  { name: "a person's Yangi parol", reach: (p) => go(p, "employees", "staff-row"), opener: at("staff-password"), dialog: "staff-form", first: "staff-form-password", leave: ESCAPE, after: at("staff-password") },
+  {
+    name: "a dish's add-ons",
+    reach: (p) => go(p, "menu", "food-card"),
+    opener: at("food-addons"),
+    dialog: "addons-dialog",
+    first: "Yopish",
+    leave: ESCAPE,
+    after: at("food-addons"),
+  },
+  {
+    name: "the menu's sections",
+    reach: (p) => go(p, "menu", "food-card"),
+    opener: at("menu-sections"),
+    dialog: "sections-dialog",
+    first: "Yopish",
+    leave: ESCAPE,
+    after: at("menu-sections"),
+  },
+  {
+    name: "a new staff account",
+    reach: (p) => go(p, "employees", "staff-row"),
+    opener: at("staff-add"),
+    dialog: "staff-form",
+    first: "staff-form-name",
+    leave: ESCAPE,
+    after: at("staff-add"),
+  },
+  {
+    name: "a person's Yangi parol",
+    reach: (p) => go(p, "employees", "staff-row"),
+    opener: at("staff-password"),
+    dialog: "staff-form",
+    first: "staff-form-password",
+    leave: ESCAPE,
+    after: at("staff-password"),
+  },
   {
     name: "a person's O'chirish, confirmed",
     scenario: () => ({ ...everyScreen(), staff_update: { ok: { ...STAFF[1]!, status: "INACTIVE" } } }),

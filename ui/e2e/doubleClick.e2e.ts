@@ -37,7 +37,10 @@ const actionsSent = (p: Page) =>
 
 /** The test id of what a click at this point lands on. */
 const hitAt = (p: Page, [x, y]: [number, number]) =>
-  p.evaluate(([px, py]) => document.elementFromPoint(px, py)?.closest("[data-testid]")?.getAttribute("data-testid") ?? "nothing", [x, y] as const);
+  p.evaluate(([px, py]) => document.elementFromPoint(px, py)?.closest("[data-testid]")?.getAttribute("data-testid") ?? "nothing", [
+    x,
+    y,
+  ] as const);
 
 /** An order as the platform reads it out, with its history. */
 const withHistory = (plan: OrderPlan) =>
@@ -183,7 +186,10 @@ const COMMAND_OF: Record<string, string> = Object.fromEntries(Object.values(DUE)
 
 /** Two pickup orders of a stage, the first newer (it comes first in every list). */
 function pairAt(stage: string): [OrderPlan, OrderPlan] {
-  const base: OrderPlan = { ...PREPARING_PICKUP, status: stage === "NEW" ? "PENDING" : stage === "READY" ? "READY_FOR_PICKUP" : "CONFIRMED" };
+  const base: OrderPlan = {
+    ...PREPARING_PICKUP,
+    status: stage === "NEW" ? "PENDING" : stage === "READY" ? "READY_FOR_PICKUP" : "CONFIRMED",
+  };
   if (stage === "READY") base.readyMinutesAgo = 1;
   return [
     { ...base, id: "QORN-7f3b51", orderNumber: "TV-104251", ageMinutes: 2 },

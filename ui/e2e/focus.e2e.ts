@@ -124,7 +124,12 @@ const actionsSent = (p: Page) =>
   p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => c.cmd), ACTION_COMMANDS);
 
 /** The test id of the focused element, or "nothing". */
-const focusedId = (p: Page) => p.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? (document.activeElement === document.body ? "nothing" : document.activeElement?.tagName ?? "nothing"));
+const focusedId = (p: Page) =>
+  p.evaluate(
+    () =>
+      document.activeElement?.getAttribute("data-testid") ??
+      (document.activeElement === document.body ? "nothing" : (document.activeElement?.tagName ?? "nothing")),
+  );
 
 /** Orders waiting, newest first as the native side lists them. */
 const waitingOrders = (n: number) =>
@@ -139,7 +144,14 @@ describe.each(SIZES)("the new-order pop-up from the keyboard, at $width×$height
     for (const n of [1, 2, 3]) {
       const waiting = waitingOrders(n);
       await script(p, "list_orders", { ok: page([...waiting, ...live]) });
-      await emit(p, "orders:page", page([...waiting, ...live], waiting.map((o) => o.id)));
+      await emit(
+        p,
+        "orders:page",
+        page(
+          [...waiting, ...live],
+          waiting.map((o) => o.id),
+        ),
+      );
       if (n > 1) await expect.poll(() => byTestId(p, "incoming-position").textContent()).toMatch(new RegExp(`/ ${n}$`));
       for (let at = 0; at < n; at += 1) {
         // The order at its place, as the arrows bring it (to the first, then on): each order shown
@@ -176,7 +188,14 @@ describe.each(SIZES)("the new-order pop-up from the keyboard, at $width×$height
       await p.keyboard.press("Tab");
       stops.push(await focusedId(p));
     }
-    expect(stops).toEqual(["incoming-accept", "incoming-reject", "incoming-details", "incoming-close", "incoming-scroll", "incoming-accept"]);
+    expect(stops).toEqual([
+      "incoming-accept",
+      "incoming-reject",
+      "incoming-details",
+      "incoming-close",
+      "incoming-scroll",
+      "incoming-accept",
+    ]);
     await p.keyboard.press("Shift+Tab");
     expect(await focusedId(p)).toBe("incoming-scroll");
     await p.keyboard.press("End");
@@ -201,7 +220,6 @@ describe.each(SIZES)("the new-order pop-up from the keyboard, at $width×$height
 });
 
 // ---- a key meant for the pop-up, after it has closed ------------------------------------------
-
 
 interface Focus {
   /** Puts the focus where it is while the order arrives. */
@@ -243,7 +261,8 @@ interface Closing {
   sent: string[];
 }
 
-const waitReady = (p: Page) => expect.poll(() => byTestId(p, "incoming-popup").getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+const waitReady = (p: Page) =>
+  expect.poll(() => byTestId(p, "incoming-popup").getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
 
 /** The order shown leaves by another hand; the pop-up says so, and a key meant for it there does nothing. */
 async function leavesBy(p: Page, live: ReturnType<typeof evening>, status: string) {
@@ -279,7 +298,9 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width�
     await byTestId(p, "tab-PREPARING").click();
     await p.locator(`[data-testid=order-card][data-order-id="${PREPARING_PICKUP.id}"]`).click();
     await byTestId(p, "timeline-entry").first().waitFor();
-    await script(p, "mark_order_ready", { ok: order({ ...PREPARING_PICKUP, status: "READY_FOR_PICKUP", readyMinutesAgo: 0, updatedMinutesAgo: -0.1 }) });
+    await script(p, "mark_order_ready", {
+      ok: order({ ...PREPARING_PICKUP, status: "READY_FOR_PICKUP", readyMinutesAgo: 0, updatedMinutesAgo: -0.1 }),
+    });
     await focus.put(p);
 
     await arrive(p, live, order(ARRIVING));

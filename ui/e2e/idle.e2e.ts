@@ -26,7 +26,17 @@ const MENU: MenuLoad = {
 
 const TARIFF: TariffState = {
   source: "ZONE",
-  current: { mode: null, fixedFee: 15000, pricePerKm: null, freeDistanceMeters: null, includedDistanceMeters: null, baseFee: null, minFee: null, maxFee: null, maxDistanceMeters: null },
+  current: {
+    mode: null,
+    fixedFee: 15000,
+    pricePerKm: null,
+    freeDistanceMeters: null,
+    includedDistanceMeters: null,
+    baseFee: null,
+    minFee: null,
+    maxFee: null,
+    maxDistanceMeters: null,
+  },
   proposals: [],
   zoneActive: true,
 };

@@ -95,54 +95,56 @@ async function expectInView(p: Page, pane: string, testIds: readonly string[]) {
 }
 
 /** How far an element's scrolling area is scrolled. */
-const scrollTop = (p: Page, testId: string) =>
-  p.getByTestId(testId).evaluate((el) => el.scrollTop);
+const scrollTop = (p: Page, testId: string) => p.getByTestId(testId).evaluate((el) => el.scrollTop);
 
 describe("the order detail", () => {
-  it.each(SIZES)("shows a five-dish order's items and total without scrolling, before and after accepting, at $width×$height", async (size) => {
-    const live = [order(FAMILY), ...evening()];
-    const p = await harness().open(layoutScenario(live), size);
-    await byTestId(p, "nav-orders").click();
-    await p.locator(`[data-testid=order-card][data-order-id="${FAMILY.id}"]`).click();
-    await byTestId(p, "accept").waitFor();
+  it.each(SIZES)(
+    "shows a five-dish order's items and total without scrolling, before and after accepting, at $width×$height",
+    async (size) => {
+      const live = [order(FAMILY), ...evening()];
+      const p = await harness().open(layoutScenario(live), size);
+      await byTestId(p, "nav-orders").click();
+      await p.locator(`[data-testid=order-card][data-order-id="${FAMILY.id}"]`).click();
+      await byTestId(p, "accept").waitFor();
 
-    await shot(p, "layout-detail-new");
-    expect(await byTestId(p, "detail-item").count()).toBe(5);
-    await expectInView(p, "order-detail", ["detail-item", "detail-grand-total", "accept"]);
-    await expectInView(p, "order-detail-scroll", ["detail-item", "detail-grand-total"]);
+      await shot(p, "layout-detail-new");
+      expect(await byTestId(p, "detail-item").count()).toBe(5);
+      await expectInView(p, "order-detail", ["detail-item", "detail-grand-total", "accept"]);
+      await expectInView(p, "order-detail-scroll", ["detail-item", "detail-grand-total"]);
 
-    const accepted = order(ACCEPTED);
-    const after = [accepted, ...evening()];
-    await script(p, "accept_order", { ok: accepted });
-    await script(p, "list_orders", { ok: page(after) });
-    await script(p, "get_order", orderAnswers(after));
-    await byTestId(p, "accept").click();
-    await byTestId(p, "ready").waitFor();
-    await byTestId(p, "timeline-entry").first().waitFor();
-    expect(await calls(p, "accept_order")).toEqual([{ orderId: FAMILY.id }]);
-    expect(await byTestId(p, "status-banner").getAttribute("data-stage")).toBe("PREPARING");
-    await shot(p, "layout-detail-accepted");
+      const accepted = order(ACCEPTED);
+      const after = [accepted, ...evening()];
+      await script(p, "accept_order", { ok: accepted });
+      await script(p, "list_orders", { ok: page(after) });
+      await script(p, "get_order", orderAnswers(after));
+      await byTestId(p, "accept").click();
+      await byTestId(p, "ready").waitFor();
+      await byTestId(p, "timeline-entry").first().waitFor();
+      expect(await calls(p, "accept_order")).toEqual([{ orderId: FAMILY.id }]);
+      expect(await byTestId(p, "status-banner").getAttribute("data-stage")).toBe("PREPARING");
+      await shot(p, "layout-detail-accepted");
 
-    // Accepted, it still shows what to cook and what to take, with the news of the accept.
-    await expectInView(p, "order-detail-scroll", ["detail-item", "detail-grand-total"]);
-    await expectInView(p, "order-detail", ["action-feedback", "ready"]);
-    // Where there is room, what to take and who it goes to as well.
-    if (size.height >= 800) await expectInView(p, "order-detail-scroll", ["detail-collect", "customer-name", "customer-phone"]);
-    expect(await scrollTop(p, "order-detail-scroll")).toBe(0);
+      // Accepted, it still shows what to cook and what to take, with the news of the accept.
+      await expectInView(p, "order-detail-scroll", ["detail-item", "detail-grand-total"]);
+      await expectInView(p, "order-detail", ["action-feedback", "ready"]);
+      // Where there is room, what to take and who it goes to as well.
+      if (size.height >= 800) await expectInView(p, "order-detail-scroll", ["detail-collect", "customer-name", "customer-phone"]);
+      expect(await scrollTop(p, "order-detail-scroll")).toBe(0);
 
-    // The print bar, further down, keeps its buttons whole in one row.
-    await byTestId(p, "print-bar").scrollIntoViewIfNeeded();
-    const bar = await boxOf(p, "print-bar");
-    for (const id of ["print-kitchen", "print-receipt", "pdf-kitchen", "pdf-receipt", "print-via-dialog"]) {
-      const b = await boxOf(p, id);
-      expect(within(b, bar), id).toBe(true);
-      if (id !== "print-via-dialog") expect(b.y - bar.y, id).toBeLessThan(4);
-    }
-    await shot(p, "layout-detail-print-bar");
-    // The preparing time reads as one piece.
-    const prep = await boxOf(p, "detail-prep-time");
-    expect(prep.height).toBeLessThan(24);
-  });
+      // The print bar, further down, keeps its buttons whole in one row.
+      await byTestId(p, "print-bar").scrollIntoViewIfNeeded();
+      const bar = await boxOf(p, "print-bar");
+      for (const id of ["print-kitchen", "print-receipt", "pdf-kitchen", "pdf-receipt", "print-via-dialog"]) {
+        const b = await boxOf(p, id);
+        expect(within(b, bar), id).toBe(true);
+        if (id !== "print-via-dialog") expect(b.y - bar.y, id).toBeLessThan(4);
+      }
+      await shot(p, "layout-detail-print-bar");
+      // The preparing time reads as one piece.
+      const prep = await boxOf(p, "detail-prep-time");
+      expect(prep.height).toBeLessThan(24);
+    },
+  );
 });
 
 describe("the dashboard", () => {
@@ -185,53 +187,56 @@ describe("a long orders list", () => {
   };
   const cardIds = (p: Page) => p.locator("[data-testid=order-card]").evaluateAll((cards) => cards.map((c) => c.dataset["orderId"]!));
 
-  it.each(SIZES)("draws the cards near the view, spaced as a whole column, and the arrow keys walk past the view, at $width×$height", async (size) => {
-    const orders = long();
-    const p = await harness().open(layoutScenario(orders), size);
-    await byTestId(p, "nav-orders").click();
-    await byTestId(p, "order-card").first().waitFor();
-    await shot(p, "layout-orders-long");
-    expect(await byTestId(p, "tab-NEW-count").textContent()).toBe("120");
-    const drawn = await cardIds(p);
-    expect(drawn.length).toBeLessThan(20);
-    expect(drawn[0]).toBe("QORN-long000");
+  it.each(SIZES)(
+    "draws the cards near the view, spaced as a whole column, and the arrow keys walk past the view, at $width×$height",
+    async (size) => {
+      const orders = long();
+      const p = await harness().open(layoutScenario(orders), size);
+      await byTestId(p, "nav-orders").click();
+      await byTestId(p, "order-card").first().waitFor();
+      await shot(p, "layout-orders-long");
+      expect(await byTestId(p, "tab-NEW-count").textContent()).toBe("120");
+      const drawn = await cardIds(p);
+      expect(drawn.length).toBeLessThan(20);
+      expect(drawn[0]).toBe("QORN-long000");
 
-    // The cards stand one under another with the list's gap, as the whole column had them.
-    const boxes = await p.locator("[data-testid=order-card]").evaluateAll((cards) =>
-      cards.map((c) => {
-        const r = c.getBoundingClientRect();
-        return { top: r.top, bottom: r.bottom };
-      }),
-    );
-    for (let i = 1; i < boxes.length; i += 1) expect(boxes[i]!.top - boxes[i - 1]!.bottom).toBeCloseTo(8, 0);
+      // The cards stand one under another with the list's gap, as the whole column had them.
+      const boxes = await p.locator("[data-testid=order-card]").evaluateAll((cards) =>
+        cards.map((c) => {
+          const r = c.getBoundingClientRect();
+          return { top: r.top, bottom: r.bottom };
+        }),
+      );
+      for (let i = 1; i < boxes.length; i += 1) expect(boxes[i]!.top - boxes[i - 1]!.bottom).toBeCloseTo(8, 0);
 
-    // The arrow key from the first card walks card by card down the list, far past the first view.
-    await byTestId(p, "order-card").first().focus();
-    for (let i = 1; i <= 25; i += 1) {
-      // As a user does, each key once the card it goes to has come into the page.
-      await p.locator(`[data-testid=order-card][data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();
-      await p.keyboard.press("ArrowDown");
-    }
-    const focused = await p.evaluate(() => document.activeElement?.getAttribute("data-order-id"));
-    expect(focused).toBe("QORN-long025");
-    const inView = async () => {
-      const list = await boxOf(p, "orders-list");
-      const card = await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').boundingBox();
-      return card !== null && within(card, list);
-    };
-    await expect.poll(inView).toBe(true);
-    expect(await cardIds(p)).not.toContain("QORN-long000");
+      // The arrow key from the first card walks card by card down the list, far past the first view.
+      await byTestId(p, "order-card").first().focus();
+      for (let i = 1; i <= 25; i += 1) {
+        // As a user does, each key once the card it goes to has come into the page.
+        await p.locator(`[data-testid=order-card][data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();
+        await p.keyboard.press("ArrowDown");
+      }
+      const focused = await p.evaluate(() => document.activeElement?.getAttribute("data-order-id"));
+      expect(focused).toBe("QORN-long025");
+      const inView = async () => {
+        const list = await boxOf(p, "orders-list");
+        const card = await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').boundingBox();
+        return card !== null && within(card, list);
+      };
+      await expect.poll(inView).toBe(true);
+      expect(await cardIds(p)).not.toContain("QORN-long000");
 
-    // A refresh of the same orders leaves the list where it was.
-    const before = await scrollTop(p, "orders-list");
-    expect(before).toBeGreaterThan(0);
-    await emit(p, "orders:page", page(structuredClone(orders)));
-    await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').waitFor();
-    expect(await scrollTop(p, "orders-list")).toBe(before);
-    await p.keyboard.press("Enter");
-    await expect.poll(() => byTestId(p, "order-detail").getAttribute("data-order-id")).toBe("QORN-long025");
-    await shot(p, "layout-orders-long-scrolled");
-  });
+      // A refresh of the same orders leaves the list where it was.
+      const before = await scrollTop(p, "orders-list");
+      expect(before).toBeGreaterThan(0);
+      await emit(p, "orders:page", page(structuredClone(orders)));
+      await p.locator('[data-testid=order-card][data-order-id="QORN-long025"]').waitFor();
+      expect(await scrollTop(p, "orders-list")).toBe(before);
+      await p.keyboard.press("Enter");
+      await expect.poll(() => byTestId(p, "order-detail").getAttribute("data-order-id")).toBe("QORN-long025");
+      await shot(p, "layout-orders-long-scrolled");
+    },
+  );
 });
 
 describe("the compact sidebar", () => {

@@ -200,10 +200,7 @@ describe("session end", () => {
   });
 
   it("signs out from the profile tab through the sign-out question", async () => {
-    const page = await harness.open(
-      { ...SHELL_ANSWERS, restore_session: { ok: sessionFor("STAFF") } },
-      SIZES[1],
-    );
+    const page = await harness.open({ ...SHELL_ANSWERS, restore_session: { ok: sessionFor("STAFF") } }, SIZES[1]);
     await byTestId(page, "nav-settings").click();
     await byTestId(page, "settings-tabs-profile").click();
     await byTestId(page, "settings-logout").click();

@@ -17,11 +17,7 @@ const LONG_SECTION = "Milliy taomlar va bayram dasturxoni uchun maxsus buyurtmal
 const dish = (id: string, name: string, price: number, categoryId: string | null) => food({ id, name, price, categoryId });
 
 const MENU: MenuLoad = {
-  foods: [
-    dish("d1", "To'y oshi", 45_000, "s1"),
-    dish("d2", "Manti (5 dona)", 32_000, "s2"),
-    dish("d3", "Ko'k choy, choynak", 8_000, null),
-  ],
+  foods: [dish("d1", "To'y oshi", 45_000, "s1"), dish("d2", "Manti (5 dona)", 32_000, "s2"), dish("d3", "Ko'k choy, choynak", 8_000, null)],
   sections: [
     { id: "s1", name: LONG_SECTION, sortOrder: 0, isActive: true, foodCount: 1 },
     { id: "s2", name: "Sho'rvalar", sortOrder: 1, isActive: true, foodCount: 1 },

@@ -79,13 +79,19 @@ export function order(plan: OrderPlan): Order {
     paymentMethod: method,
     payment:
       method === "cash"
-        ? { method: "cash", status: "PENDING", label: "Naqd — yetkazilganda", collectOnDelivery: total, refundedAmount: 0, providerLabel: null }
+        ? {
+            method: "cash",
+            status: "PENDING",
+            label: "Naqd — yetkazilganda",
+            collectOnDelivery: total,
+            refundedAmount: 0,
+            providerLabel: null,
+          }
         : { method, status: "PAID", label: "To'langan", collectOnDelivery: 0, refundedAmount: 0, providerLabel: "Payme" },
     courierId: plan.courier ? `c-${plan.id}` : null,
     courier: plan.courier ? { ...plan.courier, transportType: "BIKE" } : null,
     preparationTimeMinutes: plan.status === "PENDING" ? null : 25,
-    estimatedReadyAt:
-      plan.estimatedReadyInMinutes === undefined ? null : minutesAgo(-plan.estimatedReadyInMinutes),
+    estimatedReadyAt: plan.estimatedReadyInMinutes === undefined ? null : minutesAgo(-plan.estimatedReadyInMinutes),
     confirmedAt: plan.status === "PENDING" ? null : minutesAgo(plan.ageMinutes - 1),
     readyAt: plan.readyMinutesAgo === undefined ? null : minutesAgo(plan.readyMinutesAgo),
     courierArrivedAt: null,
@@ -122,11 +128,7 @@ export function eveningOrders(): OrderPlan[] {
       orderNumber: "TV-104213",
       status: "COURIER_SEARCHING",
       ageMinutes: 6,
-      items: [
-        { name: "Qozon kabob", quantity: 1, unitPrice: 62_000 },
-        NON,
-        { name: "Ko'k choy (choynak)", quantity: 1, unitPrice: 8_000 },
-      ],
+      items: [{ name: "Qozon kabob", quantity: 1, unitPrice: 62_000 }, NON, { name: "Ko'k choy (choynak)", quantity: 1, unitPrice: 8_000 }],
       customer: { fullName: "Shahnoza Ergasheva", phone: "+998 97 440 18 22" },
       address: { line: "Mirzo Ulug'bek, Buyuk Ipak Yo'li 84", entrance: "3", floor: "5", apartment: "41" },
       estimatedReadyInMinutes: 14,
@@ -251,11 +253,7 @@ export const ARRIVING_PICKUP: OrderPlan = {
   customer: { fullName: "Ulug'bek Karimov", phone: "+998 95 100 20 30" },
 };
 
-export function page(
-  orders: Order[],
-  newOrderIds: string[] = [],
-  nextCursor: string | null = "1760000000000:QORN-7f3a10",
-): OrdersPage {
+export function page(orders: Order[], newOrderIds: string[] = [], nextCursor: string | null = "1760000000000:QORN-7f3a10"): OrdersPage {
   return ordersPage(orders, newOrderIds, nextCursor);
 }
 

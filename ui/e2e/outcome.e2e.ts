@@ -42,10 +42,7 @@ describe("an order action whose answer never came", () => {
     // the move was made all the same, and the second read shows it.
     const accepted = order({ ...ARRIVING, status: "PREPARING", updatedMinutesAgo: -0.1 });
     await script(p, "accept_order", { error: apiError("timeout"), emit: [["connection:status", OFFLINE]] });
-    await script(p, "get_order", [
-      { error: apiError("timeout") },
-      { ok: accepted, emit: [["connection:status", CONNECTED]] },
-    ]);
+    await script(p, "get_order", [{ error: apiError("timeout") }, { ok: accepted, emit: [["connection:status", CONNECTED]] }]);
     await byTestId(p, "incoming-accept").click();
 
     const feedback = byTestId(p, "incoming-feedback");

@@ -59,7 +59,12 @@ async function pausedAndReady(p: Page, clip: Box, name: string) {
 }
 
 /** A little room around an element's box, so its ring shows. */
-const around = (b: Box, room = 6): Box => ({ x: Math.max(0, b.x - room), y: Math.max(0, b.y - room), width: b.width + 2 * room, height: b.height + 2 * room });
+const around = (b: Box, room = 6): Box => ({
+  x: Math.max(0, b.x - room),
+  y: Math.max(0, b.y - room),
+  width: b.width + 2 * room,
+  height: b.height + 2 * room,
+});
 
 /** An order of the evening moved on, as a list that changed under the pointer shows it. */
 const another = () => order({ ...ARRIVING, id: "QORN-7f3f01", orderNumber: "TV-104701", status: "CONFIRMED", ageMinutes: 1 });

@@ -281,43 +281,59 @@ describe("the new-order pop-up's body", () => {
 });
 
 describe("the new-order pop-up's height", () => {
-  it.each(SIZES)("keeps its foot in one place whatever the order's length, and shows a long order's items in view at $width×$height", async (size) => {
-    const live = evening();
-    const p = await harness.open(deskScenario(live), size);
-    await byTestId(p, "orders-table").waitFor();
-    const sixty = order({
-      ...ARRIVING,
-      id: "QORN-7f3b61",
-      orderNumber: "TV-104361",
-      ageMinutes: 2,
-      items: Array.from({ length: 60 }, (_, i) => ({ name: `Taom ${i + 1}`, quantity: 1 + (i % 3), unitPrice: 9_000 + i * 500 })),
-    });
-    const oneLine = order({ ...ARRIVING_PICKUP, id: "QORN-7f3b60", orderNumber: "TV-104360", ageMinutes: 1, items: [{ name: "Choy", quantity: 1, unitPrice: 5_000 }] });
-    const waiting = [oneLine, sixty];
-    await script(p, "list_orders", { ok: page([...waiting, ...live]) });
-    await emit(p, "orders:new", { orderIds: waiting.map((o) => o.id), soundPlayed: true });
-    await emit(p, "orders:page", page([...waiting, ...live], waiting.map((o) => o.id)));
-    const popup = byTestId(p, "incoming-popup");
-    await expect.poll(() => popup.getAttribute("data-order-id")).toBe(sixty.id);
-    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
-    const long = { accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") };
-    // The items a cashier sees at once, without scrolling.
-    const inView = await p.evaluate(() => {
-      const view = document.querySelector("[data-testid=incoming-scroll]")!.getBoundingClientRect();
-      return Array.from(document.querySelectorAll("[data-testid=incoming-item]")).filter((e) => {
-        const r = e.getBoundingClientRect();
-        return r.top >= view.top && r.bottom <= view.bottom;
-      }).length;
-    });
-    expect(inView).toBeGreaterThanOrEqual(4);
-    await shot(p, "popup-sixty-items");
+  it.each(SIZES)(
+    "keeps its foot in one place whatever the order's length, and shows a long order's items in view at $width×$height",
+    async (size) => {
+      const live = evening();
+      const p = await harness.open(deskScenario(live), size);
+      await byTestId(p, "orders-table").waitFor();
+      const sixty = order({
+        ...ARRIVING,
+        id: "QORN-7f3b61",
+        orderNumber: "TV-104361",
+        ageMinutes: 2,
+        items: Array.from({ length: 60 }, (_, i) => ({ name: `Taom ${i + 1}`, quantity: 1 + (i % 3), unitPrice: 9_000 + i * 500 })),
+      });
+      const oneLine = order({
+        ...ARRIVING_PICKUP,
+        id: "QORN-7f3b60",
+        orderNumber: "TV-104360",
+        ageMinutes: 1,
+        items: [{ name: "Choy", quantity: 1, unitPrice: 5_000 }],
+      });
+      const waiting = [oneLine, sixty];
+      await script(p, "list_orders", { ok: page([...waiting, ...live]) });
+      await emit(p, "orders:new", { orderIds: waiting.map((o) => o.id), soundPlayed: true });
+      await emit(
+        p,
+        "orders:page",
+        page(
+          [...waiting, ...live],
+          waiting.map((o) => o.id),
+        ),
+      );
+      const popup = byTestId(p, "incoming-popup");
+      await expect.poll(() => popup.getAttribute("data-order-id")).toBe(sixty.id);
+      await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+      const long = { accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") };
+      // The items a cashier sees at once, without scrolling.
+      const inView = await p.evaluate(() => {
+        const view = document.querySelector("[data-testid=incoming-scroll]")!.getBoundingClientRect();
+        return Array.from(document.querySelectorAll("[data-testid=incoming-item]")).filter((e) => {
+          const r = e.getBoundingClientRect();
+          return r.top >= view.top && r.bottom <= view.bottom;
+        }).length;
+      });
+      expect(inView).toBeGreaterThanOrEqual(4);
+      await shot(p, "popup-sixty-items");
 
-    await byTestId(p, "incoming-next").click();
-    await expect.poll(() => popup.getAttribute("data-order-id")).toBe(oneLine.id);
-    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
-    expect({ accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") }).toEqual(long);
-    await shot(p, "popup-one-line");
-  });
+      await byTestId(p, "incoming-next").click();
+      await expect.poll(() => popup.getAttribute("data-order-id")).toBe(oneLine.id);
+      await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+      expect({ accept: await box(p, "incoming-accept"), panel: await box(p, "incoming-popup") }).toEqual(long);
+      await shot(p, "popup-one-line");
+    },
+  );
 });
 
 describe("the new-order pop-up when its order leaves by another hand", () => {
@@ -378,9 +394,7 @@ describe("the new-order pop-up and a ring nobody hears", () => {
     await popupTakesInput(p, live);
     expect(await byTestId(p, "incoming-unheard").count()).toBe(0);
     await emit(p, "alert:sound", { audible: false, reason: "noDevice" });
-    await expect
-      .poll(() => byTestId(p, "incoming-unheard").textContent())
-      .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi)");
+    await expect.poll(() => byTestId(p, "incoming-unheard").textContent()).toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi)");
     // Its buttons stay in view above the fold of a small window.
     const panel = await box(p, "incoming-popup");
     expect(panel.y + panel.height).toBeLessThanOrEqual(size.height);

@@ -75,9 +75,7 @@ describe("a price typed with a decimal comma", () => {
     await byTestId(p, "addons-option-title").focus();
     expect(await price.inputValue()).toBe("12,5");
     await byTestId(p, "addons-save-draft").click();
-    await expect
-      .poll(() => byTestId(p, "addons-notice").textContent())
-      .toBe("«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.");
+    await expect.poll(() => byTestId(p, "addons-notice").textContent()).toBe("«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.");
     expect(await price.inputValue()).toBe("12,5");
     expect(await calls(p, "addons_save")).toEqual([]);
     await shot(p, "price-addon-refused");

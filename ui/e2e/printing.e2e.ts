@@ -121,7 +121,9 @@ describe("printing", () => {
       await byTestId(p, "print-paper-warning").waitFor();
       // The closed drop-down shows its whole first entry, the default printer's name included.
       const select = byTestId(p, "print-printer");
-      expect(await select.evaluate((e: HTMLSelectElement) => e.selectedOptions[0]?.textContent)).toBe("Tizimning standart printeri (Kitchen)");
+      expect(await select.evaluate((e: HTMLSelectElement) => e.selectedOptions[0]?.textContent)).toBe(
+        "Tizimning standart printeri (Kitchen)",
+      );
       expect(await select.evaluate((e) => e.scrollWidth <= e.clientWidth)).toBe(true);
       const textWidth = await select.evaluate((e: HTMLSelectElement) => {
         const probe = document.createElement("span");
@@ -140,10 +142,14 @@ describe("printing", () => {
       const result = byTestId(p, "print-settings-status");
       await expect.poll(() => result.textContent()).toContain("Kitchen");
       // The user sees it without scrolling: the line lies inside the window.
-      await expect.poll(() => result.evaluate((e) => {
-        const box = e.getBoundingClientRect();
-        return box.top >= 0 && box.bottom <= window.innerHeight;
-      })).toBe(true);
+      await expect
+        .poll(() =>
+          result.evaluate((e) => {
+            const box = e.getBoundingClientRect();
+            return box.top >= 0 && box.bottom <= window.innerHeight;
+          }),
+        )
+        .toBe(true);
       await shot(p, "printing-test-result");
       await p.close();
     }

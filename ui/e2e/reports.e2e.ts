@@ -130,7 +130,9 @@ describe("the reports", () => {
     // Every word inside the 12 mm margins of its page.
     const margin = (12 * 72) / 25.4 - 0.5;
     const boxes = execFileSync("pdftotext", ["-bbox", pdf, "-"], { encoding: "utf8" });
-    const words = [...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">/g)].map((m) => m.slice(1).map(Number));
+    const words = [...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">/g)].map((m) =>
+      m.slice(1).map(Number),
+    );
     expect(words.length).toBeGreaterThan(100);
     for (const [x0, y0, x1, y1] of words) {
       expect(x0).toBeGreaterThanOrEqual(margin);

@@ -20,10 +20,24 @@ afterEach(async () => {
 });
 
 /** What moves an order or prints, as the page asked the native side for it. */
-const MOVES = ["accept_order", "reject_order", "mark_order_ready", "cancel_order", "hand_over_order", "retry_courier_search", "print_begin"];
+const MOVES = [
+  "accept_order",
+  "reject_order",
+  "mark_order_ready",
+  "cancel_order",
+  "hand_over_order",
+  "retry_courier_search",
+  "print_begin",
+];
 
 const movesSent = (p: Page) =>
-  p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => `${c.cmd} ${typeof c.args["orderId"] === "string" ? c.args["orderId"] : ""}`), MOVES);
+  p.evaluate(
+    (names) =>
+      window.__e2e.calls
+        .filter((c) => names.includes(c.cmd))
+        .map((c) => `${c.cmd} ${typeof c.args["orderId"] === "string" ? c.args["orderId"] : ""}`),
+    MOVES,
+  );
 
 const focusedId = (p: Page) =>
   p.evaluate(() => {
@@ -37,7 +51,8 @@ const PREPARING = PREPARING_PICKUP;
 const READY: OrderPlan = { ...PREPARING, id: "QORN-7f3d02", orderNumber: "TV-104502", status: "READY_FOR_PICKUP", readyMinutesAgo: 1 };
 
 /** The n-th order that arrives in a scenario. */
-const arriving = (n: number) => order({ ...ARRIVING, id: `QORN-7f3e${String(n).padStart(2, "0")}`, orderNumber: `TV-1046${String(n).padStart(2, "0")}` });
+const arriving = (n: number) =>
+  order({ ...ARRIVING, id: `QORN-7f3e${String(n).padStart(2, "0")}`, orderNumber: `TV-1046${String(n).padStart(2, "0")}` });
 
 /** The orders screen with `plan`'s order open in the detail, the page's clock held. */
 async function detailOf(size: (typeof SIZES)[number], plan: OrderPlan) {
@@ -75,12 +90,12 @@ const card = (p: Page, plan: OrderPlan) => p.locator(`[data-testid=order-card][d
 const focusOn = (testId: string) => (p: Page) => byTestId(p, testId).focus();
 
 const FOCUSES: Record<string, Focus> = {
-  "TAYYOR": { plan: PREPARING, put: focusOn("ready"), enterSends: [`mark_order_ready ${PREPARING.id}`] },
+  TAYYOR: { plan: PREPARING, put: focusOn("ready"), enterSends: [`mark_order_ready ${PREPARING.id}`] },
   "MIJOZGA TOPSHIRILDI": { plan: READY, put: focusOn("hand-over"), enterSends: [`hand_over_order ${READY.id}`] },
   "the order's card": { plan: PREPARING, put: (p) => card(p, PREPARING).focus(), enterSends: [] },
   "Oshxona cheki": { plan: PREPARING, put: focusOn("print-kitchen"), enterSends: [`print_begin ${PREPARING.id}`] },
   "the print box": { plan: PREPARING, put: focusOn("print-via-dialog"), enterSends: [] },
-  "nothing": {
+  nothing: {
     plan: PREPARING,
     async put(p) {
       // As a click on the page's text leaves it (a locator waits for frames the held clock holds).
@@ -160,34 +175,37 @@ const AFTER: [string, number, string[]][] = [
 const CLOSE_CASES = Object.keys(CLOSINGS).flatMap((how) => Object.keys(FOCUSES).map((focus) => [how, focus] as const));
 
 describe.each(SIZES)("keys meant for the pop-up once it has closed, at $width×$height", (size) => {
-  it.each(CLOSE_CASES)("closed by %s with %s focused beneath: no move and no print, and after a rest the key is its own", async (how, focusName) => {
-    const focus = FOCUSES[focusName]!;
-    const { p, live } = await detailOf(size, focus.plan);
-    const sent: string[] = [];
-    for (const [n, [keys, ms, presses]] of AFTER.entries()) {
+  it.each(CLOSE_CASES)(
+    "closed by %s with %s focused beneath: no move and no print, and after a rest the key is its own",
+    async (how, focusName) => {
+      const focus = FOCUSES[focusName]!;
+      const { p, live } = await detailOf(size, focus.plan);
+      const sent: string[] = [];
+      for (const [n, [keys, ms, presses]] of AFTER.entries()) {
+        await focus.put(p);
+        const fresh = arriving(n);
+        await arrive(p, live, fresh);
+        await p.clock.runFor(HAND_PAUSE_MS);
+        expect(await focusedId(p)).toBe("incoming-popup");
+        sent.push(...(await CLOSINGS[how]!.close(p, live, fresh)));
+        await p.clock.runFor(1);
+        await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+        await p.clock.runFor(ms - 1);
+        for (const key of presses) await p.keyboard.press(key);
+        await p.clock.runFor(50);
+        expect(await movesSent(p), `${keys} ${ms} ms after the close`).toEqual(sent);
+        if (n === 3) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
+        // The hand rests: the keyboard is back and the page takes keys again.
+        await p.clock.runFor(3 * HAND_PAUSE_MS);
+      }
+      // Once the hand has rested, the key is the focused control's.
       await focus.put(p);
-      const fresh = arriving(n);
-      await arrive(p, live, fresh);
-      await p.clock.runFor(HAND_PAUSE_MS);
-      expect(await focusedId(p)).toBe("incoming-popup");
-      sent.push(...(await CLOSINGS[how]!.close(p, live, fresh)));
-      await p.clock.runFor(1);
-      await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-      await p.clock.runFor(ms - 1);
-      for (const key of presses) await p.keyboard.press(key);
-      await p.clock.runFor(50);
-      expect(await movesSent(p), `${keys} ${ms} ms after the close`).toEqual(sent);
-      if (n === 3) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
-      // The hand rests: the keyboard is back and the page takes keys again.
-      await p.clock.runFor(3 * HAND_PAUSE_MS);
-    }
-    // Once the hand has rested, the key is the focused control's.
-    await focus.put(p);
-    await p.clock.resume();
-    await focusTakesKeys(p);
-    await p.keyboard.press("Enter");
-    await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
-  });
+      await p.clock.resume();
+      await focusTakesKeys(p);
+      await p.keyboard.press("Enter");
+      await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
+    },
+  );
 });
 
 // ---- keys already on their way as the pop-up comes --------------------------------------------

@@ -50,10 +50,7 @@ const GROUP: AddOnGroup = {
   isRequired: true,
   minSelections: 1,
   maxSelections: 1,
-  options: [
-    option("o1", "Qo'y go'shti", 4_000, true),
-    option("o2", "Mol go'shti", 0, false),
-  ],
+  options: [option("o1", "Qo'y go'shti", 4_000, true), option("o2", "Mol go'shti", 0, false)],
 };
 
 function option(id: string, title: string, priceDelta: number, isAvailable: boolean) {
@@ -82,22 +79,65 @@ export const ADDONS: AddOnEditor = {
 };
 
 export const STAFF = [
-  staffAccount({ id: "m1", fullName: "Dilnoza Karimova", login: "menejer", phone: "+998 90 123 45 67", restaurantRole: "MANAGER", isSelf: true, activeSessions: 1 }),
+  staffAccount({
+    id: "m1",
+    fullName: "Dilnoza Karimova",
+    login: "menejer",
+    phone: "+998 90 123 45 67",
+    restaurantRole: "MANAGER",
+    isSelf: true,
+    activeSessions: 1,
+  }),
   staffAccount({ id: "s1", fullName: "Sardor Aliyev", login: "kassir", phone: null, restaurantRole: "STAFF" }),
-  staffAccount({ id: "s2", fullName: "Jasur Toshmatov", login: "jasur", phone: "+998 91 765 43 21", restaurantRole: "STAFF", status: "INACTIVE" }),
+  staffAccount({
+    id: "s2",
+    fullName: "Jasur Toshmatov",
+    login: "jasur",
+    phone: "+998 91 765 43 21",
+    restaurantRole: "STAFF",
+    status: "INACTIVE",
+  }),
 ];
 
 const TARIFF: TariffState = {
   source: "ZONE",
-  current: { mode: null, fixedFee: 15_000, pricePerKm: null, freeDistanceMeters: null, includedDistanceMeters: null, baseFee: null, minFee: null, maxFee: null, maxDistanceMeters: null },
+  current: {
+    mode: null,
+    fixedFee: 15_000,
+    pricePerKm: null,
+    freeDistanceMeters: null,
+    includedDistanceMeters: null,
+    baseFee: null,
+    minFee: null,
+    maxFee: null,
+    maxDistanceMeters: null,
+  },
   proposals: [],
   zoneActive: true,
 };
 
 const JOURNAL: AuditPage = {
   entries: [
-    { id: "a1", at: "2026-12-13T09:05:00Z", actor: "Dilnoza Karimova", actorRole: "MANAGER", action: "OPEN_STATE", targetType: "RESTAURANT", summary: "Restoran ochildi", reason: null },
-    { id: "a2", at: "2026-12-13T08:40:00Z", actor: "Sardor Aliyev", actorRole: "STAFF", action: "FOOD_AVAILABILITY", targetType: "FOOD", summary: "Manti tugadi deb belgilandi", reason: "Xamir tugadi" },
+    {
+      id: "a1",
+      at: "2026-12-13T09:05:00Z",
+      actor: "Dilnoza Karimova",
+      actorRole: "MANAGER",
+      action: "OPEN_STATE",
+      targetType: "RESTAURANT",
+      summary: "Restoran ochildi",
+      reason: null,
+    },
+    {
+      id: "a2",
+      at: "2026-12-13T08:40:00Z",
+      actor: "Sardor Aliyev",
+      actorRole: "STAFF",
+      action: "FOOD_AVAILABILITY",
+      targetType: "FOOD",
+      summary: "Manti tugadi deb belgilandi",
+      reason: "Xamir tugadi",
+    },
   ],
   nextCursor: null,
 };

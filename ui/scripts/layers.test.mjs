@@ -28,20 +28,59 @@ async function failures(path, code) {
 describe("the layers' lint", () => {
   it.each([
     ["an area importing the shell", "src/orders/Probe.tsx", 'import { Shell } from "../shell/Shell";', ["import/no-restricted-paths"]],
-    ["a provider importing an area", "src/board/Probe.ts", 'import { OrdersScreen } from "../orders/OrdersScreen";', ["import/no-restricted-paths"]],
-    ["the contract importing an area", "src/ipc/Probe.ts", 'import { countMenu } from "../menu/menuModel";', ["import/no-restricted-paths"]],
-    ["the dictionary importing an area's texts", "src/i18n/Probe.ts", 'import { MENU_TEXTS } from "../menu/texts";', ["import/no-restricted-paths"]],
-    ["an area importing one it does not use", "src/menu/Probe.tsx", 'import { StaffScreen } from "../staff/StaffScreen";', ["import/no-restricted-paths"]],
-    ["the used area importing its user", "src/orders/Probe.tsx", 'import { Dashboard } from "../dashboard/Dashboard";', ["import/no-restricted-paths"]],
+    [
+      "a provider importing an area",
+      "src/board/Probe.ts",
+      'import { OrdersScreen } from "../orders/OrdersScreen";',
+      ["import/no-restricted-paths"],
+    ],
+    [
+      "the contract importing an area",
+      "src/ipc/Probe.ts",
+      'import { countMenu } from "../menu/menuModel";',
+      ["import/no-restricted-paths"],
+    ],
+    [
+      "the dictionary importing an area's texts",
+      "src/i18n/Probe.ts",
+      'import { MENU_TEXTS } from "../menu/texts";',
+      ["import/no-restricted-paths"],
+    ],
+    [
+      "an area importing one it does not use",
+      "src/menu/Probe.tsx",
+      'import { StaffScreen } from "../staff/StaffScreen";',
+      ["import/no-restricted-paths"],
+    ],
+    [
+      "the used area importing its user",
+      "src/orders/Probe.tsx",
+      'import { Dashboard } from "../dashboard/Dashboard";',
+      ["import/no-restricted-paths"],
+    ],
     ["a folder importing the start", "src/shell/Probe.tsx", 'import App from "../App";', ["import/no-restricted-paths"]],
-    ["an area importing a test helper", "src/orders/Probe.tsx", 'import { makeOrder } from "../test/orders";', ["import/no-restricted-paths"]],
+    [
+      "an area importing a test helper",
+      "src/orders/Probe.tsx",
+      'import { makeOrder } from "../test/orders";',
+      ["import/no-restricted-paths"],
+    ],
     ["an area importing one it uses", "src/dashboard/Probe.tsx", 'import { BoardBanners } from "../orders/BoardBanners";', []],
-    ["an area importing a provider and the rules", "src/orders/Probe.tsx", 'import { useBoard } from "../board/BoardProvider";\nimport { orderLabel } from "../lib/orderRules";', []],
+    [
+      "an area importing a provider and the rules",
+      "src/orders/Probe.tsx",
+      'import { useBoard } from "../board/BoardProvider";\nimport { orderLabel } from "../lib/orderRules";',
+      [],
+    ],
     ["the shell importing a screen", "src/shell/Probe.tsx", 'import { MenuScreen } from "../menu/MenuScreen";', []],
     ["a test importing from above", "src/orders/Probe.test.tsx", 'import { Shell } from "../shell/Shell";', []],
-  ])("%s: %j", async (_, path, code, expected) => {
-    expect(await failures(path, code)).toEqual(expected);
-  }, 30_000);
+  ])(
+    "%s: %j",
+    async (_, path, code, expected) => {
+      expect(await failures(path, code)).toEqual(expected);
+    },
+    30_000,
+  );
 
   it("fails on two files importing each other round", async () => {
     // The order rules import the formatting; formatting that imported them back would close a round.

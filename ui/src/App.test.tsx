@@ -8,7 +8,6 @@ import { apiFailure, deferred, installFakeShell } from "./test/fakeShell";
 import { APP_INFO, panel, session } from "./test/fixtures";
 import { flush, settle } from "./test/act";
 
-
 function renderApp() {
   return render(
     <SessionProvider>
@@ -60,7 +59,7 @@ describe("App", () => {
 });
 
 describe("mountRoot", () => {
-  it("stops with \"#root missing\" without its element", () => {
+  it('stops with "#root missing" without its element', () => {
     const doc = document.implementation.createHTMLDocument("x");
     expect(() => mountRoot(doc)).toThrow("#root missing");
   });

@@ -24,7 +24,7 @@ describe("the dictionary", () => {
     ["reason", 9],
     ["popup", 22],
     ["offline", 4],
-    ["addons", 58],  // the order lines' two and the add-ons dialog's
+    ["addons", 58], // the order lines' two and the add-ons dialog's
     ["clock", 4],
     ["weather", 23],
     ["sound", 14],

@@ -6,7 +6,6 @@ import { CONNECTED, makeOrder, ordersPage } from "../test/orders";
 import { useBoard } from "./BoardProvider";
 import { advance, flush, settle } from "../test/act";
 
-
 beforeEach(() => {
   vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
 });

@@ -162,22 +162,7 @@ export function BoardProvider({ children }: { children: ReactNode }) {
       putOrder,
       loadOlder,
     }),
-    [
-      data,
-      history,
-      loading,
-      error,
-      hasData,
-      sse,
-      online,
-      newOrderIds,
-      alert,
-      dismissAlert,
-      markSeen,
-      startRefresh,
-      putOrder,
-      loadOlder,
-    ],
+    [data, history, loading, error, hasData, sse, online, newOrderIds, alert, dismissAlert, markSeen, startRefresh, putOrder, loadOlder],
   );
 
   return (

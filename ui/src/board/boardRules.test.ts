@@ -75,7 +75,13 @@ describe("applyPageData", () => {
       ["c", "PENDING"],
     ]);
     expect(next.nextCursor).toBe("c-1");
-    expect(applyPageData(held, page((p) => void (p.nextCursor = null)), true)).toBe(held);
+    expect(
+      applyPageData(
+        held,
+        page((p) => void (p.nextCursor = null)),
+        true,
+      ),
+    ).toBe(held);
   });
 });
 

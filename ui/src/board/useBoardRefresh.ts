@@ -40,59 +40,65 @@ export function useBoardRefresh(target: RefreshTarget, sse: SseState) {
     debounce: null as ReturnType<typeof setTimeout> | null,
   });
 
-  const refresh = useCallback(async function run(): Promise<void> {
-    const w = work.current;
-    if (!shown()) return;
-    if (w.inFlight) {
-      w.again = true;
-      return;
-    }
-    w.inFlight = true;
-    w.lastStartedAt = Date.now();
-    const pushedBefore = to.current.pagesPushed();
-    try {
-      const [state, summary, list, connection] = await Promise.allSettled([
-        commandApi.getRestaurantState(),
-        commandApi.getRestaurantSummary(),
-        commandApi.listOrders(),
-        commandApi.getConnectionStatus(),
-      ]);
+  const refresh = useCallback(
+    async function run(): Promise<void> {
+      const w = work.current;
       if (!shown()) return;
-      const { setData, applyPage, pagesPushed, setSse, reached, lost } = to.current;
-      if (connection.status === "fulfilled") setSse(connection.value.sse);
-      const failures = [state, summary, list]
-        .filter((r): r is PromiseRejectedResult => r.status === "rejected")
-        .map((r) => toApiError(r.reason));
-      if (failures.some(isSessionLost)) {
-        lost();
+      if (w.inFlight) {
+        w.again = true;
         return;
       }
-      // An answer that holds what the board holds leaves the board as it is.
-      if (state.status === "fulfilled") setData((d) => (sameData(d.state, state.value) ? d : { ...d, state: state.value }));
-      if (summary.status === "fulfilled") {
-        setData((d) => (sameData(d.summary, summary.value) ? d : { ...d, summary: summary.value }));
+      w.inFlight = true;
+      w.lastStartedAt = Date.now();
+      const pushedBefore = to.current.pagesPushed();
+      try {
+        const [state, summary, list, connection] = await Promise.allSettled([
+          commandApi.getRestaurantState(),
+          commandApi.getRestaurantSummary(),
+          commandApi.listOrders(),
+          commandApi.getConnectionStatus(),
+        ]);
+        if (!shown()) return;
+        const { setData, applyPage, pagesPushed, setSse, reached, lost } = to.current;
+        if (connection.status === "fulfilled") setSse(connection.value.sse);
+        const failures = [state, summary, list]
+          .filter((r): r is PromiseRejectedResult => r.status === "rejected")
+          .map((r) => toApiError(r.reason));
+        if (failures.some(isSessionLost)) {
+          lost();
+          return;
+        }
+        // An answer that holds what the board holds leaves the board as it is.
+        if (state.status === "fulfilled") setData((d) => (sameData(d.state, state.value) ? d : { ...d, state: state.value }));
+        if (summary.status === "fulfilled") {
+          setData((d) => (sameData(d.summary, summary.value) ? d : { ...d, summary: summary.value }));
+        }
+        if (list.status === "fulfilled") applyPage(list.value, pagesPushed() !== pushedBefore);
+        const first = failures[0] ?? null;
+        setError((old) => keepSame(old, first));
+        reached(reachedPlatform(failures, 3));
+      } finally {
+        w.inFlight = false;
+        if (shown()) setLoading(false);
+        if (w.again) {
+          w.again = false;
+          void run();
+        }
       }
-      if (list.status === "fulfilled") applyPage(list.value, pagesPushed() !== pushedBefore);
-      const first = failures[0] ?? null;
-      setError((old) => keepSame(old, first));
-      reached(reachedPlatform(failures, 3));
-    } finally {
-      w.inFlight = false;
-      if (shown()) setLoading(false);
-      if (w.again) {
-        w.again = false;
-        void run();
-      }
-    }
-  }, [shown, to]);
+    },
+    [shown, to],
+  );
 
   const scheduleRefresh = useCallback(() => {
     const w = work.current;
     if (w.debounce !== null) return;
-    w.debounce = setTimeout(() => {
-      w.debounce = null;
-      void refresh();
-    }, debounceDelay(Date.now(), w.lastStartedAt));
+    w.debounce = setTimeout(
+      () => {
+        w.debounce = null;
+        void refresh();
+      },
+      debounceDelay(Date.now(), w.lastStartedAt),
+    );
   }, [refresh]);
 
   useEffect(() => {

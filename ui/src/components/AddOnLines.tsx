@@ -16,9 +16,7 @@ export function AddOnLines({ item, withPrices = true }: { item: OrderItem; withP
           {withPrices && (
             <>
               {" ("}
-              <span data-testid="item-addon-price">
-                {m.priceDelta > 0 ? `+${formatMoney(m.priceDelta)}` : translate("addons.free")}
-              </span>
+              <span data-testid="item-addon-price">{m.priceDelta > 0 ? `+${formatMoney(m.priceDelta)}` : translate("addons.free")}</span>
               {")"}
             </>
           )}

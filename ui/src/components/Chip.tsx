@@ -27,9 +27,7 @@ export interface ChipProps {
 export function Chip({ tone = "neutral", children, dot = false, pulse = false, testId }: ChipProps) {
   return (
     <span className={`chip ${TONE_CLASSES[tone]}`} data-testid={testId} data-tone={tone}>
-      {dot && (
-        <span aria-hidden="true" className={`size-1.5 rounded-full bg-current ${pulse ? "pulse" : ""}`} />
-      )}
+      {dot && <span aria-hidden="true" className={`size-1.5 rounded-full bg-current ${pulse ? "pulse" : ""}`} />}
       {children}
     </span>
   );
@@ -77,12 +75,7 @@ export function ConnectionChip({ sse, online, serverTrouble = false }: { sse: Ss
     );
   }
   return (
-    <Chip
-      tone={SSE_TONES[sse] ?? "info"}
-      dot
-      pulse={sse === "connecting" || sse === "reconnecting"}
-      testId="sse-status"
-    >
+    <Chip tone={SSE_TONES[sse] ?? "info"} dot pulse={sse === "connecting" || sse === "reconnecting"} testId="sse-status">
       {translate(`status.sse.${sse}`)}
     </Chip>
   );

@@ -98,9 +98,7 @@ export function Dialog({
           </button>
         </div>
         <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5 text-ink-soft">{children}</div>
-        {footer !== undefined && (
-          <div className="flex justify-end gap-3 border-t border-border px-6 py-4">{footer}</div>
-        )}
+        {footer !== undefined && <div className="flex justify-end gap-3 border-t border-border px-6 py-4">{footer}</div>}
       </div>
     </div>,
     document.body,
@@ -150,13 +148,7 @@ export function ConfirmDialog({
           >
             Bekor qilish
           </button>
-          <button
-            type="button"
-            className={confirmClass}
-            onClick={onConfirm}
-            disabled={busy}
-            data-testid={testId && `${testId}-confirm`}
-          >
+          <button type="button" className={confirmClass} onClick={onConfirm} disabled={busy} data-testid={testId && `${testId}-confirm`}>
             {busy ? "Bajarilmoqda…" : confirmLabel}
           </button>
         </>

@@ -15,8 +15,7 @@ export function RefreshIconButton({
   /** "light": for a card on a dark background. */
   tone?: "brand" | "light";
 }) {
-  const colours =
-    tone === "light" ? "text-white hover:not-disabled:bg-white/15" : "text-brand hover:not-disabled:bg-brand-tint";
+  const colours = tone === "light" ? "text-white hover:not-disabled:bg-white/15" : "text-brand hover:not-disabled:bg-brand-tint";
   return (
     <button
       type="button"

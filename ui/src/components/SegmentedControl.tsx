@@ -14,13 +14,7 @@ export interface SegmentedControlProps<T extends string> {
 }
 
 /** A radio group of buttons: one Tab stop, the arrow keys (and Home, End) choose among them. */
-export function SegmentedControl<T extends string>({
-  value,
-  options,
-  onChange,
-  label,
-  testId,
-}: SegmentedControlProps<T>) {
+export function SegmentedControl<T extends string>({ value, options, onChange, label, testId }: SegmentedControlProps<T>) {
   const values = options.map((o) => o.value);
   const roving = useRovingFocus(values, values.includes(value) ? value : null, onChange);
   return (

@@ -47,21 +47,15 @@ export interface StatCardProps {
   testId?: string;
 }
 
-export function StatCard({
-  label,
-  value,
-  tone = "neutral",
-  hint,
-  restricted,
-  loading = false,
-  icon,
-  testId,
-}: StatCardProps) {
+export function StatCard({ label, value, tone = "neutral", hint, restricted, loading = false, icon, testId }: StatCardProps) {
   let body: ReactNode;
   if (value !== null) {
     const text = String(value);
     body = (
-      <span className={`font-display leading-tight font-bold ${VALUE[tone]} ${valueSizeClass(text)}`} data-testid={testId && `${testId}-value`}>
+      <span
+        className={`font-display leading-tight font-bold ${VALUE[tone]} ${valueSizeClass(text)}`}
+        data-testid={testId && `${testId}-value`}
+      >
         {text}
       </span>
     );

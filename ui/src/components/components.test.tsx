@@ -126,9 +126,7 @@ describe("ConfirmDialog", () => {
   });
 
   it("uses the call-to-action style when it is not dangerous", () => {
-    render(
-      <ConfirmDialog title="t" body="b" confirmLabel="Ha" danger={false} onConfirm={() => {}} onClose={() => {}} testId="c" />,
-    );
+    render(<ConfirmDialog title="t" body="b" confirmLabel="Ha" danger={false} onConfirm={() => {}} onClose={() => {}} testId="c" />);
     expect(screen.getByTestId("c-confirm")).toHaveClass("btn-cta");
   });
 });

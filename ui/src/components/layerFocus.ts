@@ -148,7 +148,9 @@ function returnTarget(openers: (Opener | null)[], unbidden: boolean): HTMLElemen
   const active = document.activeElement;
   if (active !== null && active !== document.body && active.isConnected) return null;
   const known = openers.filter((o): o is Opener => o !== null);
-  return known.find((o) => o.element.isConnected)?.element ?? known.map(successor).find((el) => el !== null) ?? (unbidden ? workStop() : null);
+  return (
+    known.find((o) => o.element.isConnected)?.element ?? known.map(successor).find((el) => el !== null) ?? (unbidden ? workStop() : null)
+  );
 }
 
 function workStop(): HTMLElement | null {

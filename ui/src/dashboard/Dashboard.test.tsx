@@ -17,7 +17,6 @@ import { advance, flush, settle, tick } from "../test/act";
 import { deferred } from "../test/fakeShell";
 import { selectedOrderIn } from "../orders/orderLink";
 
-
 describe("formatDay", () => {
   it.each([
     ["2026-05-01", "01.05.2026"],
@@ -74,7 +73,11 @@ describe("Dashboard", () => {
   it("lists the open orders and opens one in the orders section", async () => {
     const { probe } = renderWithBoard(<Dashboard session={session()} />, {
       list_orders: ordersPage(
-        [makeOrder({ id: "a", status: "PENDING" }), makeOrder({ id: "b", status: "DELIVERED" }), makeOrder({ id: "c", status: "NO_COURIER" })],
+        [
+          makeOrder({ id: "a", status: "PENDING" }),
+          makeOrder({ id: "b", status: "DELIVERED" }),
+          makeOrder({ id: "c", status: "NO_COURIER" }),
+        ],
         ["a"],
       ),
       weather_current: apiFailure("network"),
@@ -96,7 +99,13 @@ describe("Dashboard", () => {
   it.each([
     ["offline after a sync", {}, true, "offline-banner", "Internet aloqasi yo'q. Ko'rsatilgan ma'lumot hozirgina holatida"],
     ["offline before any sync", allFail, false, "offline-banner", "Internet aloqasi yo'q. Server bilan hali bog'lanilmadi."],
-    ["a partial failure", { get_restaurant_summary: apiFailure("server") }, false, "partial-error", "Ba'zi ma'lumot yangilanmadi: Serverda xatolik."],
+    [
+      "a partial failure",
+      { get_restaurant_summary: apiFailure("server") },
+      false,
+      "partial-error",
+      "Ba'zi ma'lumot yangilanmadi: Serverda xatolik.",
+    ],
   ])("%s shows its banner", async (_, answers, dropConnection, testId, text) => {
     const { shell } = renderWithBoard(<Dashboard session={session()} />, { weather_current: apiFailure("network"), ...answers });
     await flush();

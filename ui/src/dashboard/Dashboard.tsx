@@ -63,10 +63,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
 
       {/* Below a wide window the three cards take two rows; the day's counts
           then come before them, so they show without scrolling. */}
-      <div
-        className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1"
-        data-testid="dashboard-top"
-      >
+      <div className="grid grid-cols-[repeat(auto-fit,minmax(300px,1fr))] gap-4 max-xl:order-1" data-testid="dashboard-top">
         {manager && <BoardBalance onDetails={() => navigate("reports", reportsTabLink("balance"))} />}
         <LiveClock />
         <WeatherCard />
@@ -93,9 +90,27 @@ export function Dashboard({ session }: { session: SessionInfo }) {
             testId="stat-today-revenue"
           />
         )}
-        <StatCard label={translate("dashboard.newOrders")} value={count(summary?.newOrders)} tone="pending" loading={tileLoading} testId="stat-new" />
-        <StatCard label={translate("dashboard.preparing")} value={count(summary?.preparing)} tone="info" loading={tileLoading} testId="stat-preparing" />
-        <StatCard label={translate("dashboard.ready")} value={count(summary?.ready)} tone="success" loading={tileLoading} testId="stat-ready" />
+        <StatCard
+          label={translate("dashboard.newOrders")}
+          value={count(summary?.newOrders)}
+          tone="pending"
+          loading={tileLoading}
+          testId="stat-new"
+        />
+        <StatCard
+          label={translate("dashboard.preparing")}
+          value={count(summary?.preparing)}
+          tone="info"
+          loading={tileLoading}
+          testId="stat-preparing"
+        />
+        <StatCard
+          label={translate("dashboard.ready")}
+          value={count(summary?.ready)}
+          tone="success"
+          loading={tileLoading}
+          testId="stat-ready"
+        />
         <StatCard
           label={translate("dashboard.awaitingCourier")}
           value={count(summary?.awaitingCourier)}
@@ -125,12 +140,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
               <p className="text-[13px] text-muted">{translate("dashboard.openOrdersHint")}</p>
             </div>
             <CachedNote fromCache={data.fromCache} />
-            <button
-              type="button"
-              className="btn btn-ghost min-h-10"
-              onClick={() => navigate("orders")}
-              data-testid="open-all-orders"
-            >
+            <button type="button" className="btn btn-ghost min-h-10" onClick={() => navigate("orders")} data-testid="open-all-orders">
               {translate("dashboard.openAll")}
             </button>
           </header>
@@ -163,7 +173,15 @@ export function Dashboard({ session }: { session: SessionInfo }) {
  * (an order arrives or leaves), it takes no press for the hand's pause, so a click meant for one
  * row never opens the order that took its place.
  */
-function OpenOrdersTable({ orders, newOrderIds, onOpen }: { orders: Order[]; newOrderIds: readonly string[]; onOpen: (id: string) => void }) {
+function OpenOrdersTable({
+  orders,
+  newOrderIds,
+  onOpen,
+}: {
+  orders: Order[];
+  newOrderIds: readonly string[];
+  onOpen: (id: string) => void;
+}) {
   const table = useRef<HTMLTableElement>(null);
   useHandPause(table, orders.map((o) => o.id).join(" "), { appear: "underPointer", change: "underPointer" });
   return (
@@ -219,9 +237,7 @@ function RestaurantFacts({ session }: { session: SessionInfo }) {
         <dt className="text-muted">{translate("dashboard.workingHours")}</dt>
         <dd className="text-ink" data-testid="fact-hours">
           <span className="font-semibold">{hours}</span>
-          {state?.hoursSet === true && (
-            <span className="block text-[12.5px] text-muted">{translate("dashboard.workingHoursBy")}</span>
-          )}
+          {state?.hoursSet === true && <span className="block text-[12.5px] text-muted">{translate("dashboard.workingHoursBy")}</span>}
         </dd>
         {state?.availability === "CLOSED" && state.opensAt && (
           <>
@@ -230,9 +246,7 @@ function RestaurantFacts({ session }: { session: SessionInfo }) {
           </>
         )}
         {state?.availability === "OPEN" && state.closesAt && (
-          <dd className="col-span-2 font-semibold text-ink">
-            {translate("dashboard.closesAt", { time: formatTime(state.closesAt) })}
-          </dd>
+          <dd className="col-span-2 font-semibold text-ink">{translate("dashboard.closesAt", { time: formatTime(state.closesAt) })}</dd>
         )}
       </dl>
     </section>

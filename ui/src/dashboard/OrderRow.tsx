@@ -50,9 +50,7 @@ export function OrderRow({ order, isNew, first = false, onOpen }: OrderRowProps)
           {name && <span className="text-[12.5px] text-muted">{name}</span>}
         </div>
       </td>
-      <td className="px-4 py-3 text-ink-soft whitespace-nowrap">
-        {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
-      </td>
+      <td className="px-4 py-3 text-ink-soft whitespace-nowrap">{translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}</td>
       <td ref={waited} className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap" />
       <td className="px-4 py-3 text-right">
         <div className="font-semibold text-ink tabular-nums whitespace-nowrap">{formatMoney(order.total)}</div>

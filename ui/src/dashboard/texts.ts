@@ -23,8 +23,7 @@ export const DASHBOARD_TEXTS: Readonly<Record<string, string>> = {
   "dashboard.noHours": "Ish vaqti cheklanmagan",
   "dashboard.opensAt": "Ochilish: {time}",
   "dashboard.closesAt": "Yopilish: {time}",
-  "dashboard.pushOff":
-    "Serverda push sozlanmagan: yangi buyurtma haqida faqat ilova ochiq bo'lsa xabar beriladi.",
+  "dashboard.pushOff": "Serverda push sozlanmagan: yangi buyurtma haqida faqat ilova ochiq bo'lsa xabar beriladi.",
   "dashboard.openOrders": "Ochiq buyurtmalar",
   "dashboard.openOrdersHint": "Buyurtmani bosing — Buyurtmalar bo'limida ochiladi",
   "dashboard.noOpenOrders": "Hozir ochiq buyurtma yo'q",
@@ -36,7 +35,6 @@ export const DASHBOARD_TEXTS: Readonly<Record<string, string>> = {
   "dashboard.cached": "keshdan",
   "dashboard.error": "Ma'lumotni yuklab bo'lmadi",
   "dashboard.partialError": "Ba'zi ma'lumot yangilanmadi: {message}",
-  "dashboard.restaurantInactive":
-    "Restoran Markaziy Admin tomonidan o'chirilgan ({status}). Panel faqat ko'rish rejimida.",
+  "dashboard.restaurantInactive": "Restoran Markaziy Admin tomonidan o'chirilgan ({status}). Panel faqat ko'rish rejimida.",
   "dashboard.openAll": "Barcha buyurtmalar",
 };

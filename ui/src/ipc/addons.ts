@@ -89,8 +89,5 @@ export const ADDONS_COMMANDS = {
     "submit",
   ),
   addons_withdraw: command<[foodId: string], AddOnEditor>("foodId"),
-  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], OptionAvailability>(
-    "optionId",
-    "isAvailable",
-  ),
+  addons_set_option_availability: command<[optionId: string, isAvailable: boolean], OptionAvailability>("optionId", "isAvailable"),
 };

@@ -69,7 +69,7 @@ describe("invoke", () => {
     await expect(invoke("login")).rejects.toBe("invalid args for login");
   });
 
-  it("rejects with \"bridge unavailable\" when the shell object is missing", async () => {
+  it('rejects with "bridge unavailable" when the shell object is missing', async () => {
     await expect(invoke("app_info")).rejects.toThrow(BRIDGE_UNAVAILABLE);
     expect(BRIDGE_UNAVAILABLE).toBe("bridge unavailable");
   });
@@ -104,7 +104,7 @@ describe("listen", () => {
     expect(shell.handlers.size).toBe(1);
   });
 
-  it("rejects with \"bridge unavailable\" when the shell object is missing", async () => {
+  it('rejects with "bridge unavailable" when the shell object is missing', async () => {
     await expect(listen("order-created", () => {})).rejects.toThrow("bridge unavailable");
   });
 });

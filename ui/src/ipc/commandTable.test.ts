@@ -16,7 +16,9 @@ const byName = <T extends { name: string }>(list: readonly T[]) => new Map(list.
 
 describe("the command list and the native command table", () => {
   it("name the same commands", () => {
-    const native = nativeTable().map((c) => c.name).sort();
+    const native = nativeTable()
+      .map((c) => c.name)
+      .sort();
     const ours = COMMANDS.map((c) => c.name).sort();
     expect(ours).toEqual(native);
     expect(new Set(ours).size).toBe(ours.length);
@@ -56,16 +58,13 @@ describe("commandApi", () => {
     expect(Object.keys(commandApi).sort()).toEqual(COMMANDS.map((c) => camel(c.name)).sort());
   });
 
-  it.each(COMMANDS.map((c) => [c.name, c.args] as const))(
-    "%s sends exactly its listed keys, in order",
-    async (name, keys) => {
-      const shell = installFakeShell({ [name]: null });
-      const wrapper = commandApi[camel(name) as keyof typeof commandApi] as (...args: unknown[]) => Promise<unknown>;
-      const params = SAMPLE_CALLS[camel(name) as keyof typeof commandApi] ?? keys.map((k) => `${k}-value`);
-      await wrapper(...params);
-      expect(shell.invoke).toHaveBeenCalledTimes(1);
-      expect(shell.invoke.mock.calls[0]?.[0]).toBe(name);
-      expect(Object.keys(shell.calls(name)[0] ?? {})).toEqual([...keys]);
-    },
-  );
+  it.each(COMMANDS.map((c) => [c.name, c.args] as const))("%s sends exactly its listed keys, in order", async (name, keys) => {
+    const shell = installFakeShell({ [name]: null });
+    const wrapper = commandApi[camel(name) as keyof typeof commandApi] as (...args: unknown[]) => Promise<unknown>;
+    const params = SAMPLE_CALLS[camel(name) as keyof typeof commandApi] ?? keys.map((k) => `${k}-value`);
+    await wrapper(...params);
+    expect(shell.invoke).toHaveBeenCalledTimes(1);
+    expect(shell.invoke.mock.calls[0]?.[0]).toBe(name);
+    expect(Object.keys(shell.calls(name)[0] ?? {})).toEqual([...keys]);
+  });
 });

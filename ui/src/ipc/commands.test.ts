@@ -21,11 +21,7 @@ describe("invokeCommand", () => {
       () => installFakeShell({}),
       { kind: "malformed", message: null, status: null, retryAfterSeconds: null },
     ],
-    [
-      "a missing shell becomes malformed",
-      () => {},
-      { kind: "malformed", message: null, status: null, retryAfterSeconds: null },
-    ],
+    ["a missing shell becomes malformed", () => {}, { kind: "malformed", message: null, status: null, retryAfterSeconds: null }],
   ])("rejects with the error record: %s", async (_, install, expected) => {
     install();
     await expect(invokeCommand("logout")).rejects.toEqual(expected);
@@ -62,12 +58,7 @@ describe("commandApi", () => {
       "staff_update",
       { staffId: "st-1", patch: { fullName: "Ali" }, login: null },
     ],
-    [
-      "the first journal page",
-      () => commandApi.settingsAudit(),
-      "settings_audit",
-      { before: null },
-    ],
+    ["the first journal page", () => commandApi.settingsAudit(), "settings_audit", { before: null }],
     [
       "a print job in the arguments' order",
       () => commandApi.printPdfSave("job3", 81.5, "kitchen", "#A-12"),

@@ -52,9 +52,9 @@ export type CommandApi = {
 const camelName = (name: string): string => name.replace(/_([a-z])/g, (_, c: string) => c.toUpperCase());
 
 /** The commands with their argument keys, as the native command table is checked against them. */
-export const COMMANDS: readonly { readonly name: CommandName; readonly args: readonly string[] }[] = Object.entries(
-  COMMAND_TABLE,
-).map(([name, entry]) => ({ name: name as CommandName, args: entry.args }));
+export const COMMANDS: readonly { readonly name: CommandName; readonly args: readonly string[] }[] = Object.entries(COMMAND_TABLE).map(
+  ([name, entry]) => ({ name: name as CommandName, args: entry.args }),
+);
 
 /**
  * Runs a native command. Resolves with its JSON answer; rejects with an

@@ -46,12 +46,20 @@ describe("errorText", () => {
     ["rate limit with a wait of 0", err("rateLimited", { retryAfterSeconds: 0 }), "Juda ko'p urinish. Birozdan keyin qayta urining."],
     ["rate limit with a wait", err("rateLimited", { retryAfterSeconds: 12 }), "Juda ko'p urinish. 12 soniyadan keyin qayta urining."],
     ["rate limit ignores its message", err("rateLimited", { message: "slow down" }), "Juda ko'p urinish. Birozdan keyin qayta urining."],
-    ["forbidden shows its message", err("forbidden", { message: "Ruxsat yo'q, rahbarga murojaat qiling." }), "Ruxsat yo'q, rahbarga murojaat qiling."],
+    [
+      "forbidden shows its message",
+      err("forbidden", { message: "Ruxsat yo'q, rahbarga murojaat qiling." }),
+      "Ruxsat yo'q, rahbarga murojaat qiling.",
+    ],
     ["forbidden without a message", err("forbidden"), "Bu amalga ruxsatingiz yo'q."],
     ["invalid shows its message", err("invalid", { message: "Sababni tanlang." }), "Sababni tanlang."],
     ["notFound without a message", err("notFound"), "Ma'lumot topilmadi."],
     ["unauthorized shows its message", err("unauthorized", { message: "Login yoki parol noto'g'ri." }), "Login yoki parol noto'g'ri."],
-    ["timeout never shows its message", err("timeout", { message: "upstream timed out" }), "Server javob bermadi. Buyurtmaning haqiqiy holati qayta o'qildi."],
+    [
+      "timeout never shows its message",
+      err("timeout", { message: "upstream timed out" }),
+      "Server javob bermadi. Buyurtmaning haqiqiy holati qayta o'qildi.",
+    ],
     ["server never shows its message", err("server", { message: "stack trace" }), "Serverda xatolik. Birozdan keyin qayta urining."],
     ["network", err("network"), "Internet aloqasini tekshiring."],
     ["malformed", err("malformed"), "Server kutilmagan javob qaytardi."],
@@ -69,10 +77,7 @@ describe("errorText", () => {
 });
 
 describe("isSessionLost", () => {
-  it.each(API_ERROR_KINDS.map((kind) => [kind, kind === "unauthorized" || kind === "noSession"] as const))(
-    "%s → %s",
-    (kind, lost) => {
-      expect(isSessionLost(err(kind))).toBe(lost);
-    },
-  );
+  it.each(API_ERROR_KINDS.map((kind) => [kind, kind === "unauthorized" || kind === "noSession"] as const))("%s → %s", (kind, lost) => {
+    expect(isSessionLost(err(kind))).toBe(lost);
+  });
 });

@@ -61,9 +61,7 @@ const MESSAGE_KINDS: ReadonlySet<ApiErrorKind> = new Set(["invalid", "forbidden"
 export function errorText(error: ApiError): string {
   if (error.kind === "rateLimited") {
     const wait = error.retryAfterSeconds;
-    return wait !== null && wait > 0
-      ? translate("error.rateLimitedIn", { seconds: wait })
-      : translate("error.rateLimited");
+    return wait !== null && wait > 0 ? translate("error.rateLimitedIn", { seconds: wait }) : translate("error.rateLimited");
   }
   if (MESSAGE_KINDS.has(error.kind) && error.message) return error.message;
   return translate(`error.${error.kind}`);

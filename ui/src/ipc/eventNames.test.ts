@@ -10,7 +10,11 @@ import { EVENTS } from "./events";
 describe("the event catalogue and the native event table", () => {
   it("name the same events, each once", () => {
     const ours = Object.values(EVENTS);
-    expect([...ours].sort()).toEqual(nativeEvents().map((e) => e.name).sort());
+    expect([...ours].sort()).toEqual(
+      nativeEvents()
+        .map((e) => e.name)
+        .sort(),
+    );
     expect(new Set(ours).size).toBe(ours.length);
   });
 });

@@ -1,14 +1,7 @@
 // The interface's one way to the native side: commands, events and the error
 // model. Screens import from here only.
 
-export {
-  commandApi,
-  invokeCommand,
-  COMMANDS,
-  type CommandAnswer,
-  type CommandApi,
-  type CommandName,
-} from "./commands";
+export { commandApi, invokeCommand, COMMANDS, type CommandAnswer, type CommandApi, type CommandName } from "./commands";
 export {
   EVENTS,
   onConnectionStatus,

@@ -100,10 +100,10 @@ export const MENU_COMMANDS = {
   menu_update: command<[foodId: string, patch: FoodPatch], MenuFood>("foodId", "patch"),
   menu_delete: command<[foodId: string], DeleteResult>("foodId"),
   menu_set_availability: command<[foodIds: readonly string[], isAvailable: boolean], MenuFood[]>("foodIds", "isAvailable"),
-  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], UploadedImage>(
-    ["image", "thumb"],
-    (image, thumb) => [bytes(image), bytes(thumb)],
-  ),
+  menu_upload_image: encoded<[image: ArrayLike<number>, thumb: ArrayLike<number>], UploadedImage>(["image", "thumb"], (image, thumb) => [
+    bytes(image),
+    bytes(thumb),
+  ]),
   menu_image: command<[src: string, thumb: boolean], string>("src", "thumb"),
   menu_sections: command<[], MenuSection[]>(),
   menu_section_create: command<[name: string], MenuSection>("name"),

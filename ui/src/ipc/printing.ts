@@ -57,19 +57,13 @@ export type SaveFailureReason = "engine" | "dialog" | "noAccess" | "diskFull" | 
 
 /** The answer of `print_pdf_save`. */
 export type SaveOutcome =
-  | { outcome: "saved"; path: string; bytes: number }
-  | { outcome: "cancelled" }
-  | { outcome: "failed"; reason: SaveFailureReason };
+  { outcome: "saved"; path: string; bytes: number } | { outcome: "cancelled" } | { outcome: "failed"; reason: SaveFailureReason };
 
 export const PRINTING_COMMANDS = {
   print_prefs: command<[], PrintPrefs>(),
   print_set_prefs: command<[prefs: PrintPrefs], PrintPrefs>("prefs"),
   print_printers: command<[], PrintersResult>(),
-  print_begin: command<[orderId: string, kind: PrintKind, automatic: boolean], PrintBeginResult>(
-    "orderId",
-    "kind",
-    "automatic",
-  ),
+  print_begin: command<[orderId: string, kind: PrintKind, automatic: boolean], PrintBeginResult>("orderId", "kind", "automatic"),
   print_cancel: command<[jobId: string], null>("jobId"),
   print_run: command<[jobId: string, contentHeightMm: number], PrintRunResult>("jobId", "contentHeightMm"),
   print_pdf_save: command<[jobId: string, contentHeightMm: number, kind: PrintKind, orderLabel: string], SaveOutcome>(

@@ -32,9 +32,5 @@ export interface StaffPatch {
 export const STAFF_COMMANDS = {
   staff_list: command<[], StaffAccount[]>(),
   staff_create: command<[input: NewStaff], StaffAccount>("input"),
-  staff_update: command<[staffId: string, patch: StaffPatch, login?: string | null], StaffAccount>(
-    "staffId",
-    "patch",
-    "login",
-  ),
+  staff_update: command<[staffId: string, patch: StaffPatch, login?: string | null], StaffAccount>("staffId", "patch", "login"),
 };

@@ -25,9 +25,7 @@ export function chunk<P extends object>(load: () => Promise<ComponentType<P>>): 
       },
     ));
   // What is loaded already is handed over at once, so the first drawing after a preload does not wait.
-  const Component = lazy(() =>
-    loaded !== null ? (settledWith(loaded) as Promise<{ default: ComponentType<P> }>) : start(),
-  );
+  const Component = lazy(() => (loaded !== null ? (settledWith(loaded) as Promise<{ default: ComponentType<P> }>) : start()));
   return { Component, preload: () => start().then(() => undefined) };
 }
 

@@ -130,16 +130,19 @@ function mark(pause: Pause, paused: boolean): void {
 
 function settleLater(pause: Pause): void {
   clearTimeout(pause.timer);
-  pause.timer = setTimeout(() => {
-    pause.timer = undefined;
-    if (Date.now() < pause.until) {
-      settleLater(pause);
-      return;
-    }
-    mark(pause, false);
-    redraw();
-    pause.changed(false);
-  }, Math.max(0, pause.until - Date.now()));
+  pause.timer = setTimeout(
+    () => {
+      pause.timer = undefined;
+      if (Date.now() < pause.until) {
+        settleLater(pause);
+        return;
+      }
+      mark(pause, false);
+      redraw();
+      pause.changed(false);
+    },
+    Math.max(0, pause.until - Date.now()),
+  );
 }
 
 /** Holds the region until `until` at least. */
@@ -273,7 +276,10 @@ function newPause(region: () => Element | null, changed: (paused: boolean) => vo
 }
 
 // The whole page, for the moment an overlay has gone.
-const everything = newPause(() => (typeof document === "undefined" ? null : document.body), () => {});
+const everything = newPause(
+  () => (typeof document === "undefined" ? null : document.body),
+  () => {},
+);
 
 /**
  * The whole page takes no press for the pause: for the moment an overlay has gone and the screen

@@ -217,7 +217,10 @@ describe("addressLines", () => {
   });
   it.each<[Partial<Order>, string[]]>([
     [{ address: address({ line: "  Chilonzor 9  " }) }, ["Chilonzor 9"]],
-    [{ address: address({ line: "Chilonzor 9", entrance: "2", floor: "3", apartment: "27" }) }, ["Chilonzor 9", "2-kirish, 3-qavat, 27-xonadon"]],
+    [
+      { address: address({ line: "Chilonzor 9", entrance: "2", floor: "3", apartment: "27" }) },
+      ["Chilonzor 9", "2-kirish, 3-qavat, 27-xonadon"],
+    ],
     [{ address: address({ line: "Chilonzor 9", floor: "3" }) }, ["Chilonzor 9", "3-qavat"]],
     [{ address: address({ line: "Chilonzor 9, 3-qavat", floor: "3" }) }, ["Chilonzor 9, 3-qavat"]],
     [{ address: address({ line: "   ", apartment: "5" }) }, ["5-xonadon"]],
@@ -237,10 +240,7 @@ describe("list merges", () => {
     ["equal times take the fresh copy", "10:00", "10:00", "PENDING"],
     ["an older held copy loses", "09:55", "10:00", "PENDING"],
   ])("mergeNewer: %s", (_, held, fresh, status) => {
-    const merged = mergeNewer(
-      [at("a", `2026-05-01T${held}:00Z`, "CONFIRMED")],
-      [at("a", `2026-05-01T${fresh}:00Z`, "PENDING")],
-    );
+    const merged = mergeNewer([at("a", `2026-05-01T${held}:00Z`, "CONFIRMED")], [at("a", `2026-05-01T${fresh}:00Z`, "PENDING")]);
     expect(merged.map((o) => o.status)).toEqual([status]);
   });
 

@@ -42,12 +42,7 @@ const KITCHEN_STATUSES: ReadonlySet<string> = new Set([
 
 export const SOLD_OUT_REASON = "Taom tugagan";
 
-export const REJECT_REASONS: readonly string[] = [
-  SOLD_OUT_REASON,
-  "Restoran band — buyurtma ko'p",
-  "Ish vaqti tugagan",
-  "Boshqa sabab",
-];
+export const REJECT_REASONS: readonly string[] = [SOLD_OUT_REASON, "Restoran band — buyurtma ko'p", "Ish vaqti tugagan", "Boshqa sabab"];
 
 export const CANCEL_REASONS: readonly string[] = [
   SOLD_OUT_REASON,
@@ -108,8 +103,7 @@ export function allowedActions(order: Order): AllowedActions {
   return {
     acceptOrReject: waitsForAnswer(order),
     markReady: !order.readyAt && READYABLE_STATUSES.has(status),
-    retryCourierSearch:
-      delivery && (status === "NO_COURIER" || (status === "PICKED_UP" && !isSet(order.courier))),
+    retryCourierSearch: delivery && (status === "NO_COURIER" || (status === "PICKED_UP" && !isSet(order.courier))),
     cancel: CANCELLABLE_STATUSES.has(status),
     handOver: !delivery && status === "READY_FOR_PICKUP",
   };
@@ -145,9 +139,7 @@ export function stageLine(order: Order, time: TimeFormat = formatTime): string {
     case "NEW":
       return "Yangi buyurtma — qabul qiling yoki rad eting";
     case "PREPARING":
-      return isSet(order.estimatedReadyAt)
-        ? `Tayyorlanmoqda · ${time(order.estimatedReadyAt)} gacha`
-        : "Tayyorlanmoqda";
+      return isSet(order.estimatedReadyAt) ? `Tayyorlanmoqda · ${time(order.estimatedReadyAt)} gacha` : "Tayyorlanmoqda";
     case "READY": {
       const at = isSet(order.readyAt) ? ` · ${time(order.readyAt)}` : "";
       return `Tayyor${at} — ${delivery ? "kuryer kutilmoqda" : "mijoz olib ketishini kutmoqda"}`;

@@ -28,7 +28,10 @@ const fail = (index: number, kind: string) => (l: Loader) => settle(() => l.aske
 const reload = (l: Loader): void => {
   act(() => void l.now().reload());
 };
-const shows = (state: unknown): Step => (l) => expect(l.now().state).toEqual(state);
+const shows =
+  (state: unknown): Step =>
+  (l) =>
+    expect(l.now().state).toEqual(state);
 const ready = (dishes: string[], refreshing = false) => ({ kind: "ready", value: { dishes }, refreshing });
 const keep: Step = (l, kept) => {
   kept.value = l.now().value;
@@ -59,12 +62,26 @@ describe("useLoad", () => {
     [
       "an error shows, a retry shows loading, and its answer is taken",
       {},
-      [fail(0, "network"), shows({ kind: "error", error: failure("network") }), reload, shows({ kind: "loading" }), answer(1, { dishes: ["a"] }), shows(ready(["a"]))],
+      [
+        fail(0, "network"),
+        shows({ kind: "error", error: failure("network") }),
+        reload,
+        shows({ kind: "loading" }),
+        answer(1, { dishes: ["a"] }),
+        shows(ready(["a"])),
+      ],
     ],
     [
       "a reload keeps the value shown, marked as refreshing, until its answer",
       {},
-      [answer(0, { dishes: ["a"] }), reload, shows(ready(["a"], true)), (l) => expect(l.now().busy).toBe(true), answer(1, { dishes: ["b"] }), shows(ready(["b"]))],
+      [
+        answer(0, { dishes: ["a"] }),
+        reload,
+        shows(ready(["a"], true)),
+        (l) => expect(l.now().busy).toBe(true),
+        answer(1, { dishes: ["b"] }),
+        shows(ready(["b"])),
+      ],
     ],
     [
       "a failed reload shows its error in place of the value",

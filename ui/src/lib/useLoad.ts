@@ -99,9 +99,7 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList, options
         const error = onError(failure);
         if (started !== newest.current) return;
         answered.current = started;
-        setState((s) =>
-          keepOnError && s.kind === "ready" ? (s.refreshing ? { ...s, refreshing: false } : s) : { kind: "error", error },
-        );
+        setState((s) => (keepOnError && s.kind === "ready" ? (s.refreshing ? { ...s, refreshing: false } : s) : { kind: "error", error }));
       },
     );
   }, []);

@@ -26,9 +26,12 @@ describe("useOneAtATime", () => {
 
   it.each([
     ["rejects", () => Promise.reject(new Error("refused"))],
-    ["throws before its promise", (): Promise<never> => {
-      throw new Error("refused");
-    }],
+    [
+      "throws before its promise",
+      (): Promise<never> => {
+        throw new Error("refused");
+      },
+    ],
   ])("an action that %s is followed by failed, and the next may start", async (_, action) => {
     const { result } = renderHook(() => useOneAtATime());
     const failed = vi.fn();

@@ -31,27 +31,30 @@ export function useOneAtATime<K = true>(): OneAtATime<K> {
   const now = useRef(false);
   const shown = useShown();
 
-  const run = useCallback(<T,>(action: () => Promise<T>, after: AfterAction<T, K> = {}): boolean => {
-    if (now.current) return false;
-    now.current = true;
-    setRunning(after.name ?? (true as K));
-    const finish = () => {
-      now.current = false;
-      if (shown()) setRunning(null);
-    };
-    // Started at once; an action that throws before its promise counts as failed.
-    new Promise<T>((resolve) => resolve(action())).then(
-      (value) => {
-        finish();
-        if (shown()) after.done?.(value);
-      },
-      (failure: unknown) => {
-        finish();
-        if (shown()) after.failed?.(failure);
-      },
-    );
-    return true;
-  }, [shown]);
+  const run = useCallback(
+    <T>(action: () => Promise<T>, after: AfterAction<T, K> = {}): boolean => {
+      if (now.current) return false;
+      now.current = true;
+      setRunning(after.name ?? (true as K));
+      const finish = () => {
+        now.current = false;
+        if (shown()) setRunning(null);
+      };
+      // Started at once; an action that throws before its promise counts as failed.
+      new Promise<T>((resolve) => resolve(action())).then(
+        (value) => {
+          finish();
+          if (shown()) after.done?.(value);
+        },
+        (failure: unknown) => {
+          finish();
+          if (shown()) after.failed?.(failure);
+        },
+      );
+      return true;
+    },
+    [shown],
+  );
 
   return { busy: running !== null, running, run, shown };
 }

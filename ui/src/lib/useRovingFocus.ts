@@ -31,12 +31,7 @@ export interface RovingFocus {
  * One Tab stop for `options`, `chosen` among them (or null); `choose` is called with the option
  * a key moved to. While `disabled` the keys do nothing.
  */
-export function useRovingFocus<T>(
-  options: readonly T[],
-  chosen: T | null,
-  choose: (option: T) => void,
-  disabled = false,
-): RovingFocus {
+export function useRovingFocus<T>(options: readonly T[], chosen: T | null, choose: (option: T) => void, disabled = false): RovingFocus {
   const stop = Math.max(0, chosen === null ? 0 : options.indexOf(chosen));
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
     if (disabled || e.altKey || e.ctrlKey || e.metaKey) return;

@@ -7,14 +7,7 @@ import { translate } from "../i18n/translate";
 import { formatMoney } from "../lib/format";
 import { nameWith } from "../lib/nameWith";
 import { FoodImage } from "./FoodImage";
-import {
-  MODERATION_BADGE,
-  SALE_BADGE,
-  moderationState,
-  proposedPrice,
-  rejectionReason,
-  saleState,
-} from "./menuModel";
+import { MODERATION_BADGE, SALE_BADGE, moderationState, proposedPrice, rejectionReason, saleState } from "./menuModel";
 import type { MenuFood } from "../ipc";
 
 export interface FoodCardProps {
@@ -30,8 +23,17 @@ export interface FoodCardProps {
 
 function ClockIcon() {
   return (
-    <svg width={14} height={14} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2}
-      strokeLinecap="round" aria-hidden="true" focusable="false">
+    <svg
+      width={14}
+      height={14}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={2}
+      strokeLinecap="round"
+      aria-hidden="true"
+      focusable="false"
+    >
       <circle cx="12" cy="12" r="9" />
       <path d="M12 7v5l3 2" />
     </svg>
@@ -128,16 +130,22 @@ export function FoodCard({ food, caption, selected, busy, onSelect, onToggleAvai
           data-testid="availability-toggle"
           {...nameWith(`${id}availability`, nameId)}
           className={`btn min-h-10 w-full text-[14px] ${
-            food.isAvailable ? "bg-warn-tint text-warn hover:not-disabled:bg-sun-tint" : "bg-success text-white hover:not-disabled:bg-success-ink"
+            food.isAvailable
+              ? "bg-warn-tint text-warn hover:not-disabled:bg-sun-tint"
+              : "bg-success text-white hover:not-disabled:bg-success-ink"
           }`}
         >
-          {busy && (
-            <span aria-hidden="true" className="size-3.5 animate-spin rounded-full border-2 border-current border-t-transparent" />
-          )}
+          {busy && <span aria-hidden="true" className="size-3.5 animate-spin rounded-full border-2 border-current border-t-transparent" />}
           {translate(busy ? "menu.quick.busy" : food.isAvailable ? "menu.quick.toSoldOut" : "menu.quick.toOnSale")}
         </button>
         <div className="flex items-center justify-between gap-2 text-[13.5px] font-semibold">
-          <button type="button" className="text-brand hover:underline" onClick={onEdit} data-testid="food-edit" {...nameWith(`${id}edit`, nameId)}>
+          <button
+            type="button"
+            className="text-brand hover:underline"
+            onClick={onEdit}
+            data-testid="food-edit"
+            {...nameWith(`${id}edit`, nameId)}
+          >
             {translate("menu.edit")}
           </button>
           <button

@@ -18,7 +18,13 @@ vi.mock("./prepareDishImage", async (original) => {
     prepareDishImage: () =>
       prepared.next
         ? prepared.next()
-        : Promise.resolve({ full: new Uint8Array([1, 2]), thumb: new Uint8Array([3]), width: 640, height: 480, previewUrl: "data:image/webp;base64,UA==" }),
+        : Promise.resolve({
+            full: new Uint8Array([1, 2]),
+            thumb: new Uint8Array([3]),
+            width: 640,
+            height: 480,
+            previewUrl: "data:image/webp;base64,UA==",
+          }),
   };
 });
 

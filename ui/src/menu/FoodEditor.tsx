@@ -12,7 +12,16 @@ import { useLatest } from "../lib/useLatest";
 import { useOneAtATime } from "../lib/useOneAtATime";
 import { useApiErrorHandler } from "../session/SessionProvider";
 import { FoodFields, FoodNotices, PhotoPicker } from "./FoodEditorParts";
-import { blankForm, checkForm, formFromFood, patchOf, payloadOf, savedMessageKey, type FieldErrors, type FoodForm } from "./foodEditorModel";
+import {
+  blankForm,
+  checkForm,
+  formFromFood,
+  patchOf,
+  payloadOf,
+  savedMessageKey,
+  type FieldErrors,
+  type FoodForm,
+} from "./foodEditorModel";
 import { usePhotoUpload } from "./usePhotoUpload";
 
 export interface FoodEditorProps {
@@ -136,7 +145,11 @@ export function FoodEditor({ food, sections, categories, onSaved, onDeleted, onC
         <PhotoPicker form={form} photo={upload.photo} picker={upload.picker} onPick={upload.pick} busy={busy} />
         <FoodFields form={form} errors={errors} sections={sections} categories={categories} edit={edit} />
         {general && (
-          <p role="alert" className="rounded-control bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger" data-testid="food-error">
+          <p
+            role="alert"
+            className="rounded-control bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger"
+            data-testid="food-error"
+          >
             {general}
           </p>
         )}

@@ -72,7 +72,11 @@ export function PhotoPicker({ form, photo, picker, onPick, busy }: PhotoPickerPr
             data-testid="food-image-input"
           />
         </div>
-        <p aria-live="polite" className={`min-h-5 text-[13px] font-semibold ${photo.phase === "error" ? "text-danger" : "text-ink-soft"}`} data-testid="food-image-state">
+        <p
+          aria-live="polite"
+          className={`min-h-5 text-[13px] font-semibold ${photo.phase === "error" ? "text-danger" : "text-ink-soft"}`}
+          data-testid="food-image-state"
+        >
           {photoStatus(photo)}
         </p>
       </div>
@@ -115,19 +119,34 @@ export interface FoodFieldsProps {
 }
 
 export function FoodFields({ form, errors, sections, categories, edit }: FoodFieldsProps) {
-  const invalid = (field: CheckedField) => (errors[field] ? { "aria-invalid": true as const, "aria-describedby": `food-${field}-error` } : {});
+  const invalid = (field: CheckedField) =>
+    errors[field] ? { "aria-invalid": true as const, "aria-describedby": `food-${field}-error` } : {};
   const offeredCategories = categories.filter((c) => c.isActive || c.id === form.foodCategoryId);
   return (
     <>
       <Field id="food-name" label={translate("food.name")} error={errors.name}>
-        <input id="food-name" className="field" maxLength={NAME_MAX} autoFocus value={form.name} onChange={(e) => edit("name", e.target.value)} data-testid="food-name" {...invalid("name")} />
+        <input
+          id="food-name"
+          className="field"
+          maxLength={NAME_MAX}
+          autoFocus
+          value={form.name}
+          onChange={(e) => edit("name", e.target.value)}
+          data-testid="food-name"
+          {...invalid("name")}
+        />
         {!errors.name && nameAtLimit(form.name) && (
           <p role="status" className="text-[12.5px] font-semibold text-warn" data-testid="food-name-limit">
             {NAME_TOO_LONG}
           </p>
         )}
       </Field>
-      <Field id="food-description" label={translate("food.description")} hint={translate("food.descriptionHint")} error={errors.description}>
+      <Field
+        id="food-description"
+        label={translate("food.description")}
+        hint={translate("food.descriptionHint")}
+        error={errors.description}
+      >
         <textarea
           id="food-description"
           className="field min-h-24 py-2.5"
@@ -140,7 +159,15 @@ export function FoodFields({ form, errors, sections, categories, edit }: FoodFie
       </Field>
       <div className="grid grid-cols-2 gap-3">
         <Field id="food-price" label={translate("food.price")} error={errors.price}>
-          <input id="food-price" className="field" inputMode="numeric" value={form.price} onChange={(e) => edit("price", e.target.value)} data-testid="food-price" {...invalid("price")} />
+          <input
+            id="food-price"
+            className="field"
+            inputMode="numeric"
+            value={form.price}
+            onChange={(e) => edit("price", e.target.value)}
+            data-testid="food-price"
+            {...invalid("price")}
+          />
         </Field>
         <Field id="food-prep" label={translate("food.prep")} error={errors.preparationTimeMinutes}>
           <input
@@ -155,7 +182,14 @@ export function FoodFields({ form, errors, sections, categories, edit }: FoodFie
         </Field>
       </div>
       <Field id="food-category" label={translate("food.category")} hint={translate("food.categoryHint")} error={errors.foodCategoryId}>
-        <select id="food-category" className="field" value={form.foodCategoryId} onChange={(e) => edit("foodCategoryId", e.target.value)} data-testid="food-category" {...invalid("foodCategoryId")}>
+        <select
+          id="food-category"
+          className="field"
+          value={form.foodCategoryId}
+          onChange={(e) => edit("foodCategoryId", e.target.value)}
+          data-testid="food-category"
+          {...invalid("foodCategoryId")}
+        >
           <option value="">{translate("food.categoryPick")}</option>
           {offeredCategories.map((c) => (
             <option key={c.id} value={c.id}>
@@ -165,7 +199,13 @@ export function FoodFields({ form, errors, sections, categories, edit }: FoodFie
         </select>
       </Field>
       <Field id="food-section" label={translate("food.section")}>
-        <select id="food-section" className="field" value={form.categoryId} onChange={(e) => edit("categoryId", e.target.value)} data-testid="food-section">
+        <select
+          id="food-section"
+          className="field"
+          value={form.categoryId}
+          onChange={(e) => edit("categoryId", e.target.value)}
+          data-testid="food-section"
+        >
           <option value="">{translate("food.sectionNone")}</option>
           {sections.map((s) => (
             <option key={s.id} value={s.id}>
@@ -175,11 +215,23 @@ export function FoodFields({ form, errors, sections, categories, edit }: FoodFie
         </select>
       </Field>
       <label className="flex items-center gap-2.5 text-[14.5px] text-ink">
-        <input type="checkbox" className="size-4 accent-brand" checked={form.isActive} onChange={(e) => edit("isActive", e.target.checked)} data-testid="food-active" />
+        <input
+          type="checkbox"
+          className="size-4 accent-brand"
+          checked={form.isActive}
+          onChange={(e) => edit("isActive", e.target.checked)}
+          data-testid="food-active"
+        />
         {translate("food.active")}
       </label>
       <label className="flex items-center gap-2.5 text-[14.5px] text-ink">
-        <input type="checkbox" className="size-4 accent-brand" checked={form.isAvailable} onChange={(e) => edit("isAvailable", e.target.checked)} data-testid="food-available" />
+        <input
+          type="checkbox"
+          className="size-4 accent-brand"
+          checked={form.isAvailable}
+          onChange={(e) => edit("isAvailable", e.target.checked)}
+          data-testid="food-available"
+        />
         {translate("food.available")}
       </label>
     </>

@@ -40,7 +40,9 @@ export function MenuHead({
             {translate("menu.sections")}
           </button>
           <button type="button" className="btn btn-cta min-h-10" disabled={!ready} onClick={onAdd} data-testid="menu-add">
-            <span aria-hidden="true" className="text-[18px] leading-none">+</span>
+            <span aria-hidden="true" className="text-[18px] leading-none">
+              +
+            </span>
             {translate("menu.add")}
           </button>
         </>
@@ -74,7 +76,10 @@ export function BulkBar({
   onClear: () => void;
 }) {
   return (
-    <section className="dark-surface flex flex-wrap items-center gap-3 rounded-control bg-brand px-4 py-2.5 text-white" data-testid="menu-bulk">
+    <section
+      className="dark-surface flex flex-wrap items-center gap-3 rounded-control bg-brand px-4 py-2.5 text-white"
+      data-testid="menu-bulk"
+    >
       <span className="font-semibold">{translate("menu.bulk.selected", { count })}</span>
       <button type="button" className="btn min-h-9 bg-warn-tint px-3 text-[14px] text-warn" onClick={onSoldOut} data-testid="bulk-soldout">
         {translate("menu.bulk.soldOut")}

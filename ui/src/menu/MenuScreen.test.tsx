@@ -131,7 +131,8 @@ describe("the menu screen", () => {
   it("replaces the list by the error card when a refresh fails, and retries", async () => {
     let fail = false;
     renderMenu({
-      menu_load: () => (fail ? Promise.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }) : menuOf([dish()])),
+      menu_load: () =>
+        fail ? Promise.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }) : menuOf([dish()]),
     });
     await screen.findByTestId("menu-grid");
     fail = true;

@@ -26,15 +26,24 @@ export function sortSections(sections: readonly MenuSection[]): MenuSection[] {
 
 function Arrow({ path }: { path: string }) {
   return (
-    <svg width={18} height={18} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={1.8}
-      strokeLinecap="round" strokeLinejoin="round" aria-hidden="true" focusable="false">
+    <svg
+      width={18}
+      height={18}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.8}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+      focusable="false"
+    >
       <path d={path} />
     </svg>
   );
 }
 
-const ROW_BUTTON =
-  "rounded-lg px-2.5 py-1.5 text-[13px] font-semibold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-40";
+const ROW_BUTTON = "rounded-lg px-2.5 py-1.5 text-[13px] font-semibold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-40";
 
 export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogProps) {
   const handleError = useApiErrorHandler();
@@ -59,7 +68,10 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
     e.preventDefault();
     const trimmed = name.trim();
     if (!trimmed) return;
-    run(() => commandApi.menuSectionCreate(trimmed), () => setName(""));
+    run(
+      () => commandApi.menuSectionCreate(trimmed),
+      () => setName(""),
+    );
   };
 
   const rename = (e: FormEvent, section: MenuSection) => {
@@ -69,7 +81,10 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
       setRenaming(null);
       return;
     }
-    run(() => commandApi.menuSectionUpdate(section.id, { name: trimmed }), () => setRenaming(null));
+    run(
+      () => commandApi.menuSectionUpdate(section.id, { name: trimmed }),
+      () => setRenaming(null),
+    );
   };
 
   const move = (index: number, by: -1 | 1) => {
@@ -98,7 +113,11 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
           </button>
         </form>
         {error && (
-          <p role="alert" className="rounded-control bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger" data-testid="sections-error">
+          <p
+            role="alert"
+            className="rounded-control bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger"
+            data-testid="sections-error"
+          >
             {error}
           </p>
         )}
@@ -110,63 +129,86 @@ export function SectionsDialog({ sections, onChanged, onClose }: SectionsDialogP
               const id = `${ids}${index}`;
               const named = (what: string) => nameWith(`${id}${what}`, `${id}name`);
               return (
-              <li key={section.id} className="flex flex-wrap items-center gap-2 px-3 py-2.5" data-testid="section-row">
-                {renaming?.id === section.id ? (
-                  <form className="flex flex-1 gap-2" onSubmit={(e) => rename(e, section)}>
-                    <input
-                      className="field min-h-9 flex-1"
-                      aria-label={translate("sections.rename")}
-                      maxLength={SECTION_NAME_MAX}
-                      autoFocus
-                      value={renaming.name}
-                      onChange={(e) => setRenaming({ id: section.id, name: e.target.value })}
-                    />
-                    <button type="submit" className="btn btn-ghost min-h-9 px-3" disabled={busy}>
-                      OK
+                <li key={section.id} className="flex flex-wrap items-center gap-2 px-3 py-2.5" data-testid="section-row">
+                  {renaming?.id === section.id ? (
+                    <form className="flex flex-1 gap-2" onSubmit={(e) => rename(e, section)}>
+                      <input
+                        className="field min-h-9 flex-1"
+                        aria-label={translate("sections.rename")}
+                        maxLength={SECTION_NAME_MAX}
+                        autoFocus
+                        value={renaming.name}
+                        onChange={(e) => setRenaming({ id: section.id, name: e.target.value })}
+                      />
+                      <button type="submit" className="btn btn-ghost min-h-9 px-3" disabled={busy}>
+                        OK
+                      </button>
+                    </form>
+                  ) : (
+                    <div className="min-w-[200px] flex-1">
+                      <p
+                        id={`${id}name`}
+                        className={`font-semibold break-words ${section.isActive ? "text-ink" : "text-muted line-through"}`}
+                      >
+                        {section.name}
+                      </p>
+                      <p className="text-[12.5px] text-muted">
+                        {translate("sections.count", { count: section.foodCount ?? 0 })}
+                        {!section.isActive && ` · ${translate("sections.hidden")}`}
+                      </p>
+                    </div>
+                  )}
+                  <div className="ml-auto flex shrink-0 items-center gap-0.5">
+                    <button
+                      type="button"
+                      className={ROW_BUTTON}
+                      title={translate("sections.up")}
+                      aria-label={translate("sections.up")}
+                      disabled={busy || index === 0}
+                      onClick={() => move(index, -1)}
+                    >
+                      <Arrow path="M12 19V5M6 11l6-6 6 6" />
                     </button>
-                  </form>
-                ) : (
-                  <div className="min-w-[200px] flex-1">
-                    <p id={`${id}name`} className={`font-semibold break-words ${section.isActive ? "text-ink" : "text-muted line-through"}`}>
-                      {section.name}
-                    </p>
-                    <p className="text-[12.5px] text-muted">
-                      {translate("sections.count", { count: section.foodCount ?? 0 })}
-                      {!section.isActive && ` · ${translate("sections.hidden")}`}
-                    </p>
+                    <button
+                      type="button"
+                      className={ROW_BUTTON}
+                      title={translate("sections.down")}
+                      aria-label={translate("sections.down")}
+                      disabled={busy || index === rows.length - 1}
+                      onClick={() => move(index, 1)}
+                    >
+                      <Arrow path="M12 5v14M6 13l6 6 6-6" />
+                    </button>
+                    <button
+                      type="button"
+                      className={ROW_BUTTON}
+                      disabled={busy}
+                      onClick={() => setRenaming({ id: section.id, name: section.name })}
+                      {...named("rename")}
+                    >
+                      {translate("sections.rename")}
+                    </button>
+                    <button
+                      type="button"
+                      className={ROW_BUTTON}
+                      disabled={busy}
+                      onClick={() => run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
+                      {...named("shown")}
+                    >
+                      {translate(section.isActive ? "sections.hide" : "sections.show")}
+                    </button>
+                    <button
+                      type="button"
+                      className={`${ROW_BUTTON} text-danger hover:not-disabled:bg-danger-tint`}
+                      disabled={busy}
+                      onClick={() => run(() => commandApi.menuSectionDelete(section.id))}
+                      data-testid="section-delete"
+                      {...named("delete")}
+                    >
+                      {translate("sections.delete")}
+                    </button>
                   </div>
-                )}
-                <div className="ml-auto flex shrink-0 items-center gap-0.5">
-                  <button type="button" className={ROW_BUTTON} title={translate("sections.up")} aria-label={translate("sections.up")} disabled={busy || index === 0} onClick={() => move(index, -1)}>
-                    <Arrow path="M12 19V5M6 11l6-6 6 6" />
-                  </button>
-                  <button type="button" className={ROW_BUTTON} title={translate("sections.down")} aria-label={translate("sections.down")} disabled={busy || index === rows.length - 1} onClick={() => move(index, 1)}>
-                    <Arrow path="M12 5v14M6 13l6 6 6-6" />
-                  </button>
-                  <button type="button" className={ROW_BUTTON} disabled={busy} onClick={() => setRenaming({ id: section.id, name: section.name })} {...named("rename")}>
-                    {translate("sections.rename")}
-                  </button>
-                  <button
-                    type="button"
-                    className={ROW_BUTTON}
-                    disabled={busy}
-                    onClick={() => run(() => commandApi.menuSectionUpdate(section.id, { isActive: !section.isActive }))}
-                    {...named("shown")}
-                  >
-                    {translate(section.isActive ? "sections.hide" : "sections.show")}
-                  </button>
-                  <button
-                    type="button"
-                    className={`${ROW_BUTTON} text-danger hover:not-disabled:bg-danger-tint`}
-                    disabled={busy}
-                    onClick={() => run(() => commandApi.menuSectionDelete(section.id))}
-                    data-testid="section-delete"
-                    {...named("delete")}
-                  >
-                    {translate("sections.delete")}
-                  </button>
-                </div>
-              </li>
+                </li>
               );
             })}
           </ul>

@@ -32,7 +32,11 @@ const section = (id: string, name: string, sortOrder: number, changes: Partial<M
 });
 
 describe("the sections dialog", () => {
-  const sections = [section("c", "Ichimliklar", 2), section("b", "Sho'rvalar", 1), section("a", "Milliy", 1, { isActive: false, foodCount: null })];
+  const sections = [
+    section("c", "Ichimliklar", 2),
+    section("b", "Sho'rvalar", 1),
+    section("a", "Milliy", 1, { isActive: false, foodCount: null }),
+  ];
 
   it("lists by place, ties by name, with counts and hidden ones marked", () => {
     within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, {});
@@ -64,11 +68,15 @@ describe("the sections dialog", () => {
 
   it("disables every button while a change runs and shows a refusal above the list", async () => {
     const created = deferred();
-    within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, { menu_section_create: () => created.promise });
+    within_(<SectionsDialog sections={sections} onChanged={() => Promise.resolve()} onClose={() => {}} />, {
+      menu_section_create: () => created.promise,
+    });
     fireEvent.change(screen.getByTestId("section-name"), { target: { value: " Nonushta " } });
     fireEvent.click(screen.getByTestId("section-add"));
     for (const button of within(screen.getByTestId("sections-dialog")).getAllByRole("button")) expect(button).toBeDisabled();
-    await settle(() => created.reject({ kind: "invalid", message: "Bo'lim nomi 60 belgidan oshmasin.", status: null, retryAfterSeconds: null }));
+    await settle(() =>
+      created.reject({ kind: "invalid", message: "Bo'lim nomi 60 belgidan oshmasin.", status: null, retryAfterSeconds: null }),
+    );
     expect(screen.getByTestId("sections-error")).toHaveTextContent("Bo'lim nomi 60 belgidan oshmasin.");
     expect(screen.getByTestId("section-name")).toHaveValue(" Nonushta ");
   });
@@ -110,7 +118,8 @@ const editor = (changes: Partial<AddOnEditor> = {}): AddOnEditor => ({
 });
 
 describe("the add-ons dialog", () => {
-  const open = (answers: Record<string, Answer>) => within_(<AddOnsDialog food={dish({ id: "f1", name: "Lavash" })} onClose={() => {}} />, answers);
+  const open = (answers: Record<string, Answer>) =>
+    within_(<AddOnsDialog food={dish({ id: "f1", name: "Lavash" })} onClose={() => {}} />, answers);
 
   it("shows what customers see, with a switch only for options that have an id", async () => {
     open({ addons_load: editor() });
@@ -162,7 +171,22 @@ describe("the add-ons dialog", () => {
   it("drafts from the published groups and sends the draft for review", async () => {
     const shell = open({
       addons_load: editor(),
-      addons_save: (args: CommandArgs) => editor({ proposal: { id: "p2", status: "PENDING_REVIEW", config: args["config"] as never, diff: null, baseVersion: 3, submittedAt: null, submittedByName: null, reviewedAt: null, reviewedByName: null, rejectionReason: null, updatedAt: null } }),
+      addons_save: (args: CommandArgs) =>
+        editor({
+          proposal: {
+            id: "p2",
+            status: "PENDING_REVIEW",
+            config: args["config"] as never,
+            diff: null,
+            baseVersion: 3,
+            submittedAt: null,
+            submittedByName: null,
+            reviewedAt: null,
+            reviewedByName: null,
+            rejectionReason: null,
+            updatedAt: null,
+          },
+        }),
     });
     fireEvent.click(await screen.findByTestId("addons-edit"));
     fireEvent.click(screen.getByTestId("addons-add-group"));
@@ -210,7 +234,9 @@ describe("the add-ons dialog", () => {
 
   it("retries a failed load", async () => {
     let fail = true;
-    open({ addons_load: () => (fail ? Promise.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }) : editor()) });
+    open({
+      addons_load: () => (fail ? Promise.reject({ kind: "network", message: null, status: null, retryAfterSeconds: null }) : editor()),
+    });
     const retry = await screen.findByText("Qayta urinish");
     expect(screen.queryByTestId("addons-edit")).not.toBeInTheDocument();
     fail = false;
@@ -229,7 +255,13 @@ describe("a dish photo", () => {
   });
 
   it("says there is no photo only for a lazy one", () => {
-    within_(<><FoodImage src={null} alt="A" lazy /><FoodImage src={null} alt="B" /></>, {});
+    within_(
+      <>
+        <FoodImage src={null} alt="A" lazy />
+        <FoodImage src={null} alt="B" />
+      </>,
+      {},
+    );
     const [lazy, plain] = screen.getAllByTestId("food-image-placeholder");
     expect(lazy).toHaveTextContent("Rasm yo'q");
     expect(plain).toHaveTextContent("");
@@ -237,7 +269,10 @@ describe("a dish photo", () => {
 
   it("shows only the answer of the newest reference", async () => {
     const first = deferred<string>();
-    const shell = installFakeShell({ restore_session: session(), menu_image: (args: CommandArgs) => (args["src"] === "/api/media/a" ? first.promise : "data:image/png;base64,Qg==") });
+    const shell = installFakeShell({
+      restore_session: session(),
+      menu_image: (args: CommandArgs) => (args["src"] === "/api/media/a" ? first.promise : "data:image/png;base64,Qg=="),
+    });
     const { rerender } = render(<FoodImage src="/api/media/a" alt="Osh" />);
     rerender(<FoodImage src="/api/media/b" alt="Osh" />);
     expect(await screen.findByTestId("food-image")).toHaveAttribute("src", "data:image/png;base64,Qg==");

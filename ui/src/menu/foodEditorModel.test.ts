@@ -1,15 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import {
-  blankForm,
-  checkForm,
-  formFromFood,
-  patchOf,
-  payloadOf,
-  savedMessageKey,
-  typedMinutes,
-  type FoodForm,
-} from "./foodEditorModel";
+import { blankForm, checkForm, formFromFood, patchOf, payloadOf, savedMessageKey, typedMinutes, type FoodForm } from "./foodEditorModel";
 import { dish, revision } from "../test/dishes";
 
 const filled = (changes: Partial<FoodForm> = {}): FoodForm => ({

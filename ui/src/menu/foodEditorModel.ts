@@ -54,8 +54,7 @@ export function formFromFood(food: MenuFood): FoodForm {
     name: proposal?.name ?? food.name,
     description: proposal?.description ?? food.description ?? "",
     price: String(proposal?.price ?? food.price),
-    preparationTimeMinutes:
-      food.preparationTimeMinutes === null ? "20" : String(food.preparationTimeMinutes),
+    preparationTimeMinutes: food.preparationTimeMinutes === null ? "20" : String(food.preparationTimeMinutes),
     foodCategoryId: proposal?.foodCategoryId ?? food.foodCategoryId ?? "",
     categoryId: food.categoryId ?? "",
     image: proposal?.image ?? food.image ?? null,

@@ -12,8 +12,7 @@ export interface FoodNotice {
   testId?: string;
 }
 
-const rejected = (reason: string | null) =>
-  reason ? translate("food.rejectedNotice", { reason }) : translate("food.rejectedNoReason");
+const rejected = (reason: string | null) => (reason ? translate("food.rejectedNotice", { reason }) : translate("food.rejectedNoReason"));
 
 /**
  * A new dish goes to review; an approved one's moderated changes do too; a

@@ -1,13 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import {
-  ImagePrepError,
-  prepareDishImage,
-  sniffImageKind,
-  type Canvas2D,
-  type Decoded,
-  type ImageEnvironment,
-} from "./prepareDishImage";
+import { ImagePrepError, prepareDishImage, sniffImageKind, type Canvas2D, type Decoded, type ImageEnvironment } from "./prepareDishImage";
 
 const JPEG_HEAD = [0xff, 0xd8, 0xff, 0xe0];
 
@@ -93,14 +86,16 @@ describe("the file check", () => {
 
   it("refuses a file over 15 MB before reading it", async () => {
     const big = file("a.png", 15 * 1024 * 1024 + 1);
-    expect(await failure(prepareDishImage(big, environment({ width: 800, height: 600 }).env))).toBe(
-      "Rasm juda katta (maksimal 15 MB).",
-    );
+    expect(await failure(prepareDishImage(big, environment({ width: 800, height: 600 }).env))).toBe("Rasm juda katta (maksimal 15 MB).");
   });
 
   it("tells the kinds by their first bytes", () => {
     expect(sniffImageKind(new Uint8Array([0x89, 0x50, 0x4e, 0x47]))).toBe("png");
-    expect(sniffImageKind(new Uint8Array([...Array.from("RIFF", (c) => c.charCodeAt(0)), 0, 0, 0, 0, ...Array.from("WEBP", (c) => c.charCodeAt(0))]))).toBe("webp");
+    expect(
+      sniffImageKind(
+        new Uint8Array([...Array.from("RIFF", (c) => c.charCodeAt(0)), 0, 0, 0, 0, ...Array.from("WEBP", (c) => c.charCodeAt(0))]),
+      ),
+    ).toBe("webp");
     expect(sniffImageKind(new Uint8Array([0xff, 0xd8]))).toBeNull();
   });
 });

@@ -12,15 +12,7 @@ const TONES: Record<Feedback["tone"], string> = {
  * on; any other order starts clean. A move of the order that may still land is
  * told in every view of it, whichever view sent it.
  */
-export function ActionFeedback({
-  feedback,
-  orderId,
-  testId,
-}: {
-  feedback: Feedback | null;
-  orderId: string;
-  testId: string;
-}) {
+export function ActionFeedback({ feedback, orderId, testId }: { feedback: Feedback | null; orderId: string; testId: string }) {
   const unconfirmed = useMovesInFlight().get(orderId) ?? null;
   const shown: Omit<Feedback, "orderId"> | null =
     feedback?.orderId === orderId ? feedback : unconfirmed !== null ? { tone: "info", text: unconfirmed } : null;

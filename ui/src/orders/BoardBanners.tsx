@@ -16,9 +16,7 @@ export function BoardBanners() {
         className="flex flex-wrap items-center gap-3 rounded-control border border-danger/30 bg-danger-tint px-4 py-3 text-[14px] font-semibold text-danger"
       >
         <span className="flex-1">
-          {board.lastSyncAt
-            ? translate("offline.banner", { time: timeAgo(board.lastSyncAt) })
-            : translate("offline.bannerNoSync")}
+          {board.lastSyncAt ? translate("offline.banner", { time: timeAgo(board.lastSyncAt) }) : translate("offline.bannerNoSync")}
         </span>
         <button
           type="button"

@@ -60,76 +60,125 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
     const before = seen.current;
     seen.current = { buttons, busy };
     if (busy || (before.buttons === buttons && !before.busy) || !focusLost()) return;
-    const next = NEXT_STEP_BUTTONS.map((id) => foot.current?.querySelector<HTMLElement>(`[data-testid="${id}"]:not(:disabled)`)).find(Boolean);
+    const next = NEXT_STEP_BUTTONS.map((id) => foot.current?.querySelector<HTMLElement>(`[data-testid="${id}"]:not(:disabled)`)).find(
+      Boolean,
+    );
     if (next) next.focus();
     else focusCard(id);
   }, [buttons, busy, id]);
 
   return (
     <>
-        <footer ref={foot} className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5" data-testid="actions" data-ready={ready}>
-          {/* A slim line: the order above keeps the room. */}
-          <div className="empty:hidden *:py-1.5 *:text-[13.5px]">
-            <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
-          </div>
-          {offline && any && (
-            <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn" data-testid="actions-offline">
-              {translate("offline.actionsBlocked")}
-            </p>
-          )}
-          {any ? (
-            <div className="flex flex-wrap gap-2">
-              {actions.acceptOrReject && (
-                <button type="button" className="btn btn-cta min-h-11 short:min-h-10 flex-1" disabled={disabled} aria-disabled={paused} onClick={() => run("accept")} data-testid="accept">
-                  {translate(busy ? "action.busy" : "action.accept")}
-                </button>
-              )}
-              {actions.acceptOrReject && (
-                <button type="button" className={DANGER_OUTLINE} disabled={disabled} aria-disabled={paused} onClick={() => setDialog({ kind: "reject", orderId: id })} data-testid="reject">
-                  {translate("action.reject")}
-                </button>
-              )}
-              {actions.markReady && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={paused} onClick={() => run("ready")} data-testid="ready">
-                  {translate(busy ? "action.busy" : "action.ready")}
-                </button>
-              )}
-              {actions.retryCourierSearch && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep" disabled={disabled} aria-disabled={paused} onClick={() => run("retrySearch")} data-testid="retry-search">
-                  {translate(busy ? "action.busy" : "action.retrySearch")}
-                </button>
-              )}
-              {actions.handOver && (
-                <button type="button" className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink" disabled={disabled} aria-disabled={paused} onClick={() => run("handOver")} data-testid="hand-over">
-                  {translate(busy ? "action.busy" : "action.handOver")}
-                </button>
-              )}
-              {actions.cancel && (
-                <button type="button" className="btn btn-ghost min-h-11 short:min-h-10 text-danger" disabled={disabled} aria-disabled={paused} onClick={() => setDialog({ kind: "cancel", orderId: id })} data-testid="cancel">
-                  {translate("action.cancel")}
-                </button>
-              )}
-            </div>
-          ) : (
-            <p className="text-[13.5px] font-semibold text-muted" data-testid="no-actions">
-              {translate(stage === "DONE" || stage === "CLOSED" ? "orders.historyNote" : "action.readOnly")}
-            </p>
-          )}
-        </footer>
-
-        {openDialog && (
-          <ReasonDialog
-            kind={openDialog}
-            reasons={openDialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
-            busy={busy}
-            onClose={() => setDialog(null)}
-            onConfirm={(reason) => {
-              const kind = openDialog;
-              setDialog(null);
-              run(kind, reason);
-            }}
-          />
+      <footer
+        ref={foot}
+        className="flex shrink-0 flex-col gap-2 border-t border-border bg-ivory px-5 py-2.5"
+        data-testid="actions"
+        data-ready={ready}
+      >
+        {/* A slim line: the order above keeps the room. */}
+        <div className="empty:hidden *:py-1.5 *:text-[13.5px]">
+          <ActionFeedback feedback={runner.feedback} orderId={order.id} testId="action-feedback" />
+        </div>
+        {offline && any && (
+          <p className="rounded-control bg-warn-tint px-4 py-2.5 text-[13.5px] font-semibold text-warn" data-testid="actions-offline">
+            {translate("offline.actionsBlocked")}
+          </p>
         )}
+        {any ? (
+          <div className="flex flex-wrap gap-2">
+            {actions.acceptOrReject && (
+              <button
+                type="button"
+                className="btn btn-cta min-h-11 short:min-h-10 flex-1"
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => run("accept")}
+                data-testid="accept"
+              >
+                {translate(busy ? "action.busy" : "action.accept")}
+              </button>
+            )}
+            {actions.acceptOrReject && (
+              <button
+                type="button"
+                className={DANGER_OUTLINE}
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => setDialog({ kind: "reject", orderId: id })}
+                data-testid="reject"
+              >
+                {translate("action.reject")}
+              </button>
+            )}
+            {actions.markReady && (
+              <button
+                type="button"
+                className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink"
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => run("ready")}
+                data-testid="ready"
+              >
+                {translate(busy ? "action.busy" : "action.ready")}
+              </button>
+            )}
+            {actions.retryCourierSearch && (
+              <button
+                type="button"
+                className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep"
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => run("retrySearch")}
+                data-testid="retry-search"
+              >
+                {translate(busy ? "action.busy" : "action.retrySearch")}
+              </button>
+            )}
+            {actions.handOver && (
+              <button
+                type="button"
+                className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink"
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => run("handOver")}
+                data-testid="hand-over"
+              >
+                {translate(busy ? "action.busy" : "action.handOver")}
+              </button>
+            )}
+            {actions.cancel && (
+              <button
+                type="button"
+                className="btn btn-ghost min-h-11 short:min-h-10 text-danger"
+                disabled={disabled}
+                aria-disabled={paused}
+                onClick={() => setDialog({ kind: "cancel", orderId: id })}
+                data-testid="cancel"
+              >
+                {translate("action.cancel")}
+              </button>
+            )}
+          </div>
+        ) : (
+          <p className="text-[13.5px] font-semibold text-muted" data-testid="no-actions">
+            {translate(stage === "DONE" || stage === "CLOSED" ? "orders.historyNote" : "action.readOnly")}
+          </p>
+        )}
+      </footer>
+
+      {openDialog && (
+        <ReasonDialog
+          kind={openDialog}
+          reasons={openDialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
+          busy={busy}
+          onClose={() => setDialog(null)}
+          onConfirm={(reason) => {
+            const kind = openDialog;
+            setDialog(null);
+            run(kind, reason);
+          }}
+        />
+      )}
     </>
   );
 }

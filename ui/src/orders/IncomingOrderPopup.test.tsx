@@ -79,7 +79,9 @@ describe("IncomingOrderPopup", () => {
 
     // The next order arrives while the first is read: it waits behind it.
     await looked();
-    act(() => shell.emit("orders:page", ordersPage([pending(3), { ...pending(2), status: "CONFIRMED", updatedAt: at(9) }, pending(1)], ["QORN-3"])));
+    act(() =>
+      shell.emit("orders:page", ordersPage([pending(3), { ...pending(2), status: "CONFIRMED", updatedAt: at(9) }, pending(1)], ["QORN-3"])),
+    );
     await flush();
     expect([shown(), position()]).toEqual(["QORN-1", "1 / 2"]);
     expect(screen.getByTestId("incoming-waiting")).toHaveTextContent("Kutayotgan: 2");
@@ -252,14 +254,24 @@ describe("IncomingOrderPopup", () => {
       id: "QORN-7",
       status: "PENDING",
       items: [
-        item({ name: "Osh", quantity: 2, unitPrice: 48_000, basePrice: 38_000, modifiers: [{ group: "Qo'shimcha", name: "Qazi", priceDelta: 10_000 }] }),
+        item({
+          name: "Osh",
+          quantity: 2,
+          unitPrice: 48_000,
+          basePrice: 38_000,
+          modifiers: [{ group: "Qo'shimcha", name: "Qazi", priceDelta: 10_000 }],
+        }),
         item({ name: "Non", quantity: 1, unitPrice: 5_000 }),
       ],
       deliveryFee: 0,
       discount: 5_000,
       promoCode: "OSH5",
       total: 96_000,
-      address: { ...(makeOrder().address as NonNullable<ReturnType<typeof makeOrder>["address"]>), entrance: "2", comment: "  Qo'ng'iroq qiling " },
+      address: {
+        ...(makeOrder().address as NonNullable<ReturnType<typeof makeOrder>["address"]>),
+        entrance: "2",
+        comment: "  Qo'ng'iroq qiling ",
+      },
     });
     renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage([order], ["QORN-7"]) });
     await flush();
@@ -292,7 +304,12 @@ describe("IncomingOrderPopup's keys", () => {
     [3, 2],
   ])("starts Tab at accept with %i queued and the order at %i, and walks the queue after the actions", async (size, place) => {
     const orders = [pending(3), pending(2), pending(1)].slice(3 - size);
-    renderWithBoard(<IncomingOrderPopup />, { list_orders: ordersPage(orders, orders.map((o) => o.id)) });
+    renderWithBoard(<IncomingOrderPopup />, {
+      list_orders: ordersPage(
+        orders,
+        orders.map((o) => o.id),
+      ),
+    });
     await flush();
     for (let i = 0; i < place; i++) {
       press("ArrowRight");

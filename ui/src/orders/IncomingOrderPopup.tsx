@@ -113,7 +113,14 @@ export function IncomingOrderPopup() {
     </p>
   );
   // The message keeps its place whether or not an order is shown, so it outlives the pop-up.
-  if (!open) return <>{null}{message}{announcer}</>;
+  if (!open)
+    return (
+      <>
+        {null}
+        {message}
+        {announcer}
+      </>
+    );
 
   const sending = order !== null && runner.isSending(order.id);
   const waitingCount = countWaiting(board.data.orders);

@@ -43,22 +43,15 @@ export function DetailHeader({ order }: { order: Order }) {
             {orderLabel(order.orderNumber, order.id)}
           </h2>
           <StatusChip status={order.status} />
-          <Chip tone={pickup ? "brand" : "neutral"}>
-            {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
-          </Chip>
+          <Chip tone={pickup ? "brand" : "neutral"}>{translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}</Chip>
         </div>
-        <span
-          className="shrink-0 font-display text-[18px] leading-tight font-bold whitespace-nowrap text-brand"
-          data-testid="detail-total"
-        >
+        <span className="shrink-0 font-display text-[18px] leading-tight font-bold whitespace-nowrap text-brand" data-testid="detail-total">
           {formatMoney(order.total)}
         </span>
       </div>
       <div className="flex flex-wrap items-baseline justify-between gap-x-3 text-[13px]">
         <p className="text-muted">
-          <span className="whitespace-nowrap">
-            {translate("orders.createdAt", { time: formatDateTime(order.createdAt) })}
-          </span>
+          <span className="whitespace-nowrap">{translate("orders.createdAt", { time: formatDateTime(order.createdAt) })}</span>
           {order.preparationTimeMinutes ? (
             <>
               {" · "}
@@ -123,9 +116,7 @@ export function DetailItems({ order }: { order: Order }) {
           <Row label={translate("detail.subtotal")} value={formatMoney(order.subtotal)} />
           {order.deliveryFee > 0 && <Row label={translate("detail.deliveryFee")} value={formatMoney(order.deliveryFee)} />}
           {order.discount > 0 && <Row label={translate("detail.discount")} value={`−${formatMoney(order.discount)}`} />}
-          {order.promoCode && (
-            <p className="text-[12.5px] text-muted">{translate("detail.promo", { code: order.promoCode })}</p>
-          )}
+          {order.promoCode && <p className="text-[12.5px] text-muted">{translate("detail.promo", { code: order.promoCode })}</p>}
         </dl>
         <dl className="flex flex-col gap-0.5">
           <Row label={translate("detail.total")} value={formatMoney(order.total)} strong testId="detail-grand-total" />
@@ -191,9 +182,7 @@ export function CustomerAndCourier({ order }: { order: Order }) {
             </p>
             {order.courier?.phone && <p className="text-ink-soft tabular-nums">{order.courier.phone}</p>}
             {order.courierArrivedAt && (
-              <p className="text-ink-soft">
-                {translate("detail.courierArrivedAt", { time: formatTime(order.courierArrivedAt) })}
-              </p>
+              <p className="text-ink-soft">{translate("detail.courierArrivedAt", { time: formatTime(order.courierArrivedAt) })}</p>
             )}
           </>
         )}

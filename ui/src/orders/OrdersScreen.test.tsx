@@ -224,7 +224,13 @@ describe("OrderDetail", () => {
 describe("the focus after an order's action", () => {
   it("goes on to the next step, and to the order's card once none is left", async () => {
     vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
-    const preparing = makeOrder({ id: "QORN-5", orderNumber: "TV-100005", status: "CONFIRMED", deliveryType: "PICKUP", updatedAt: "2026-05-01T09:50:00Z" });
+    const preparing = makeOrder({
+      id: "QORN-5",
+      orderNumber: "TV-100005",
+      status: "CONFIRMED",
+      deliveryType: "PICKUP",
+      updatedAt: "2026-05-01T09:50:00Z",
+    });
     const readied = { ...preparing, status: "READY_FOR_PICKUP", readyAt: "2026-05-01T09:59:00Z", updatedAt: "2026-05-01T09:59:00Z" };
     const handed = { ...readied, status: "DELIVERED", updatedAt: "2026-05-01T09:59:30Z" };
     const seen = { now: preparing };

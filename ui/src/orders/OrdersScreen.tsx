@@ -19,9 +19,7 @@ import { useRovingFocus } from "../lib/useRovingFocus";
 /** The orders a search text finds, whatever their stage. */
 export function searchOrders(orders: readonly Order[], text: string): Order[] {
   const query = text.trim().toLowerCase();
-  return orders.filter(
-    (o) => orderLabel(o.orderNumber, o.id).toLowerCase().includes(query) || (o.customer?.phone ?? "").includes(query),
-  );
+  return orders.filter((o) => orderLabel(o.orderNumber, o.id).toLowerCase().includes(query) || (o.customer?.phone ?? "").includes(query));
 }
 
 export function stageBuckets(orders: readonly Order[]): Record<OrderStage, Order[]> {
@@ -201,15 +199,25 @@ export function OrdersScreen() {
                 )}
                 {history.error ? (
                   <div className="flex flex-col items-center gap-2" data-testid="history-error">
-                    <p className="font-semibold text-danger">
-                      {translate("orders.olderError", { message: errorText(history.error) })}
-                    </p>
-                    <button type="button" className="btn btn-ghost min-h-9" disabled={olderDisabled} onClick={board.loadOlder} data-testid="history-retry">
+                    <p className="font-semibold text-danger">{translate("orders.olderError", { message: errorText(history.error) })}</p>
+                    <button
+                      type="button"
+                      className="btn btn-ghost min-h-9"
+                      disabled={olderDisabled}
+                      onClick={board.loadOlder}
+                      data-testid="history-retry"
+                    >
                       {translate("orders.retry")}
                     </button>
                   </div>
                 ) : moreAvailable && !history.exhausted ? (
-                  <button type="button" className="btn btn-ghost min-h-10" disabled={olderDisabled} onClick={board.loadOlder} data-testid="load-older">
+                  <button
+                    type="button"
+                    className="btn btn-ghost min-h-10"
+                    disabled={olderDisabled}
+                    onClick={board.loadOlder}
+                    data-testid="load-older"
+                  >
                     {translate(history.loading ? "orders.loadingOlder" : "orders.loadOlder")}
                   </button>
                 ) : (
@@ -230,7 +238,10 @@ export function OrdersScreen() {
           {selected ? (
             <OrderDetail key={selected.id} order={selected} />
           ) : (
-            <div className="card flex h-full min-h-[240px] flex-col items-center justify-center gap-2 px-8 text-center" data-testid="detail-empty">
+            <div
+              className="card flex h-full min-h-[240px] flex-col items-center justify-center gap-2 px-8 text-center"
+              data-testid="detail-empty"
+            >
               <p className="font-display text-[17px] font-semibold text-ink">{translate("orders.selectHint")}</p>
               <p className="max-w-[360px] text-[14px] text-muted">{translate("orders.selectHintBody")}</p>
             </div>

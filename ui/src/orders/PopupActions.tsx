@@ -43,11 +43,19 @@ export function PopupActions(props: PopupActionsProps) {
   const busy = sending || inFlight;
   const hintId = useId();
   return (
-    <div className="relative flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4 short:gap-2 short:py-3" data-popup-stops={POPUP_STOPS.actions}>
+    <div
+      className="relative flex shrink-0 flex-col gap-3 border-t border-border bg-ivory px-6 py-4 short:gap-2 short:py-3"
+      data-popup-stops={POPUP_STOPS.actions}
+    >
       {/* Over the foot's top edge, so nothing beneath the hand moves as it comes and goes; drawn
           afresh for each press held, so each is seen. */}
       {heldWord > 0 && (
-        <p key={heldWord} role="status" className="held-word absolute right-6 bottom-full left-6 mb-2 rounded-control bg-brand-deep px-4 py-2 text-[13.5px] font-semibold text-white shadow-float" data-testid="incoming-held">
+        <p
+          key={heldWord}
+          role="status"
+          className="held-word absolute right-6 bottom-full left-6 mb-2 rounded-control bg-brand-deep px-4 py-2 text-[13.5px] font-semibold text-white shadow-float"
+          data-testid="incoming-held"
+        >
           {translate("popup.held")}
         </p>
       )}

@@ -23,9 +23,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
   const [chosen, setChosen] = useState<string | null>(null);
   const roving = useRovingFocus(reasons, chosen, setChosen, busy);
   const title = translate(kind === "reject" ? "reason.rejectTitle" : "reason.cancelTitle");
-  const confirmText = busy
-    ? translate("action.busy")
-    : translate(kind === "reject" ? "reason.confirmReject" : "reason.confirmCancel");
+  const confirmText = busy ? translate("action.busy") : translate(kind === "reject" ? "reason.confirmReject" : "reason.confirmCancel");
 
   return (
     <Dialog
@@ -53,9 +51,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
         </>
       }
     >
-      <p className="mb-4 leading-relaxed">
-        {translate(kind === "reject" ? "reason.rejectBody" : "reason.cancelBody")}
-      </p>
+      <p className="mb-4 leading-relaxed">{translate(kind === "reject" ? "reason.rejectBody" : "reason.cancelBody")}</p>
       {/* The dialog opens on the reasons, so the first key meant for it never lands on its ✕. */}
       <div role="radiogroup" aria-label={title} className="flex flex-col gap-2" onKeyDown={roving.onKeyDown}>
         {reasons.map((reason, i) => {
@@ -77,9 +73,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
             >
               <span
                 aria-hidden="true"
-                className={`grid size-5 shrink-0 place-items-center rounded-full border-2 ${
-                  on ? "border-danger" : "border-border"
-                }`}
+                className={`grid size-5 shrink-0 place-items-center rounded-full border-2 ${on ? "border-danger" : "border-border"}`}
               >
                 {on && <span className="size-2.5 rounded-full bg-danger" />}
               </span>

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
 import type { Order } from "../ipc";
 import { makeOrder } from "../test/orders";
-import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupAmounts, popupQueue, positionText, type PopupAnswer, type PopupPlace } from "./popupRules";
+import {
+  NOTHING_SHOWN,
+  arrivalText,
+  goneText,
+  placeInQueue,
+  popupAmounts,
+  popupQueue,
+  positionText,
+  type PopupAnswer,
+  type PopupPlace,
+} from "./popupRules";
 
 describe("popupQueue", () => {
   const orders = [
@@ -33,19 +43,71 @@ describe("placeInQueue", () => {
   };
   it.each<[string, string[][], string | null, (string | null)[]]>([
     ["an arrival stays behind the order being read", [["a"], ["a", "b"]], "a", ["a", "1 / 2"]],
-    ["an arrival leaves the second being read in front", [["a", "b"], ["a", "b", "c"]], "b", ["b", "2 / 3"]],
-    ["an older order found later comes before it", [["b", "c"], ["a", "b", "c"]], "c", ["c", "3 / 3"]],
-    ["answering the first shows the next at its place", [["a", "b", "c"], ["b", "c"]], "a", ["b", "1 / 2"]],
-    ["answering one in the middle shows the one after it", [["a", "b", "c"], ["a", "c"]], "b", ["c", "2 / 2"]],
-    ["answering the last shows the one before it", [["a", "b", "c", "d"], ["a", "b", "c"]], "d", ["c", "3 / 3"]],
+    [
+      "an arrival leaves the second being read in front",
+      [
+        ["a", "b"],
+        ["a", "b", "c"],
+      ],
+      "b",
+      ["b", "2 / 3"],
+    ],
+    [
+      "an older order found later comes before it",
+      [
+        ["b", "c"],
+        ["a", "b", "c"],
+      ],
+      "c",
+      ["c", "3 / 3"],
+    ],
+    [
+      "answering the first shows the next at its place",
+      [
+        ["a", "b", "c"],
+        ["b", "c"],
+      ],
+      "a",
+      ["b", "1 / 2"],
+    ],
+    [
+      "answering one in the middle shows the one after it",
+      [
+        ["a", "b", "c"],
+        ["a", "c"],
+      ],
+      "b",
+      ["c", "2 / 2"],
+    ],
+    [
+      "answering the last shows the one before it",
+      [
+        ["a", "b", "c", "d"],
+        ["a", "b", "c"],
+      ],
+      "d",
+      ["c", "3 / 3"],
+    ],
     [
       "an arrival after the last was answered leaves the one shown in its place",
-      [["a", "b", "c", "d"], ["a", "b", "c"], ["a", "b", "c", "e"]],
+      [
+        ["a", "b", "c", "d"],
+        ["a", "b", "c"],
+        ["a", "b", "c", "e"],
+      ],
       "d",
       ["c", "3 / 4"],
     ],
     ["of two, answering the second and an arrival", [["a", "b"], ["a"], ["a", "c"]], "b", ["a", "1 / 2"]],
-    ["an order answered elsewhere before the one shown", [["a", "b", "c"], ["b", "c"]], "c", ["c", "2 / 2"]],
+    [
+      "an order answered elsewhere before the one shown",
+      [
+        ["a", "b", "c"],
+        ["b", "c"],
+      ],
+      "c",
+      ["c", "2 / 2"],
+    ],
     ["with every order answered it shows none", [["a", "b"], []], "b", [null, null]],
     ["shown again after it emptied, it starts at the oldest", [["a", "b"], [], ["x", "y", "z"]], "b", ["x", "1 / 3"]],
     ["a pop-up that showed nothing starts at the oldest", [[], ["x", "y"]], null, ["x", "1 / 2"]],
@@ -63,11 +125,21 @@ describe("placeInQueue", () => {
 describe("goneText", () => {
   const now = (changes: Partial<Order>) => makeOrder({ id: "QORN-5", orderNumber: "TV-104215", ...changes });
   it.each<[string, Partial<Order> | null, PopupAnswer | null, string | null]>([
-    ["a customer's cancel, with its reason", { status: "CANCELLED", statusReason: " Mijoz fikridan qaytdi " }, null, "TV-104215 bekor qilindi: Mijoz fikridan qaytdi."],
+    [
+      "a customer's cancel, with its reason",
+      { status: "CANCELLED", statusReason: " Mijoz fikridan qaytdi " },
+      null,
+      "TV-104215 bekor qilindi: Mijoz fikridan qaytdi.",
+    ],
     ["a cancel without a reason", { status: "CANCELLED", statusReason: null }, null, "TV-104215 bekor qilindi."],
     ["a cancel that met the accept sent from here", { status: "CANCELLED" }, "accept", "TV-104215 bekor qilindi."],
     ["an accept made elsewhere", { status: "CONFIRMED" }, null, "TV-104215 allaqachon qabul qilingan."],
-    ["an accept made elsewhere while a reject was sent from here", { status: "PREPARING" }, "reject", "TV-104215 allaqachon qabul qilingan."],
+    [
+      "an accept made elsewhere while a reject was sent from here",
+      { status: "PREPARING" },
+      "reject",
+      "TV-104215 allaqachon qabul qilingan.",
+    ],
     ["a reject made elsewhere", { status: "REJECTED" }, "accept", "TV-104215 allaqachon rad etilgan."],
     ["an order waiting for its payment again", { status: "AWAITING_PAYMENT" }, null, "TV-104215 endi javob kutmayapti."],
     ["an order gone from the list", null, null, "#5 endi javob kutmayapti."],
@@ -82,7 +154,10 @@ describe("goneText", () => {
 
 describe("arrivalText", () => {
   it("names each order that arrived with its total", () => {
-    const orders = [makeOrder({ id: "a", orderNumber: "TV-104215", total: 85_000 }), makeOrder({ id: "b", orderNumber: "1043", total: 12_500 })];
+    const orders = [
+      makeOrder({ id: "a", orderNumber: "TV-104215", total: 85_000 }),
+      makeOrder({ id: "b", orderNumber: "1043", total: 12_500 }),
+    ];
     expect(arrivalText(orders).replace(/\s/g, " ")).toBe("Yangi buyurtma TV-104215, 85 000 so'm. Yangi buyurtma #1043, 12 500 so'm.");
   });
 });

@@ -7,11 +7,7 @@ import { formatMoney } from "../lib/format";
 import { cashToCollect, orderLabel, waitsForAnswer } from "../lib/orderRules";
 
 /** The ids the pop-up offers, oldest first. */
-export function popupQueue(
-  newOrderIds: readonly string[],
-  orders: readonly Order[] | null,
-  dismissed: ReadonlySet<string>,
-): string[] {
+export function popupQueue(newOrderIds: readonly string[], orders: readonly Order[] | null, dismissed: ReadonlySet<string>): string[] {
   const pending = new Set((orders ?? []).filter(waitsForAnswer).map((o) => o.id));
   return [...newOrderIds].reverse().filter((id) => !dismissed.has(id) && pending.has(id));
 }
@@ -90,9 +86,7 @@ export interface AmountLine {
  * the cash to collect when any is.
  */
 export function popupAmounts(order: Order): AmountLine[] {
-  const lines: AmountLine[] = [
-    { label: translate("detail.subtotal"), value: formatMoney(order.subtotal), testId: "incoming-subtotal" },
-  ];
+  const lines: AmountLine[] = [{ label: translate("detail.subtotal"), value: formatMoney(order.subtotal), testId: "incoming-subtotal" }];
   if (order.deliveryType !== "PICKUP") {
     lines.push({ label: translate("detail.deliveryFee"), value: formatMoney(order.deliveryFee), testId: "incoming-delivery-fee" });
   }

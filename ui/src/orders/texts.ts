@@ -50,8 +50,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "action.notDone": "Amal bajarilmadi: buyurtma hozir «{status}».",
   "action.unchecked":
     "Server hali javob bermayapti — amal bajarilgan-bajarilmagani noma'lum. Aloqa tiklangach buyurtma holatini ro'yxatda ko'ring.",
-  "action.unconfirmed":
-    "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…",
+  "action.unconfirmed": "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…",
   "action.doneLate": "Server kechikib tasdiqladi: {status}",
   "action.notConfirmed": "Server amalni tasdiqlamadi — buyurtma hozir ham «{status}». Kerak bo'lsa, qayta urining.",
 
@@ -59,14 +58,12 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "reason.rejectTitle": "Nega rad etasiz?",
   "reason.rejectBody": "Mijozga sabab bilan xabar beriladi.",
   "reason.cancelTitle": "Buyurtmani bekor qilasizmi?",
-  "reason.cancelBody":
-    "Mijozga sabab bilan xabar beriladi. Taom kuryerga topshirilgan bo'lsa, server rad etadi.",
+  "reason.cancelBody": "Mijozga sabab bilan xabar beriladi. Taom kuryerga topshirilgan bo'lsa, server rad etadi.",
   "reason.confirmReject": "RAD ETISH",
   "reason.confirmCancel": "BEKOR QILISH",
   "reason.back": "Orqaga",
   "reason.required": "Sababni tanlang.",
-  "reason.soldOutHint":
-    "Taom tugaganmi? Uni menyuda «Tugadi» deb belgilang — hozircha Android panel yoki veb orqali.",
+  "reason.soldOutHint": "Taom tugaganmi? Uni menyuda «Tugadi» deb belgilang — hozircha Android panel yoki veb orqali.",
 
   // popup: the new-order pop-up
   "popup.title": "YANGI BUYURTMA!",
@@ -80,8 +77,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "popup.saving": "Yuborilmoqda…",
   "popup.details": "Batafsil ko'rish",
   "popup.close": "Yopish",
-  "popup.closeHint":
-    "Yopish buyurtmani qabul ham, rad ham qilmaydi — u «Yangi» ro'yxatida qoladi va ovoz davom etadi.",
+  "popup.closeHint": "Yopish buyurtmani qabul ham, rad ham qilmaydi — u «Yangi» ro'yxatida qoladi va ovoz davom etadi.",
   "popup.silent": "Ovoz o'chiq",
   "popup.held": "Bir soniya kuting — buyurtma hozirgina ko'rsatildi.",
   "popup.accepted": "{order} qabul qilindi",
@@ -95,8 +91,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
 
   // offline
   "offline.actionsBlocked": "Internet yo'q — buyurtma amallari server bilan aloqa tiklangach bajariladi.",
-  "offline.banner":
-    "Internet aloqasi yo'q. Ko'rsatilgan ma'lumot {time} holatida va yangilanmagan bo'lishi mumkin.",
+  "offline.banner": "Internet aloqasi yo'q. Ko'rsatilgan ma'lumot {time} holatida va yangilanmagan bo'lishi mumkin.",
   "offline.bannerNoSync": "Internet aloqasi yo'q. Server bilan hali bog'lanilmadi.",
   "offline.retry": "Qayta ulanish",
 
@@ -121,8 +116,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "orders.emptySearch": "«{query}» bo'yicha buyurtma topilmadi",
   "orders.loading": "Buyurtmalar yuklanmoqda…",
   "orders.selectHint": "Buyurtmani tanlang",
-  "orders.selectHintBody":
-    "Chap tomondagi ro'yxatdan buyurtmani bosing — tafsilotlar va amallar shu yerda ochiladi.",
+  "orders.selectHintBody": "Chap tomondagi ro'yxatdan buyurtmani bosing — tafsilotlar va amallar shu yerda ochiladi.",
   "orders.newBadge": "YANGI",
   "orders.waiting": "{minutes} daq kutmoqda",
   "orders.createdAt": "Qabul qilingan: {time}",
@@ -133,8 +127,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "orders.olderError": "Eski buyurtmalar yuklanmadi: {message}",
   "orders.retry": "Qayta urinish",
   "orders.olderCount": "{count} ta eski buyurtma yuklangan",
-  "orders.olderHint":
-    "Bu bo'limda serverdagi yakunlangan buyurtmalar — birinchi sahifa va yuklangan eski sahifalar.",
+  "orders.olderHint": "Bu bo'limda serverdagi yakunlangan buyurtmalar — birinchi sahifa va yuklangan eski sahifalar.",
   "orders.historyNote": "Faqat ko'rish — yakunlangan buyurtma o'zgartirilmaydi.",
 
   // detail: the order detail

@@ -49,7 +49,8 @@ describe("useOrderActions", () => {
     const slow = deferred();
     const other = { ...ORDER, id: "b" };
     const { shell, runner } = setup({
-      accept_order: ({ orderId }: { orderId: string }) => (orderId === "a" ? slow.promise : Promise.resolve({ ...other, status: "CONFIRMED" })),
+      accept_order: ({ orderId }: { orderId: string }) =>
+        orderId === "a" ? slow.promise : Promise.resolve({ ...other, status: "CONFIRMED" }),
     });
     await flush();
     let first!: Promise<boolean>;
@@ -208,7 +209,14 @@ describe("useOrderActions when an action goes unanswered", () => {
     ["accept", "accept_order", at("CANCELLED"), false, NOT_DONE, "Amal bajarilmadi: buyurtma hozir «Bekor qilindi»."],
     ["reject", "reject_order", at("REJECTED"), true, DONE, "Bajarildi: Rad etildi"],
     ["ready", "mark_order_ready", at("READY_FOR_PICKUP"), true, DONE, "Bajarildi: Tayyor"],
-    ["ready", "mark_order_ready", at("COURIER_ASSIGNED", { readyAt: "2026-05-01T10:04:00Z" }), true, DONE, "Bajarildi: Kuryer biriktirildi"],
+    [
+      "ready",
+      "mark_order_ready",
+      at("COURIER_ASSIGNED", { readyAt: "2026-05-01T10:04:00Z" }),
+      true,
+      DONE,
+      "Bajarildi: Kuryer biriktirildi",
+    ],
     ["ready", "mark_order_ready", at("PREPARING"), false, NOT_DONE, "Amal bajarilmadi: buyurtma hozir «Tayyorlanmoqda»."],
     ["cancel", "cancel_order", at("PREPARING"), false, NOT_DONE, "Amal bajarilmadi: buyurtma hozir «Tayyorlanmoqda»."],
     ["handOver", "hand_over_order", at("DELIVERED"), true, DONE, "Bajarildi: Yetkazildi"],
@@ -265,17 +273,39 @@ describe("useOrderActions when an action goes unanswered", () => {
   const UNCONFIRMED = "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…";
 
   it.each([
-    ["turns up made", [at("PENDING"), at("PENDING"), at("PREPARING")], 2 * CHECK_EVERY_MS, true, DONE,
-      "Server kechikib tasdiqladi: Tayyorlanmoqda"],
-    ["is cancelled by its customer meanwhile", [at("PENDING"), at("CANCELLED")], CHECK_EVERY_MS, false, NOT_DONE,
-      "Amal bajarilmadi: buyurtma hozir «Bekor qilindi»."],
-    ["never shows the move", [at("PENDING")], CHECK_FOR_MS, false, NOT_DONE,
-      "Server amalni tasdiqlamadi — buyurtma hozir ham «Yangi». Kerak bo'lsa, qayta urining."],
+    [
+      "turns up made",
+      [at("PENDING"), at("PENDING"), at("PREPARING")],
+      2 * CHECK_EVERY_MS,
+      true,
+      DONE,
+      "Server kechikib tasdiqladi: Tayyorlanmoqda",
+    ],
+    [
+      "is cancelled by its customer meanwhile",
+      [at("PENDING"), at("CANCELLED")],
+      CHECK_EVERY_MS,
+      false,
+      NOT_DONE,
+      "Amal bajarilmadi: buyurtma hozir «Bekor qilindi».",
+    ],
+    [
+      "never shows the move",
+      [at("PENDING")],
+      CHECK_FOR_MS,
+      false,
+      NOT_DONE,
+      "Server amalni tasdiqlamadi — buyurtma hozir ham «Yangi». Kerak bo'lsa, qayta urining.",
+    ],
   ] as const)(
     "an accept that timed out on an order still waiting is not confirmed yet until the order %s",
     async (_, reads, wait, made, tone, text) => {
       const left = [...reads];
-      const { shell, runner, made: outcome } = await startOnHeldClock(
+      const {
+        shell,
+        runner,
+        made: outcome,
+      } = await startOnHeldClock(
         { accept_order: apiFailure("timeout"), get_order: () => (left.length > 1 ? left.shift() : left[0]) },
         "accept",
       );
@@ -306,8 +336,7 @@ describe("useOrderActions when an action goes unanswered", () => {
     }
     const { shell } = renderWithBoard(<Views />, {
       list_orders: ordersPage([ORDER, other], ["a", "b"]),
-      accept_order: ({ orderId }: { orderId: string }) =>
-        orderId === "a" ? apiFailure("timeout")() : { ...other, status: "PREPARING" },
+      accept_order: ({ orderId }: { orderId: string }) => (orderId === "a" ? apiFailure("timeout")() : { ...other, status: "PREPARING" }),
       get_order: () => reads.a.shift(),
     });
     await advance(0);

@@ -67,8 +67,7 @@ export function usePopupQueue(): PopupQueue {
         setDismissed(new Set());
         return;
       }
-      const waiting =
-        b.newOrderIds.includes(orderId) && (b.data.orders ?? []).some((o) => o.id === orderId && waitsForAnswer(o));
+      const waiting = b.newOrderIds.includes(orderId) && (b.data.orders ?? []).some((o) => o.id === orderId && waitsForAnswer(o));
       if (waiting) {
         setDismissed((old) => {
           if (!old.has(orderId)) return old;

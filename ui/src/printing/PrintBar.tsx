@@ -76,22 +76,10 @@ export function PrintBar({ order }: { order: Order }) {
         <span className="text-muted">
           <PrinterIcon />
         </span>
-        <button
-          type="button"
-          className={BUTTON}
-          disabled={busy}
-          onClick={() => void printTicket("kitchen")}
-          data-testid="print-kitchen"
-        >
+        <button type="button" className={BUTTON} disabled={busy} onClick={() => void printTicket("kitchen")} data-testid="print-kitchen">
           {translate("print.kitchen")}
         </button>
-        <button
-          type="button"
-          className={BUTTON}
-          disabled={busy}
-          onClick={() => void printTicket("receipt")}
-          data-testid="print-receipt"
-        >
+        <button type="button" className={BUTTON} disabled={busy} onClick={() => void printTicket("receipt")} data-testid="print-receipt">
           {translate("print.receipt")}
         </button>
         <span className="mx-0.5 h-6 w-px bg-border" aria-hidden="true" />

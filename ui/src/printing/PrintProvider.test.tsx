@@ -85,9 +85,7 @@ describe("the queue", () => {
     expect(view.printing.activity).toBe("print");
     // The second waits: its job is not even opened.
     expect(shell.calls("print_begin")).toHaveLength(1);
-    await settle(() =>
-      first.reject({ kind: "invalid", message: "Chop etish navbati eskirdi.", status: null, retryAfterSeconds: null }),
-    );
+    await settle(() => first.reject({ kind: "invalid", message: "Chop etish navbati eskirdi.", status: null, retryAfterSeconds: null }));
     await expect(a).resolves.toEqual({ kind: "failed" });
     expect(shell.calls("print_cancel")).toEqual([{ jobId: "job1" }]);
     await expect(b).resolves.toEqual({ kind: "pdfSaved", path: "/home/k/TV-100001-Mijoz-cheki-2025-03-02.pdf" });
@@ -162,9 +160,7 @@ describe("automatic printing", () => {
       { orderId: "o1", kind: "kitchen", automatic: true },
       { orderId: "o1", kind: "receipt", automatic: true },
     ]);
-    await waitFor(() =>
-      expect(screen.getByTestId("module-toast")).toHaveTextContent("Avtomatik chop etildi: Mijoz cheki, TV-100001"),
-    );
+    await waitFor(() => expect(screen.getByTestId("module-toast")).toHaveTextContent("Avtomatik chop etildi: Mijoz cheki, TV-100001"));
     // The same list again prints nothing more.
     nextList(shell, [{ ...waiting, status: "CONFIRMED" }]);
     nextList(shell, [{ ...waiting, status: "PREPARING" }]);
@@ -265,9 +261,7 @@ describe("PrintBar", () => {
     });
     fireEvent.click(screen.getByTestId("print-via-dialog"));
     fireEvent.click(screen.getByTestId("print-receipt"));
-    expect(await screen.findByTestId("print-result")).toHaveTextContent(
-      "Chop etish oynasi yopildi. Natijani printerdan tekshiring.",
-    );
+    expect(await screen.findByTestId("print-result")).toHaveTextContent("Chop etish oynasi yopildi. Natijani printerdan tekshiring.");
     expect(printSpy).toHaveBeenCalledTimes(1);
     expect(shell.calls("print_run")).toEqual([]);
     expect(shell.calls("print_cancel")).toEqual([{ jobId: "job1" }]);

@@ -209,12 +209,7 @@ export function PrintProvider({ children }: { children: ReactNode }) {
       {createPortal(
         <div ref={host} className="print-only print-ticket" aria-hidden="true" data-testid="ticket-host">
           {ticket && (
-            <Ticket
-              {...ticket}
-              restaurantName={restaurantName}
-              restaurantPhone={profile.phone}
-              restaurantAddress={profile.address}
-            />
+            <Ticket {...ticket} restaurantName={restaurantName} restaurantPhone={profile.phone} restaurantAddress={profile.address} />
           )}
         </div>,
         document.body,

@@ -22,11 +22,11 @@ const ROLL80 = { known: true, a4: true, mm80: true, mm58: false };
 function renderSettings(answers: Record<string, Answer> = {}, prefs: PrintPrefs = DEFAULT_PRINT_PREFS) {
   let stored = prefs;
   return renderWithBoard(<PrintSettings />, {
-      print_prefs: () => stored,
-      settings_profile: apiFailure("notFound"),
-      print_printers: LISTING,
-      print_paper_support: ROLL80,
-      print_set_prefs: ({ prefs: next }: { prefs?: unknown }) => (stored = next as PrintPrefs),
+    print_prefs: () => stored,
+    settings_profile: apiFailure("notFound"),
+    print_printers: LISTING,
+    print_paper_support: ROLL80,
+    print_set_prefs: ({ prefs: next }: { prefs?: unknown }) => (stored = next as PrintPrefs),
     ...answers,
   });
 }
@@ -35,16 +35,15 @@ describe("PrintSettings", () => {
   it("names the default printer and tells its state", async () => {
     renderSettings();
     await waitFor(() => expect(screen.getByTestId("print-printer-status")).toHaveAttribute("data-state", "ready"));
-    expect(screen.getByTestId("print-printer").querySelector("option")).toHaveTextContent(
-      "Tizimning standart printeri (Kitchen)",
-    );
+    expect(screen.getByTestId("print-printer").querySelector("option")).toHaveTextContent("Tizimning standart printeri (Kitchen)");
     expect(screen.getByTestId("print-printer-status")).toHaveTextContent(/^Kitchen: tayyor \(CUPS ma'lumoti;/);
     expect(screen.queryByTestId("print-paper-warning")).toBeNull();
   });
 
   it("saves a printer chosen, warns of a paused one, of a file printer and of paper its driver lacks", async () => {
     const { shell } = renderSettings({
-      print_paper_support: ({ printer }: { printer?: unknown }) => (printer === "Bar58" ? { known: true, a4: false, mm80: false, mm58: true } : ROLL80),
+      print_paper_support: ({ printer }: { printer?: unknown }) =>
+        printer === "Bar58" ? { known: true, a4: false, mm80: false, mm58: true } : ROLL80,
     });
     await screen.findByTestId("print-printer-status");
     fireEvent.change(screen.getByTestId("print-printer"), { target: { value: "Paused" } });
@@ -65,11 +64,14 @@ describe("PrintSettings", () => {
   });
 
   it("keeps a printer that is gone first in the list, says so and does not judge its paper", async () => {
-    renderSettings({ print_paper_support: { known: false, a4: false, mm80: false, mm58: false } }, {
-      ...DEFAULT_PRINT_PREFS,
-      printerName: "Old-Epson",
-      paper: "58",
-    });
+    renderSettings(
+      { print_paper_support: { known: false, a4: false, mm80: false, mm58: false } },
+      {
+        ...DEFAULT_PRINT_PREFS,
+        printerName: "Old-Epson",
+        paper: "58",
+      },
+    );
     expect(await screen.findByTestId("print-printer-missing")).toHaveTextContent(
       "Old-Epson bu kompyuterda topilmadi. Boshqa printer tanlang.",
     );
@@ -93,9 +95,7 @@ describe("PrintSettings", () => {
     fireEvent.click(screen.getByTestId("print-paper-58"));
     expect(shell.calls("print_set_prefs")).toHaveLength(1);
     expect(screen.getByTestId("print-printer")).toBeDisabled();
-    await settle(() =>
-      refused.reject({ kind: "invalid", message: "Printer nomi noto'g'ri.", status: null, retryAfterSeconds: null }),
-    );
+    await settle(() => refused.reject({ kind: "invalid", message: "Printer nomi noto'g'ri.", status: null, retryAfterSeconds: null }));
     expect(screen.getByTestId("print-settings-status")).toHaveTextContent("Printer nomi noto'g'ri.");
     expect(screen.getByTestId("print-paper-80")).toHaveAttribute("aria-checked", "true");
   });

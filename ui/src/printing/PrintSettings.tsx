@@ -105,7 +105,17 @@ function PrinterChoice({ listing, chosen, effective, missing, saving, onChoose, 
 }
 
 /** The paper, with a warning when the driver of the printer that prints does not list it. */
-function PaperChoice({ paper, fits, printer, onChoose }: { paper: PaperSize; fits: boolean; printer: string | null; onChoose: (paper: PaperSize) => void }) {
+function PaperChoice({
+  paper,
+  fits,
+  printer,
+  onChoose,
+}: {
+  paper: PaperSize;
+  fits: boolean;
+  printer: string | null;
+  onChoose: (paper: PaperSize) => void;
+}) {
   return (
     <>
       <span className="mt-1 text-[13px] font-semibold text-muted">{translate("print.settings.paper")}</span>

@@ -75,10 +75,11 @@ describe("the receipt", () => {
     expect(screen.getByTestId("ticket-restaurant-phone")).toHaveTextContent("+998 71 200 00 00");
     expect(ticket).toHaveTextContent("YETKAZISH");
     const items = screen.getByTestId("ticket-items");
-    expect(within(items).getAllByTestId("item-addon").map((a) => a.textContent)).toEqual([
-      "+ Qo'shimcha: Pishloq (+5 000 so'm)",
-      "+ Achchiq sous (bepul)",
-    ]);
+    expect(
+      within(items)
+        .getAllByTestId("item-addon")
+        .map((a) => a.textContent),
+    ).toEqual(["+ Qo'shimcha: Pishloq (+5 000 so'm)", "+ Achchiq sous (bepul)"]);
     expect(items).toHaveTextContent("2 × 38 000 so'm76 000 so'm");
     expect(ticket).toHaveTextContent("Chegirma (BAHOR)−5 000 so'm");
     expect(screen.getByTestId("ticket-total")).toHaveTextContent("Jami85 000 so'm");
@@ -126,12 +127,14 @@ describe("the kitchen ticket", () => {
     expect(ticket).toHaveTextContent("OSHXONA · Tavrena Lavash — Chilonzor");
     expect(screen.queryByTestId("ticket-restaurant-phone")).toBeNull();
     expect(ticket).toHaveTextContent("HolatiQabul qilindi");
-    expect(ticket).toHaveTextContent(`Tayyor bo'lishi${new Intl.DateTimeFormat("uz-UZ", {
-      timeZone: "Asia/Tashkent",
-      hour: "2-digit",
-      minute: "2-digit",
-      hourCycle: "h23",
-    }).format(new Date("2025-03-02T09:10:00Z"))}`);
+    expect(ticket).toHaveTextContent(
+      `Tayyor bo'lishi${new Intl.DateTimeFormat("uz-UZ", {
+        timeZone: "Asia/Tashkent",
+        hour: "2-digit",
+        minute: "2-digit",
+        hourCycle: "h23",
+      }).format(new Date("2025-03-02T09:10:00Z"))}`,
+    );
     const items = screen.getByTestId("ticket-items");
     expect(items).toHaveTextContent("2×Lavash katta");
     expect(within(items).queryByTestId("item-addon-price")).toBeNull();

@@ -3,15 +3,7 @@ import { translate } from "../i18n/translate";
 import type { Order, PaperSize, PrintKind } from "../ipc";
 import { formatDateTime, formatMoney, formatTime } from "../lib/format";
 import { AddOnLines } from "../components/AddOnLines";
-import {
-  addressLines,
-  cashToCollect,
-  itemCount,
-  lineTotal,
-  orderLabel,
-  paymentLabel,
-  statusText,
-} from "../lib/orderRules";
+import { addressLines, cashToCollect, itemCount, lineTotal, orderLabel, paymentLabel, statusText } from "../lib/orderRules";
 import { TICKET_WIDTH_MM } from "./printRules";
 
 /** What the ticket host shows while one print lays its ticket out. */
@@ -83,10 +75,7 @@ export function Ticket({
         </div>
       )}
       {reprint && (
-        <div
-          data-testid="ticket-reprint"
-          className="mb-[1.6mm] border-2 border-dashed border-black py-[0.8mm] text-center font-bold"
-        >
+        <div data-testid="ticket-reprint" className="mb-[1.6mm] border-2 border-dashed border-black py-[0.8mm] text-center font-bold">
           {translate("print.reprinted")}
         </div>
       )}
@@ -111,16 +100,12 @@ export function Ticket({
       >
         {orderLabel(order.orderNumber, order.id)}
       </div>
-      <div className="text-center font-bold">
-        {translate(pickup ? "print.ticket.pickup" : "print.ticket.delivery")}
-      </div>
+      <div className="text-center font-bold">{translate(pickup ? "print.ticket.pickup" : "print.ticket.delivery")}</div>
 
       <Separator />
       <Row label={translate("print.ticket.created")} value={formatDateTime(order.createdAt)} />
       {kitchen && <Row label={translate("print.ticket.status")} value={statusText(order.status)} />}
-      {kitchen && order.estimatedReadyAt && (
-        <Row bold label={translate("print.ticket.ready")} value={formatTime(order.estimatedReadyAt)} />
-      )}
+      {kitchen && order.estimatedReadyAt && <Row bold label={translate("print.ticket.ready")} value={formatTime(order.estimatedReadyAt)} />}
       <Separator />
 
       {kitchen ? (

@@ -4,12 +4,18 @@ import { autoPrintMessage, pdfResult, runResult, type PrintResult } from "./prin
 
 describe("runResult", () => {
   it.each<[PrintRunResult, PrintResult]>([
-    [{ status: "sent", printer: "Kitchen", printerState: null }, { kind: "sent", printer: "Kitchen" }],
+    [
+      { status: "sent", printer: "Kitchen", printerState: null },
+      { kind: "sent", printer: "Kitchen" },
+    ],
     [
       { status: "printerUnavailable", printer: "Kitchen", printerState: "paperOut" },
       { kind: "printerUnavailable", printer: "Kitchen", state: "paperOut" },
     ],
-    [{ status: "needsPerson", printer: null, printerState: null }, { kind: "needsPerson", printer: null }],
+    [
+      { status: "needsPerson", printer: null, printerState: null },
+      { kind: "needsPerson", printer: null },
+    ],
     [{ status: "failed", printer: "Kitchen", printerState: "error" }, { kind: "failed" }],
   ])("%j means %j", (ran, expected) => {
     expect(runResult(ran)).toEqual(expected);
@@ -18,9 +24,15 @@ describe("runResult", () => {
 
 describe("pdfResult", () => {
   it.each<[SaveOutcome, PrintResult]>([
-    [{ outcome: "saved", path: "/home/k/chek.pdf", bytes: 2048 }, { kind: "pdfSaved", path: "/home/k/chek.pdf" }],
+    [
+      { outcome: "saved", path: "/home/k/chek.pdf", bytes: 2048 },
+      { kind: "pdfSaved", path: "/home/k/chek.pdf" },
+    ],
     [{ outcome: "cancelled" }, { kind: "pdfCancelled" }],
-    [{ outcome: "failed", reason: "diskFull" }, { kind: "pdfFailed", reason: "diskFull" }],
+    [
+      { outcome: "failed", reason: "diskFull" },
+      { kind: "pdfFailed", reason: "diskFull" },
+    ],
   ])("%j means %j", (saved, expected) => {
     expect(pdfResult(saved)).toEqual(expected);
   });

@@ -1,14 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { makeOrder } from "../test/orders";
-import {
-  autoPrints,
-  DEFAULT_PRINT_PREFS,
-  pageRule,
-  printResultText,
-  sampleOrder,
-  statusMap,
-  type PrintResult,
-} from "./printRules";
+import { autoPrints, DEFAULT_PRINT_PREFS, pageRule, printResultText, sampleOrder, statusMap, type PrintResult } from "./printRules";
 
 describe("printResultText", () => {
   const cases: [PrintResult, string, string][] = [
@@ -17,11 +9,7 @@ describe("printResultText", () => {
       "Oshxona cheki printer navbatiga yuborildi (Kitchen). Qog'oz chiqqanini printerdan tekshiring.",
       "success",
     ],
-    [
-      { kind: "sent", printer: null },
-      "Oshxona cheki printer navbatiga yuborildi. Qog'oz chiqqanini printerdan tekshiring.",
-      "success",
-    ],
+    [{ kind: "sent", printer: null }, "Oshxona cheki printer navbatiga yuborildi. Qog'oz chiqqanini printerdan tekshiring.", "success"],
     [
       { kind: "printerUnavailable", printer: "Kitchen", state: "paperOut" },
       "Chop etilmadi: Kitchen — qog'oz tugagan. Printerni tekshirib, qayta urinib ko'ring.",

@@ -18,12 +18,7 @@ export const DEFAULT_PRINT_PREFS: PrintPrefs = {
 };
 
 /** Statuses into which an order leaving PENDING is not printed by itself. */
-export const NO_AUTO_PRINT_STATUSES: ReadonlySet<string> = new Set([
-  "PENDING",
-  "AWAITING_PAYMENT",
-  "REJECTED",
-  "CANCELLED",
-]);
+export const NO_AUTO_PRINT_STATUSES: ReadonlySet<string> = new Set(["PENDING", "AWAITING_PAYMENT", "REJECTED", "CANCELLED"]);
 
 /** CSS pixels to millimetres. */
 export const PX_TO_MM = 25.4 / 96;
@@ -64,9 +59,7 @@ function printerOrDefault(printer: string | null): string {
 export function printResultText(result: PrintResult, what: string): ResultText {
   switch (result.kind) {
     case "sent": {
-      const sent = result.printer
-        ? translate("print.sent", { what, printer: result.printer })
-        : translate("print.sentDefault", { what });
+      const sent = result.printer ? translate("print.sent", { what, printer: result.printer }) : translate("print.sentDefault", { what });
       return { text: `${sent} ${translate("print.sentNote")}`, tone: "success" };
     }
     case "printerUnavailable":

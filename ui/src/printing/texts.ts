@@ -23,8 +23,7 @@ export const PRINTING_TEXTS: Readonly<Record<string, string>> = {
   "print.failed":
     "Chop etib bo'lmadi. Printer va tizimning chop etish navbatini tekshiring. PDF printerda saqlash oynasi yopilgan bo'lsa, qayta urinib ko'ring.",
   "print.auto.sent": "Avtomatik chop etildi: {what}, {order}",
-  "print.auto.needsPerson":
-    "Avtomatik chop etilmadi: {what}, {order}. PDF printer saqlash joyini so'raydi; chekni qo'lda chop eting.",
+  "print.auto.needsPerson": "Avtomatik chop etilmadi: {what}, {order}. PDF printer saqlash joyini so'raydi; chekni qo'lda chop eting.",
   "print.auto.failed": "Avtomatik chop etilmadi: {what}, {order}. «Chop etish» tugmasi bilan qayta urinib ko'ring.",
   "print.skipped.inProgress": "Bu chek hozir chop etilmoqda.",
   "print.skipped.alreadyPrinted": "Bu chek avtomatik chop etilgan edi.",

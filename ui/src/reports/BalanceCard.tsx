@@ -74,7 +74,13 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
 
       <div className="relative flex-1">
         {state.kind === "loading" && (
-          <div role="group" aria-label={t("balance.loading")} aria-busy="true" className="flex flex-col gap-3" data-testid="balance-loading">
+          <div
+            role="group"
+            aria-label={t("balance.loading")}
+            aria-busy="true"
+            className="flex flex-col gap-3"
+            data-testid="balance-loading"
+          >
             <span className="block h-8 w-44 animate-pulse rounded-lg bg-white/20" />
             <span className="block h-4 w-56 animate-pulse rounded-lg bg-white/15" />
           </div>
@@ -103,11 +109,7 @@ export function BalanceCard({ syncAt, onDetails }: { syncAt: string | null; onDe
             )}
             <dl className="mt-1 flex flex-col gap-1">
               <BalanceRow label={t("balance.todayShare")} value={formatMoney(restaurant.restaurantShare)} testId="balance-share" />
-              <BalanceRow
-                label={t("balance.todayCommission")}
-                value={formatMoney(restaurant.commission)}
-                testId="balance-commission"
-              />
+              <BalanceRow label={t("balance.todayCommission")} value={formatMoney(restaurant.commission)} testId="balance-commission" />
               <BalanceRow label={t("balance.rate")} value={formatRate(restaurant.currentRateBps)} testId="balance-rate" />
             </dl>
           </div>

@@ -25,8 +25,7 @@ export function ExportButton({ period, disabled }: { period: ReportPeriod; disab
   const { busy: exporting, run } = useOneAtATime();
   const [toast, setToast] = useState<ToastState | null>(null);
   const toastCount = useRef(0);
-  const showToast = (message: string, tone: ToastTone, reveal: boolean) =>
-    setToast({ id: ++toastCount.current, message, tone, reveal });
+  const showToast = (message: string, tone: ToastTone, reveal: boolean) => setToast({ id: ++toastCount.current, message, tone, reveal });
 
   const exportReport = () =>
     run(() => commandApi.reportExport(toReportQuery(period)), {

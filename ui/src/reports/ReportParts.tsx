@@ -4,17 +4,7 @@
 
 import type { CSSProperties, ReactNode } from "react";
 
-export function ReportSection({
-  title,
-  hint,
-  children,
-  testId,
-}: {
-  title: string;
-  hint?: string;
-  children: ReactNode;
-  testId?: string;
-}) {
+export function ReportSection({ title, hint, children, testId }: { title: string; hint?: string; children: ReactNode; testId?: string }) {
   return (
     <section className="card flex flex-col gap-3 p-5 print:break-inside-avoid" data-testid={testId}>
       <header>
@@ -61,11 +51,7 @@ export function ReportTable({
   // The columns once more for paper, where each row lays out its own cells (index.css).
   const printColumns = { "--report-columns": columns.map((c) => c.width ?? "1fr").join(" ") } as CSSProperties;
   return (
-    <table
-      className="w-full table-fixed border-collapse text-[13.5px] tabular-nums"
-      style={printColumns}
-      data-testid={testId}
-    >
+    <table className="w-full table-fixed border-collapse text-[13.5px] tabular-nums" style={printColumns} data-testid={testId}>
       <colgroup>
         {columns.map((c, i) => (
           <col key={i} style={c.width ? { width: c.width } : undefined} />
@@ -88,11 +74,7 @@ export function ReportTable({
             {row.map((cell, i) => {
               const c = isCell(cell) ? cell : { text: cell };
               return (
-                <td
-                  key={i}
-                  title={c.title}
-                  className={`truncate px-2 py-2 ${align(i)} ${c.className ?? "text-ink"}`}
-                >
+                <td key={i} title={c.title} className={`truncate px-2 py-2 ${align(i)} ${c.className ?? "text-ink"}`}>
                   {c.text}
                 </td>
               );

@@ -7,15 +7,7 @@ import { translate } from "../i18n/translate";
 import type { Finance, Report } from "../ipc";
 import { formatDateTime, formatMoney } from "../lib/format";
 import { ReportSection, ReportTable } from "./ReportParts";
-import {
-  formatMedian,
-  formatRate,
-  formatReportDay,
-  ledgerKindText,
-  methodStatus,
-  type MethodStatus,
-  type ReportTab,
-} from "./reportRules";
+import { formatMedian, formatRate, formatReportDay, ledgerKindText, methodStatus, type MethodStatus, type ReportTab } from "./reportRules";
 import type { ReportData } from "./useReportLoader";
 
 const t = translate;
@@ -32,7 +24,12 @@ export function OverviewTab({ report, plain = false }: { report: Report; plain?:
       {/* The counts are short; the sums get the room, so that none wraps. */}
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-[0.75fr_0.75fr_1.1fr_1.9fr_1.3fr]">
         <StatCard label={t("reports.card.orders")} value={count(totals.orders)} testId="reports-card-orders" />
-        <StatCard label={t("reports.card.delivered")} value={count(totals.delivered)} tone={plain ? "neutral" : "success"} testId="reports-card-delivered" />
+        <StatCard
+          label={t("reports.card.delivered")}
+          value={count(totals.delivered)}
+          tone={plain ? "neutral" : "success"}
+          testId="reports-card-delivered"
+        />
         <StatCard
           label={t("reports.card.closed")}
           value={count(totals.cancelled + totals.rejected)}
@@ -111,10 +108,7 @@ export function OverviewTab({ report, plain = false }: { report: Report; plain?:
         {closed.reasons.length === 0 ? (
           <p className="text-[14px] text-muted">{t("reports.closed.none")}</p>
         ) : (
-          <ReportTable
-            columns={[{}, { align: "right", width: "20%" }]}
-            rows={closed.reasons.map((r) => [r.reason, count(r.count)])}
-          />
+          <ReportTable columns={[{}, { align: "right", width: "20%" }]} rows={closed.reasons.map((r) => [r.reason, count(r.count)])} />
         )}
       </ReportSection>
     </div>

@@ -91,9 +91,9 @@ describe("ReportsScreen", () => {
     // The newest answers first, then the older ones: only "today" may stay on screen.
     await settle(() => held.get('{"preset":"today"}')!.resolve(report({ generatedAt: "2026-05-03T10:00:00Z" })));
     await settle(() =>
-      held.get('{"preset":"yesterday"}')!.resolve(
-        report({ totals: { ...report().totals, orders: 999 }, generatedAt: "2026-05-02T10:00:00Z" }),
-      ),
+      held
+        .get('{"preset":"yesterday"}')!
+        .resolve(report({ totals: { ...report().totals, orders: 999 }, generatedAt: "2026-05-02T10:00:00Z" })),
     );
     expect(text("reports-card-orders-value")).toBe("42");
     expect(text("reports-period-line")).toContain(formatDateTime("2026-05-03T10:00:00Z"));
@@ -200,7 +200,10 @@ describe("ReportsScreen", () => {
     expect(text("reports-method-status-uzum")).toBe("Hali ulanmagan");
 
     shell.answer("finance_load", finance({ restaurant: null }));
-    shell.answer("report_load", report({ money: { ...report().money, online: { ...report().money.online, refundsPending: { count: 0, amount: 0 } } } }));
+    shell.answer(
+      "report_load",
+      report({ money: { ...report().money, online: { ...report().money.online, refundsPending: { count: 0, amount: 0 } } } }),
+    );
     fireEvent.click(screen.getByTestId("reports-refresh"));
     await flush();
     expect(within(screen.getByTestId("reports-methods-table")).getAllByRole("row")).toHaveLength(1);

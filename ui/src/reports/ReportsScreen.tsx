@@ -60,7 +60,13 @@ function ManagerReports() {
         subtitle={t("reports.subtitle")}
         actions={
           <>
-            <button type="button" className="btn btn-ghost min-h-10" disabled={state.kind === "loading"} onClick={load} data-testid="reports-refresh">
+            <button
+              type="button"
+              className="btn btn-ghost min-h-10"
+              disabled={state.kind === "loading"}
+              onClick={load}
+              data-testid="reports-refresh"
+            >
               <RefreshIcon size={17} spinning={state.kind === "loading" || refreshing} />
               {t("reports.refresh")}
             </button>
@@ -83,7 +89,12 @@ function ManagerReports() {
       <PeriodBar applied={applied} onApply={setApplied} />
 
       {state.kind === "loading" && (
-        <section className="card h-64 animate-pulse bg-cream" aria-busy="true" aria-label={t("reports.loading")} data-testid="reports-loading" />
+        <section
+          className="card h-64 animate-pulse bg-cream"
+          aria-busy="true"
+          aria-label={t("reports.loading")}
+          data-testid="reports-loading"
+        />
       )}
 
       {state.kind === "error" && (

@@ -48,9 +48,7 @@ export function JournalTab() {
         </p>
       )}
       {entries === null && loading && <div className="h-28 animate-pulse rounded-control bg-cream" aria-busy="true" />}
-      {entries !== null && entries.length === 0 && (
-        <p className="text-[14px] text-muted">{translate("settings.journal.empty")}</p>
-      )}
+      {entries !== null && entries.length === 0 && <p className="text-[14px] text-muted">{translate("settings.journal.empty")}</p>}
       {entries !== null && entries.length > 0 && (
         <ul className="flex flex-col divide-y divide-border">
           {entries.map((entry, index) => (

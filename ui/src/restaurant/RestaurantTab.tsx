@@ -223,9 +223,7 @@ function TariffCard() {
       {tariff.kind === "ready" && (
         <>
           {tariff.value.source ? (
-            <p className="text-[14px] font-semibold text-brand">
-              {translate(`settings.tariff.source.${tariff.value.source}`)}
-            </p>
+            <p className="text-[14px] font-semibold text-brand">{translate(`settings.tariff.source.${tariff.value.source}`)}</p>
           ) : null}
           {tariff.value.current ? (
             <dl className="grid grid-cols-[max-content_1fr] gap-x-6 gap-y-2 text-[14px]">
@@ -240,9 +238,7 @@ function TariffCard() {
           )}
           {tariff.value.proposals.length > 0 && (
             <div className="flex flex-col gap-2">
-              <h3 className="text-[13px] font-semibold tracking-wide text-muted uppercase">
-                {translate("settings.tariff.proposals")}
-              </h3>
+              <h3 className="text-[13px] font-semibold tracking-wide text-muted uppercase">{translate("settings.tariff.proposals")}</h3>
               <ul className="flex flex-col divide-y divide-border text-[14px]" data-testid="settings-proposals">
                 {tariff.value.proposals.slice(0, SHOWN_PROPOSALS).map((p, i) => (
                   <li key={`${p.id}-${i}`} className="flex items-baseline justify-between gap-3 py-2">
@@ -250,9 +246,7 @@ function TariffCard() {
                       {formatDateTime(p.createdAt)}
                       {p.decisionNote ? ` · ${p.decisionNote}` : ""}
                     </span>
-                    <span className="shrink-0 font-semibold text-ink">
-                      {translate(`settings.tariff.status.${p.status}`)}
-                    </span>
+                    <span className="shrink-0 font-semibold text-ink">{translate(`settings.tariff.status.${p.status}`)}</span>
                   </li>
                 ))}
               </ul>

@@ -9,7 +9,6 @@ import { JournalTab } from "./JournalTab";
 import { RestaurantSettingsTab } from "./RestaurantTab";
 import type { TariffState } from "../ipc";
 
-
 const PROFILE = restaurantProfile();
 
 const TARIFF: TariffState = {
@@ -172,7 +171,16 @@ describe("JournalTab", () => {
     const pages: Record<string, unknown> = {
       first: {
         entries: [
-          { id: "a", at: "2025-05-14T04:05:00Z", actor: "Dilnoza", actorRole: null, action: "X", targetType: null, summary: "Telefon o'zgardi", reason: null },
+          {
+            id: "a",
+            at: "2025-05-14T04:05:00Z",
+            actor: "Dilnoza",
+            actorRole: null,
+            action: "X",
+            targetType: null,
+            summary: "Telefon o'zgardi",
+            reason: null,
+          },
           { id: "b", at: "", actor: "", actorRole: null, action: "", targetType: null, summary: "Yopildi", reason: "Ta'mir" },
         ],
         nextCursor: "c..1",

@@ -31,16 +31,12 @@ describe("deliveryFeeText", () => {
     [false, 12000, "12 000 so'm"],
     [null, 0, "0 so'm"],
     [null, null, "—"],
-  ])("free %s and fee %s read %s", (freeDelivery, deliveryFee, text) =>
-    expect(deliveryFeeText({ freeDelivery, deliveryFee })).toBe(text),
-  );
+  ])("free %s and fee %s read %s", (freeDelivery, deliveryFee, text) => expect(deliveryFeeText({ freeDelivery, deliveryFee })).toBe(text));
 });
 
 describe("feeRows", () => {
   it("a fixed mode, or no mode with a fixed fee, is one row", () => {
-    expect(feeRows({ ...NONE, mode: null, fixedFee: 15000 })).toEqual([
-      { key: "settings.tariff.fixed", value: "15 000 so'm" },
-    ]);
+    expect(feeRows({ ...NONE, mode: null, fixedFee: 15000 })).toEqual([{ key: "settings.tariff.fixed", value: "15 000 so'm" }]);
     expect(feeRows({ ...NONE, mode: "FIXED" })).toEqual([{ key: "settings.tariff.fixed", value: "—" }]);
   });
 

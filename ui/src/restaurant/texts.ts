@@ -4,15 +4,13 @@
 export const RESTAURANT_TEXTS: Readonly<Record<string, string>> = {
   // restaurant administration: the restaurant tab
   "settings.open.title": "Buyurtma qabul qilish",
-  "settings.open.hint":
-    "Tanaffus yoki Offline holatida mijozlar yangi buyurtma bera olmaydi. Ish vaqti tugaganda tizim o'zi yopadi.",
+  "settings.open.hint": "Tanaffus yoki Offline holatida mijozlar yangi buyurtma bera olmaydi. Ish vaqti tugaganda tizim o'zi yopadi.",
   "settings.open.OPEN": "Ishlayapti",
   "settings.open.PAUSED": "Tanaffus",
   "settings.open.CLOSED": "Offline",
   "settings.open.changed": "Holat o'zgardi: {state}",
   "settings.open.closedConfirmTitle": "Restoranni Offline qilasizmi?",
-  "settings.open.closedConfirmBody":
-    "Mijozlar bugun boshqa buyurtma bera olmaydi, toki qayta «Ishlayapti» qilmaguningizcha.",
+  "settings.open.closedConfirmBody": "Mijozlar bugun boshqa buyurtma bera olmaydi, toki qayta «Ishlayapti» qilmaguningizcha.",
   "settings.info.title": "Restoran ma'lumotlari",
   "settings.info.readonly": "Nom, manzil, tavsif, ish vaqti va yetkazish narxini Markaziy Admin o'zgartiradi.",
   "settings.info.name": "Nomi",

@@ -8,7 +8,6 @@ import { SessionProvider, useSession } from "./SessionProvider";
 import { validateLogin } from "./validateLogin";
 import { flush, settle, tick } from "../test/act";
 
-
 describe("validateLogin", () => {
   it.each([
     ["", "", { login: "Loginni kiriting.", password: "Parolni kiriting." }],
@@ -96,13 +95,25 @@ describe("LoginScreen form", () => {
   });
 
   it.each([
-    ["a wrong password shows the platform's message", apiFailure("unauthorized", { message: "Login yoki parol noto'g'ri.", status: 401 }), "Login yoki parol noto'g'ri."],
+    [
+      "a wrong password shows the platform's message",
+      apiFailure("unauthorized", { message: "Login yoki parol noto'g'ri.", status: 401 }),
+      "Login yoki parol noto'g'ri.",
+    ],
     ["an unreachable platform", apiFailure("network"), "Internet aloqasini tekshiring."],
     ["a refused account", apiFailure("notARestaurant", { message: "role" }), "Bu hisob restoran paneli uchun emas."],
-    ["a switched-off restaurant", apiFailure("restaurantSwitchedOff"), "Restoran Markaziy Admin tomonidan o'chirilgan. Ular bilan bog'laning."],
+    [
+      "a switched-off restaurant",
+      apiFailure("restaurantSwitchedOff"),
+      "Restoran Markaziy Admin tomonidan o'chirilgan. Ular bilan bog'laning.",
+    ],
     ["a rejected form", apiFailure("invalid", { message: "Login 64 belgidan oshmasin." }), "Login 64 belgidan oshmasin."],
     ["the shell's own refusal", () => Promise.reject("invalid args for login"), "Server kutilmagan javob qaytardi."],
-    ["a rate limit without a wait", apiFailure("rateLimited", { retryAfterSeconds: 0 }), "Juda ko'p urinish. Birozdan keyin qayta urining."],
+    [
+      "a rate limit without a wait",
+      apiFailure("rateLimited", { retryAfterSeconds: 0 }),
+      "Juda ko'p urinish. Birozdan keyin qayta urining.",
+    ],
     [
       "a desktop without a password keyring",
       apiFailure("keyringUnavailable"),

@@ -20,12 +20,8 @@ function serverHost(apiBaseUrl: string): string {
 function BrandName({ large }: { large: boolean }) {
   return (
     <div className="flex flex-col leading-tight">
-      <span className={`font-display font-bold ${large ? "text-[22px]" : "text-[18px] text-brand"}`}>
-        {translate("app.name")}
-      </span>
-      <span className={`text-[13px] font-semibold ${large ? "text-white/70" : "text-muted"}`}>
-        {translate("app.product")}
-      </span>
+      <span className={`font-display font-bold ${large ? "text-[22px]" : "text-[18px] text-brand"}`}>{translate("app.name")}</span>
+      <span className={`text-[13px] font-semibold ${large ? "text-white/70" : "text-muted"}`}>{translate("app.product")}</span>
     </div>
   );
 }
@@ -48,9 +44,7 @@ function BrandPanel({ appInfo }: { appInfo: AppInfo }) {
       </div>
       <div className="relative flex max-w-[440px] flex-col gap-5">
         <div aria-hidden="true" className="h-1 w-14 rounded-full bg-cta" />
-        <h1 className="font-display text-[30px] leading-tight font-bold tracking-tight">
-          {translate("app.forWindows")}
-        </h1>
+        <h1 className="font-display text-[30px] leading-tight font-bold tracking-tight">{translate("app.forWindows")}</h1>
         <p className="text-[16px] leading-relaxed text-white/80">{BRAND_LINE}</p>
       </div>
       <p className="relative text-[13px] text-white/60">
@@ -83,7 +77,11 @@ export function LoginScreen({ state, appInfo, onRetry }: LoginScreenProps) {
               {translate("login.checking")}
             </p>
           ) : state.kind === "unverified" ? (
-            <div role="alert" data-testid="login-unverified" className="flex flex-col gap-3 rounded-card border border-danger/20 bg-danger-tint p-5">
+            <div
+              role="alert"
+              data-testid="login-unverified"
+              className="flex flex-col gap-3 rounded-card border border-danger/20 bg-danger-tint p-5"
+            >
               <p className="font-semibold text-danger">{translate("login.unverified")}</p>
               <p className="text-ink-soft">{errorText(state.error)}</p>
               <button type="button" className="btn btn-cta w-fit" onClick={onRetry}>

@@ -8,7 +8,6 @@ import { flush, settle } from "../test/act";
 
 const wrapper = ({ children }: { children: ReactNode }) => <SessionProvider>{children}</SessionProvider>;
 
-
 function mount() {
   return renderHook(() => useSession(), { wrapper });
 }
@@ -19,8 +18,16 @@ describe("SessionProvider", () => {
     ["no kept session signs out without a reason", null, { kind: "signedOut", reason: "none" }],
     ["a refused session has expired", apiFailure("noSession"), { kind: "signedOut", reason: "expired" }],
     ["a 401 has expired", apiFailure("unauthorized"), { kind: "signedOut", reason: "expired" }],
-    ["an unreachable platform leaves it unverified", apiFailure("network"), { kind: "unverified", error: { kind: "network", message: null, status: null, retryAfterSeconds: null } }],
-    ["a refused account leaves it unverified", apiFailure("notARestaurant"), { kind: "unverified", error: { kind: "notARestaurant", message: null, status: null, retryAfterSeconds: null } }],
+    [
+      "an unreachable platform leaves it unverified",
+      apiFailure("network"),
+      { kind: "unverified", error: { kind: "network", message: null, status: null, retryAfterSeconds: null } },
+    ],
+    [
+      "a refused account leaves it unverified",
+      apiFailure("notARestaurant"),
+      { kind: "unverified", error: { kind: "notARestaurant", message: null, status: null, retryAfterSeconds: null } },
+    ],
   ])("restores at start: %s", async (_, answer, expected) => {
     installFakeShell({ restore_session: answer });
     const { result } = mount();
@@ -110,7 +117,11 @@ describe("SessionProvider", () => {
   it.each<[string, unknown, SessionState]>([
     ["signed in: the session has expired", session(), { kind: "signedOut", reason: "expired" }],
     ["signed out: nothing changes", null, { kind: "signedOut", reason: "none" }],
-    ["unverified: nothing changes", apiFailure("server"), { kind: "unverified", error: { kind: "server", message: null, status: null, retryAfterSeconds: null } }],
+    [
+      "unverified: nothing changes",
+      apiFailure("server"),
+      { kind: "unverified", error: { kind: "server", message: null, status: null, retryAfterSeconds: null } },
+    ],
   ])("sessionLost while %s", async (_, restored, expected) => {
     installFakeShell({ restore_session: restored });
     const { result } = mount();

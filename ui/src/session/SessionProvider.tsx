@@ -90,10 +90,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
     setState((s) => (s.kind === "signedIn" ? EXPIRED : s));
   }, []);
 
-  const value = useMemo(
-    () => ({ state, login, logout, retryRestore, sessionLost }),
-    [state, login, logout, retryRestore, sessionLost],
-  );
+  const value = useMemo(() => ({ state, login, logout, retryRestore, sessionLost }), [state, login, logout, retryRestore, sessionLost]);
   return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
 }
 

@@ -4,8 +4,7 @@
 export const SESSION_TEXTS: Readonly<Record<string, string>> = {
   // login
   "login.title": "Restoran paneliga kirish",
-  "login.subtitle":
-    "Android ilovadagi login va parolingiz bilan kiring. Hisob Markaziy Admin tomonidan beriladi.",
+  "login.subtitle": "Android ilovadagi login va parolingiz bilan kiring. Hisob Markaziy Admin tomonidan beriladi.",
   "login.login": "Login",
   "login.loginPlaceholder": "masalan, sayqal-kassa",
   "login.password": "Parol",
@@ -18,8 +17,7 @@ export const SESSION_TEXTS: Readonly<Record<string, string>> = {
   "login.passwordTooLong": "Parol 128 belgidan oshmasin.",
   "login.showPassword": "Parolni ko'rsatish",
   "login.hidePassword": "Parolni yashirish",
-  "login.hint":
-    "Parol kompyuterda saqlanmaydi. Sessiya 8 soatdan keyin tugaydi va qayta kirish so'raladi.",
+  "login.hint": "Parol kompyuterda saqlanmaydi. Sessiya 8 soatdan keyin tugaydi va qayta kirish so'raladi.",
   "login.serverLabel": "Server",
   "login.checking": "Saqlangan sessiya tekshirilmoqda…",
   "login.unverified": "Server bilan bog'lanib bo'lmadi. Internetni tekshirib, qayta urining.",
@@ -28,8 +26,7 @@ export const SESSION_TEXTS: Readonly<Record<string, string>> = {
 
   // session
   "session.expiredTitle": "Sessiya tugadi",
-  "session.expiredBody":
-    "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring.",
+  "session.expiredBody": "Xavfsizlik uchun sessiya 8 soatdan keyin yopiladi. Davom etish uchun qayta kiring.",
   "session.endedBody": "Server bu sessiyani yakunladi. Davom etish uchun qayta kiring.",
 
   // settings: the profile tab
@@ -43,6 +40,5 @@ export const SESSION_TEXTS: Readonly<Record<string, string>> = {
     "Parolni restoran rahbari («Xodimlar» bo'limida) yoki Markaziy Admin almashtiradi. Rahbar parolini faqat Markaziy Admin almashtiradi.",
   "settings.profile.logout": "Chiqish",
   "settings.profile.logoutConfirmTitle": "Tizimdan chiqasizmi?",
-  "settings.profile.logoutConfirmBody":
-    "Yangi buyurtmalar ovozi to'xtaydi. Qayta kirish uchun login va parol kerak.",
+  "settings.profile.logoutConfirmBody": "Yangi buyurtmalar ovozi to'xtaydi. Qayta kirish uchun login va parol kerak.",
 };

@@ -63,13 +63,7 @@ function SoundCard() {
         ) : (
           <span className="text-muted">…</span>
         )}
-        <button
-          type="button"
-          className="btn btn-ghost"
-          disabled={testing}
-          onClick={testSound}
-          data-testid="settings-sound-test"
-        >
+        <button type="button" className="btn btn-ghost" disabled={testing} onClick={testSound} data-testid="settings-sound-test">
           {translate("settings.app.test")}
         </button>
       </div>

@@ -34,13 +34,7 @@ export function NotificationsCard() {
         {status === null ? "…" : noServer ? translate("notify.noServer") : translate(`notify.setting.${status.setting}`)}
       </p>
       <div>
-        <button
-          type="button"
-          className="btn btn-ghost"
-          disabled={busy}
-          onClick={test}
-          data-testid="settings-notifications-test"
-        >
+        <button type="button" className="btn btn-ghost" disabled={busy} onClick={test} data-testid="settings-notifications-test">
           {translate("notify.test")}
         </button>
       </div>

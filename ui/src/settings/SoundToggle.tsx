@@ -55,10 +55,7 @@ export function SoundToggle() {
           on ? "bg-success-tint text-success-ink" : "bg-cream text-muted"
         }`}
       >
-        <span
-          aria-hidden="true"
-          className={`relative h-5 w-9 rounded-full transition-colors ${on ? "bg-success" : "bg-border"}`}
-        >
+        <span aria-hidden="true" className={`relative h-5 w-9 rounded-full transition-colors ${on ? "bg-success" : "bg-border"}`}>
           <span
             className={`absolute top-0.5 size-4 rounded-full bg-white shadow-card transition-[left] ${on ? "left-[18px]" : "left-0.5"}`}
           />

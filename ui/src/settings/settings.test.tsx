@@ -31,8 +31,20 @@ describe("ringChip", () => {
       ["unheard", "Signal eshitilmaydi (ovoz serveri ishlamayapti) — 2 ta buyurtma javob kutmoqda"],
     ],
     ["no sound device while nothing waits", null, "noDevice", true, ["unheard", "Signal eshitilmaydi (ovoz qurilmasi topilmadi)"]],
-    ["a failed ring while nothing waits", { ringing: false, waiting: 0, enabled: true }, "failed", true, ["unheard", "Signal eshitilmaydi (ovozni chalib bo'lmadi)"]],
-    ["the sound switched off", { ringing: false, waiting: 2, enabled: false }, "noDevice", false, ["silent", "2 ta buyurtma javob kutmoqda (ovoz o'chiq)"]],
+    [
+      "a failed ring while nothing waits",
+      { ringing: false, waiting: 0, enabled: true },
+      "failed",
+      true,
+      ["unheard", "Signal eshitilmaydi (ovozni chalib bo'lmadi)"],
+    ],
+    [
+      "the sound switched off",
+      { ringing: false, waiting: 2, enabled: false },
+      "noDevice",
+      false,
+      ["silent", "2 ta buyurtma javob kutmoqda (ovoz o'chiq)"],
+    ],
     ["no device while the sound is off and nothing waits", null, "noDevice", false, null],
   ] as const)("%s", (_, ring, unheard, soundOn, expected) => {
     const chip = ringChip(ring, unheard, soundOn);

@@ -20,8 +20,7 @@ export const SETTINGS_TEXTS: Readonly<Record<string, string>> = {
 
   // settings: the app tab
   "settings.app.sound": "Yangi buyurtma ovozi",
-  "settings.app.soundHint":
-    "Kutilayotgan buyurtma bor ekan, Android ilovadagi qo'ng'iroq ovozi takrorlanadi.",
+  "settings.app.soundHint": "Kutilayotgan buyurtma bor ekan, Android ilovadagi qo'ng'iroq ovozi takrorlanadi.",
   "settings.app.soundOn": "Yoqilgan",
   "settings.app.soundOff": "O'chirilgan",
   "settings.app.test": "Ovozni sinash",
@@ -29,8 +28,7 @@ export const SETTINGS_TEXTS: Readonly<Record<string, string>> = {
     "Yangi buyurtma signali eshitilmaydi: kompyuterda ovoz serveri ishlamayapti. Ovoz xizmatini (PulseAudio yoki PipeWire) ishga tushiring.",
   "settings.app.unheard.noDevice":
     "Yangi buyurtma signali eshitilmaydi: ovoz qurilmasi topilmadi. Karnay yoki quloqchinni ulang va tizimning ovoz sozlamalarini tekshiring.",
-  "settings.app.unheard.failed":
-    "Yangi buyurtma signali eshitilmaydi: ovozni chalib bo'lmadi. Tizimning ovoz sozlamalarini tekshiring.",
+  "settings.app.unheard.failed": "Yangi buyurtma signali eshitilmaydi: ovozni chalib bo'lmadi. Tizimning ovoz sozlamalarini tekshiring.",
   "settings.app.language": "Til",
   "settings.app.languageUz": "O'zbekcha (lotin)",
   "settings.app.languageNote": "Ruscha tarjima tayyorlanmoqda.",
@@ -44,11 +42,9 @@ export const SETTINGS_TEXTS: Readonly<Record<string, string>> = {
   "notify.test": "Sinov bildirishnomasi",
   "notify.testSent": "Bildirishnoma yuborildi. Ekranning pastki o'ng burchagiga qarang.",
   "notify.setting.enabled": "Linux bu ilovaga bildirishnoma ko'rsatishga ruxsat bergan.",
-  "notify.setting.disabledForApplication":
-    "O'chirilgan: Tizim sozlamalari → Bildirishnomalar → «Tavrena Restaurant» ni yoqing.",
+  "notify.setting.disabledForApplication": "O'chirilgan: Tizim sozlamalari → Bildirishnomalar → «Tavrena Restaurant» ni yoqing.",
   "notify.setting.disabledForUser": "O'chirilgan: Tizim sozlamalari → Bildirishnomalar bo'limini yoqing.",
-  "notify.setting.unavailable":
-    "Holatni aniqlab bo'lmadi (ilova o'rnatilmagan nusxada ishlayotgan bo'lishi mumkin).",
+  "notify.setting.unavailable": "Holatni aniqlab bo'lmadi (ilova o'rnatilmagan nusxada ishlayotgan bo'lishi mumkin).",
   "notify.noServer":
     "Bu kompyuterda bildirishnoma xizmati ishlamayapti, shuning uchun bildirishnomalar chiqmaydi. Yangi buyurtma ilova oynasida va ovoz bilan bildiriladi.",
 };

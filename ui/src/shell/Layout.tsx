@@ -30,9 +30,7 @@ export function Layout({ onSignOut, ...shown }: ShellProps) {
 
   return (
     <div
-      className={`grid h-full grid-rows-[minmax(0,1fr)] ${
-        compact ? "grid-cols-[72px_minmax(0,1fr)]" : "grid-cols-[240px_minmax(0,1fr)]"
-      }`}
+      className={`grid h-full grid-rows-[minmax(0,1fr)] ${compact ? "grid-cols-[72px_minmax(0,1fr)]" : "grid-cols-[240px_minmax(0,1fr)]"}`}
     >
       <Sidebar
         compact={compact}

@@ -89,4 +89,3 @@ describe("useUpdates", () => {
     expect(() => render(<Lost />)).toThrow("useUpdates outside UpdateProvider");
   });
 });
-

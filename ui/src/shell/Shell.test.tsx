@@ -11,7 +11,6 @@ import { Sidebar } from "./Sidebar";
 import { advance, flush, settle, tick } from "../test/act";
 import { ASK_AFTER_END_MS } from "./useSessionEnd";
 
-
 function setWidth(width: number) {
   Object.defineProperty(window, "innerWidth", { configurable: true, writable: true, value: width });
 }
@@ -20,9 +19,7 @@ afterEach(() => setWidth(1024));
 // The screens kept in files of their own are read after the first paint, as the page does.
 beforeAll(() => preloadScreens());
 
-async function showShell(
-  opts: { session?: SessionInfo; panel?: Answer; width?: number; extra?: Record<string, Answer> } = {},
-) {
+async function showShell(opts: { session?: SessionInfo; panel?: Answer; width?: number; extra?: Record<string, Answer> } = {}) {
   setWidth(opts.width ?? 1280);
   const shell = installFakeShell({
     app_info: APP_INFO,
@@ -138,10 +135,8 @@ describe("Sidebar", () => {
     expect(screen.getByRole("tooltip")).toHaveTextContent(/^Boshqaruv paneli$/);
   });
 
-    it("without a version names the product's platform, or a dash when compact", () => {
-    const { rerender } = render(
-      <Sidebar compact={false} role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />,
-    );
+  it("without a version names the product's platform, or a dash when compact", () => {
+    const { rerender } = render(<Sidebar compact={false} role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />);
     expect(screen.getByTestId("sidebar-version")).toHaveTextContent("Linux uchun restoran paneli");
     rerender(<Sidebar compact role="STAFF" active="x" version="" waiting={0} onNavigate={() => {}} />);
     expect(screen.getByTestId("sidebar-version")).toHaveTextContent(/^—$/);
@@ -257,29 +252,34 @@ describe("Topbar", () => {
     ],
   ] as const;
 
-  it.each(openers)("from %s, asks once with the focus on cancel, naming the waiting orders, and gives the focus back", async (_, reach, opener) => {
-    const waiting = [makeOrder({ id: "QORN-w1", status: "PENDING" }), makeOrder({ id: "QORN-w2", status: "PENDING" })];
-    const shell = await showShell({ extra: { list_orders: ordersPage(waiting), get_settings: { soundEnabled: true } } });
-    await reach();
-    const button = screen.getByTestId(opener);
-    button.focus();
-    fireEvent.click(button);
-    const question = screen.getByRole("dialog", { name: "Tizimdan chiqasizmi?" });
-    expect(question).toHaveTextContent("Yangi buyurtmalar ovozi to'xtaydi.");
-    expect(within(question).getByTestId("logout-waiting")).toHaveTextContent("2 ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.");
-    expect(within(question).getByRole("button", { name: "Bekor qilish" })).toHaveFocus();
+  it.each(openers)(
+    "from %s, asks once with the focus on cancel, naming the waiting orders, and gives the focus back",
+    async (_, reach, opener) => {
+      const waiting = [makeOrder({ id: "QORN-w1", status: "PENDING" }), makeOrder({ id: "QORN-w2", status: "PENDING" })];
+      const shell = await showShell({ extra: { list_orders: ordersPage(waiting), get_settings: { soundEnabled: true } } });
+      await reach();
+      const button = screen.getByTestId(opener);
+      button.focus();
+      fireEvent.click(button);
+      const question = screen.getByRole("dialog", { name: "Tizimdan chiqasizmi?" });
+      expect(question).toHaveTextContent("Yangi buyurtmalar ovozi to'xtaydi.");
+      expect(within(question).getByTestId("logout-waiting")).toHaveTextContent(
+        "2 ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.",
+      );
+      expect(within(question).getByRole("button", { name: "Bekor qilish" })).toHaveFocus();
 
-    // Escape closes it, as cancel does, and the focus is back on the button that asked.
-    fireEvent.keyDown(document, { key: "Escape" });
-    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
-    await flush();
-    expect(button).toHaveFocus();
-    fireEvent.click(button);
-    fireEvent.click(screen.getByRole("button", { name: "Bekor qilish" }));
-    await flush();
-    expect(button).toHaveFocus();
-    expect(shell.calls("logout")).toHaveLength(0);
-  });
+      // Escape closes it, as cancel does, and the focus is back on the button that asked.
+      fireEvent.keyDown(document, { key: "Escape" });
+      expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+      await flush();
+      expect(button).toHaveFocus();
+      fireEvent.click(button);
+      fireEvent.click(screen.getByRole("button", { name: "Bekor qilish" }));
+      await flush();
+      expect(button).toHaveFocus();
+      expect(shell.calls("logout")).toHaveLength(0);
+    },
+  );
 
   it("signs out only when confirmed, its buttons disabled and Escape ignored meanwhile", async () => {
     const logout = deferred();

@@ -124,11 +124,7 @@ export function Sidebar({ compact, role, active, version, waiting, onNavigate }:
         className={`shrink-0 border-t border-white/10 py-4 text-[12px] text-white/55 ${compact ? "text-center" : "px-5"}`}
         data-testid="sidebar-version"
       >
-        {compact
-          ? version || "—"
-          : version
-            ? translate("app.version", { version })
-            : translate("app.forWindows")}
+        {compact ? version || "—" : version ? translate("app.version", { version }) : translate("app.forWindows")}
       </div>
     </aside>
   );

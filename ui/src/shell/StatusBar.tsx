@@ -23,9 +23,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
         <ConnectionChip sse={board.sse} online={board.online} serverTrouble={board.error?.kind === "server"} />
       </span>
       {board.online && (
-        <span data-testid="poll-hint">
-          {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}
-        </span>
+        <span data-testid="poll-hint">{translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}</span>
       )}
       <span aria-hidden="true" className="text-border">
         |

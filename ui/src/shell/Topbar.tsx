@@ -24,10 +24,7 @@ export function Topbar({ session, onAskSignOut }: TopbarProps) {
   const leftText = useTimedText<HTMLSpanElement>((now) => sessionLeftTextTimed(session.expiresAt, now));
 
   return (
-    <header
-      data-testid="topbar"
-      className="flex min-h-[72px] shrink-0 items-center gap-5 border-b border-border bg-white px-6"
-    >
+    <header data-testid="topbar" className="flex min-h-[72px] shrink-0 items-center gap-5 border-b border-border bg-white px-6">
       <div className="flex min-w-0 flex-col">
         <span data-testid="restaurant-name" className="truncate font-display text-[17px] font-semibold text-ink">
           {name}
@@ -40,19 +37,13 @@ export function Topbar({ session, onAskSignOut }: TopbarProps) {
       </div>
 
       {!panel && board.loading && (
-        <span
-          aria-hidden="true"
-          className="h-7 w-64 animate-pulse rounded-chip bg-cream"
-          data-testid="topbar-state-loading"
-        />
+        <span aria-hidden="true" className="h-7 w-64 animate-pulse rounded-chip bg-cream" data-testid="topbar-state-loading" />
       )}
       {panel && (
         <div className="flex min-w-0 flex-wrap items-center gap-2">
           <OpenStateChip openState={panel.openState} accepting={panel.acceptingOrders} />
           {panel.availability === "CLOSED" && <Chip tone="warn">{translate("topbar.availability.CLOSED")}</Chip>}
-          {panel.availability === "UNAVAILABLE" && (
-            <Chip tone="danger">{translate("topbar.availability.UNAVAILABLE")}</Chip>
-          )}
+          {panel.availability === "UNAVAILABLE" && <Chip tone="danger">{translate("topbar.availability.UNAVAILABLE")}</Chip>}
           <span className="text-[13px] text-muted" data-testid="accepting">
             {translate(panel.acceptingOrders ? "topbar.acceptingOrders" : "topbar.notAccepting")}
           </span>

@@ -16,17 +16,7 @@ export interface StaffFormProps {
   onClose: () => void;
 }
 
-function Field({
-  label,
-  hint,
-  error,
-  children,
-}: {
-  label: string;
-  hint?: string;
-  error?: string | null;
-  children: React.ReactNode;
-}) {
+function Field({ label, hint, error, children }: { label: string; hint?: string; error?: string | null; children: React.ReactNode }) {
   return (
     <label className="flex flex-col gap-1.5 text-[14px]">
       <span className="font-semibold text-ink">{label}</span>
@@ -52,8 +42,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
   const [error, setError] = useState<string | null>(null);
   const { busy, run } = useOneAtATime();
   const { problem, mismatch, canSubmit } = checkForm(mode, fields, account, busy);
-  const set = (key: keyof FormFields) => (e: React.ChangeEvent<HTMLInputElement>) =>
-    setFields((f) => ({ ...f, [key]: e.target.value }));
+  const set = (key: keyof FormFields) => (e: React.ChangeEvent<HTMLInputElement>) => setFields((f) => ({ ...f, [key]: e.target.value }));
   // A password never stays in the form after a submit.
   const forgetPasswords = () => setFields((f) => ({ ...f, password: "", repeat: "" }));
 
@@ -70,7 +59,8 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
       return [created, translate("staff.done.created", { name: created.fullName })];
     }
     if (!account) throw new Error("a change needs its account");
-    if (mode === "edit") return [await commandApi.staffUpdate(account.id, editPatch(account, fields), account.login), translate("staff.done.saved")];
+    if (mode === "edit")
+      return [await commandApi.staffUpdate(account.id, editPatch(account, fields), account.login), translate("staff.done.saved")];
     return [await commandApi.staffUpdate(account.id, { password: fields.password }, account.login), translate("staff.done.password")];
   };
 
@@ -112,13 +102,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
           <button type="button" className="btn btn-ghost" onClick={onClose} disabled={busy}>
             {translate("staff.form.cancel")}
           </button>
-          <button
-            type="submit"
-            form="staff-form-fields"
-            className="btn btn-cta"
-            disabled={!canSubmit}
-            data-testid="staff-form-submit"
-          >
+          <button type="submit" form="staff-form-fields" className="btn btn-cta" disabled={!canSubmit} data-testid="staff-form-submit">
             {translate(mode === "new" ? "staff.form.create" : "staff.form.save")}
           </button>
         </>
@@ -134,14 +118,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
       >
         {mode !== "password" && (
           <Field label={translate("staff.form.name")}>
-            <input
-              className="field"
-              value={fields.name}
-              maxLength={120}
-              autoFocus
-              onChange={set("name")}
-              data-testid="staff-form-name"
-            />
+            <input className="field" value={fields.name} maxLength={120} autoFocus onChange={set("name")} data-testid="staff-form-name" />
           </Field>
         )}
         {mode === "new" && (
@@ -185,10 +162,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
                 data-testid="staff-form-password"
               />
             </Field>
-            <Field
-              label={translate("staff.form.passwordRepeat")}
-              error={mismatch ? translate("staff.form.mismatch") : null}
-            >
+            <Field label={translate("staff.form.passwordRepeat")} error={mismatch ? translate("staff.form.mismatch") : null}>
               <input
                 className="field"
                 type="password"
@@ -204,9 +178,7 @@ export function StaffForm({ mode, account, onDone, onClose }: StaffFormProps) {
         )}
         {mode === "new" && <p className="text-[13px] text-ink-soft">{translate("staff.form.roleNote")}</p>}
         {mode === "password" && (
-          <p className="text-[13px] text-ink-soft">
-            {translate("staff.confirm.passwordNote", { name: account?.fullName ?? "" })}
-          </p>
+          <p className="text-[13px] text-ink-soft">{translate("staff.confirm.passwordNote", { name: account?.fullName ?? "" })}</p>
         )}
         {error && (
           <p role="alert" className="text-[14px] font-semibold text-danger" data-testid="staff-form-error">

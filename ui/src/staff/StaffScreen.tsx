@@ -163,88 +163,91 @@ function StaffTable({ accounts, busy, onEdit, onPassword, onDeactivate, onActiva
           {accounts.map((a, row) => {
             const id = `${ids}${row}`;
             return (
-            <tr key={a.id} data-testid="staff-row">
-              <td className="px-5 py-3 align-top">
-                <span className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold break-words text-ink">
-                  <span className="min-w-0" id={`${id}name`}>
-                    {a.fullName}
-                  </span>
-                  {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
-                </span>
-                {/* The login and the phone each on a line of their own, so neither breaks around the other. */}
-                <span className="block text-[13px] break-words text-muted" data-staff-line>
-                  {a.login ?? "—"}
-                </span>
-                {a.phone ? (
-                  <>
-                    <span className="sr-only"> · </span>
-                    <span className="block text-[13px] whitespace-nowrap text-muted" data-staff-line>
-                      {a.phone}
+              <tr key={a.id} data-testid="staff-row">
+                <td className="px-5 py-3 align-top">
+                  <span className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold break-words text-ink">
+                    <span className="min-w-0" id={`${id}name`}>
+                      {a.fullName}
                     </span>
-                  </>
-                ) : null}
-              </td>
-              <td className="px-3 py-3 align-top">
-                <Chip tone={a.restaurantRole === "MANAGER" ? "brand" : "neutral"}>
-                  {translate(`staff.role.${a.restaurantRole}`)}
-                </Chip>
-              </td>
-              <td className="px-3 py-3 align-top" data-testid="staff-status">
-                <Chip tone={a.status === "ACTIVE" ? "success" : "danger"}>{translate(`staff.status.${a.status}`)}</Chip>
-              </td>
-              <td className="px-3 py-3 align-top text-ink-soft">
-                {a.lastActiveAt ? formatDateTime(a.lastActiveAt) : translate("staff.never")}
-                {a.activeSessions > 0 && (
-                  <span className="block text-[12.5px] text-muted">
-                    {translate("staff.sessions", { count: a.activeSessions })}
+                    {a.isSelf && <Chip tone="info">{translate("staff.you")}</Chip>}
                   </span>
-                )}
-              </td>
-              <td className="px-3 py-3 align-top">
-                {changeable(a) ? (
-                  <span className="flex flex-wrap gap-2">
-                    <button type="button" className={small} disabled={busy} onClick={() => onEdit(a)} data-testid="staff-edit" {...nameWith(`${id}edit`, `${id}name`)}>
-                      {translate("staff.edit")}
-                    </button>
-                    <button
-                      type="button"
-                      className={small}
-                      disabled={busy}
-                      onClick={() => onPassword(a)}
-                      data-testid="staff-password"
-                      {...nameWith(`${id}password`, `${id}name`)}
-                    >
-                      {translate("staff.password")}
-                    </button>
-                    {a.status === "ACTIVE" ? (
-                      <button
-                        type="button"
-                        className={`${small} text-danger`}
-                        disabled={busy}
-                        onClick={() => onDeactivate(a)}
-                        data-testid="staff-deactivate"
-                        {...nameWith(`${id}deactivate`, `${id}name`)}
-                      >
-                        {translate("staff.deactivate")}
-                      </button>
-                    ) : (
+                  {/* The login and the phone each on a line of their own, so neither breaks around the other. */}
+                  <span className="block text-[13px] break-words text-muted" data-staff-line>
+                    {a.login ?? "—"}
+                  </span>
+                  {a.phone ? (
+                    <>
+                      <span className="sr-only"> · </span>
+                      <span className="block text-[13px] whitespace-nowrap text-muted" data-staff-line>
+                        {a.phone}
+                      </span>
+                    </>
+                  ) : null}
+                </td>
+                <td className="px-3 py-3 align-top">
+                  <Chip tone={a.restaurantRole === "MANAGER" ? "brand" : "neutral"}>{translate(`staff.role.${a.restaurantRole}`)}</Chip>
+                </td>
+                <td className="px-3 py-3 align-top" data-testid="staff-status">
+                  <Chip tone={a.status === "ACTIVE" ? "success" : "danger"}>{translate(`staff.status.${a.status}`)}</Chip>
+                </td>
+                <td className="px-3 py-3 align-top text-ink-soft">
+                  {a.lastActiveAt ? formatDateTime(a.lastActiveAt) : translate("staff.never")}
+                  {a.activeSessions > 0 && (
+                    <span className="block text-[12.5px] text-muted">{translate("staff.sessions", { count: a.activeSessions })}</span>
+                  )}
+                </td>
+                <td className="px-3 py-3 align-top">
+                  {changeable(a) ? (
+                    <span className="flex flex-wrap gap-2">
                       <button
                         type="button"
                         className={small}
                         disabled={busy}
-                        onClick={() => onActivate(a)}
-                        data-testid="staff-activate"
-                        {...nameWith(`${id}activate`, `${id}name`)}
+                        onClick={() => onEdit(a)}
+                        data-testid="staff-edit"
+                        {...nameWith(`${id}edit`, `${id}name`)}
                       >
-                        {translate("staff.activate")}
+                        {translate("staff.edit")}
                       </button>
-                    )}
-                  </span>
-                ) : (
-                  <span className="text-muted">{a.isSelf ? "—" : translate("staff.managerLocked")}</span>
-                )}
-              </td>
-            </tr>
+                      <button
+                        type="button"
+                        className={small}
+                        disabled={busy}
+                        onClick={() => onPassword(a)}
+                        data-testid="staff-password"
+                        {...nameWith(`${id}password`, `${id}name`)}
+                      >
+                        {translate("staff.password")}
+                      </button>
+                      {a.status === "ACTIVE" ? (
+                        <button
+                          type="button"
+                          className={`${small} text-danger`}
+                          disabled={busy}
+                          onClick={() => onDeactivate(a)}
+                          data-testid="staff-deactivate"
+                          {...nameWith(`${id}deactivate`, `${id}name`)}
+                        >
+                          {translate("staff.deactivate")}
+                        </button>
+                      ) : (
+                        <button
+                          type="button"
+                          className={small}
+                          disabled={busy}
+                          onClick={() => onActivate(a)}
+                          data-testid="staff-activate"
+                          {...nameWith(`${id}activate`, `${id}name`)}
+                        >
+                          {translate("staff.activate")}
+                        </button>
+                      )}
+                    </span>
+                  ) : (
+                    <span className="text-muted">{a.isSelf ? "—" : translate("staff.managerLocked")}</span>
+                  )}
+                </td>
+              </tr>
             );
           })}
         </tbody>

@@ -7,9 +7,15 @@ import { session, staffAccount } from "../test/fixtures";
 import { StaffScreen } from "./StaffScreen";
 import type { StaffAccount } from "../ipc";
 
-
 const account = staffAccount;
-const ME = account({ id: "m1", fullName: "Dilnoza Karimova", login: "menejer", restaurantRole: "MANAGER", isSelf: true, activeSessions: 0 });
+const ME = account({
+  id: "m1",
+  fullName: "Dilnoza Karimova",
+  login: "menejer",
+  restaurantRole: "MANAGER",
+  isSelf: true,
+  activeSessions: 0,
+});
 
 function renderStaff(answers: Record<string, Answer>, role: "MANAGER" | "STAFF" = "MANAGER") {
   const shell = installFakeShell({ restore_session: session(role), ...answers });

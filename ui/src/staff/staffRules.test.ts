@@ -80,10 +80,7 @@ describe("editPatch", () => {
 describe("putAccount", () => {
   it("replaces in place or appends", () => {
     const list = [account({ id: "a" }), account({ id: "b" })];
-    expect(putAccount(list, account({ id: "a", fullName: "X" })).map((a) => `${a.id}:${a.fullName}`)).toEqual([
-      "a:X",
-      "b:Jasur Aliyev",
-    ]);
+    expect(putAccount(list, account({ id: "a", fullName: "X" })).map((a) => `${a.id}:${a.fullName}`)).toEqual(["a:X", "b:Jasur Aliyev"]);
     expect(putAccount(list, account({ id: "c" })).map((a) => a.id)).toEqual(["a", "b", "c"]);
   });
 });

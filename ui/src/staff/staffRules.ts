@@ -37,8 +37,7 @@ export interface FormCheck {
 
 export function checkForm(mode: FormMode, fields: FormFields, account: StaffAccount | null, busy: boolean): FormCheck {
   const withPassword = mode !== "edit";
-  const problem =
-    withPassword && fields.password !== "" ? passwordProblem(fields.password, loginForRule(mode, fields, account)) : null;
+  const problem = withPassword && fields.password !== "" ? passwordProblem(fields.password, loginForRule(mode, fields, account)) : null;
   const mismatch = withPassword && fields.repeat !== "" && fields.repeat !== fields.password;
   const passwordReady = fields.password !== "" && problem === null && fields.repeat === fields.password;
   let canSubmit = false;

@@ -42,11 +42,9 @@ export const STAFF_TEXTS: Readonly<Record<string, string>> = {
   "staff.form.create": "Qo'shish",
   "staff.form.save": "Saqlash",
   "staff.form.cancel": "Bekor qilish",
-  "staff.form.roleNote":
-    "Yangi hisob har doim «Oddiy admin»: buyurtmalar, menyu va mavjudlik. Pul va xodimlar bo'limi unga ko'rinmaydi.",
+  "staff.form.roleNote": "Yangi hisob har doim «Oddiy admin»: buyurtmalar, menyu va mavjudlik. Pul va xodimlar bo'limi unga ko'rinmaydi.",
   "staff.confirm.deactivateTitle": "Xodimni o'chirasizmi?",
-  "staff.confirm.deactivateBody":
-    "{name} darhol tizimdan chiqariladi va qayta kira olmaydi. Keyin yana faollashtirish mumkin.",
+  "staff.confirm.deactivateBody": "{name} darhol tizimdan chiqariladi va qayta kira olmaydi. Keyin yana faollashtirish mumkin.",
   "staff.confirm.passwordNote": "Parol almashtirilgach, {name} barcha qurilmalardan chiqariladi.",
   "staff.done.created": "Xodim qo'shildi: {name}",
   "staff.done.saved": "Saqlandi",

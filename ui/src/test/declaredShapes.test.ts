@@ -129,7 +129,11 @@ describe("ShapeComparer", () => {
       ["a missing field", SENT.replace("tags: string[]", ""), ["input.tags: missing"]],
       ["an extra field", SENT.replace("id: string;", "id: string; extra: number;"), ["input.extra: not in the native record Input"]],
       ["a field wrongly optional", SENT.replace("id:", "id?:"), ["input.id: required by the native side, declared optional"]],
-      ["a null the reader refuses", SENT.replace("count?: number", "count?: number | null"), ["input.count: never null for the native side"]],
+      [
+        "a null the reader refuses",
+        SENT.replace("count?: number", "count?: number | null"),
+        ["input.count: never null for the native side"],
+      ],
       ["a text the reader does not take", SENT.replace('"green" | "red"', '"green" | "blue"'), ["input.light: "]],
       ["any text where the reader takes a few", SENT.replace('"green" | "red"', "string"), ["input.light: "]],
       ["a field of another type", SENT.replace("id: string", "id: number"), ["input.id: text, declared number"]],

@@ -44,7 +44,14 @@ export class ShapeComparer {
     const out: string[] = [];
     const nullable = members.some(isNull);
     if (nullable !== native.nullable) out.push(`${at}: ${native.nullable ? "may be null" : "never null"}, declared ${this.text(type)}`);
-    out.push(...this.shape(native.type, members.filter((t) => !isNull(t)), at, "interface"));
+    out.push(
+      ...this.shape(
+        native.type,
+        members.filter((t) => !isNull(t)),
+        at,
+        "interface",
+      ),
+    );
     return out;
   }
 
@@ -93,7 +100,15 @@ export class ShapeComparer {
       if (!element) return mismatch();
       const elements = membersOf(element);
       const out = elements.some(isNull) ? [`${at}[]: a list holds no nulls, declared ${this.text(element)}`] : [];
-      return [...out, ...this.shape(native.list, elements.filter((t) => !isNull(t)), `${at}[]`, reader)];
+      return [
+        ...out,
+        ...this.shape(
+          native.list,
+          elements.filter((t) => !isNull(t)),
+          `${at}[]`,
+          reader,
+        ),
+      ];
     }
     return this.record(native, members, at, reader);
   }
@@ -103,12 +118,7 @@ export class ShapeComparer {
    * each case) is read as one record: a key is optional unless every member has
    * it, and its type is what the members give it together.
    */
-  private record(
-    native: Extract<NativeShape, { fields: unknown }>,
-    members: readonly ts.Type[],
-    at: string,
-    reader: Reader,
-  ): string[] {
+  private record(native: Extract<NativeShape, { fields: unknown }>, members: readonly ts.Type[], at: string, reader: Reader): string[] {
     if (!members.every((t) => t.flags & ts.TypeFlags.Object && !this.checker.isArrayType(t))) {
       return [`${at}: record ${native.record}, declared ${members.map((t) => this.text(t)).join(" | ")}`];
     }
@@ -144,7 +154,14 @@ export class ShapeComparer {
           out.push(`${place}: ${field.nullable ? "may be null" : "never null"}, declared ${nullable ? "nullable" : "never null"}`);
         }
       }
-      out.push(...this.shape(field.type, ours.types.filter((t) => !isNull(t)), place, reader));
+      out.push(
+        ...this.shape(
+          field.type,
+          ours.types.filter((t) => !isNull(t)),
+          place,
+          reader,
+        ),
+      );
     }
     const known = new Set(native.fields.map((f) => f.key));
     for (const key of declared.keys()) {

@@ -9,11 +9,7 @@ import { readNativeBuildFile } from "./nativeBuild";
  * one of a few texts, a list, or a record with its fields (for an argument, as
  * the native side reads them).
  */
-export type NativeShape =
-  | string
-  | { choice: string[] }
-  | { list: NativeShape }
-  | { record: string; fields: NativeField[] };
+export type NativeShape = string | { choice: string[] } | { list: NativeShape } | { record: string; fields: NativeField[] };
 
 export interface NativeField {
   key: string;

@@ -110,9 +110,7 @@ function StatusKnown({ status, manager }: { status: UpdateStatus; manager: boole
             !error && (
               <p className="text-[14px]" data-testid="update-none">
                 <span className="font-semibold text-success-ink">{translate("update.none")}</span>{" "}
-                <span className="text-muted">
-                  {translate("update.lastChecked", { time: formatDateTime(lastCheckedAt) })}
-                </span>
+                <span className="text-muted">{translate("update.lastChecked", { time: formatDateTime(lastCheckedAt) })}</span>
               </p>
             )
           )}

@@ -8,8 +8,7 @@ export const UPDATES_TEXTS: Readonly<Record<string, string>> = {
   "update.channel": "Kanal",
   "update.channel.stable": "Barqaror",
   "update.channel.pilot": "Pilot",
-  "update.channelHint":
-    "Pilot — yangi versiyalar avval keladi (sinov restoranlari uchun). Kanalni faqat restoran rahbari o'zgartiradi.",
+  "update.channelHint": "Pilot — yangi versiyalar avval keladi (sinov restoranlari uchun). Kanalni faqat restoran rahbari o'zgartiradi.",
   "update.check": "Yangilanishni tekshirish",
   "update.checking": "Tekshirilmoqda…",
   "update.none": "Siz eng so'nggi versiyadasiz.",

@@ -54,9 +54,7 @@ describe("UpdatesCard", () => {
   it("a status not enabled shows the version and the notice, and never checks", async () => {
     const { shell } = await renderCard({ update_status: { ...STATUS, enabled: false } });
     expect(byId("update-current")).toHaveTextContent("0.2.7");
-    expect(byId("update-disabled")).toHaveTextContent(
-      "Bu nusxada avtomatik yangilanish yo'q: uni tizimning paket menejeri yangilaydi.",
-    );
+    expect(byId("update-disabled")).toHaveTextContent("Bu nusxada avtomatik yangilanish yo'q: uni tizimning paket menejeri yangilaydi.");
     expect(shell.calls("update_check")).toHaveLength(0);
   });
 

@@ -68,7 +68,11 @@ export function LiveClock() {
       <TickingLines />
       <p ref={day} className="text-[13.5px] font-semibold text-ink-soft" data-testid="clock-date" />
       {wrongClock && (
-        <p role="alert" data-testid="clock-invalid" className="rounded-control bg-danger-tint px-3 py-2 text-[13px] font-semibold text-danger">
+        <p
+          role="alert"
+          data-testid="clock-invalid"
+          className="rounded-control bg-danger-tint px-3 py-2 text-[13px] font-semibold text-danger"
+        >
           {translate("clock.invalid")}
         </p>
       )}

@@ -102,7 +102,6 @@ describe("WeatherCard", () => {
   });
   afterEach(() => vi.useRealTimers());
 
-
   it("retries after 1, 2 and 4 minutes, then waits 15 minutes after a success", async () => {
     let failing = 3;
     const shell = installFakeShell({
@@ -170,9 +169,7 @@ describe("WeatherCard", () => {
     expect(screen.getByTestId("weather-temp")).toHaveTextContent(new RegExp(`^${temp}$`));
     expect(screen.getByTestId("weather-wind")).toHaveTextContent(wind);
     expect(screen.getByTestId("weather-humidity")).toHaveTextContent(new RegExp(`^${humidity}$`));
-    expect(screen.getByTestId("weather-condition")).toHaveTextContent(
-      weather.condition === "rain" ? "Yomg'ir" : "Qisman bulutli",
-    );
+    expect(screen.getByTestId("weather-condition")).toHaveTextContent(weather.condition === "rain" ? "Yomg'ir" : "Qisman bulutli");
     expect(screen.getByTestId("weather-icon")).toHaveAttribute("data-night", night);
   });
 

@@ -13,14 +13,7 @@ import { nameWith } from "../../lib/nameWith";
 import { useOneAtATime } from "../../lib/useOneAtATime";
 import { useApiErrorHandler } from "../../session/SessionProvider";
 import type { MenuFood } from "../../ipc";
-import {
-  applyOptionAvailability,
-  checkDraft,
-  diffCounts,
-  draftFromEditor,
-  liveProposal,
-  proposalView,
-} from "./addonsModel";
+import { applyOptionAvailability, checkDraft, diffCounts, draftFromEditor, liveProposal, proposalView } from "./addonsModel";
 import { DraftEditor } from "./DraftEditor";
 import type { AddOnConfig, AddOnEditor, AddOnOption } from "../../ipc";
 
@@ -52,7 +45,11 @@ function ProposalSummary({ editor }: { editor: AddOnEditor }) {
   }
   const counts = diffCounts(proposal);
   return (
-    <section className={`flex flex-col gap-1 rounded-control border px-4 py-3 text-[13.5px] ${BOX[view.box]}`} data-testid="addons-proposal" data-status={proposal.status}>
+    <section
+      className={`flex flex-col gap-1 rounded-control border px-4 py-3 text-[13.5px] ${BOX[view.box]}`}
+      data-testid="addons-proposal"
+      data-status={proposal.status}
+    >
       <p className="font-semibold text-ink">{translate(`addons.status.${proposal.status}`)}</p>
       {proposal.status === "PENDING_REVIEW" && proposal.submittedAt && (
         <p className="text-ink-soft">
@@ -77,7 +74,12 @@ function optionLine(option: AddOnOption): string {
 
 export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () => void }) {
   const handleError = useApiErrorHandler();
-  const { state: load, value: editor, reload: retry, set: setEditor } = useLoad(() => commandApi.addonsLoad(food.id), [food.id], {
+  const {
+    state: load,
+    value: editor,
+    reload: retry,
+    set: setEditor,
+  } = useLoad(() => commandApi.addonsLoad(food.id), [food.id], {
     onError: handleError,
   });
   const [draft, setDraft] = useState<AddOnConfig | null>(null);
@@ -127,7 +129,11 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
       setNotice({ tone: "error", text: translate(problem.key, problem.params) });
       return;
     }
-    act(submit ? "submit" : "draft", () => commandApi.addonsSave(food.id, draft, editor.version, submit), submit ? "addons.sent" : "addons.draftSaved");
+    act(
+      submit ? "submit" : "draft",
+      () => commandApi.addonsSave(food.id, draft, editor.version, submit),
+      submit ? "addons.sent" : "addons.draftSaved",
+    );
   };
 
   const withdraw = () => {
@@ -151,7 +157,13 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
   ) : (
     <>
       {view?.canWithdraw && (
-        <button type="button" className="btn min-h-10 text-danger hover:not-disabled:bg-danger-tint" disabled={busy} onClick={withdraw} data-testid="addons-withdraw">
+        <button
+          type="button"
+          className="btn min-h-10 text-danger hover:not-disabled:bg-danger-tint"
+          disabled={busy}
+          onClick={withdraw}
+          data-testid="addons-withdraw"
+        >
           {translate(action === "withdraw" ? "food.saving" : "addons.withdraw")}
         </button>
       )}
@@ -159,7 +171,13 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
         {translate("addons.close")}
       </button>
       {editor && view && (
-        <button type="button" className="btn btn-cta min-h-10" disabled={busy} onClick={() => setDraft(draftFromEditor(editor))} data-testid="addons-edit">
+        <button
+          type="button"
+          className="btn btn-cta min-h-10"
+          disabled={busy}
+          onClick={() => setDraft(draftFromEditor(editor))}
+          data-testid="addons-edit"
+        >
           {translate(view.editLabelKey)}
         </button>
       )}
@@ -183,7 +201,15 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
   );
 
   return (
-    <Dialog title={translate("addons.title", { name: food.name })} onClose={onClose} busy={busy} side width={680} testId="addons-dialog" footer={footer}>
+    <Dialog
+      title={translate("addons.title", { name: food.name })}
+      onClose={onClose}
+      busy={busy}
+      side
+      width={680}
+      testId="addons-dialog"
+      footer={footer}
+    >
       <div className="flex flex-col gap-4">
         <p className="text-[13.5px] text-muted">{translate("addons.explain")}</p>
         {load.kind === "loading" && <p className="text-muted">{translate("addons.loading")}</p>}
@@ -206,11 +232,17 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
                 <div key={group.id ? `id:${group.id}` : `at:${gi}`} className="card flex flex-col gap-2 p-4">
                   <p className="flex items-center justify-between gap-3">
                     <span className="font-semibold text-ink">{group.title}</span>
-                    <span className="text-[12.5px] font-semibold text-muted">{translate(group.isRequired ? "addons.required" : "addons.optional")}</span>
+                    <span className="text-[12.5px] font-semibold text-muted">
+                      {translate(group.isRequired ? "addons.required" : "addons.optional")}
+                    </span>
                   </p>
                   <ul className="flex flex-col divide-y divide-border">
                     {group.options.map((option, oi) => (
-                      <li key={option.id ? `id:${option.id}` : `at:${oi}`} className="flex items-center justify-between gap-3 py-2" data-testid="addons-option">
+                      <li
+                        key={option.id ? `id:${option.id}` : `at:${oi}`}
+                        className="flex items-center justify-between gap-3 py-2"
+                        data-testid="addons-option"
+                      >
                         <div className="min-w-0">
                           <p id={`${ids}${gi}-${oi}`} className={option.isAvailable === false ? "text-muted" : "text-ink"}>
                             {option.title}
@@ -227,7 +259,11 @@ export function AddOnsDialog({ food, onClose }: { food: MenuFood; onClose: () =>
                             {...nameWith(`${ids}${gi}-${oi}-toggle`, `${ids}${gi}-${oi}`)}
                           >
                             {translate(
-                              switching.has(option.id) ? "menu.quick.busy" : option.isAvailable === false ? "addons.markAvailable" : "addons.markSoldOut",
+                              switching.has(option.id)
+                                ? "menu.quick.busy"
+                                : option.isAvailable === false
+                                  ? "addons.markAvailable"
+                                  : "addons.markSoldOut",
                             )}
                           </button>
                         )}

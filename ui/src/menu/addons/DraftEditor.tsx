@@ -13,7 +13,8 @@ export interface DraftEditorProps {
   busy: boolean;
 }
 
-const SMALL = "grid size-8 place-items-center rounded-lg text-[14px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-35";
+const SMALL =
+  "grid size-8 place-items-center rounded-lg text-[14px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-35";
 
 /**
  * An option's price: the field keeps the text as typed, so a minus, a comma or a letter stays in
@@ -61,13 +62,33 @@ export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
                 onChange={(e) => onChange(draftEdits.setGroupTitle(draft, gi, e.target.value))}
                 data-testid="addons-group-title"
               />
-              <button type="button" className={SMALL} title={translate("addons.up")} aria-label={translate("addons.up")} disabled={gi === 0} onClick={() => onChange(draftEdits.moveGroup(draft, gi, -1))}>
+              <button
+                type="button"
+                className={SMALL}
+                title={translate("addons.up")}
+                aria-label={translate("addons.up")}
+                disabled={gi === 0}
+                onClick={() => onChange(draftEdits.moveGroup(draft, gi, -1))}
+              >
                 ↑
               </button>
-              <button type="button" className={SMALL} title={translate("addons.down")} aria-label={translate("addons.down")} disabled={gi === groups.length - 1} onClick={() => onChange(draftEdits.moveGroup(draft, gi, 1))}>
+              <button
+                type="button"
+                className={SMALL}
+                title={translate("addons.down")}
+                aria-label={translate("addons.down")}
+                disabled={gi === groups.length - 1}
+                onClick={() => onChange(draftEdits.moveGroup(draft, gi, 1))}
+              >
                 ↓
               </button>
-              <button type="button" className={`${SMALL} text-danger`} title={translate("addons.removeGroup")} aria-label={translate("addons.removeGroup")} onClick={() => onChange(draftEdits.removeGroup(draft, gi))}>
+              <button
+                type="button"
+                className={`${SMALL} text-danger`}
+                title={translate("addons.removeGroup")}
+                aria-label={translate("addons.removeGroup")}
+                onClick={() => onChange(draftEdits.removeGroup(draft, gi))}
+              >
                 ✕
               </button>
             </div>
@@ -84,7 +105,11 @@ export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
             <p className="-mt-2 text-[12.5px] text-muted">{translate(group.isRequired ? "addons.requiredHint" : "addons.optionalHint")}</p>
             <ul className="flex flex-col gap-2">
               {group.options.map((option, oi) => (
-                <li key={`${groupKey}-${oi}`} className="flex flex-wrap items-center gap-2 rounded-control bg-cream px-3 py-2" data-testid="addons-draft-option">
+                <li
+                  key={`${groupKey}-${oi}`}
+                  className="flex flex-wrap items-center gap-2 rounded-control bg-cream px-3 py-2"
+                  data-testid="addons-draft-option"
+                >
                   <input
                     className="field min-h-9 min-w-[160px] flex-1"
                     maxLength={TITLE_MAX}
@@ -110,13 +135,33 @@ export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
                     {translate("addons.default")}
                   </label>
                   <span className="ml-auto flex">
-                    <button type="button" className={SMALL} title={translate("addons.up")} aria-label={translate("addons.up")} disabled={oi === 0} onClick={() => onChange(draftEdits.moveOption(draft, gi, oi, -1))}>
+                    <button
+                      type="button"
+                      className={SMALL}
+                      title={translate("addons.up")}
+                      aria-label={translate("addons.up")}
+                      disabled={oi === 0}
+                      onClick={() => onChange(draftEdits.moveOption(draft, gi, oi, -1))}
+                    >
                       ↑
                     </button>
-                    <button type="button" className={SMALL} title={translate("addons.down")} aria-label={translate("addons.down")} disabled={oi === group.options.length - 1} onClick={() => onChange(draftEdits.moveOption(draft, gi, oi, 1))}>
+                    <button
+                      type="button"
+                      className={SMALL}
+                      title={translate("addons.down")}
+                      aria-label={translate("addons.down")}
+                      disabled={oi === group.options.length - 1}
+                      onClick={() => onChange(draftEdits.moveOption(draft, gi, oi, 1))}
+                    >
                       ↓
                     </button>
-                    <button type="button" className={`${SMALL} text-danger`} title={translate("addons.removeOption")} aria-label={translate("addons.removeOption")} onClick={() => onChange(draftEdits.removeOption(draft, gi, oi))}>
+                    <button
+                      type="button"
+                      className={`${SMALL} text-danger`}
+                      title={translate("addons.removeOption")}
+                      aria-label={translate("addons.removeOption")}
+                      onClick={() => onChange(draftEdits.removeOption(draft, gi, oi))}
+                    >
                       ✕
                     </button>
                   </span>
@@ -134,7 +179,11 @@ export function DraftEditor({ draft, onChange, busy }: DraftEditorProps) {
                 + {translate("addons.addOption")}
               </button>
               {hasDefault && (
-                <button type="button" className="text-[13px] font-semibold text-brand hover:underline" onClick={() => onChange(draftEdits.clearDefault(draft, gi))}>
+                <button
+                  type="button"
+                  className="text-[13px] font-semibold text-brand hover:underline"
+                  onClick={() => onChange(draftEdits.clearDefault(draft, gi))}
+                >
                   {translate("addons.clearDefault")}
                 </button>
               )}

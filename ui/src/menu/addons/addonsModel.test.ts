@@ -79,7 +79,13 @@ describe("a new draft", () => {
     const draft = draftFromEditor(
       editor({
         published: [
-          group({ isRequired: true, minSelections: 0, maxSelections: 3, selectionMode: "MULTI", options: [option({ id: "o1", isAvailable: false })] }),
+          group({
+            isRequired: true,
+            minSelections: 0,
+            maxSelections: 3,
+            selectionMode: "MULTI",
+            options: [option({ id: "o1", isAvailable: false })],
+          }),
         ],
       }),
     );
@@ -107,8 +113,16 @@ describe("the draft's check", () => {
   it.each([
     [[group({ title: "  " })], false, { key: "addons.err.groupTitle", params: { n: 1 } }],
     [[group(), group({ title: " Sous ", options: [] })], true, { key: "addons.err.noOptions", params: { group: "Sous" } }],
-    [[group({ title: "Sous", options: [option(), option({ title: " " })] })], false, { key: "addons.err.optionTitle", params: { group: "Sous", n: 2 } }],
-    [[group({ options: [option({ title: " Pishloq ", priceDelta: 12.5 })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
+    [
+      [group({ title: "Sous", options: [option(), option({ title: " " })] })],
+      false,
+      { key: "addons.err.optionTitle", params: { group: "Sous", n: 2 } },
+    ],
+    [
+      [group({ options: [option({ title: " Pishloq ", priceDelta: 12.5 })] })],
+      false,
+      { key: "addons.err.price", params: { option: "Pishloq" } },
+    ],
     [[group({ options: [option({ priceDelta: -1 })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
     [[group({ options: [option({ priceDelta: Number.NaN })] })], false, { key: "addons.err.price", params: { option: "Pishloq" } }],
     // Named as the other messages name an option, not by its place in the group.

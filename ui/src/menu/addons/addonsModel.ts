@@ -180,8 +180,7 @@ export const draftEdits = {
     draft.groups.length >= MAX_GROUPS ? draft : { groups: [...draft.groups, newAddOnGroup()] },
   removeGroup: (draft: AddOnConfig, gi: number): AddOnConfig => ({ groups: draft.groups.filter((_, i) => i !== gi) }),
   moveGroup: (draft: AddOnConfig, gi: number, by: -1 | 1): AddOnConfig => ({ groups: move(draft.groups, gi, by) }),
-  setGroupTitle: (draft: AddOnConfig, gi: number, title: string): AddOnConfig =>
-    withGroup(draft, gi, (group) => ({ ...group, title })),
+  setGroupTitle: (draft: AddOnConfig, gi: number, title: string): AddOnConfig => withGroup(draft, gi, (group) => ({ ...group, title })),
   setRequired: (draft: AddOnConfig, gi: number, isRequired: boolean): AddOnConfig =>
     withGroup(draft, gi, (group) => ({ ...group, isRequired, minSelections: isRequired ? 1 : 0 })),
   addOption: (draft: AddOnConfig, gi: number): AddOnConfig =>
