@@ -111,7 +111,7 @@ KnownOrders LiveFeed::known_orders() const {
   if (!page_) return known;
   for (const auto& o : page_->orders) {
     known.ids.insert(o.id);
-    if (!is_finished(o)) known.open.insert(o.id);
+    if (!is_final(o)) known.open.insert(o.id);
     if (waits_for_answer(o) && waiting.count(o.id)) known.waiting.push_back(o);
   }
   return known;

@@ -46,7 +46,7 @@ bool next_page_may_hold_waiting(const KnownOrders& known, std::span<const Order>
   if (found.size() < known.open.size()) return true;
   const bool page_known = std::any_of(last.begin(), last.end(), [&](const Order& o) { return known.ids.count(o.id); });
   if (page_known) return false;
-  return std::any_of(last.begin(), last.end(), [](const Order& o) { return !is_finished(o); });
+  return std::any_of(last.begin(), last.end(), [](const Order& o) { return !is_final(o); });
 }
 
 bool summary_may_show_more_waiting(const KnownOrders& known, std::span<const Order> read, std::span<const Order> last) {

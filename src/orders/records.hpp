@@ -241,7 +241,7 @@ inline std::size_t count_waiting(std::span<const Order> orders) {
 }
 
 // Whether nothing more happens to an order: delivered, cancelled or rejected.
-inline bool is_finished(const Order& o) {
+inline bool is_final(const Order& o) {
   return o.status == "DELIVERED" || o.status == "CANCELLED" || o.status == "REJECTED";
 }
 

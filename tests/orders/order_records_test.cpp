@@ -326,7 +326,7 @@ TEST(OrderRules, AnOrderWaitsOnlyWhileItsStatusIsExactlyPending) {
   }
 }
 
-TEST(OrderRules, CountsTheWaitingOrdersAndTellsTheFinishedOnes) {
+TEST(OrderRules, CountsTheWaitingOrdersAndTellsTheFinalOnes) {
   std::vector<Order> orders;
   for (const char* status : {"PENDING", "CONFIRMED", "PENDING", "DELIVERED", "CANCELLED", "REJECTED", "pending"}) {
     Order o;
@@ -335,10 +335,10 @@ TEST(OrderRules, CountsTheWaitingOrdersAndTellsTheFinishedOnes) {
   }
   EXPECT_EQ(count_waiting(orders), 2u);
   EXPECT_EQ(count_waiting({}), 0u);
-  std::vector<std::string> finished;
+  std::vector<std::string> final_ones;
   for (const auto& o : orders)
-    if (is_finished(o)) finished.push_back(o.status);
-  EXPECT_EQ(finished, (std::vector<std::string>{"DELIVERED", "CANCELLED", "REJECTED"}));
+    if (is_final(o)) final_ones.push_back(o.status);
+  EXPECT_EQ(final_ones, (std::vector<std::string>{"DELIVERED", "CANCELLED", "REJECTED"}));
 }
 
 }  // namespace
