@@ -29,7 +29,7 @@ export const SIZES = [
 
 export interface Harness {
   server: StaticServer;
-  /** Opens the page at a size with the scenario's bridge, after `before` (a script run first in the page). */
+  /** Opens the page at a size with the scenario's bridge, after `before` (a script run first in the page); the page opened before is closed. */
   open(scenario: Scenario, size?: { width: number; height: number }, before?: () => void): Promise<Page>;
   /**
    * The pages' clock. It runs as time does until a test holds it (pauseAt);
@@ -57,6 +57,9 @@ export async function startHarness(): Promise<Harness> {
     server,
     clock: context.clock,
     async open(scenario, size = SIZES[0], before) {
+      // One page at a time: a page left open goes on running its clock, its timers and its
+      // drawing, and a file's worth of them took the cores the scenarios beside it wait for.
+      await Promise.all(pages.splice(0).map((p) => p.close()));
       const page = await context.newPage();
       pages.push(page);
       await page.setViewportSize(size);

@@ -201,7 +201,8 @@ describe.each(SIZES)("keys meant for the pop-up once it has closed, at $width×$
       // Once the hand has rested, the key is the focused control's.
       await focus.put(p);
       await p.clock.resume();
-      await focusTakesKeys(p);
+      if (focusName === "nothing") await p.waitForFunction(() => !document.body.hasAttribute("aria-disabled"));
+      else await focusTakesKeys(p);
       await p.keyboard.press("Enter");
       await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
     },

@@ -1,8 +1,11 @@
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
 // Browser scenarios against the built page (dist/), with a scripted shell
-// bridge in place of the native side.
+// bridge in place of the native side. The files run side by side, each with a
+// browser, a profile folder and a server port of its own; the scenarios wait for
+// what a person waits for, so a loaded machine only makes them slower.
 export default defineConfig({
   root: fileURLToPath(new URL("..", import.meta.url)),
   test: {
@@ -10,6 +13,7 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    fileParallelism: false,
+    fileParallelism: true,
+    maxWorkers: Math.max(2, Math.floor(availableParallelism() / 2)),
   },
 });

@@ -76,8 +76,12 @@ export function IncomingOrderPopup() {
   const ready = useHandPause(panel, shownKey, { appear: "always", change: "always", untilKeysRest: true, onHeld });
   // Escape reaches the pop-up only while it is the top layer (not while its reason dialog is
   // open over it), and hides the order only once it takes input and has the keyboard: an
-  // Escape typed into a field is the field's.
-  useLayer("popup", () => ready && close(), open, { root: panel, ...LAYER_OPTIONS });
+  // Escape typed into a field is the field's. Whether it takes input is asked of the page as the
+  // pause marks it, not of the last drawing, which may lag behind it by a moment.
+  useLayer("popup", () => panel.current?.getAttribute("aria-disabled") !== "true" && close(), open, {
+    root: panel,
+    ...LAYER_OPTIONS,
+  });
   useEffect(() => {
     if (heldWord === 0) return;
     const timer = setTimeout(() => setHeldWord(0), HELD_WORD_MS);
