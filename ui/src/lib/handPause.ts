@@ -250,6 +250,8 @@ function install(): void {
   window.addEventListener("pointermove", onMove, { capture: true, passive: true });
   window.addEventListener("mousemove", onMove, { capture: true, passive: true });
   window.addEventListener("focusin", redraw, true);
+  // A key let go while the window was not looking never comes up here.
+  window.addEventListener("blur", () => keysHeld.clear());
   window.addEventListener("scroll", redraw, { capture: true, passive: true });
 }
 
