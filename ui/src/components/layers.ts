@@ -4,7 +4,7 @@
 // keyboard's focus stays in the top one that has the keyboard (layerFocus.ts says
 // how it takes the keyboard and gives it back).
 
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { useLatest } from "../lib/useLatest";
 import { giveBack, holdFocus, openerNow, tabStops, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
 
@@ -33,12 +33,6 @@ export interface LayerOptions {
    * have rested, and gives it back the same way.
    */
   unbidden?: boolean;
-}
-
-/** What an overlay knows of the keyboard. */
-export interface LayerKeyboard {
-  /** Whether it has taken the keyboard. */
-  holdsKeys: () => boolean;
 }
 
 interface OpenLayer {
@@ -105,7 +99,7 @@ const scopeBeneath = () => keyboardLayer()?.root ?? document.body;
  * overlay is on top; an overlay that cannot close now (busy, or not taking input yet) still
  * takes the key, so it never reaches the one below.
  */
-export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): LayerKeyboard {
+export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): void {
   const latest = useLatest(onEscape);
   const latestOptions = useLatest(options);
   const { rank } = LAYERS[name];
@@ -115,7 +109,6 @@ export function useLayer(name: LayerName, onEscape: () => void, active = true, o
   const [drawnOver] = useState<Opener | null>(() =>
     active && takesFocus && !unbidden && typeof document !== "undefined" ? openerNow(scopeBeneath()) : null,
   );
-  const current = useRef<OpenLayer | null>(null);
 
   useEffect(() => {
     if (!active) return;
@@ -140,10 +133,8 @@ export function useLayer(name: LayerName, onEscape: () => void, active = true, o
       if (own && !own.root.contains(document.activeElement)) own.first().focus();
     });
     open.add(layer);
-    current.current = layer;
     return () => {
       cancel();
-      current.current = null;
       open.delete(layer);
       if (open.size === 0) {
         document.removeEventListener("keydown", onKeyDown);
@@ -153,8 +144,6 @@ export function useLayer(name: LayerName, onEscape: () => void, active = true, o
       if (takesFocus) giveBack(opener, unbidden, layer.holdsKeys);
     };
   }, [rank, active, latest, latestOptions, unbidden, takesFocus, drawnOver]);
-
-  return { holdsKeys: useCallback(() => current.current?.holdsKeys ?? false, []) };
 }
 
 /**
