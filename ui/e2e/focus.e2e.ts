@@ -274,7 +274,7 @@ async function leavesBy(p: Page, live: ReturnType<typeof evening>, status: strin
   await p.clock.runFor(HAND_PAUSE_MS);
 }
 
-// The pop-up closed by the keys, at more moments and over more of the screen beneath: rushKeys.e2e.ts.
+// The pop-up closed by the keys, at more moments and over more of the screen beneath: rushKeys.ts.
 const CLOSINGS: Record<string, Closing> = {
   "an accept elsewhere, then Yopish clicked": {
     sent: [],

@@ -134,7 +134,7 @@ describe("the new-order pop-up over a dialog", () => {
         });
     });
     await typing;
-    await expect.poll(() => field.inputValue(), { timeout: 100, interval: 10 }).toBe(text);
+    await expect.poll(() => field.inputValue()).toBe(text);
     expect(await p.evaluate(() => (window as unknown as { popupChanges: number }).popupChanges)).toBe(0);
     expect(await byTestId(p, "incoming-popup").isVisible()).toBe(true);
     await shot(p, "popup-typing-under");

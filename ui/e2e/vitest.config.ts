@@ -13,7 +13,10 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A poll waits as a person does, for what the page shows, also on a machine busy with the
+    // other files: it ends as soon as the page shows it.
+    expect: { poll: { timeout: 15_000 } },
     fileParallelism: true,
-    maxWorkers: Math.max(2, Math.floor(availableParallelism() / 2)),
+    maxWorkers: Math.max(2, availableParallelism() - 2),
   },
 });

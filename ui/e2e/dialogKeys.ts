@@ -248,35 +248,38 @@ const CASES: readonly DialogCase[] = [
   },
 ];
 
-describe.each(SIZES)("dialogs by keys at $width×$height", (size) => {
-  it.each(CASES)("$name: open, twenty Tabs each way inside, and back", async (c) => {
-    const p = await harness().open((c.scenario ?? everyScreen)(), size);
-    await c.reach(p);
-    const opener = byTestId(p, c.opener.testId).nth(c.opener.index ?? 0);
-    await opener.focus();
-    await focusTakesKeys(p);
-    await p.keyboard.press(c.key ?? "Enter");
-    await byTestId(p, c.dialog).waitFor();
-    await expect.poll(() => focused(p)).toBe(c.first);
-    await shot(p, `keys-${c.dialog}-open`);
-
-    for (const key of ["Tab", "Shift+Tab"]) {
-      for (let i = 0; i < 20; i += 1) {
-        await p.keyboard.press(key);
-        expect(await focusIn(p, c.dialog), `${key} ${i + 1}: ${await focused(p)}`).toBe(true);
-      }
-    }
-
-    if ("key" in c.leave) {
-      await p.keyboard.press(c.leave.key);
-    } else {
-      await c.leave.before?.(p);
-      await byTestId(p, c.leave.press).focus();
+/** The scenarios at one window size: each size's run in a file of its own, the files side by side. */
+export function dialogKeyScenarios(size: (typeof SIZES)[number]): void {
+  describe(`dialogs by keys at ${size.width}×${size.height}`, () => {
+    it.each(CASES)("$name: open, twenty Tabs each way inside, and back", async (c) => {
+      const p = await harness().open((c.scenario ?? everyScreen)(), size);
+      await c.reach(p);
+      const opener = byTestId(p, c.opener.testId).nth(c.opener.index ?? 0);
+      await opener.focus();
       await focusTakesKeys(p);
-      await p.keyboard.press("Enter");
-    }
-    await byTestId(p, c.dialog).waitFor({ state: "detached" });
-    await expect.poll(() => nth(p, c.after.testId, c.after.index ?? 0)).toBe(true);
-    await c.sent?.(p);
+      await p.keyboard.press(c.key ?? "Enter");
+      await byTestId(p, c.dialog).waitFor();
+      await expect.poll(() => focused(p)).toBe(c.first);
+      await shot(p, `keys-${c.dialog}-open`);
+
+      for (const key of ["Tab", "Shift+Tab"]) {
+        for (let i = 0; i < 20; i += 1) {
+          await p.keyboard.press(key);
+          expect(await focusIn(p, c.dialog), `${key} ${i + 1}: ${await focused(p)}`).toBe(true);
+        }
+      }
+
+      if ("key" in c.leave) {
+        await p.keyboard.press(c.leave.key);
+      } else {
+        await c.leave.before?.(p);
+        await byTestId(p, c.leave.press).focus();
+        await focusTakesKeys(p);
+        await p.keyboard.press("Enter");
+      }
+      await byTestId(p, c.dialog).waitFor({ state: "detached" });
+      await expect.poll(() => nth(p, c.after.testId, c.after.index ?? 0)).toBe(true);
+      await c.sent?.(p);
+    });
   });
-});
+}
