@@ -786,7 +786,10 @@ TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) 
   EXPECT_EQ(newest["kind"], "RESTAURANT_COMMISSION");
   EXPECT_EQ(number(newest["amount"]), -commission);
   EXPECT_EQ(newest["balanceAfter"], rest["balance"]);
-  EXPECT_EQ(newest["balanceBefore"], after.finance["ledger"][1]["balanceAfter"]);
+  EXPECT_EQ(newest["balanceBefore"], before.finance["restaurant"]["balance"]);
+  // Just after midnight it may be the day's only line; otherwise the line before it ends where it begins.
+  const Json& ledger = after.finance["ledger"];
+  if (ledger.size() > 1) EXPECT_EQ(newest["balanceBefore"], ledger[1]["balanceAfter"]);
 
   // The days before stay the history they were.
   EXPECT_EQ(yesterday(), yesterday_before);
