@@ -13,7 +13,18 @@ import { NEXT_STEP_BUTTONS } from "./detailRules";
 import { ReasonDialog } from "./ReasonDialog";
 import type { ActionKind, OrderActions } from "./useOrderActions";
 
-const DANGER_OUTLINE = "btn min-h-11 short:min-h-10 border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint";
+const TALL = "min-h-11 short:min-h-10";
+const DANGER_OUTLINE = `btn ${TALL} border border-danger bg-white text-danger hover:not-disabled:bg-danger-tint`;
+const SUCCESS = `btn ${TALL} flex-1 bg-success text-white hover:not-disabled:bg-success-ink`;
+
+/** One of the foot's buttons, in the order they stand. */
+interface FootButton {
+  shown: boolean;
+  testId: string;
+  className: string;
+  label: string;
+  press: () => void;
+}
 
 export interface DetailActionsProps {
   order: Order;
@@ -51,6 +62,40 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
   // Until the hand's pause is over the buttons say so, and keep the focus the keyboard gives them.
   const paused = !ready || undefined;
   const run = (kind: ActionKind, reason?: string) => void runner.act(order, kind, reason);
+  // A step's button says so while its move is on its way; the dialogs' buttons keep their names.
+  const step = (key: string) => translate(busy ? "action.busy" : key);
+  const footButtons: FootButton[] = [
+    {
+      shown: actions.acceptOrReject,
+      testId: "accept",
+      className: `btn btn-cta ${TALL} flex-1`,
+      label: step("action.accept"),
+      press: () => run("accept"),
+    },
+    {
+      shown: actions.acceptOrReject,
+      testId: "reject",
+      className: DANGER_OUTLINE,
+      label: translate("action.reject"),
+      press: () => setDialog({ kind: "reject", orderId: id }),
+    },
+    { shown: actions.markReady, testId: "ready", className: SUCCESS, label: step("action.ready"), press: () => run("ready") },
+    {
+      shown: actions.retryCourierSearch,
+      testId: "retry-search",
+      className: `btn ${TALL} flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep`,
+      label: step("action.retrySearch"),
+      press: () => run("retrySearch"),
+    },
+    { shown: actions.handOver, testId: "hand-over", className: SUCCESS, label: step("action.handOver"), press: () => run("handOver") },
+    {
+      shown: actions.cancel,
+      testId: "cancel",
+      className: `btn btn-ghost ${TALL} text-danger`,
+      label: translate("action.cancel"),
+      press: () => setDialog({ kind: "cancel", orderId: id }),
+    },
+  ];
 
   // An action has ended (its buttons changed, or it came back): a focus it took away goes on to
   // the next step, else to the order's card.
@@ -86,78 +131,21 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
         )}
         {any ? (
           <div className="flex flex-wrap gap-2">
-            {actions.acceptOrReject && (
-              <button
-                type="button"
-                className="btn btn-cta min-h-11 short:min-h-10 flex-1"
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => run("accept")}
-                data-testid="accept"
-              >
-                {translate(busy ? "action.busy" : "action.accept")}
-              </button>
-            )}
-            {actions.acceptOrReject && (
-              <button
-                type="button"
-                className={DANGER_OUTLINE}
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => setDialog({ kind: "reject", orderId: id })}
-                data-testid="reject"
-              >
-                {translate("action.reject")}
-              </button>
-            )}
-            {actions.markReady && (
-              <button
-                type="button"
-                className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink"
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => run("ready")}
-                data-testid="ready"
-              >
-                {translate(busy ? "action.busy" : "action.ready")}
-              </button>
-            )}
-            {actions.retryCourierSearch && (
-              <button
-                type="button"
-                className="btn min-h-11 short:min-h-10 flex-1 bg-brand text-white hover:not-disabled:bg-brand-deep"
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => run("retrySearch")}
-                data-testid="retry-search"
-              >
-                {translate(busy ? "action.busy" : "action.retrySearch")}
-              </button>
-            )}
-            {actions.handOver && (
-              <button
-                type="button"
-                className="btn min-h-11 short:min-h-10 flex-1 bg-success text-white hover:not-disabled:bg-success-ink"
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => run("handOver")}
-                data-testid="hand-over"
-              >
-                {translate(busy ? "action.busy" : "action.handOver")}
-              </button>
-            )}
-            {actions.cancel && (
-              <button
-                type="button"
-                className="btn btn-ghost min-h-11 short:min-h-10 text-danger"
-                disabled={disabled}
-                aria-disabled={paused}
-                onClick={() => setDialog({ kind: "cancel", orderId: id })}
-                data-testid="cancel"
-              >
-                {translate("action.cancel")}
-              </button>
-            )}
+            {footButtons
+              .filter((button) => button.shown)
+              .map((button) => (
+                <button
+                  key={button.testId}
+                  type="button"
+                  className={button.className}
+                  disabled={disabled}
+                  aria-disabled={paused}
+                  onClick={button.press}
+                  data-testid={button.testId}
+                >
+                  {button.label}
+                </button>
+              ))}
           </div>
         ) : (
           <p className="text-[13.5px] font-semibold text-muted" data-testid="no-actions">
