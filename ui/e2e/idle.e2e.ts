@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { MenuLoad, TariffState } from "../src/ipc";
 import { dish } from "../src/test/dishes";
-import { restaurantProfile } from "../src/test/fixtures";
+import { restaurantProfile, tariffFields } from "../src/test/fixtures";
 import { deskScenario, evening } from "./deskScenario";
 import { order, page } from "./orders";
 import { shot, useHarness } from "./harness";
@@ -26,17 +26,7 @@ const MENU: MenuLoad = {
 
 const TARIFF: TariffState = {
   source: "ZONE",
-  current: {
-    mode: null,
-    fixedFee: 15000,
-    pricePerKm: null,
-    freeDistanceMeters: null,
-    includedDistanceMeters: null,
-    baseFee: null,
-    minFee: null,
-    maxFee: null,
-    maxDistanceMeters: null,
-  },
+  current: tariffFields({ fixedFee: 15000 }),
   proposals: [],
   zoneActive: true,
 };

@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import type { AddOnEditor, AddOnGroup, AuditPage, MenuLoad, PrintersResult, TariffState, UpdateOffer, UpdateStatus } from "../src/ipc";
 import { dish } from "../src/test/dishes";
-import { restaurantProfile, staffAccount } from "../src/test/fixtures";
+import { restaurantProfile, staffAccount, tariffFields } from "../src/test/fixtures";
 import type { Scenario } from "./bridge";
 import { arrive, deskScenario, evening } from "./deskScenario";
 import { SHELL_ANSWERS } from "./fixtures";
@@ -101,17 +101,7 @@ export const STAFF = [
 
 const TARIFF: TariffState = {
   source: "ZONE",
-  current: {
-    mode: null,
-    fixedFee: 15_000,
-    pricePerKm: null,
-    freeDistanceMeters: null,
-    includedDistanceMeters: null,
-    baseFee: null,
-    minFee: null,
-    maxFee: null,
-    maxDistanceMeters: null,
-  },
+  current: tariffFields({ fixedFee: 15_000 }),
   proposals: [],
   zoneActive: true,
 };

@@ -4,7 +4,7 @@ import { SessionProvider } from "../session/SessionProvider";
 import { flush, settle } from "../test/act";
 import { renderWithBoard } from "../test/board";
 import { apiFailure, deferred, installFakeShell } from "../test/fakeShell";
-import { panel, restaurantProfile, session } from "../test/fixtures";
+import { panel, restaurantProfile, session, tariffFields } from "../test/fixtures";
 import { JournalTab } from "./JournalTab";
 import { RestaurantSettingsTab } from "./RestaurantTab";
 import type { TariffState } from "../ipc";
@@ -13,17 +13,7 @@ const PROFILE = restaurantProfile();
 
 const TARIFF: TariffState = {
   source: "ZONE",
-  current: {
-    mode: null,
-    fixedFee: 15000,
-    pricePerKm: null,
-    freeDistanceMeters: null,
-    includedDistanceMeters: null,
-    baseFee: null,
-    minFee: null,
-    maxFee: null,
-    maxDistanceMeters: null,
-  },
+  current: tariffFields({ fixedFee: 15000 }),
   proposals: Array.from({ length: 7 }, (_, i) => ({
     id: `p${i}`,
     status: i === 0 ? "PENDING" : "REJECTED",

@@ -1,18 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { tariffFields } from "../test/fixtures";
 import { deliveryFeeText, feeRows, formatKm, openStatePick } from "./restaurantRules";
 import type { TariffFields } from "../ipc";
 
-const NONE: TariffFields = {
-  mode: null,
-  fixedFee: null,
-  pricePerKm: null,
-  freeDistanceMeters: null,
-  includedDistanceMeters: null,
-  baseFee: null,
-  minFee: null,
-  maxFee: null,
-  maxDistanceMeters: null,
-};
+const NONE: TariffFields = tariffFields();
 
 describe("formatKm", () => {
   it.each([

@@ -1,4 +1,4 @@
-import type { AppInfo, PanelState, RestaurantProfile, SessionInfo, StaffAccount } from "../ipc";
+import type { AppInfo, PanelState, RestaurantProfile, SessionInfo, StaffAccount, TariffFields } from "../ipc";
 
 export const APP_INFO: AppInfo = {
   version: "0.2.7",
@@ -73,6 +73,22 @@ export function staffAccount(overrides: Partial<StaffAccount> = {}): StaffAccoun
     lastActiveAt: "2025-05-14T04:05:00Z",
     activeSessions: 2,
     isSelf: false,
+    ...overrides,
+  };
+}
+
+/** A tariff's fields, every one unset but those given. */
+export function tariffFields(overrides: Partial<TariffFields> = {}): TariffFields {
+  return {
+    mode: null,
+    fixedFee: null,
+    pricePerKm: null,
+    freeDistanceMeters: null,
+    includedDistanceMeters: null,
+    baseFee: null,
+    minFee: null,
+    maxFee: null,
+    maxDistanceMeters: null,
     ...overrides,
   };
 }
