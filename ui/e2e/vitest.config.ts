@@ -1,6 +1,20 @@
 import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
+import { BaseSequencer, type TestSpecification } from "vitest/node";
+
+/** The per-size halves of the big tables (name-1280.e2e.ts) are small files that run longest. */
+const longest = (file: TestSpecification) => /-\d+\.e2e\.ts$/.test(file.moduleId);
+
+// The files run longest first, so no long one is left to start last. Vitest knows a file's time
+// only from an earlier run on this machine, and with none it starts the larger files first: the
+// big tables' small per-size files would start last.
+class LongestFirst extends BaseSequencer {
+  override async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
+    const sorted = await super.sort(files);
+    return [...sorted.filter(longest), ...sorted.filter((file) => !longest(file))];
+  }
+}
 
 // Browser scenarios against the built page (dist/), with a scripted shell
 // bridge in place of the native side. The files run side by side, each with a
@@ -18,5 +32,6 @@ export default defineConfig({
     expect: { poll: { timeout: 15_000 } },
     fileParallelism: true,
     maxWorkers: Math.max(2, availableParallelism() - 2),
+    sequence: { sequencer: LongestFirst },
   },
 });
