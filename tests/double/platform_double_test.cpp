@@ -789,7 +789,9 @@ TEST_F(PlatformDoubleTest, TheDemoFindsNoUpdateAndCountsTodaysOrdersInItsMoney) 
   EXPECT_EQ(newest["balanceBefore"], before.finance["restaurant"]["balance"]);
   // Just after midnight it may be the day's only line; otherwise the line before it ends where it begins.
   const Json& ledger = after.finance["ledger"];
-  if (ledger.size() > 1) EXPECT_EQ(newest["balanceBefore"], ledger[1]["balanceAfter"]);
+  if (ledger.size() > 1) {
+    EXPECT_EQ(newest["balanceBefore"], ledger[1]["balanceAfter"]);
+  }
 
   // The days before stay the history they were.
   EXPECT_EQ(yesterday(), yesterday_before);
