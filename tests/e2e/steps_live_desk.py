@@ -8,6 +8,7 @@ pressed for what has just gone, in which nothing may move that the hands did not
 import json
 import threading
 
+from hand_pause import PAGE_PAUSED
 from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, WINDOW_SIZES, Walk, log, tid, wait_until
 
 TEXT_RECONNECTING = "Qayta ulanmoqda…"
@@ -465,7 +466,7 @@ class LiveDeskSteps(Walk):
         self.wait_absent(tid("incoming-popup"), "the popup to close")
         # The keyboard comes back once the keys meant for the pop-up have rested.
         wait_until("the keyboard to be back on TAYYOR", lambda: self.focused() == "ready", detail=lambda: str(self.focused()))
-        wait_until("TAYYOR beneath to take keys again", lambda: self.attr("body", "aria-disabled") is None)
+        wait_until("TAYYOR beneath to take keys again", lambda: not self.driver.js("return " + PAGE_PAUSED + ";"))
         self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
 
         # A burst on TAYYOR of a pickup order: it is ready, not handed over.
@@ -578,7 +579,7 @@ class LiveDeskSteps(Walk):
 
         def takes_keys_again():
             wait_until("the screen beneath to take keys again", lambda: self.driver.js(
-                "return !document.body.hasAttribute('aria-disabled') && document.activeElement !== document.body;"))
+                "return !" + PAGE_PAUSED + " && document.activeElement !== document.body;"))
 
         def popup_has_keyboard():
             wait_until("the pop-up to take the keyboard, and presses", lambda: self.focused() == "incoming-popup"

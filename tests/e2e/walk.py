@@ -23,6 +23,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 from desktop import LineReader, quit_steered, stop_group  # noqa: E402
+from hand_pause import PAUSED  # noqa: E402
 
 # Generous limits: every wait ends as soon as its condition holds.
 START_TIMEOUT_S = 60
@@ -43,10 +44,10 @@ ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 # thing there (what takes pointer events) is the element or inside it, and nothing around it waits
 # for the hand's pause (what has just come under the pointer says so with aria-disabled). An element
 # out of the view is brought into it first, as the driver's click would.
-TAKES_CLICKS = """
+TAKES_CLICKS = "const paused = " + PAUSED + ";" + """
 // An option is chosen through its list, which is what must take the click.
 const el = arguments[0].tagName === "OPTION" ? arguments[0].closest("select") : arguments[0];
-if (!el || !el.isConnected || el.closest('[aria-disabled="true"]')) return false;
+if (!el || !el.isConnected || paused(el)) return false;
 el.scrollIntoView({block: "nearest", inline: "nearest"});
 const r = el.getBoundingClientRect();
 if (r.width === 0 || r.height === 0) return false;

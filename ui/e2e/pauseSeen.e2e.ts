@@ -11,7 +11,7 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, at, box, deskScenario, evening } from "./deskScenario";
 import { SHOTS, SIZES, holdClock, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
-import { byTestId, emit, script } from "./steps";
+import { byTestId, emit, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -81,7 +81,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
     const spot = await box(p, "incoming-accept");
     await p.keyboard.press("Escape");
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-    await p.waitForFunction(() => !document.body.hasAttribute("aria-disabled"));
+    await pageTakesPresses(p);
     // The hand rests there as the next order comes.
     await p.mouse.move(...at(spot));
     await holdClock(p);

@@ -18,12 +18,22 @@ export const script = <N extends CommandName>(p: Page, cmd: N, answer: Script<N>
   p.evaluate(([c, a]) => window.__e2e.script(c, a), [cmd, answer] as const);
 
 /**
+ * What marks a part of the page in the hand's pause, which holds a press: whatever has just come
+ * under the hand or taken the keyboard, the body while the whole page waits. An element lies in
+ * the pause when it, or a part around it, carries the mark.
+ */
+const IN_PAUSE = '[aria-disabled="true"]';
+
+/** Waits, as a person does, until the page as a whole takes presses again. */
+export const pageTakesPresses = (p: Page) => p.waitForFunction((mark) => document.body.closest(mark) === null, IN_PAUSE);
+
+/**
  * Waits, as a person does, until a control has the focus and takes keys: it lies in no part of
- * the page in the hand's pause (aria-disabled), which holds a press. (After the new-order pop-up
- * the keyboard comes back only once the keys meant for it have rested.)
+ * the page in the hand's pause. (After the new-order pop-up the keyboard comes back only once
+ * the keys meant for it have rested.)
  */
 export const focusTakesKeys = (p: Page) =>
-  p.waitForFunction(() => {
+  p.waitForFunction((mark) => {
     const active = document.activeElement;
-    return active !== null && active !== document.body && active.closest('[aria-disabled="true"]') === null;
-  });
+    return active !== null && active !== document.body && active.closest(mark) === null;
+  }, IN_PAUSE);

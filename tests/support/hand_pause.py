@@ -1,0 +1,19 @@
+"""Whether a part of the page is in the hand's pause, asked the one way the benchmarks and the
+walks of the real window ask it. Whatever has just come under the hand or taken the keyboard
+marks itself with aria-disabled="true" (the body, while the whole page waits), and a press made
+there does nothing: a click sent without a pointer there would even start the pause again.
+
+These are texts of JavaScript, for the scripts the page runs.
+"""
+
+# A function of one element: whether it lies in a part of the page in the hand's pause.
+PAUSED = "((el) => el.closest('[aria-disabled=\"true\"]') !== null)"
+
+
+def paused(element):
+    """An expression: whether the element `element` (an expression) is in the hand's pause."""
+    return f"{PAUSED}({element})"
+
+
+# An expression: whether the whole page waits for the hand's pause.
+PAGE_PAUSED = paused("document.body")
