@@ -22,7 +22,8 @@ describe("the dictionary", () => {
     ["stage", 6],
     ["action", 17],
     ["reason", 9],
-    ["popup", 22],
+    ["popup", 23],
+    ["dialog", 1],
     ["offline", 4],
     ["addons", 58], // the order lines' two and the add-ons dialog's
     ["clock", 4],

@@ -1,5 +1,6 @@
 import { useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { translate } from "../i18n/translate";
 import { useHandPause } from "../lib/handPause";
 import { CloseIcon } from "./icons";
 import { LAYERS, useLayer, type LayerName } from "./layers";
@@ -22,6 +23,8 @@ export interface DialogProps {
    * a dialog holding unsaved work asks first. Closing, unless given.
    */
   onDismiss?: () => void;
+  /** The order it was opened for: as it closes, its opener gets the focus back only while that still acts on this order. */
+  subject?: string;
 }
 
 export function Dialog({
@@ -35,6 +38,7 @@ export function Dialog({
   side = false,
   layer = "dialog",
   onDismiss = onClose,
+  subject,
 }: DialogProps) {
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
@@ -51,7 +55,7 @@ export function Dialog({
       if (!busy) onDismiss();
     },
     true,
-    { root: panel },
+    { root: panel, subject },
   );
 
   // Only a press that begins on the backdrop itself closes the dialog, so a
@@ -90,8 +94,8 @@ export function Dialog({
             type="button"
             onClick={onClose}
             disabled={busy}
-            aria-label="Yopish"
-            data-tip="Yopish"
+            aria-label={translate("dialog.close")}
+            data-tip={translate("dialog.close")}
             className="grid size-9 place-items-center rounded-control text-muted hover:bg-cream hover:text-ink disabled:opacity-50"
           >
             <CloseIcon size={18} />

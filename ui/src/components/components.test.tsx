@@ -1,5 +1,5 @@
 import { fireEvent, render, screen } from "@testing-library/react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Chip, ConnectionChip, OpenStateChip } from "./Chip";
 import { ConfirmDialog, Dialog } from "./Dialog";
@@ -66,8 +66,9 @@ describe("Dialog", () => {
 
 describe("layers", () => {
   function Overlay({ name, onEscape }: { name: LayerName; onEscape: () => void }) {
-    useLayer(name, onEscape);
-    return null;
+    const root = useRef<HTMLDivElement>(null);
+    useLayer(name, onEscape, true, { root });
+    return <div ref={root} />;
   }
 
   /** Overlays opened in this order; each closes on its Escape. */

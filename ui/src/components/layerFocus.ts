@@ -1,25 +1,19 @@
 // Where the keyboard's focus may go while overlays lie over the screen, when an overlay takes it,
 // and where it goes back when one closes. The overlay that has the keyboard (layers.ts says which)
 // keeps Tab among its own stops, going round at either end, and a focus that lands beneath it is
-// taken back: a key pressed then would act on something nobody sees. An overlay that closes gives
-// the focus back to what had it when it opened, or to what took that one's place.
+// taken back: a key pressed then would act on something nobody sees.
 //
-// What comes unbidden (the new-order pop-up) takes the keyboard only once keys already moving
-// have rested, and gives it back the same way: a run of keys meant for one screen never walks
-// into, or acts in, what came or went under it. Until then those keys go nowhere, but into a
-// field being typed in; once the keyboard is back, the screen beneath waits for the hand's pause.
+// An overlay that closes gives the focus back to what had it when it opened, or to what took
+// that one's place, while that still acts on what the overlay was about: a dialog opened for an
+// order whose opener now belongs to another order gives it to the overlay beneath, or lands it
+// near (focusLanding.ts). What comes unbidden (the new-order pop-up) takes the keyboard only once
+// keys already moving have rested; as it goes, the page waits for the hand's pause and the focus
+// lands near where it was, where no key acts until the cashier moves it in sight.
 
-import { tabbable, type FocusableElement } from "tabbable";
-import { keysMoving, pauseEverything, typesText, whenKeysRest } from "../lib/handPause";
-import { focusWork } from "../lib/workFocus";
-
-// Hidden controls (display: none, visibility: hidden, a closed <details>) are no stop.
-const TABBABLE = { displayCheck: "full-native" } as const;
-
-/** The controls Tab stops at within `root`, in order. */
-export function tabStops(root: Element): FocusableElement[] {
-  return tabbable(root, TABBABLE);
-}
+import type { FocusableElement } from "tabbable";
+import { keepKeysUntilRest, pauseEverything, typesText } from "../lib/handPause";
+import { landNear, landingAround, resetLanding, successor, type FocusSpot } from "./focusLanding";
+import { tabStops } from "./tabStops";
 
 /** An overlay that may have the keyboard: its element, its stops and its first focus. */
 export interface KeyboardLayer {
@@ -74,55 +68,14 @@ export function holdFocus(keyboardLayer: () => KeyboardLayer | null): () => void
   };
 }
 
-/**
- * Until the keys have rested, a key goes nowhere, unless it goes into a field being typed in;
- * then `then` runs. Answers a cancel.
- */
-function afterKeysRest(then: () => void): () => void {
-  const swallow = (e: KeyboardEvent) => {
-    if (typesText(e.target)) return;
-    e.preventDefault();
-    e.stopImmediatePropagation();
-  };
-  const stop = () => {
-    document.removeEventListener("keydown", swallow, true);
-    document.removeEventListener("keyup", swallow, true);
-  };
-  if (keysMoving()) {
-    document.addEventListener("keydown", swallow, true);
-    document.addEventListener("keyup", swallow, true);
-  }
-  const cancel = whenKeysRest(() => {
-    stop();
-    then();
-  });
-  return () => {
-    cancel();
-    stop();
-  };
-}
-
 /** Where the focus was when an overlay took the keyboard, to go back to when it closes. */
-export interface Opener {
-  element: FocusableElement;
-  /** The part of the page it lay in (the overlay beneath, or the page) and its place among its stops. */
-  scope: Element;
-  place: number;
-}
+export type Opener = FocusSpot;
 
 /** Where the focus is now, within `scope`; null when nothing has it. */
 export function openerNow(scope: Element): Opener | null {
   const active = document.activeElement;
   if (!(active instanceof HTMLElement || active instanceof SVGElement) || active === document.body) return null;
-  return { element: active, scope, place: tabStops(scope).indexOf(active) };
-}
-
-/** Its opener, if it is still there; else the stop that took its place. */
-function successor(opener: Opener): FocusableElement | null {
-  if (opener.element.isConnected) return opener.element;
-  if (opener.place < 0 || !opener.scope.isConnected) return null;
-  const stops = tabStops(opener.scope);
-  return stops[Math.min(opener.place, stops.length - 1)] ?? null;
+  return { element: active, scope, place: tabStops(scope).indexOf(active), landing: landingAround(active, scope) };
 }
 
 /**
@@ -135,70 +88,73 @@ export function takeKeyboard(unbidden: boolean, take: () => void): () => void {
     take();
     return () => {};
   }
-  return afterKeysRest(take);
+  return keepKeysUntilRest(take);
+}
+
+/** How an overlay closed, for where the focus goes. */
+export interface Closing {
+  opener: Opener | null;
+  unbidden: boolean;
+  /** It had the keyboard (or, unbidden, never took it: its opener is where the focus still is). */
+  hadKeys: boolean;
+  /** The order it was opened for: its opener gets the focus back only while it still acts on it. */
+  subject?: string | undefined;
+  /** The overlay beneath that has the keyboard, as it is once this one has gone. */
+  beneath: () => KeyboardLayer | null;
 }
 
 // The overlays closed in this moment. When an overlay and one opened from it close together,
 // the focus goes to the first opener still there, so to the outer one's.
-let closing: { opener: Opener | null; unbidden: boolean; hadKeys: boolean }[] = [];
-let returning: (() => void) | null = null;
+let closing: Closing[] = [];
 
-/** Where the focus goes back to, or null when it was put somewhere on purpose meanwhile. */
-function returnTarget(openers: (Opener | null)[], unbidden: boolean): HTMLElement | SVGElement | null {
+/** The order a control acts on: the one whose part of the page it lies in. */
+const orderOf = (element: Element) => element.closest("[data-order-id]")?.getAttribute("data-order-id") ?? null;
+
+function giveBackNow(closed: Closing[]): void {
+  const openers = closed.map((c) => c.opener).filter((o): o is Opener => o !== null);
+  const outer = openers.find((o) => o.element.isConnected) ?? openers[0] ?? null;
+  if (closed.some((c) => c.unbidden)) {
+    // Keys meant for the pop-up go on, as often, as it goes: the page waits, and says so.
+    pauseEverything();
+    // A field being typed in takes the typing back at once; anything else lands near.
+    if (outer !== null && outer.element.isConnected && typesText(outer.element)) outer.element.focus({ preventScroll: true });
+    else landNear(outer);
+    return;
+  }
+  if (!closed.some((c) => c.hadKeys)) return;
+  // Put somewhere on purpose meanwhile: it stays there.
   const active = document.activeElement;
-  if (active !== null && active !== document.body && active.isConnected) return null;
-  const known = openers.filter((o): o is Opener => o !== null);
-  return (
-    known.find((o) => o.element.isConnected)?.element ?? known.map(successor).find((el) => el !== null) ?? (unbidden ? workStop() : null)
-  );
+  if (active !== null && active !== document.body && active.isConnected) return;
+  const subject = closed.find((c) => c.subject !== undefined)?.subject;
+  if (subject === undefined) {
+    const back: FocusableElement | null = outer && successor(outer);
+    back?.focus();
+    return;
+  }
+  // The opener still acts on the dialog's order: back to it. Else the overlay beneath takes it,
+  // or the focus lands near, where no key acts on another order.
+  if (outer !== null && outer.element.isConnected && orderOf(outer.element) === subject) {
+    outer.element.focus();
+    return;
+  }
+  const beneath = closed[0]?.beneath();
+  if (beneath) beneath.first().focus();
+  else landNear(outer);
 }
 
-function workStop(): HTMLElement | null {
-  // Where the work is, when what had the focus has gone (workFocus.ts).
-  return focusWork() ? (document.activeElement as HTMLElement) : null;
-}
-
-/**
- * Gives the focus back as an overlay closes, if it had the keyboard (`hadKeys`): to `opener`, or
- * to the control that took its place. After one that came unbidden the screen beneath comes back
- * under the hand and waits for the pause; keys still moving then go nowhere until they rest, and
- * the focus goes back only then (to where the work is, when nothing had it).
- */
-export function giveBack(opener: Opener | null, unbidden: boolean, hadKeys: boolean): void {
-  closing.push({ opener, unbidden, hadKeys });
+/** Gives the focus back as an overlay closes (see Closing). */
+export function giveBack(how: Closing): void {
+  closing.push(how);
   if (closing.length > 1) return;
   queueMicrotask(() => {
     const closed = closing;
     closing = [];
-    const afterUnbidden = closed.some((c) => c.unbidden);
-    const openers = closed.map((c) => c.opener);
-    if (!afterUnbidden) {
-      if (closed.some((c) => c.hadKeys)) returnTarget(openers, false)?.focus();
-      return;
-    }
-    // Keys meant for the overlay go on, as often, as it goes: the page stays paused, and says so,
-    // while they do.
-    pauseEverything({ untilKeysRest: true });
-    if (!closed.some((c) => c.hadKeys)) return;
-    const back = () => {
-      returning = null;
-      const target = returnTarget(openers, true);
-      if (target === null) return;
-      target.focus({ preventScroll: true });
-      // The keyboard is back with a control that may act: it waits for the hand's pause.
-      pauseEverything();
-    };
-    // A field being typed in takes the typing back at once.
-    const field = openers.find((o) => o?.element.isConnected)?.element;
-    returning?.();
-    if (typesText(field ?? null) || !keysMoving()) back();
-    else returning = afterKeysRest(back);
+    giveBackNow(closed);
   });
 }
 
 /** Drops a focus still on its way back: for tests that each start from a quiet page. */
 export function resetLayerFocus(): void {
-  returning?.();
-  returning = null;
   closing = [];
+  resetLanding();
 }

@@ -6,7 +6,8 @@
 
 import { useEffect, useState, type RefObject } from "react";
 import { useLatest } from "../lib/useLatest";
-import { giveBack, holdFocus, openerNow, tabStops, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
+import { giveBack, holdFocus, openerNow, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
+import { tabStops } from "./tabStops";
 
 /**
  * How high an overlay lies; a higher one is over every lower one whatever
@@ -22,8 +23,8 @@ export const LAYERS = {
 export type LayerName = keyof typeof LAYERS;
 
 export interface LayerOptions {
-  /** The overlay's own element, inside which the focus stays; without it the overlay keeps the focus itself. */
-  root?: RefObject<HTMLElement | null>;
+  /** The overlay's own element, inside which the focus stays. */
+  root: RefObject<HTMLElement | null>;
   /** Its Tab stops in order, when not its controls in the order of the page. */
   stops?: (root: HTMLElement) => HTMLElement[];
   /** What takes the focus as it takes the keyboard, when not its first stop (or a field it focused itself). */
@@ -33,6 +34,11 @@ export interface LayerOptions {
    * have rested, and gives it back the same way.
    */
   unbidden?: boolean;
+  /**
+   * The order it was opened for: as it closes, its opener gets the focus back only while the
+   * opener still acts on that order.
+   */
+  subject?: string | undefined;
 }
 
 interface OpenLayer {
@@ -62,7 +68,7 @@ const FIRST_CONTROL = "input, select, textarea, button";
 
 function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
   const options = layer?.options.current;
-  const root = options?.root?.current;
+  const root = options?.root.current;
   if (!options || !root) return null;
   return {
     root,
@@ -74,10 +80,7 @@ function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
 /** The open overlays that have the keyboard, the top one first. */
 const holding = () => [...open].filter((l) => l.holdsKeys).sort((a, b) => (above(a, b) ? -1 : 1));
 
-/**
- * The top overlay that has the keyboard, inside which the focus stays; null when no overlay is
- * open or that overlay keeps the focus itself.
- */
+/** The top overlay that has the keyboard, inside which the focus stays; null when none has it. */
 export function keyboardLayer(): KeyboardLayer | null {
   return asKeyboardLayer(holding()[0]);
 }
@@ -99,15 +102,14 @@ const scopeBeneath = () => keyboardLayer()?.root ?? document.body;
  * overlay is on top; an overlay that cannot close now (busy, or not taking input yet) still
  * takes the key, so it never reaches the one below.
  */
-export function useLayer(name: LayerName, onEscape: () => void, active = true, options: LayerOptions = {}): void {
+export function useLayer(name: LayerName, onEscape: () => void, active: boolean, options: LayerOptions): void {
   const latest = useLatest(onEscape);
   const latestOptions = useLatest(options);
   const { rank } = LAYERS[name];
   const unbidden = options.unbidden ?? false;
-  const takesFocus = options.root !== undefined;
   // Where the focus was as the overlay was first drawn, before anything inside it took it.
   const [drawnOver] = useState<Opener | null>(() =>
-    active && takesFocus && !unbidden && typeof document !== "undefined" ? openerNow(scopeBeneath()) : null,
+    active && !unbidden && typeof document !== "undefined" ? openerNow(scopeBeneath()) : null,
   );
 
   useEffect(() => {
@@ -141,9 +143,11 @@ export function useLayer(name: LayerName, onEscape: () => void, active = true, o
         releaseFocus?.();
         releaseFocus = null;
       }
-      if (takesFocus) giveBack(opener, unbidden, layer.holdsKeys);
+      // Come unbidden and gone before it took the keyboard: the focus is still where it was beneath.
+      if (unbidden && !layer.holdsKeys) opener = openerNow(scopeBeneath());
+      giveBack({ opener, unbidden, hadKeys: layer.holdsKeys || unbidden, subject: layer.options.current.subject, beneath: keyboardLayer });
     };
-  }, [rank, active, latest, latestOptions, unbidden, takesFocus, drawnOver]);
+  }, [rank, active, latest, latestOptions, unbidden, drawnOver]);
 }
 
 /**

@@ -8,7 +8,7 @@ import { apiFailure, type Answer } from "../test/fakeShell";
 import { panel, session } from "../test/fixtures";
 import { CONNECTED, SUMMARY, makeOrder, ordersPage } from "../test/orders";
 import { finance } from "../test/reports";
-import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
+import { IncomingOrderPopup } from "../orders/popup/IncomingOrderPopup";
 import { HAND_PAUSE_MS } from "../lib/handPause";
 import { SoundOutputProvider } from "../settings/SoundOutputProvider";
 import { resetLastWeather } from "../widgets/useWeather";

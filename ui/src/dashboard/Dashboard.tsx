@@ -1,6 +1,7 @@
 // The home section: today's counters, the clocks and the weather, the open
 // orders and the restaurant's facts, all from the live board.
 
+import { FOCUS_LANDING } from "../components/focusLanding";
 import { useRef } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
@@ -120,7 +121,7 @@ export function Dashboard({ session }: { session: SessionInfo }) {
       </section>
 
       <div className="grid grid-cols-1 items-start gap-4 max-xl:order-2 2xl:grid-cols-[minmax(0,1fr)_340px]">
-        <section className="card overflow-hidden" aria-labelledby="open-orders-title">
+        <section className="card overflow-hidden" aria-labelledby="open-orders-title" {...{ [FOCUS_LANDING]: "" }}>
           <header className="flex flex-wrap items-center gap-3 border-b border-border px-5 py-4">
             <div className="mr-auto">
               <h2 id="open-orders-title" className="font-display text-[17px] font-semibold text-ink">

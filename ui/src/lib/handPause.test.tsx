@@ -2,7 +2,7 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { HAND_PAUSE_MS, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS, keepKeysUntilRest, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
 
 /** A press of the pointer at a point: it goes down there, then clicks. */
 function pressAt(element: HTMLElement, x: number, y: number) {
@@ -158,9 +158,73 @@ describe("pauseEverything", () => {
     click(button());
     expect(seen.pressed).toBe(0);
     tick(1);
-    expect(document.body.hasAttribute("aria-disabled")).toBe(false);
     click(button());
     expect(seen.pressed).toBe(1);
+  });
+
+  // Keys after the pop-up: every one but typing is kept, and starts the wait again; the page says
+  // so until the last has rested. [key, when after the close] → whether the page had it.
+  it.each<[string, [string, number, boolean][]]>([
+    [
+      "a Tab and an Enter within the wait, each starting it again",
+      [
+        ["Tab", 1_600, false],
+        ["Enter", 1_950, false],
+        ["Enter", 1_950 + KEYS_AFTER_POPUP_MS - 1, false],
+        ["Enter", 1_950 + 2 * KEYS_AFTER_POPUP_MS, true],
+      ],
+    ],
+    [
+      "an Escape, an arrow, Space",
+      [
+        ["Escape", 100, false],
+        ["ArrowDown", 900, false],
+        [" ", 1_700, false],
+        ["Enter", 3_800, true],
+      ],
+    ],
+    ["a key once the keys have rested", [["Enter", KEYS_AFTER_POPUP_MS, true]]],
+  ])("keeps every key from the page until keys rest: %s", (_, keys) => {
+    vi.useFakeTimers();
+    const { button, field } = mount("a", { appear: "never", change: "never" });
+    const reached: string[] = [];
+    const listen = (e: KeyboardEvent) => reached.push(e.key);
+    document.addEventListener("keydown", listen);
+    button().focus();
+    pauseEverything();
+    let now = 0;
+    for (const [key, at, reaches] of keys) {
+      tick(at - now);
+      now = at;
+      reached.length = 0;
+      fireEvent.keyDown(button(), { key });
+      fireEvent.keyUp(button(), { key });
+      expect(reached, `${key} at ${at} ms`).toEqual(reaches ? [key] : []);
+      expect(document.body.hasAttribute("aria-disabled"), `the page says it waits, at ${at} ms`).toBe(!reaches);
+      // Typing into a field is never kept, nor makes the wait longer.
+      fireEvent.keyDown(field(), { key: "a" });
+      expect(reached.at(-1)).toBe("a");
+    }
+    document.removeEventListener("keydown", listen);
+  });
+
+  it("keeps keys from the page until they rest, then lets the pop-up take the keyboard", () => {
+    vi.useFakeTimers();
+    const { button } = mount("a", { appear: "never", change: "never" });
+    const reached: string[] = [];
+    document.addEventListener("keydown", (e) => reached.push(e.key));
+    fireEvent.keyDown(button(), { key: "Tab" });
+    const took = vi.fn();
+    keepKeysUntilRest(took);
+    tick(600);
+    fireEvent.keyDown(button(), { key: "Enter" });
+    tick(HAND_PAUSE_MS - 1);
+    expect([reached, took.mock.calls.length]).toEqual([["Tab"], 0]);
+    expect(document.body.hasAttribute("aria-disabled")).toBe(false);
+    tick(1);
+    expect(took).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(button(), { key: "Enter" });
+    expect(reached).toEqual(["Tab", "Enter"]);
   });
 });
 
@@ -269,7 +333,19 @@ describe("a press within the pause", () => {
     show("a");
     pressAt(button(), 150, 150);
     enterOn(button());
-    expect(told.mock.calls).toEqual([[{ byKey: false }], [{ byKey: true }]]);
+    // Held on and on by a resting hand: it is the hand's repeated presses that hold it now.
+    moveTo(150, 150);
+    for (let at = 700; at <= 2_100; at += 700) {
+      tick(700);
+      pressAt(button(), 150, 150);
+    }
+    expect(told.mock.calls.map(([press]) => press as unknown)).toEqual([
+      { byKey: false, cause: "change" },
+      { byKey: true, cause: "change" },
+      { byKey: false, cause: "change" },
+      { byKey: false, cause: "repeats" },
+      { byKey: false, cause: "repeats" },
+    ]);
   });
 });
 
@@ -283,8 +359,14 @@ describe("what the pause looks like", () => {
     tick(HAND_PAUSE_MS);
     expect(document.querySelector("[data-testid=hand-meter]")).toBeNull();
     pauseEverything();
-    expect(document.querySelector("[data-testid=hand-page-meter]")).not.toBeNull();
-    tick(HAND_PAUSE_MS);
-    expect(document.querySelector("[data-testid=hand-page-meter]")).toBeNull();
+    const bar = () => document.querySelector<HTMLElement>("[data-testid=hand-page-meter] .hand-meter-fill");
+    const fill = () => Number(/scaleX\(([\d.]+)\)/.exec(bar()?.style.transform ?? "")?.[1]);
+    expect(fill()).toBe(0);
+    // A key kept starts the wait again: the bar runs on from where it is, it does not empty.
+    tick(KEYS_AFTER_POPUP_MS / 2);
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    expect(fill()).toBeCloseTo(0.5);
+    tick(KEYS_AFTER_POPUP_MS);
+    expect(bar()).toBeNull();
   });
 });

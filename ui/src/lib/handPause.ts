@@ -1,131 +1,111 @@
 // Nothing acts that the hand did not aim at. Whatever comes under the pointer or
 // takes the keyboard (an order's detail, a dialog, the new-order pop-up, a
-// button in another's place, the screen a pop-up leaves behind) takes a press
-// only once the hand has paused: a click, or an Enter or Space on a control,
-// within the pause does nothing.
+// button in another's place) takes a press only once the hand has paused: a
+// click, or an Enter or Space on a control, within the pause does nothing.
 //
-// A held press starts the pause again only when it is what the pause guards
-// against: the hand resting where it was as the thing under it changed (the
-// rest of a double click, a burst at one spot, keys already on their way). A
-// hand that travelled onto the control after the change, or keys that began
-// after it, are held only until the change's own pause is over, so an aimed
-// press is never held for longer.
+// A press within the pause starts it again only when it is what the pause
+// guards against: the hand still where it was as the thing under it changed
+// (the rest of a double click, a burst at one spot, keys already on their way).
+// A hand that aimed (the pointer travelled onto the control after the change,
+// or keys began after it) is held only until the change's own pause is over.
+//
+// The whole page has a pause of its own for the moment the new-order pop-up
+// has gone: the pointer's presses wait as in any other, and every key but
+// typing is kept from the page for longer, each one starting that wait again,
+// so keys meant for the pop-up never walk or act beneath it. As it comes, keys
+// already moving go nowhere until they rest, when it takes the keyboard.
 //
 // A paused part of the page says so with aria-disabled, as a disabled control
-// does, and shows it (pauseMeter.ts); what is typed into a field is never held.
+// does, and shows it (pauseMeter.ts). The hand itself is watched in hand.ts.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { FOCUS_BY } from "./focusRing";
+import {
+  HAND_PAUSE_MS,
+  keyRunFrom,
+  keysMoving,
+  lastKeyAt,
+  pointerNow,
+  underPointer,
+  watchHand,
+  whenKeysRest,
+  forgetHand,
+  type Press,
+} from "./hand";
 import { drawPauses, type PausedRegion } from "./pauseMeter";
 
-/** How long the hand must rest before what came under it takes a press. */
-export const HAND_PAUSE_MS = 1_000;
+export { HAND_PAUSE_MS, keysMoving, typesText, underPointer, whenKeysRest } from "./hand";
 
-/** How far the pointer may drift, in CSS pixels, and still rest where it was. */
-const RESTING_PX = 4;
+/** How long keys are kept from the page after the pop-up has gone: each kept key starts it again. */
+export const KEYS_AFTER_POPUP_MS = 2 * HAND_PAUSE_MS;
 
-const NOT_TYPED_INTO = new Set(["button", "checkbox", "color", "file", "image", "radio", "range", "reset", "submit"]);
+/** How far the pointer may drift, in CSS pixels, and still be where it was. */
+const STILL_PX = 4;
 
-/** Whether a key pressed on `target` goes into text the person is writing. */
-export function typesText(target: EventTarget | null): boolean {
-  if (typeof HTMLElement === "undefined" || !(target instanceof HTMLElement)) return false;
-  if (target instanceof HTMLTextAreaElement) return true;
-  if (target instanceof HTMLInputElement) return !NOT_TYPED_INTO.has(target.type);
-  return target.isContentEditable;
-}
+const ACTING_KEYS = new Set(["Enter", " "]);
 
-const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
-
-interface Point {
-  x: number;
-  y: number;
-}
-
-/** What the page knows of the hand: where the pointer is, and when the keys moved. */
-const hand = {
-  pointer: null as Point | null,
-  lastKeyAt: Number.NEGATIVE_INFINITY,
-  /** When the keys moving now began: a key after a rest of the pause starts a new run. */
-  keysFrom: Number.NEGATIVE_INFINITY,
-};
-
-/** Whether a key was pressed within the pause. */
-export function keysMoving(now = Date.now()): boolean {
-  return now - hand.lastKeyAt < HAND_PAUSE_MS;
-}
-
-/** Calls `then` once no key has been pressed for the pause: at once when none was. Answers a cancel. */
-export function whenKeysRest(then: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const check = () => {
-    const wait = hand.lastKeyAt + HAND_PAUSE_MS - Date.now();
-    if (wait > 0) timer = setTimeout(check, wait);
-    else then();
-  };
-  check();
-  return () => clearTimeout(timer);
-}
-
-/** A press a pause held: made by a key (Enter, Space) or by the pointer. */
+/** A press a pause held, as the region is told of it. */
 export interface HeldPress {
   byKey: boolean;
+  /**
+   * Why it was held: what the region shows has just changed ("change"), or the hand's own
+   * presses have kept the pause going since ("repeats").
+   */
+  cause: "change" | "repeats";
 }
 
 /** One part of the page that may be paused: until when, and what it knows of the change that paused it. */
 interface Pause extends PausedRegion {
   region: () => Element | null;
   until: number;
+  /** The length of the pause a change starts. */
+  length: number;
   timer: ReturnType<typeof setTimeout> | undefined;
   changed: (paused: boolean) => void;
   /** When what it shows last changed, and where the pointer was then (null while unknown). */
   changedAt: number;
-  restingAt: Point | null;
-  /** Whether the pointer has left the spot where it rested since the change. */
+  pointerThen: { x: number; y: number } | null;
+  /** Whether the pointer has left the spot where it was at the change. */
   travelled: boolean;
   /** Keys already moving as it changed keep it paused until they rest. */
   untilKeysRest: boolean;
-  held: ((press: HeldPress) => void) | undefined;
+  onHeld: ((press: HeldPress) => void) | undefined;
 }
 
 const pauses = new Set<Pause>();
-let installed = false;
-// A press whose beginning was held is held to its end, also when the pause ends before it does:
-// the pointer's to its click, and each key's until it is let go.
-let pressHeld = false;
-const keysHeld = new Set<string>();
-
-const PRESSES = ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "dblclick", "auxclick"] as const;
-// The events that begin a press of the pointer.
-const PRESS_BEGINS = new Set(["pointerdown", "mousedown"]);
-const ACTING_KEYS = new Set(["Enter", " "]);
 
 const active = (pause: Pause, now: number) => pause.until > now;
 
+const body = () => (typeof document === "undefined" ? null : document.body);
+
+/** The page's own pause after the pop-up: until when keys are kept from it, and its timer. */
+const keysKept = { until: 0, timer: undefined as ReturnType<typeof setTimeout> | undefined };
+
+/** Keys kept until they rest, as the pop-up comes (no mark: the pop-up shows, the keys wait for it). */
+const keysUntilRest = { until: 0 };
+
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
   if (!(target instanceof Node)) return [];
-  const found: Pause[] = [];
-  for (const pause of pauses) {
-    if (!active(pause, now)) continue;
-    const region = pause.region();
-    if (region?.contains(target)) found.push(pause);
-  }
-  return found;
+  return [...pauses].filter((pause) => active(pause, now) && pause.region()?.contains(target));
 }
 
 function redraw(): void {
   const now = Date.now();
-  drawPauses(
-    [...pauses].filter((p) => active(p, now)),
-    hand.pointer,
-    HAND_PAUSE_MS,
-  );
+  const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
+  if (keysKept.until > now) shown.push({ region: body, until: keysKept.until });
+  drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
 }
 
-function mark(pause: Pause, paused: boolean): void {
-  const region = pause.region();
+function mark(region: Element | null, paused: boolean): void {
   // Written only when it changes: a region redrawn at every key would cost the typing beneath it.
   if (paused && region?.getAttribute("aria-disabled") !== "true") region?.setAttribute("aria-disabled", "true");
   else if (!paused) region?.removeAttribute("aria-disabled");
+}
+
+/** The page is marked while either of its parts runs: its presses' pause, or keys kept from it. */
+function markPage(): void {
+  const now = Date.now();
+  mark(body(), active(everything, now) || keysKept.until > now);
 }
 
 function settleLater(pause: Pause): void {
@@ -137,7 +117,8 @@ function settleLater(pause: Pause): void {
         settleLater(pause);
         return;
       }
-      mark(pause, false);
+      if (pause === everything) markPage();
+      else mark(pause.region(), false);
       redraw();
       pause.changed(false);
     },
@@ -150,149 +131,144 @@ function extend(pause: Pause, until: number): void {
   const wasPaused = pause.timer !== undefined;
   if (until <= pause.until && wasPaused) return;
   pause.until = Math.max(pause.until, until);
-  mark(pause, true);
+  mark(pause.region(), true);
   settleLater(pause);
   redraw();
   if (!wasPaused) pause.changed(true);
 }
 
-/** What the region shows has changed: it is held for `ms`, and longer while keys already moving go on. */
-function begin(pause: Pause, ms: number): void {
+/** What the region shows has changed: it is held for its length, and longer while keys already moving go on. */
+function begin(pause: Pause): void {
   const now = Date.now();
+  const pointer = pointerNow();
   pause.changedAt = now;
-  pause.restingAt = hand.pointer && { ...hand.pointer };
+  pause.pointerThen = pointer && { ...pointer };
   pause.travelled = false;
-  const keysRest = pause.untilKeysRest && keysMoving(now) ? hand.lastKeyAt + HAND_PAUSE_MS : 0;
-  extend(pause, Math.max(now + ms, keysRest));
+  const keysGoOn = pause.untilKeysRest && keysMoving(now) ? lastKeyAt() + HAND_PAUSE_MS : 0;
+  extend(pause, Math.max(now + pause.length, keysGoOn));
 }
 
-/** Whether a held press is the hand resting where it was as the region changed. */
-function resting(pause: Pause, byKey: boolean): boolean {
-  return byKey ? keysMoving() && hand.keysFrom <= pause.changedAt : !pause.travelled;
+/** Whether a held press is the hand still where it was as the region changed (not one that aimed). */
+function stillFromBefore(pause: Pause, byKey: boolean, now: number): boolean {
+  return byKey ? keysMoving(now) && keyRunFrom() <= pause.changedAt : !pause.travelled;
 }
 
-function hold(e: Event, met: Pause[], begins: { byKey: boolean } | null): void {
-  e.preventDefault();
-  e.stopImmediatePropagation();
-  if (begins === null) return;
-  const now = Date.now();
+/** Tells the regions that held a press as it began, and starts their pause again if the hand was still. */
+function tell(met: Pause[], byKey: boolean, now: number): void {
   for (const pause of met) {
-    if (resting(pause, begins.byKey)) extend(pause, now + HAND_PAUSE_MS);
-    pause.held?.(begins);
+    const cause = now < pause.changedAt + pause.length ? "change" : "repeats";
+    if (stillFromBefore(pause, byKey, now)) extend(pause, now + HAND_PAUSE_MS);
+    pause.onHeld?.({ byKey, cause });
   }
 }
 
-function pointerAt(x: number, y: number): void {
-  hand.pointer = { x, y };
+/** Keeps a key from the page while it keeps keys; each one kept starts the wait again. */
+function keyKept(now: number): boolean {
+  if (now < keysUntilRest.until) return true;
+  if (now >= keysKept.until) return false;
+  keepKeys(now + KEYS_AFTER_POPUP_MS);
+  return true;
+}
+
+function judge(press: Press): boolean {
+  const now = Date.now();
+  if (press.key !== null) {
+    if (press.begins && keyKept(now)) return true;
+    if (!ACTING_KEYS.has(press.key)) return false;
+  }
+  const met = pausedAround(press.target, now);
+  if (met.length === 0) return false;
+  if (press.begins) tell(met, press.byKey, now);
+  return true;
+}
+
+function pointerMoved(): void {
+  const pointer = pointerNow();
+  if (pointer === null) return;
   const now = Date.now();
   for (const pause of pauses) {
     if (!active(pause, now) || pause.travelled) continue;
-    // Not seen before the change: where it is first seen is where it rests.
-    if (pause.restingAt === null) pause.restingAt = { x, y };
-    else if (Math.hypot(x - pause.restingAt.x, y - pause.restingAt.y) > RESTING_PX) pause.travelled = true;
+    // Not seen before the change: where it is first seen is where it was.
+    if (pause.pointerThen === null) pause.pointerThen = { ...pointer };
+    else if (Math.hypot(pointer.x - pause.pointerThen.x, pointer.y - pause.pointerThen.y) > STILL_PX) pause.travelled = true;
   }
-}
-
-function onPress(e: Event): void {
-  const pointerBegins = e instanceof MouseEvent && PRESS_BEGINS.has(e.type);
-  if (pointerBegins) pointerAt(e.clientX, e.clientY);
-  // A click made by a key (Enter or Space on a button) counts as a press of the keys.
-  const byKey = e.type === "click" && (e as MouseEvent).detail === 0;
-  const met = typesText(e.target) ? [] : pausedAround(e.target, Date.now());
-  if (e.type === "pointerdown" || (e.type === "mousedown" && !pressHeld)) pressHeld = met.length > 0;
-  const ending = pressHeld && !pointerBegins && !byKey;
-  // The click ends the press.
-  if (e.type === "click" && !byKey) pressHeld = false;
-  if (met.length === 0) {
-    if (ending) hold(e, [], null);
-    return;
-  }
-  // One press is told once: by its pointerdown (or a mousedown alone), or by its key (the click
-  // a key makes counts when the key itself went by unseen).
-  const begins = e.type === "pointerdown" || (e.type === "mousedown" && !("PointerEvent" in window)) || (byKey && keysHeld.size === 0);
-  hold(e, met, begins ? { byKey } : null);
-}
-
-function onKey(e: KeyboardEvent): void {
-  const now = Date.now();
-  if (e.type === "keydown" && !MODIFIERS.has(e.key)) {
-    if (!keysMoving(now)) hand.keysFrom = now;
-    hand.lastKeyAt = now;
-    // Keys that were already moving as a region changed hold it until they rest.
-    for (const pause of pauses) {
-      if (pause.untilKeysRest && active(pause, now) && hand.keysFrom <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
-    }
-  }
-  if (!ACTING_KEYS.has(e.key) || typesText(e.target)) return;
-  const met = pausedAround(e.target, now);
-  if (e.type === "keyup") {
-    // Space acts as it is let go: a Space held as it went down is held as it comes up.
-    if (keysHeld.delete(e.key) || met.length > 0) hold(e, [], null);
-    return;
-  }
-  if (met.length === 0) return;
-  keysHeld.add(e.key);
-  hold(e, met, { byKey: true });
-}
-
-function onMove(e: PointerEvent | MouseEvent): void {
-  pointerAt(e.clientX, e.clientY);
   redraw();
 }
 
-function install(): void {
-  if (installed || typeof window === "undefined") return;
-  installed = true;
-  // Caught first, on the way down, before any handler of the page's own.
-  for (const type of PRESSES) window.addEventListener(type, onPress, true);
-  window.addEventListener("keydown", onKey, true);
-  window.addEventListener("keyup", onKey, true);
-  window.addEventListener("pointermove", onMove, { capture: true, passive: true });
-  window.addEventListener("mousemove", onMove, { capture: true, passive: true });
-  window.addEventListener("focusin", redraw, true);
-  // A key let go while the window was not looking never comes up here.
-  window.addEventListener("blur", () => keysHeld.clear());
-  window.addEventListener("scroll", redraw, { capture: true, passive: true });
+function keyWentDown(now: number): void {
+  // Keys that were already moving as a region changed hold it until they rest.
+  for (const pause of pauses) {
+    if (pause.untilKeysRest && active(pause, now) && keyRunFrom() <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
+  }
+  // Keys waited for as the pop-up comes: typing counts, as it is the keys moving.
+  if (now < keysUntilRest.until) keysUntilRest.until = now + HAND_PAUSE_MS;
 }
 
-/** Whether the pointer was last seen over the element. */
-export function underPointer(element: Element | null): boolean {
-  const pointer = hand.pointer;
-  if (pointer === null || element === null) return false;
-  const r = element.getBoundingClientRect();
-  return pointer.x >= r.left && pointer.x < r.right && pointer.y >= r.top && pointer.y < r.bottom;
-}
+const install = () => watchHand({ judge, pointerMoved, keyWentDown, viewChanged: redraw });
 
-function newPause(region: () => Element | null, changed: (paused: boolean) => void, untilKeysRest = false): Pause {
+function newPause(region: () => Element | null, changed: (paused: boolean) => void, untilKeysRest = false, length = HAND_PAUSE_MS): Pause {
   return {
     region,
     until: 0,
+    length,
     timer: undefined,
     changed,
     changedAt: Number.NEGATIVE_INFINITY,
-    restingAt: null,
+    pointerThen: null,
     travelled: false,
     untilKeysRest,
-    held: undefined,
+    onHeld: undefined,
   };
 }
 
-// The whole page, for the moment an overlay has gone.
-const everything = newPause(
-  () => (typeof document === "undefined" ? null : document.body),
-  () => {},
-);
+// The whole page's presses, for the moment the pop-up has gone.
+const everything = newPause(body, () => {});
+
+function keepKeys(until: number): void {
+  if (until <= keysKept.until) return;
+  keysKept.until = until;
+  markPage();
+  clearTimeout(keysKept.timer);
+  keysKept.timer = setTimeout(() => {
+    keysKept.timer = undefined;
+    markPage();
+    redraw();
+  }, until - Date.now());
+  redraw();
+}
 
 /**
- * The whole page takes no press for the pause: for the moment an overlay has gone and the screen
- * that was beneath it lies under the hand, or takes the keyboard back. With `untilKeysRest`, keys
- * already moving hold it until they rest.
+ * The pop-up has gone and the screen that was beneath it lies under the hand again: the page
+ * takes no press for the pause, and no key (but typing) until keys have rested for
+ * KEYS_AFTER_POPUP_MS, each key kept meanwhile starting that wait again.
  */
-export function pauseEverything({ untilKeysRest = false } = {}): void {
+export function pauseEverything(): void {
   install();
   pauses.add(everything);
-  everything.untilKeysRest = untilKeysRest;
-  begin(everything, HAND_PAUSE_MS);
+  begin(everything);
+  keepKeys(Date.now() + KEYS_AFTER_POPUP_MS);
+}
+
+/**
+ * Keys already moving go nowhere (but into a field) until they have rested; then `then` runs:
+ * for the pop-up, which takes the keyboard only then. At once when no key is moving. Answers a
+ * cancel.
+ */
+export function keepKeysUntilRest(then: () => void): () => void {
+  install();
+  if (!keysMoving()) {
+    then();
+    return () => {};
+  }
+  keysUntilRest.until = lastKeyAt() + HAND_PAUSE_MS;
+  const cancel = whenKeysRest(() => {
+    keysUntilRest.until = 0;
+    then();
+  });
+  return () => {
+    cancel();
+    keysUntilRest.until = 0;
+  };
 }
 
 /**
@@ -318,7 +294,7 @@ export interface HandPauseOptions {
 
 const keyboardInUse = () => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
 
-function holds(when: PauseWhen, under: Element | null): boolean {
+function pausesNow(when: PauseWhen, under: Element | null): boolean {
   switch (when) {
     case "always":
       return true;
@@ -333,19 +309,20 @@ function holds(when: PauseWhen, under: Element | null): boolean {
 
 /**
  * Holds `region` for the pause whenever what it shows (`shown`) comes or changes, as `options`
- * say, and again after each press within the pause that the hand made resting. Answers whether
- * the region takes presses now; while nothing is shown (null) it takes none and no timer runs.
+ * say, and again after each press within the pause that the hand made without aiming. Answers
+ * whether the region takes presses now; while nothing is shown (null) it takes none and no timer runs.
  */
 export function useHandPause(region: RefObject<HTMLElement | null>, shown: string | null, options: HandPauseOptions): boolean {
   const { appear, change, probe = region, ms = HAND_PAUSE_MS, untilKeysRest = false, onHeld } = options;
   const [paused, setPaused] = useState(() => shown !== null && appear === "always");
-  const held = useRef<Pause | null>(null);
+  const own = useRef<Pause | null>(null);
   const last = useRef<string | null>(null);
 
   useLayoutEffect(() => {
     install();
-    const pause = held.current ?? newPause(() => region.current, setPaused, untilKeysRest);
-    held.current = pause;
+    const pause = own.current ?? newPause(() => region.current, setPaused, untilKeysRest, ms);
+    own.current = pause;
+    pause.length = ms;
     pauses.add(pause);
     // Shown again (as a development build does on purpose): a pause under way goes on.
     if (pause.until > Date.now()) settleLater(pause);
@@ -355,34 +332,34 @@ export function useHandPause(region: RefObject<HTMLElement | null>, shown: strin
       pauses.delete(pause);
       redraw();
     };
-  }, [region, untilKeysRest]);
+  }, [region, untilKeysRest, ms]);
 
   useLayoutEffect(() => {
-    if (held.current) held.current.held = onHeld;
+    if (own.current) own.current.onHeld = onHeld;
   }, [onHeld]);
 
   useLayoutEffect(() => {
     const before = last.current;
     last.current = shown;
-    const pause = held.current;
+    const pause = own.current;
     if (pause === null || shown === null || shown === before) return;
-    if (holds(before === null ? appear : change, probe.current)) begin(pause, ms);
-  }, [shown, appear, change, ms, probe]);
+    if (pausesNow(before === null ? appear : change, probe.current)) begin(pause);
+  }, [shown, appear, change, probe]);
 
   return shown !== null && !paused;
 }
 
 /** Forgets the hand and ends the page's pause: for tests that each start from a quiet page. */
 export function resetHandPauses(): void {
-  hand.pointer = null;
-  hand.lastKeyAt = Number.NEGATIVE_INFINITY;
-  hand.keysFrom = Number.NEGATIVE_INFINITY;
-  pressHeld = false;
-  keysHeld.clear();
+  forgetHand();
   clearTimeout(everything.timer);
   everything.timer = undefined;
   everything.until = 0;
-  mark(everything, false);
+  clearTimeout(keysKept.timer);
+  keysKept.timer = undefined;
+  keysKept.until = 0;
+  keysUntilRest.until = 0;
   pauses.delete(everything);
+  markPage();
   redraw();
 }

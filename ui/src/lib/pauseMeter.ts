@@ -1,8 +1,8 @@
 // What the hand's pause looks like (handPause.ts holds when it is). The control under the hand in
 // a paused part of the page (under the pointer, else the focused one) carries a bar along its
 // foot that fills as the pause runs out, so a cashier sees when it will take the press; while the
-// whole page is paused, after an overlay has gone, a bar across the top of the window does the
-// same. The paused controls themselves are striped by the style sheet (index.css).
+// whole page is paused, after the pop-up has gone, a bar across the top of the window does the
+// same, running on from where it is when the hand starts that pause again. The paused controls themselves are striped by the style sheet (index.css).
 //
 // Both bars are drawn over the page and never take a press or the focus.
 
@@ -24,6 +24,9 @@ interface Drawn {
   bar: HTMLElement;
   target: Element | null;
   until: number;
+  /** How full it was when it last began to run, and when. */
+  from: number;
+  start: number;
 }
 
 let meter: Drawn | null = null;
@@ -38,18 +41,29 @@ function newBar(className: string): Drawn {
   bar.className = "hand-meter-fill";
   element.append(bar);
   document.body.append(element);
-  return { element, bar, target: null, until: 0 };
+  return { element, bar, target: null, until: 0, from: 0, start: 0 };
 }
 
-/** Runs the bar from as full as the pause is spent to full, over what is left of it. */
-function run(drawn: Drawn, until: number, length: number): void {
+/** Runs the bar from `from` full to full, by `until`. */
+function run(drawn: Drawn, from: number, until: number): void {
   const left = Math.max(0, until - Date.now());
-  const from = Math.min(1, Math.max(0, 1 - left / length));
+  drawn.from = from;
+  drawn.start = Date.now();
   drawn.until = until;
   drawn.bar.style.transform = `scaleX(${from})`;
   if (typeof drawn.bar.animate !== "function") return;
   drawn.bar.getAnimations().forEach((a) => a.cancel());
   drawn.bar.animate([{ transform: `scaleX(${from})` }, { transform: "scaleX(1)" }], { duration: left, easing: "linear", fill: "forwards" });
+}
+
+/** As full as a pause of `length` is spent, when it ends at `until`. */
+const spent = (until: number, length: number) => Math.min(1, Math.max(0, 1 - (until - Date.now()) / length));
+
+/** How full the bar is now, on its way to full by its end. */
+function fillNow(drawn: Drawn): number {
+  const span = drawn.until - drawn.start;
+  if (span <= 0) return 1;
+  return Math.min(1, drawn.from + (1 - drawn.from) * ((Date.now() - drawn.start) / span));
 }
 
 function controlAt(point: Point | null): Element | null {
@@ -93,17 +107,20 @@ export function drawPauses(paused: readonly PausedRegion[], pointer: Point | nul
       height: `${r.height}px`,
       borderRadius: getComputedStyle(target).borderRadius,
     });
-    if (meter.target !== target || meter.until !== until) run(meter, until, length);
+    if (meter.target !== target || meter.until !== until) run(meter, spent(until, length), until);
     meter.target = target;
   } else if (meter !== null) {
     meter.element.remove();
     meter = null;
   }
 
-  const page = paused.find((p) => p.region() === document.body);
-  if (page !== undefined) {
-    pageBar ??= newBar("hand-page-meter");
-    if (pageBar.until !== page.until) run(pageBar, page.until, length);
+  const pageUntil = Math.max(0, ...paused.filter((p) => p.region() === document.body).map((p) => p.until));
+  if (pageUntil > 0) {
+    // A pause the hand starts again runs on from where its bar is: it never empties and refills.
+    if (pageBar === null) {
+      pageBar = newBar("hand-page-meter");
+      run(pageBar, spent(pageUntil, length), pageUntil);
+    } else if (pageBar.until !== pageUntil) run(pageBar, fillNow(pageBar), pageUntil);
   } else if (pageBar !== null) {
     pageBar.element.remove();
     pageBar = null;

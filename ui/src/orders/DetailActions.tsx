@@ -54,8 +54,10 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
   // The reason dialog belongs to the order it was opened for.
   const [dialog, setDialog] = useState<{ kind: "reject" | "cancel"; orderId: string } | null>(null);
   const { id } = order;
-  const openDialog = dialog?.orderId === id ? dialog.kind : null;
   const actions = allowedActions(order);
+  // It closes as the order leaves what it asks about (cancelled, answered elsewhere, moved on).
+  const stillAllowed = dialog !== null && (dialog.kind === "reject" ? actions.acceptOrReject : actions.cancel);
+  const openDialog = dialog?.orderId === id && stillAllowed ? dialog.kind : null;
   const any = hasAnyAction(order);
   const busy = runner.isBusy(order.id);
   const disabled = busy || offline;
@@ -159,6 +161,7 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
           kind={openDialog}
           reasons={openDialog === "reject" ? REJECT_REASONS : CANCEL_REASONS}
           busy={busy}
+          orderId={id}
           onClose={() => setDialog(null)}
           onConfirm={(reason) => {
             const kind = openDialog;

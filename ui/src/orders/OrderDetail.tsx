@@ -7,6 +7,7 @@
 // the hand's pause, and neither do its buttons when others come in their place
 // (TAYYOR becomes MIJOZGA TOPSHIRILDI), so a double click never takes a second step.
 
+import { FOCUS_LANDING } from "../components/focusLanding";
 import { useRef } from "react";
 import { useBoard } from "../board/BoardProvider";
 import type { Order } from "../ipc";
@@ -34,6 +35,7 @@ export function OrderDetail({ order: boardCopy }: { order: Order }) {
       className="card flex h-full min-h-0 flex-col overflow-hidden"
       data-testid="order-detail"
       data-order-id={order.id}
+      {...{ [FOCUS_LANDING]: "" }}
     >
       <div className="min-h-0 flex-1 overflow-y-auto" data-testid="order-detail-scroll">
         {/* What to cook comes right under the order's state: a short window

@@ -1,6 +1,7 @@
 // The orders section: the stage tabs, the search, the list with its older
 // pages, and the selected order's detail beside it.
 
+import { FOCUS_LANDING } from "../components/focusLanding";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
@@ -172,7 +173,12 @@ export function OrdersScreen() {
               })}
             </div>
           )}
-          <div ref={setList} className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1" data-testid="orders-list">
+          <div
+            ref={setList}
+            className="main-scroll flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto pr-1"
+            data-testid="orders-list"
+            {...{ [FOCUS_LANDING]: "" }}
+          >
             {!showList ? (
               <InitialError retryKey="orders.refresh" />
             ) : merged === null ? (

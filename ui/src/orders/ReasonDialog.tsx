@@ -12,6 +12,8 @@ export interface ReasonDialogProps {
   onConfirm: (reason: string) => void;
   onClose: () => void;
   layer?: LayerName;
+  /** The order it asks about: it hands the focus back only to a control that still acts on it. */
+  orderId: string;
 }
 
 /**
@@ -19,7 +21,7 @@ export interface ReasonDialogProps {
  * The reasons are one Tab stop, as radio buttons are: the arrow keys move
  * among them and choose the one they reach.
  */
-export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = "dialog" }: ReasonDialogProps) {
+export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = "dialog", orderId }: ReasonDialogProps) {
   const [chosen, setChosen] = useState<string | null>(null);
   const roving = useRovingFocus(reasons, chosen, setChosen, busy);
   const title = translate(kind === "reject" ? "reason.rejectTitle" : "reason.cancelTitle");
@@ -33,6 +35,7 @@ export function ReasonDialog({ kind, reasons, busy, onConfirm, onClose, layer = 
       width={480}
       testId={`${kind}-dialog`}
       layer={layer}
+      subject={orderId}
       footer={
         <>
           <button type="button" className="btn btn-ghost" onClick={onClose} disabled={busy}>

@@ -80,6 +80,7 @@ export const ORDERS_TEXTS: Readonly<Record<string, string>> = {
   "popup.closeHint": "Yopish buyurtmani qabul ham, rad ham qilmaydi — u «Yangi» ro'yxatida qoladi va ovoz davom etadi.",
   "popup.silent": "Ovoz o'chiq",
   "popup.held": "Bir soniya kuting — buyurtma hozirgina ko'rsatildi.",
+  "popup.heldRepeats": "Bosishni bir soniya to'xtating, so'ng yana bosing.",
   "popup.accepted": "{order} qabul qilindi",
   "popup.rejected": "{order} rad etildi",
   "popup.content": "Buyurtma tarkibi",

@@ -1,6 +1,6 @@
 import { Suspense, useState } from "react";
 import { useBoard } from "../board/BoardProvider";
-import { IncomingOrderPopup } from "../orders/IncomingOrderPopup";
+import { IncomingOrderPopup } from "../orders/popup/IncomingOrderPopup";
 import { countWaiting } from "../lib/orderRules";
 import { useNavigation } from "../navigation/NavigationProvider";
 import type { ScreenProps } from "./screenTypes";

@@ -21,6 +21,7 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   "nav.newOrders": "{count} ta yangi buyurtma",
 
   // topbar
+  "dialog.close": "Yopish",
   "topbar.signOut": "Chiqish",
   "topbar.signOutConfirm": "Chiqasizmi? Sessiya shu kompyuterda tugatiladi.",
   "topbar.signOutWaiting": "{count} ta yangi buyurtma kutmoqda — chiqsangiz, signal to'xtaydi.",

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { Order } from "../ipc";
-import { makeOrder } from "../test/orders";
+import type { Order } from "../../ipc";
+import { makeOrder } from "../../test/orders";
 import {
   NOTHING_SHOWN,
   arrivalText,

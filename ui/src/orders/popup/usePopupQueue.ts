@@ -4,12 +4,12 @@
 // reaches the queue is said once and reported once.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { useBoard } from "../board/BoardProvider";
-import { commandApi, onFocusOrder, release, type Order } from "../ipc";
-import { orderLabel, waitsForAnswer } from "../lib/orderRules";
-import { useLatest } from "../lib/useLatest";
-import { useNavigation } from "../navigation/NavigationProvider";
-import { orderLink } from "./orderLink";
+import { useBoard } from "../../board/BoardProvider";
+import { commandApi, onFocusOrder, release, type Order } from "../../ipc";
+import { orderLabel, waitsForAnswer } from "../../lib/orderRules";
+import { useLatest } from "../../lib/useLatest";
+import { useNavigation } from "../../navigation/NavigationProvider";
+import { orderLink } from "../orderLink";
 import { NOTHING_SHOWN, arrivalText, goneText, placeInQueue, popupQueue, type PopupAnswer, type PopupPlace } from "./popupRules";
 
 export interface PopupQueue {

@@ -1,10 +1,10 @@
 // The new-order pop-up's pure rules: which orders it offers, and the amounts it
 // lists under the items.
 
-import { translate } from "../i18n/translate";
-import type { Order } from "../ipc";
-import { formatMoney } from "../lib/format";
-import { cashToCollect, orderLabel, waitsForAnswer } from "../lib/orderRules";
+import { translate } from "../../i18n/translate";
+import type { Order } from "../../ipc";
+import { formatMoney } from "../../lib/format";
+import { cashToCollect, orderLabel, waitsForAnswer } from "../../lib/orderRules";
 
 /** The ids the pop-up offers, oldest first. */
 export function popupQueue(newOrderIds: readonly string[], orders: readonly Order[] | null, dismissed: ReadonlySet<string>): string[] {

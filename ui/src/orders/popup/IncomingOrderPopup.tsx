@@ -10,28 +10,30 @@
 // until that is read. Each arrival is said in the page's polite live region.
 //
 // It comes unbidden: it takes the keyboard only once keys already moving have
-// rested, and gives it back the same way (layerFocus.ts). Each order it shows
-// takes a press only after the hand's pause; a press held then says why, and a
-// key held puts the focus back on the pop-up, from where Tab reaches accept.
+// rested, and as it goes the page waits for the hand's pause while the focus
+// lands near where it was (layerFocus.ts). Each order it shows takes a press
+// only after the hand's pause; a press held then says why, and a key held puts
+// the focus back on the pop-up, from where Tab reaches accept. Its reason dialog
+// belongs to the order it was opened for and closes as that order leaves.
 
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
-import { useBoard } from "../board/BoardProvider";
-import { LAYERS, focusFirstOf, useLayer } from "../components/layers";
-import { Toast } from "../components/Toast";
-import { translate } from "../i18n/translate";
-import type { Order } from "../ipc";
-import { HAND_PAUSE_MS, typesText, useHandPause, type HeldPress } from "../lib/handPause";
-import { REJECT_REASONS, countWaiting, orderLabel } from "../lib/orderRules";
-import { useNavigation } from "../navigation/NavigationProvider";
-import { unheardReason, useSoundOutput } from "../settings/SoundOutputProvider";
-import { orderLink } from "./orderLink";
+import { useBoard } from "../../board/BoardProvider";
+import { LAYERS, focusFirstOf, useLayer } from "../../components/layers";
+import { Toast } from "../../components/Toast";
+import { translate } from "../../i18n/translate";
+import type { Order } from "../../ipc";
+import { HAND_PAUSE_MS, typesText, useHandPause, type HeldPress } from "../../lib/handPause";
+import { REJECT_REASONS, countWaiting, orderLabel } from "../../lib/orderRules";
+import { useNavigation } from "../../navigation/NavigationProvider";
+import { unheardReason, useSoundOutput } from "../../settings/SoundOutputProvider";
+import { orderLink } from "../orderLink";
 import { PopupActions } from "./PopupActions";
 import { PopupHeader } from "./PopupHeader";
 import { PopupDetails, PopupSummary } from "./PopupOrder";
 import { popupStops } from "./popupStops";
-import { ReasonDialog } from "./ReasonDialog";
-import { useOrderActions } from "./useOrderActions";
+import { ReasonDialog } from "../ReasonDialog";
+import { useOrderActions } from "../useOrderActions";
 import { usePopupArrivals, usePopupQueue } from "./usePopupQueue";
 
 const STEPS: Record<string, -1 | 1> = { ArrowLeft: -1, ArrowRight: 1 };
@@ -53,8 +55,8 @@ export function IncomingOrderPopup() {
   // The reason dialog belongs to the order it was opened for.
   const [reasonFor, setReasonFor] = useState<string | null>(null);
   const [done, setDone] = useState<{ text: string; n: number } | null>(null);
-  // A press the pause held, said briefly where the eye is.
-  const [heldWord, setHeldWord] = useState(0);
+  // The last press the pause held, said briefly under the buttons.
+  const [held, setHeld] = useState<(HeldPress & { n: number }) | null>(null);
   const unheard = unheardReason(useSoundOutput());
 
   const panel = useRef<HTMLDivElement>(null);
@@ -71,7 +73,7 @@ export function IncomingOrderPopup() {
   const onHeld = useCallback((press: HeldPress) => {
     // A key held leaves the focus where the next Tab reaches accept, whatever it was on.
     if (press.byKey) focusFirstOf(panel.current);
-    setHeldWord((n) => n + 1);
+    setHeld((last) => ({ ...press, n: (last?.n ?? 0) + 1 }));
   }, []);
   const ready = useHandPause(panel, shownKey, { appear: "always", change: "always", untilKeysRest: true, onHeld });
   // Escape reaches the pop-up only while it is the top layer (not while its reason dialog is
@@ -83,10 +85,10 @@ export function IncomingOrderPopup() {
     ...LAYER_OPTIONS,
   });
   useEffect(() => {
-    if (heldWord === 0) return;
-    const timer = setTimeout(() => setHeldWord(0), HELD_WORD_MS);
+    if (held === null) return;
+    const timer = setTimeout(() => setHeld(null), HELD_WORD_MS);
     return () => clearTimeout(timer);
-  }, [heldWord]);
+  }, [held]);
 
   // Another order in front: the focus goes to the pop-up, from where Tab reaches its accept first.
   useLayoutEffect(() => {
@@ -187,7 +189,7 @@ export function IncomingOrderPopup() {
               inFlight={order !== null && runner.isBusy(order.id)}
               offline={!board.online}
               ready={ready}
-              heldWord={heldWord}
+              held={held}
               onAccept={() => {
                 if (order === null) return;
                 answered(order.id, "accept");
@@ -213,6 +215,7 @@ export function IncomingOrderPopup() {
               reasons={REJECT_REASONS}
               busy={sending}
               layer="overPopup"
+              orderId={order.id}
               onClose={() => setReasonFor(null)}
               onConfirm={(reason) => {
                 setReasonFor(null);

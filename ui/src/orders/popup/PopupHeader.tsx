@@ -4,8 +4,8 @@
 // also while an answer of one of them is on its way. Its tips are drawn by the
 // page (data-tip), so none is left on screen once the pop-up has gone.
 
-import { BellIcon } from "../components/icons";
-import { translate } from "../i18n/translate";
+import { BellIcon } from "../../components/icons";
+import { translate } from "../../i18n/translate";
 import { positionText } from "./popupRules";
 import { POPUP_STOPS } from "./popupStops";
 

@@ -1,16 +1,16 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { Dialog } from "../components/Dialog";
-import { TOAST_MS } from "../components/Toast";
-import { SoundOutputProvider } from "../settings/SoundOutputProvider";
-import { renderWithBoard } from "../test/board";
-import { apiFailure } from "../test/fakeShell";
-import { item, makeOrder, ordersPage } from "../test/orders";
-import { advance, flush } from "../test/act";
+import { Dialog } from "../../components/Dialog";
+import { TOAST_MS } from "../../components/Toast";
+import { SoundOutputProvider } from "../../settings/SoundOutputProvider";
+import { renderWithBoard } from "../../test/board";
+import { apiFailure } from "../../test/fakeShell";
+import { item, makeOrder, ordersPage } from "../../test/orders";
+import { advance, flush } from "../../test/act";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
-import { HAND_PAUSE_MS } from "../lib/handPause";
-import { selectedOrderIn } from "./orderLink";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../../lib/handPause";
+import { selectedOrderIn } from "../orderLink";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>
@@ -41,6 +41,12 @@ const waits = (testId: string) => screen.getByTestId(testId).getAttribute("aria-
 const position = () => screen.getByTestId("incoming-position").textContent;
 /** A key, where the keyboard's focus is. */
 const press = (key: string) => fireEvent.keyDown(document.activeElement ?? document, { key });
+/** Enter as a browser sends it where the focus is: a button's click follows, unless the key was kept. */
+function keyEnter() {
+  const on = document.activeElement ?? document.body;
+  if (fireEvent.keyDown(on, { key: "Enter" }) && on instanceof HTMLButtonElement) fireEvent.click(on, { detail: 0 });
+  fireEvent.keyUp(on, { key: "Enter" });
+}
 
 describe("IncomingOrderPopup", () => {
   it("shows the oldest new order first and moves on when it is accepted", async () => {
@@ -388,6 +394,60 @@ describe("IncomingOrderPopup when the order shown leaves by another hand", () =>
     expect(shell.calls("reject_order")).toEqual([]);
   });
 
+  it("gives the focus to the pop-up as the order its reason dialog asked about leaves: keys meant for the dialog act on no other order", async () => {
+    const { shell } = await threeArrive({ accept_order: { ...pending(2), status: "CONFIRMED", updatedAt: at(9) } });
+    screen.getByTestId("incoming-reject").focus();
+    keyEnter();
+    expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
+    await looked();
+    press("ArrowDown");
+    await advance(300);
+    act(() => shell.emit("orders:page", ordersPage([pending(3), pending(2), cancelled(1)], ["QORN-3", "QORN-2"])));
+    await flush();
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(screen.getByTestId("incoming-gone")).toHaveTextContent("TV-100001 bekor qilindi");
+    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+    // The dialog's keys go on: a Tab, and an Enter 1.2 s after the order left.
+    await advance(250);
+    press("Tab");
+    await advance(950);
+    keyEnter();
+    expect([shell.calls("accept_order"), shell.calls("reject_order"), shown()]).toEqual([[], [], "QORN-2"]);
+    // The keys still moving hold it: the hand is asked to rest.
+    expect(screen.getByTestId("incoming-held")).toHaveTextContent("Bosishni bir soniya to'xtating, so'ng yana bosing.");
+    // A rested Tab, Enter accepts it.
+    await advance(2 * HAND_PAUSE_MS);
+    press("Tab");
+    expect(screen.getByTestId("incoming-accept")).toHaveFocus();
+    keyEnter();
+    await flush();
+    expect(shell.calls("accept_order")).toEqual([{ orderId: "QORN-2" }]);
+  });
+
+  it("says a resting hand's repeated clicks hold it, once the order is no longer new, under its buttons", async () => {
+    await threeArrive();
+    const accept = screen.getByTestId("incoming-accept");
+    vi.spyOn(accept, "getBoundingClientRect").mockReturnValue(new DOMRect(100, 600, 300, 56));
+    fireEvent.pointerMove(window, { clientX: 150, clientY: 620 });
+    act(() => screen.getByTestId("incoming-next").click());
+    await flush();
+    const said: string[] = [];
+    for (let i = 0; i < 4; i += 1) {
+      await advance(700);
+      fireEvent.pointerDown(accept, { clientX: 150, clientY: 620 });
+      fireEvent.click(accept, { detail: 1, clientX: 150, clientY: 620 });
+      said.push(screen.getByTestId("incoming-held").textContent ?? "");
+    }
+    expect(said).toEqual([
+      "Bir soniya kuting — buyurtma hozirgina ko'rsatildi.",
+      "Bosishni bir soniya to'xtating, so'ng yana bosing.",
+      "Bosishni bir soniya to'xtating, so'ng yana bosing.",
+      "Bosishni bir soniya to'xtating, so'ng yana bosing.",
+    ]);
+    // Said in place of close's tip, below every button: nothing of the order lies under it.
+    expect(screen.getByTestId("incoming-held").closest("div")?.contains(screen.getByTestId("incoming-hint"))).toBe(true);
+  });
+
   it("says nothing of an order it answered itself", async () => {
     const accepted = { ...pending(1), status: "CONFIRMED", updatedAt: at(9) };
     const { shell } = await threeArrive({ accept_order: accepted });
@@ -415,12 +475,22 @@ describe("IncomingOrderPopup and a screen reader", () => {
 });
 
 describe("IncomingOrderPopup when it closes", () => {
-  /** A button of the screen beneath that had the focus, as the detail's TAYYOR may. */
-  function ReadyUnder({ pressed }: { pressed: () => void }) {
+  // Laid out, as a browser lays the page out: what Tab stops at is what is drawn.
+  beforeEach(() => {
+    vi.spyOn(Element.prototype, "getClientRects").mockReturnValue([new DOMRect(0, 0, 10, 10)] as unknown as DOMRectList);
+  });
+
+  /** The part of the screen beneath where the focus was, as the order detail with its TAYYOR and cancel. */
+  function DetailUnder({ pressed }: { pressed: (which: string) => void }) {
     return (
-      <button type="button" data-testid="ready" onClick={pressed}>
-        TAYYOR
-      </button>
+      <section data-testid="detail" data-focus-landing="">
+        <button type="button" data-testid="ready" onClick={() => pressed("ready")}>
+          TAYYOR
+        </button>
+        <button type="button" data-testid="cancel" onClick={() => pressed("cancel")}>
+          Buyurtmani bekor qilish
+        </button>
+      </section>
     );
   }
 
@@ -429,7 +499,7 @@ describe("IncomingOrderPopup when it closes", () => {
     const pressed = vi.fn();
     const { shell } = renderWithBoard(
       <>
-        <ReadyUnder pressed={pressed} />
+        <DetailUnder pressed={pressed} />
         <IncomingOrderPopup />
       </>,
     );
@@ -439,46 +509,58 @@ describe("IncomingOrderPopup when it closes", () => {
     await flush();
     await looked();
     expect(screen.getByTestId("incoming-popup")).toHaveFocus();
-    return { pressed, ready: () => screen.getByTestId("ready") };
+    return { pressed, detail: () => screen.getByTestId("detail") };
   }
 
-  it("gives the keyboard back only once the keys meant for it have rested, to a button that then waits the pause", async () => {
-    const { pressed, ready } = await overReady();
+  const CLOSINGS = {
+    "by keys (Escape)": () => press("Escape"),
+    "by the pointer (Yopish)": () => {
+      fireEvent.pointerDown(screen.getByTestId("incoming-close"));
+      fireEvent.click(screen.getByTestId("incoming-close"), { detail: 1 });
+    },
+  };
+
+  it.each(Object.entries(CLOSINGS))(
+    "closed %s: the focus lands, drawn, on the part TAYYOR lay in, where no key acts; a rested Tab goes on from TAYYOR",
+    async (_, close) => {
+      const { pressed, detail } = await overReady();
+      close();
+      await flush();
+      expect(shown()).toBeNull();
+      expect(detail()).toHaveFocus();
+      expect(detail()).toHaveAttribute("data-focus-landed");
+      // Keys within the wait go nowhere, each starting it again; an Enter on the landing acts on nothing.
+      for (const wait of [500, 700, 1_600]) {
+        await advance(wait);
+        press("Tab");
+        keyEnter();
+        expect(detail()).toHaveFocus();
+      }
+      await advance(2_500);
+      keyEnter();
+      expect(detail()).toHaveFocus();
+      expect(pressed).not.toHaveBeenCalled();
+      // Once the keys have rested, Tab goes on from where the focus was; an arrow goes back onto it.
+      await advance(KEYS_AFTER_POPUP_MS);
+      press("Tab");
+      expect(screen.getByTestId("cancel")).toHaveFocus();
+      expect(detail()).not.toHaveAttribute("data-focus-landed");
+      expect(detail()).not.toHaveAttribute("tabindex");
+      await advance(KEYS_AFTER_POPUP_MS);
+      detail().focus();
+      expect(pressed).not.toHaveBeenCalled();
+    },
+  );
+
+  it("goes back onto the control with an arrow, which then takes Enter", async () => {
+    const { pressed } = await overReady();
     press("Escape");
     await flush();
-    expect(shown()).toBeNull();
-    // The keys go on as if the pop-up were there: they go nowhere, and the focus waits for them.
-    expect(document.activeElement).toBe(document.body);
-    await advance(500);
-    press("Tab");
-    press("Enter");
-    await advance(HAND_PAUSE_MS - 1);
-    expect(document.activeElement).toBe(document.body);
-    await advance(1);
-    expect(ready()).toHaveFocus();
-    // An Enter 0.7 s after the keyboard came back does nothing, nor makes the pause longer.
-    await advance(700);
-    fireEvent.keyDown(ready(), { key: "Enter" });
-    fireEvent.click(ready(), { detail: 0 });
-    expect(pressed).not.toHaveBeenCalled();
-    await advance(HAND_PAUSE_MS - 700);
-    fireEvent.click(ready(), { detail: 0 });
-    expect(pressed).toHaveBeenCalledTimes(1);
-  });
-
-  it("gives the focus back at once when it closes by the pointer, and the button beneath waits the pause", async () => {
-    const { pressed, ready } = await overReady();
-    fireEvent.pointerDown(screen.getByTestId("incoming-close"));
-    fireEvent.click(screen.getByTestId("incoming-close"), { detail: 1 });
-    await flush();
-    expect(shown()).toBeNull();
-    expect(ready()).toHaveFocus();
-    await advance(HAND_PAUSE_MS - 100);
-    fireEvent.click(ready(), { detail: 0 });
-    expect(pressed).not.toHaveBeenCalled();
-    await advance(100);
-    fireEvent.click(ready(), { detail: 0 });
-    expect(pressed).toHaveBeenCalledTimes(1);
+    await advance(KEYS_AFTER_POPUP_MS);
+    press("ArrowUp");
+    expect(screen.getByTestId("ready")).toHaveFocus();
+    keyEnter();
+    expect(pressed.mock.calls).toEqual([["ready"]]);
   });
 });
 
@@ -521,7 +603,8 @@ describe("IncomingOrderPopup over a dialog", () => {
     expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveValue("Lag'mon");
     expect(screen.getByRole("textbox", { name: "Nomi" })).toHaveFocus();
 
-    fireEvent.keyDown(document, { key: "Escape" });
+    // Escape in the field is the field's: the page's wait after the pop-up keeps no typing.
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "Nomi" }), { key: "Escape" });
     expect(screen.queryByTestId("editor")).not.toBeInTheDocument();
   });
 

@@ -2,13 +2,13 @@
 // number, kind, status and total, the items with their add-ons, the amounts,
 // the customer, the address or pickup, and the customer's note.
 
-import { StatusChip } from "../board/StatusChip";
-import { AddOnLines } from "../components/AddOnLines";
-import { Chip } from "../components/Chip";
-import { translate } from "../i18n/translate";
-import type { Order } from "../ipc";
-import { formatDateTime, formatMoney } from "../lib/format";
-import { addressLines, basePriceLine, courierLine, itemCount, lineTotal, orderLabel, paymentLabel } from "../lib/orderRules";
+import { StatusChip } from "../../board/StatusChip";
+import { AddOnLines } from "../../components/AddOnLines";
+import { Chip } from "../../components/Chip";
+import { translate } from "../../i18n/translate";
+import type { Order } from "../../ipc";
+import { formatDateTime, formatMoney } from "../../lib/format";
+import { addressLines, basePriceLine, courierLine, itemCount, lineTotal, orderLabel, paymentLabel } from "../../lib/orderRules";
 import { popupAmounts, type AmountLine } from "./popupRules";
 import { POPUP_STOPS } from "./popupStops";
 

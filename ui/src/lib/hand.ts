@@ -1,0 +1,173 @@
+// The hand at the desk, as the page sees it: where the pointer is, when the keys move, and each
+// press from its beginning to its end. It knows nothing of what is paused: one judge
+// (handPause.ts) is asked of each event of a press, and a press whose beginning it held is held
+// to its end (the pointer's to its click, a key's until it is let go), also when the pause ends
+// before it does. What is typed into a field is never asked of: typing is never held.
+
+/** How long the hand must rest before what came under it takes a press. */
+export const HAND_PAUSE_MS = 1_000;
+
+const NOT_TYPED_INTO = new Set(["button", "checkbox", "color", "file", "image", "radio", "range", "reset", "submit"]);
+
+/** Whether a key pressed on `target` goes into text the person is writing. */
+export function typesText(target: EventTarget | null): boolean {
+  if (typeof HTMLElement === "undefined" || !(target instanceof HTMLElement)) return false;
+  if (target instanceof HTMLTextAreaElement) return true;
+  if (target instanceof HTMLInputElement) return !NOT_TYPED_INTO.has(target.type);
+  return target.isContentEditable;
+}
+
+const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/** One event of a press, as the judge is asked of it. */
+export interface Press {
+  /** Made by the keys: a key, or the click a key made on a button. */
+  byKey: boolean;
+  /** The key pressed or let go; null for the pointer's events and for a click a key made. */
+  key: string | null;
+  target: EventTarget | null;
+  /** Its first event: the pointer going down, a key going down. */
+  begins: boolean;
+}
+
+/** What watches the hand: the judge of each press, and what follows its moves. */
+export interface HandWatcher {
+  /** Whether this event of a press is held: kept from the page, as if it never came. */
+  judge(press: Press): boolean;
+  /** The pointer was seen at a new place. */
+  pointerMoved(): void;
+  /** A key went down (typing too), after the hand's record of the keys took it in. */
+  keyWentDown(now: number): void;
+  /** The focus moved or the page scrolled: what is drawn over the page may have to follow. */
+  viewChanged(): void;
+}
+
+const hand = {
+  pointer: null as Point | null,
+  lastKeyAt: Number.NEGATIVE_INFINITY,
+  /** When the keys moving now began: a key after a rest of the pause starts a new run. */
+  runFrom: Number.NEGATIVE_INFINITY,
+};
+
+/** Where the pointer was last seen; null before it was. */
+export const pointerNow = (): Point | null => hand.pointer;
+
+/** When the run of keys moving now (or last) began. */
+export const keyRunFrom = (): number => hand.runFrom;
+
+/** When a key last went down. */
+export const lastKeyAt = (): number => hand.lastKeyAt;
+
+/** Whether a key went down within the pause. */
+export function keysMoving(now = Date.now()): boolean {
+  return now - hand.lastKeyAt < HAND_PAUSE_MS;
+}
+
+/** Calls `then` once no key has gone down for the pause: at once when none was. Answers a cancel. */
+export function whenKeysRest(then: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const check = () => {
+    const wait = hand.lastKeyAt + HAND_PAUSE_MS - Date.now();
+    if (wait > 0) timer = setTimeout(check, wait);
+    else then();
+  };
+  check();
+  return () => clearTimeout(timer);
+}
+
+/** Whether the pointer was last seen over the element. */
+export function underPointer(element: Element | null): boolean {
+  const pointer = hand.pointer;
+  if (pointer === null || element === null) return false;
+  const r = element.getBoundingClientRect();
+  return pointer.x >= r.left && pointer.x < r.right && pointer.y >= r.top && pointer.y < r.bottom;
+}
+
+let watcher: HandWatcher | null = null;
+// A press whose beginning was held: the pointer's until its click, and each key until it is let go.
+let pointerPressHeld = false;
+const keysHeldDown = new Set<string>();
+
+const POINTER_PRESS = ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "dblclick", "auxclick"] as const;
+
+function keep(e: Event): void {
+  e.preventDefault();
+  e.stopImmediatePropagation();
+}
+
+function onPointerPress(e: MouseEvent): void {
+  if (watcher === null) return;
+  // A click made by a key (Enter or Space on a button) is a press of the keys.
+  const byKey = e.type === "click" && e.detail === 0;
+  if (byKey) {
+    // Told as a beginning only when its key went by unjudged (a key let go is judged on its own).
+    if (!typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins: keysHeldDown.size === 0 })) keep(e);
+    return;
+  }
+  const begins = e.type === "pointerdown" || (e.type === "mousedown" && !pointerPressHeld && !("PointerEvent" in window));
+  if (e.type === "pointerdown" || e.type === "mousedown") {
+    hand.pointer = { x: e.clientX, y: e.clientY };
+    watcher.pointerMoved();
+  }
+  const judged = !typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins });
+  if (begins) pointerPressHeld = judged;
+  const held = judged || pointerPressHeld;
+  // The click ends the press.
+  if (e.type === "click") pointerPressHeld = false;
+  if (held) keep(e);
+}
+
+function onKey(e: KeyboardEvent): void {
+  if (watcher === null || MODIFIERS.has(e.key)) return;
+  const now = Date.now();
+  if (e.type === "keydown") {
+    if (!keysMoving(now)) hand.runFrom = now;
+    hand.lastKeyAt = now;
+    watcher.keyWentDown(now);
+    if (typesText(e.target)) return;
+    // A key held down repeats: each repeat is held with it.
+    const held = (e.repeat && keysHeldDown.has(e.key)) || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: true });
+    if (!held) return;
+    keysHeldDown.add(e.key);
+    keep(e);
+    return;
+  }
+  // Space acts as it is let go: a key held as it went down is held as it comes up.
+  const wasHeld = keysHeldDown.delete(e.key);
+  if (typesText(e.target)) return;
+  if (wasHeld || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: false })) keep(e);
+}
+
+function onMove(e: PointerEvent | MouseEvent): void {
+  hand.pointer = { x: e.clientX, y: e.clientY };
+  watcher?.pointerMoved();
+}
+
+/** Starts watching the hand, once, for `by`: caught first, on the way down, before any handler of the page's own. */
+export function watchHand(by: HandWatcher): void {
+  if (watcher !== null || typeof window === "undefined") return;
+  watcher = by;
+  for (const type of POINTER_PRESS) window.addEventListener(type, onPointerPress as EventListener, true);
+  window.addEventListener("keydown", onKey, true);
+  window.addEventListener("keyup", onKey, true);
+  window.addEventListener("pointermove", onMove, { capture: true, passive: true });
+  window.addEventListener("mousemove", onMove, { capture: true, passive: true });
+  window.addEventListener("focusin", () => watcher?.viewChanged(), true);
+  window.addEventListener("scroll", () => watcher?.viewChanged(), { capture: true, passive: true });
+  // A key let go while the window was not looking never comes up here.
+  window.addEventListener("blur", () => keysHeldDown.clear());
+}
+
+/** Forgets the hand: for tests that each start from a quiet page. */
+export function forgetHand(): void {
+  hand.pointer = null;
+  hand.lastKeyAt = Number.NEGATIVE_INFINITY;
+  hand.runFrom = Number.NEGATIVE_INFINITY;
+  pointerPressHeld = false;
+  keysHeldDown.clear();
+}
