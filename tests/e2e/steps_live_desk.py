@@ -22,6 +22,7 @@ KEY_TAB = "\ue004"
 KEY_ENTER = "\ue007"
 KEY_ESCAPE = "\ue00c"
 KEY_SHIFT = "\ue008"
+KEY_ARROW_UP = "\ue013"
 
 # An accepted order is confirmed, then (the accept's second step) in the kitchen.
 ACCEPTED = ("CONFIRMED", "PREPARING")
@@ -464,9 +465,10 @@ class LiveDeskSteps(Walk):
         self.hand_keys([KEY_ENTER, KEY_ENTER, KEY_ENTER], 300)
         settled("the last of the flood to be accepted", last, ACCEPTED)
         self.wait_absent(tid("incoming-popup"), "the popup to close")
-        # The keyboard comes back once the keys meant for the pop-up have rested.
-        wait_until("the keyboard to be back on TAYYOR", lambda: self.focused() == "ready", detail=lambda: str(self.focused()))
-        wait_until("TAYYOR beneath to take keys again", lambda: not self.driver.js("return " + PAGE_PAUSED + ";"))
+        # The focus lands, drawn, on the detail TAYYOR lies in, where no key acts; the page takes
+        # keys again once the keys meant for the pop-up have rested.
+        wait_until("the focus to land on the detail", lambda: self.focused() == "order-detail", detail=lambda: str(self.focused()))
+        wait_until("the page beneath to take keys again", lambda: not self.driver.js("return " + PAGE_PAUSED + ";"))
         self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
 
         # A burst on TAYYOR of a pickup order: it is ready, not handed over.
@@ -633,7 +635,37 @@ class LiveDeskSteps(Walk):
         accepted_at_platform(order_id)
         self.wait_absent(tid("incoming-popup"), "the pop-up to close")
         self.check("the keys meant for the pop-up moved nothing beneath", not unseen(), str(unseen()))
-        wait_until("the keyboard to be back on TAYYOR", lambda: self.focused() == "ready", detail=lambda: str(self.focused()))
+        wait_until("the focus to land on the detail", lambda: self.focused() == "order-detail", detail=lambda: str(self.focused()))
+
+        # Both hands: the mouse for the pop-up, the keys for the page. TAYYOR beneath has the
+        # keyboard; a click accepts the order in the pop-up, and the keys go on as if it were still
+        # there: Enter 1.2 s after the click, Tab and Enter, Enter 2.5 s after. Nothing moves or
+        # prints beneath; once the keys rest, Tab goes on from TAYYOR.
+        takes_keys_again()
+        self.hand_keys([KEY_ARROW_UP])
+        self.check("an arrow puts the focus back on TAYYOR", self.focused() == "ready", str(self.focused()))
+        self.hand_keys([KEY_TAB])
+        after_ready = self.focused()
+        self.hand_keys([(KEY_SHIFT, KEY_TAB)])
+        self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
+        order_id = self.platform("place", "pickup")["id"]
+        meant[order_id] = ("PENDING",)
+        popup_has_keyboard()
+        accept = self.spot(tid("incoming-accept"))
+        self.hand_actions(pointer=[{"type": "pointerMove", "duration": 250, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
+                                   {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
+        keys = []
+        for gap, key in ((1200, KEY_ENTER), (400, KEY_TAB), (350, KEY_ENTER), (550, KEY_ENTER)):
+            keys += [{"type": "pause", "duration": gap}] + self.key_steps([key], 0)
+        self.hand_actions(keys=keys)
+        accepted_at_platform(order_id)
+        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+        self.check("the keys after the click moved nothing beneath", not unseen(), str(unseen()))
+        self.check("the keys after the click opened nothing", not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
+        self.check("the focus waits on the detail", self.focused() == "order-detail", str(self.focused()))
+        wait_until("the page beneath to take keys again", lambda: not self.driver.js("return " + PAGE_PAUSED + ";"))
+        self.hand_keys([KEY_TAB])
+        self.check("a rested Tab goes on from TAYYOR", self.focused() == after_ready, f"{self.focused()} (from TAYYOR: {after_ready})")
 
         # A hand that travels onto accept 0.3 s after the order shows and clicks every 0.6 s.
         takes_keys_again()

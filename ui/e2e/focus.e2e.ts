@@ -7,7 +7,7 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, PREPARING_PICKUP, eveningOrders, order, page } from "./orders";
@@ -224,7 +224,9 @@ describe.each(SIZES)("the new-order pop-up from the keyboard, at $width√ó$height
 interface Focus {
   /** Puts the focus where it is while the order arrives. */
   put(p: Page): Promise<void>;
-  /** Where the focus is once the pop-up has closed, and what an Enter there sends once the hand has rested. */
+  /** Where the focus lands once the pop-up has closed: the part of the page it was in, where no key acts. */
+  landing: string;
+  /** Where an arrow key puts it back, and what an Enter there sends once the hand has rested. */
   back: string;
   enterSends: string[];
 }
@@ -235,11 +237,13 @@ const FOCUSES: Record<string, Focus> = {
       for (let i = 0; i < 10 && (await focusedId(p)) !== "ready"; i += 1) await p.keyboard.press("Tab");
       expect(await focusedId(p)).toBe("ready");
     },
+    landing: "order-detail",
     back: "ready",
     enterSends: ["mark_order_ready"],
   },
   "the order's card": {
     put: async (p) => expect(await focusedId(p)).toBe("order-card"),
+    landing: "orders-list",
     back: "order-card",
     enterSends: [],
   },
@@ -248,7 +252,8 @@ const FOCUSES: Record<string, Focus> = {
       await byTestId(p, "orders-subtitle").click();
       expect(await focusedId(p)).toBe("nothing");
     },
-    // Where the work is: the list's card, so that the next Tab goes on from the orders.
+    // Near where the work is: the list's card, so that the next key goes on from the orders.
+    landing: "orders-list",
     back: "order-card",
     enterSends: [],
   },
@@ -310,7 +315,7 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width√
     await closing.close(p, live);
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
     await p.clock.runFor(1);
-    expect(await focusedId(p)).toBe(focus.back);
+    expect(await focusedId(p)).toBe(focus.landing);
 
     // Enters meant for the pop-up, 0.3 s and 0.9 s after it went.
     await p.clock.runFor(300);
@@ -320,8 +325,14 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width√
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual(closing.sent);
 
-    // Once the hand has rested, the key is the focused control's.
-    await p.clock.runFor(HAND_PAUSE_MS);
+    // Once the hand has rested an Enter there still acts on nothing; an arrow puts the focus back
+    // in sight, and the key is the focused control's.
+    await p.clock.runFor(KEYS_AFTER_POPUP_MS);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual(closing.sent);
+    await p.keyboard.press("ArrowUp");
+    expect(await focusedId(p)).toBe(focus.back);
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual([...closing.sent, ...focus.enterSends]);

@@ -7,7 +7,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
 import { arrive, at, box, deskScenario, evening } from "./deskScenario";
 import { SHOTS, SIZES, holdClock, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
@@ -47,10 +47,10 @@ const differing = (p: Page, a: Buffer, b: Buffer) =>
     [a.toString("base64"), b.toString("base64")] as const,
   );
 
-/** Pictures of `clip` now (paused) and once the pause has run out (ready); answers the share that differs. */
-async function pausedAndReady(p: Page, clip: Box, name: string) {
+/** Pictures of `clip` now (paused) and once the pause of `ms` has run out (ready); answers the share that differs. */
+async function pausedAndReady(p: Page, clip: Box, name: string, ms = HAND_PAUSE_MS) {
   const paused = await p.screenshot({ clip, animations: "disabled" });
-  await p.clock.runFor(HAND_PAUSE_MS + 50);
+  await p.clock.runFor(ms + 50);
   const ready = await p.screenshot({ clip, animations: "disabled" });
   const { width, height } = p.viewportSize()!;
   writeFileSync(join(SHOTS, `pause-seen-${name}-paused-${width}x${height}.png`), paused);
@@ -142,6 +142,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
     // The window's top edge, where the page's bar runs.
     const { width } = p.viewportSize()!;
-    expect(await pausedAndReady(p, { x: 0, y: 0, width, height: 24 }, "page-after-close")).toBeGreaterThan(0.05);
+    // The page's pause lasts as long as keys are kept from it.
+    expect(await pausedAndReady(p, { x: 0, y: 0, width, height: 24 }, "page-after-close", KEYS_AFTER_POPUP_MS)).toBeGreaterThan(0.05);
   });
 });

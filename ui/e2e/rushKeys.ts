@@ -1,17 +1,18 @@
 // A cashier's keys and aim at rush hour, by real pointer and keys on the page's own clock. Keys
-// already on their way as the new-order pop-up comes neither walk into it nor act in it; keys meant
-// for it after it has closed act on nothing beneath; after any held press a rested "Tab, Enter"
+// already on their way as the new-order pop-up comes neither walk into it nor act in it; however
+// it closed, keys after it act on nothing beneath until the cashier has moved the focus in sight,
+// and a rested Tab goes on from where the focus was; after any held press a rested "Tab, Enter"
 // accepts the order shown; a hand that travelled onto accept is held only until the order's own
 // pause ends, while a hand resting where the order came is held as long as it goes on clicking;
 // and an accept the platform answers late holds up no other order.
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
 import { at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, PREPARING_PICKUP, order, page, type OrderPlan, type OrderRecord } from "./orders";
-import { byTestId, emit, focusTakesKeys, script } from "./steps";
+import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -49,6 +50,10 @@ const focusedId = (p: Page) =>
 /** A pickup order the kitchen prepares, and one ready to be handed over. */
 const PREPARING = PREPARING_PICKUP;
 const READY: OrderPlan = { ...PREPARING, id: "QORN-7f3d02", orderNumber: "TV-104502", status: "READY_FOR_PICKUP", readyMinutesAgo: 1 };
+/** An order waiting for an answer since before the desk started (so never offered in the pop-up). */
+const WAITING: OrderPlan = { ...PREPARING, id: "QORN-7f3d03", orderNumber: "TV-104503", status: "PENDING", timeline: [] };
+
+const TABS: Record<string, string> = { PENDING: "NEW", READY_FOR_PICKUP: "READY" };
 
 /** The n-th order that arrives in a scenario. */
 const arriving = (n: number) =>
@@ -59,7 +64,7 @@ async function detailOf(size: (typeof SIZES)[number], plan: OrderPlan) {
   const live = [order(plan), ...evening()];
   const p = await harness().open({ ...deskScenario(live), get_order: orderAnswers(live) }, size);
   await byTestId(p, "nav-orders").click();
-  await byTestId(p, `tab-${plan.status === "READY_FOR_PICKUP" ? "READY" : "PREPARING"}`).click();
+  await byTestId(p, `tab-${TABS[plan.status] ?? "PREPARING"}`).click();
   await p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`).click();
   await byTestId(p, "timeline-entry").first().waitFor();
   await holdClock(p);
@@ -80,8 +85,12 @@ interface Focus {
   plan: OrderPlan;
   /** Puts the focus where it is while the order arrives. */
   put(p: Page): Promise<void>;
+  /** Where it lands once the pop-up has gone: the part of the page it was in. */
+  landing: string;
   /** What an Enter there sends once the hand has rested. */
   enterSends: string[];
+  /** Puts the focus where a Tab from the landing goes on from, when not where `put` puts it. */
+  from?: (p: Page) => Promise<void>;
 }
 
 const card = (p: Page, plan: OrderPlan) => p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`);
@@ -89,12 +98,21 @@ const card = (p: Page, plan: OrderPlan) => p.locator(`[data-testid=order-card][d
 /** Puts the focus on the control of this test id. */
 const focusOn = (testId: string) => (p: Page) => byTestId(p, testId).focus();
 
+const DETAIL = "order-detail";
+const LIST = "orders-list";
+
 const FOCUSES: Record<string, Focus> = {
-  TAYYOR: { plan: PREPARING, put: focusOn("ready"), enterSends: [`mark_order_ready ${PREPARING.id}`] },
-  "MIJOZGA TOPSHIRILDI": { plan: READY, put: focusOn("hand-over"), enterSends: [`hand_over_order ${READY.id}`] },
-  "the order's card": { plan: PREPARING, put: (p) => card(p, PREPARING).focus(), enterSends: [] },
-  "Oshxona cheki": { plan: PREPARING, put: focusOn("print-kitchen"), enterSends: [`print_begin ${PREPARING.id}`] },
-  "the print box": { plan: PREPARING, put: focusOn("print-via-dialog"), enterSends: [] },
+  TAYYOR: { plan: PREPARING, put: focusOn("ready"), landing: DETAIL, enterSends: [`mark_order_ready ${PREPARING.id}`] },
+  "MIJOZGA TOPSHIRILDI": { plan: READY, put: focusOn("hand-over"), landing: DETAIL, enterSends: [`hand_over_order ${READY.id}`] },
+  "the order's card": { plan: PREPARING, put: (p) => card(p, PREPARING).focus(), landing: LIST, enterSends: [] },
+  "Oshxona cheki": { plan: PREPARING, put: focusOn("print-kitchen"), landing: DETAIL, enterSends: [`print_begin ${PREPARING.id}`] },
+  "Oshxona cheki of a waiting order": {
+    plan: WAITING,
+    put: focusOn("print-kitchen"),
+    landing: DETAIL,
+    enterSends: [`print_begin ${WAITING.id}`],
+  },
+  "the print box": { plan: PREPARING, put: focusOn("print-via-dialog"), landing: DETAIL, enterSends: [] },
   nothing: {
     plan: PREPARING,
     async put(p) {
@@ -102,7 +120,10 @@ const FOCUSES: Record<string, Focus> = {
       await p.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
       expect(await focusedId(p)).toBe("nothing");
     },
+    // Near where the work is: the list's card, from which the next Tab goes on.
+    landing: LIST,
     enterSends: [],
+    from: (p) => card(p, PREPARING).focus(),
   },
 };
 
@@ -113,21 +134,59 @@ interface Closing {
 
 const moved = (fresh: OrderRecord, status: string) => ({ ...fresh, status, updatedAt: new Date(Date.now() + 60_000).toISOString() });
 
+/** Clicks the middle of the control of this test id, as a hand that looked, then went there. */
+async function clickOn(p: Page, testId: string) {
+  const target = at(await box(p, testId));
+  await p.mouse.move(target[0] - 40, target[1] - 40);
+  await p.mouse.click(...target);
+}
+
+/** The order `fresh` leaves by the customer's cancel; the pop-up says so. */
+async function cancelledByCustomer(p: Page, live: OrderRecord[], fresh: OrderRecord) {
+  const cancelled = { ...moved(fresh, "CANCELLED"), statusReason: "Mijoz fikridan qaytdi" };
+  await script(p, "list_orders", { ok: page([cancelled, ...live]) });
+  await emit(p, "orders:page", page([cancelled, ...live]));
+  await byTestId(p, "incoming-gone").waitFor();
+}
+
+/** Answers accept (or reject) of `fresh` at once, with the list in which it has moved. */
+const answers = (p: Page, live: OrderRecord[], fresh: OrderRecord, cmd: "accept_order" | "reject_order", status: string) => {
+  const answer = moved(fresh, status);
+  return script(p, cmd, { ok: answer, afterMs: 0, emit: [["orders:page", page([answer, ...live])]] });
+};
+
 const CLOSINGS: Record<string, Closing> = {
-  "the last accept": {
+  "the last accept by a click": {
     async close(p, live, fresh) {
-      const accepted = moved(fresh, "CONFIRMED");
-      await script(p, "accept_order", { ok: accepted, afterMs: 0, emit: [["orders:page", page([accepted, ...live])]] });
+      await answers(p, live, fresh, "accept_order", "CONFIRMED");
+      await clickOn(p, "incoming-accept");
+      return [`accept_order ${fresh.id}`];
+    },
+  },
+  "the last accept by keys": {
+    async close(p, live, fresh) {
+      await answers(p, live, fresh, "accept_order", "CONFIRMED");
       await p.keyboard.press("Tab");
       expect(await focusedId(p)).toBe("incoming-accept");
       await p.keyboard.press("Enter");
       return [`accept_order ${fresh.id}`];
     },
   },
-  "a reject": {
+  Escape: {
+    async close(p) {
+      await p.keyboard.press("Escape");
+      return [];
+    },
+  },
+  "Yopish by a click": {
+    async close(p) {
+      await clickOn(p, "incoming-close");
+      return [];
+    },
+  },
+  "a reject with a reason by keys": {
     async close(p, live, fresh) {
-      const rejected = moved(fresh, "REJECTED");
-      await script(p, "reject_order", { ok: rejected, afterMs: 0, emit: [["orders:page", page([rejected, ...live])]] });
+      await answers(p, live, fresh, "reject_order", "REJECTED");
       await p.keyboard.press("Tab");
       await p.keyboard.press("Tab");
       expect(await focusedId(p)).toBe("incoming-reject");
@@ -142,34 +201,44 @@ const CLOSINGS: Record<string, Closing> = {
       return [`reject_order ${fresh.id}`];
     },
   },
-  Escape: {
-    async close(p) {
+  "its last order cancelled by the customer, then Escape": {
+    async close(p, live, fresh) {
+      await cancelledByCustomer(p, live, fresh);
+      await p.clock.runFor(HAND_PAUSE_MS);
       await p.keyboard.press("Escape");
       return [];
     },
   },
-  "a customer's cancel, then Escape": {
+  "the shown order cancelled under the reason dialog, then Yopish by a click": {
     async close(p, live, fresh) {
-      const cancelled = { ...moved(fresh, "CANCELLED"), statusReason: "Mijoz fikridan qaytdi" };
-      await script(p, "list_orders", { ok: page([cancelled, ...live]) });
-      await emit(p, "orders:page", page([cancelled, ...live]));
-      await byTestId(p, "incoming-gone").waitFor();
+      await clickOn(p, "incoming-reject");
+      await byTestId(p, "reject-dialog").waitFor();
       await p.clock.runFor(HAND_PAUSE_MS);
-      await p.keyboard.press("Escape");
+      await clickOn(p, "reject-reason");
+      await cancelledByCustomer(p, live, fresh);
+      await byTestId(p, "reject-dialog").waitFor({ state: "detached" });
+      // The dialog gave the focus to the pop-up, which says why.
+      expect(await focusedId(p)).toBe("incoming-popup");
+      await p.clock.runFor(HAND_PAUSE_MS);
+      await clickOn(p, "incoming-close");
       return [];
     },
   },
 };
 
 /** Keys after the close: an Enter, or a Tab and an Enter, so long after it. */
-const AFTER: [string, number, string[]][] = [
-  ["Enter", 300, ["Enter"]],
-  ["Enter", 500, ["Enter"]],
-  ["Enter", 900, ["Enter"]],
-  ["Enter", 1_200, ["Enter"]],
-  ["Enter", 1_700, ["Enter"]],
-  ["Tab, Enter", 500, ["Tab", "Enter"]],
-  ["Tab, Enter", 1_600, ["Tab", "Enter"]],
+const AFTER: [string, number, [string, number][]][] = [
+  ...[300, 500, 900, 1_200, 1_700, 2_500].map((ms): [string, number, [string, number][]] => ["Enter", ms, [["Enter", 0]]]),
+  ...[500, 1_000, 1_600].flatMap((ms) =>
+    [100, 350].map((then): [string, number, [string, number][]] => [
+      `Tab, Enter ${then} ms later`,
+      ms,
+      [
+        ["Tab", 0],
+        ["Enter", then],
+      ],
+    ]),
+  ),
 ];
 
 const CLOSE_CASES = Object.keys(CLOSINGS).flatMap((how) => Object.keys(FOCUSES).map((focus) => [how, focus] as const));
@@ -178,12 +247,16 @@ const CLOSE_CASES = Object.keys(CLOSINGS).flatMap((how) => Object.keys(FOCUSES).
 export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
   describe(`keys meant for the pop-up once it has closed, at ${size.width}×${size.height}`, () => {
     it.each(CLOSE_CASES)(
-      "closed by %s with %s focused beneath: no move and no print, and after a rest the key is its own",
+      "closed by %s with %s focused beneath: no move, no print, no dialog, and after a rest Tab goes on from it",
       async (how, focusName) => {
         const focus = FOCUSES[focusName]!;
         const { p, live } = await detailOf(size, focus.plan);
+        // Where a Tab from the focus goes, with the hand at rest.
+        await (focus.from ?? focus.put)(p);
+        await p.keyboard.press("Tab");
+        const tabGoesTo = await focusedId(p);
         const sent: string[] = [];
-        for (const [n, [keys, ms, presses]] of AFTER.entries()) {
+        const closeOne = async (n: number) => {
           await focus.put(p);
           const fresh = arriving(n);
           await arrive(p, live, fresh);
@@ -192,18 +265,32 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
           sent.push(...(await CLOSINGS[how]!.close(p, live, fresh)));
           await p.clock.runFor(1);
           await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-          await p.clock.runFor(ms - 1);
-          for (const key of presses) await p.keyboard.press(key);
+          expect(await focusedId(p), "where the focus lands").toBe(focus.landing);
+        };
+        for (const [n, [keys, ms, presses]] of AFTER.entries()) {
+          await closeOne(n);
+          let now = 1;
+          for (const [key, later] of presses) {
+            await p.clock.runFor(ms + later - now);
+            now = ms + later;
+            await p.keyboard.press(key);
+          }
           await p.clock.runFor(50);
           expect(await movesSent(p), `${keys} ${ms} ms after the close`).toEqual(sent);
+          expect(await p.locator("[role=dialog]").count(), `${keys} ${ms} ms after the close: no dialog`).toBe(0);
           if (n === 3) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
-          // The hand rests: the keyboard is back and the page takes keys again.
-          await p.clock.runFor(3 * HAND_PAUSE_MS);
+          // The hand rests: the page takes keys again.
+          await p.clock.runFor(KEYS_AFTER_POPUP_MS + HAND_PAUSE_MS);
         }
-        // Once the hand has rested, the key is the focused control's.
+        // After a rest, Tab goes on from where the focus was.
+        await closeOne(AFTER.length);
+        await p.clock.runFor(KEYS_AFTER_POPUP_MS);
+        await p.keyboard.press("Tab");
+        expect(await focusedId(p), "a rested Tab after the close").toBe(tabGoesTo);
+        // And the key is the focused control's once the cashier has put the focus there.
         await focus.put(p);
         await p.clock.resume();
-        if (focusName === "nothing") await p.waitForFunction(() => !document.body.hasAttribute("aria-disabled"));
+        if (focusName === "nothing") await pageTakesPresses(p);
         else await focusTakesKeys(p);
         await p.keyboard.press("Enter");
         await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
@@ -359,7 +446,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
       await p.keyboard.press("Escape");
       await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
       // Away, or resting where accept is, as the order comes (once the page takes presses again).
-      await p.waitForFunction(() => !document.body.hasAttribute("aria-disabled"));
+      await pageTakesPresses(p);
       await p.mouse.move(aim ? 20 : accept[0], aim ? 20 : accept[1]);
       await script(p, "list_orders", { ok: page([second, first, answered, ...live]) });
       await holdClock(p);

@@ -261,6 +261,32 @@ describe("the focus after an order's action", () => {
   });
 });
 
+describe("the detail's reason dialog", () => {
+  it("closes as its order is cancelled by the customer, and the focus lands on the detail, where no key acts", async () => {
+    vi.useFakeTimers({ now: Date.parse("2026-05-01T10:00:00Z") });
+    const waiting = ORDERS[0]!;
+    const cancelled = { ...waiting, status: "CANCELLED", statusReason: "Mijoz fikridan qaytdi", updatedAt: "2026-05-01T11:00:00Z" };
+    const seen = { now: waiting };
+    const { shell } = await showScreen({
+      list_orders: () => ordersPage([seen.now, ...ORDERS.slice(1)]),
+      get_order: ({ orderId }: { orderId: string }) => (orderId === waiting.id ? seen.now : ORDERS.find((o) => o.id === orderId)),
+    });
+    fireEvent.click(screen.getAllByTestId("order-card").find((c) => c.dataset["orderId"] === waiting.id)!);
+    await flush();
+    await advance(HAND_PAUSE_MS);
+    screen.getByTestId("reject").focus();
+    fireEvent.click(screen.getByTestId("reject"), { detail: 0 });
+    expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
+    seen.now = cancelled;
+    act(() => shell.emit("orders:page", ordersPage([cancelled, ...ORDERS.slice(1)])));
+    await flush();
+    expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
+    expect(screen.getByTestId("order-detail")).toHaveFocus();
+    fireEvent.keyDown(screen.getByTestId("order-detail"), { key: "Enter" });
+    expect(shell.calls("reject_order")).toEqual([]);
+  });
+});
+
 describe("a long orders list", () => {
   // 300 waiting orders, newest first: 8 cards fill the view.
   const many = () =>

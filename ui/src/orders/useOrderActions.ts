@@ -14,7 +14,7 @@ import { translate } from "../i18n/translate";
 import { commandApi, errorText, isSessionLost, toApiError, type Order } from "../ipc";
 import { answerLost, type ActionKind } from "./actionOutcome";
 import { movesInFlight, useMovesInFlight } from "./movesInFlight";
-import { aboutTheLink, doneWords, watchMove } from "./watchMove";
+import { aboutTheLink, doneWords, readOrder, watchMove } from "./watchMove";
 
 export type { ActionKind } from "./actionOutcome";
 
@@ -132,11 +132,9 @@ export function useOrderActions(): OrderActions {
           return { made: false };
         }
         show({ orderId: order.id, tone: "error", text: errorText(error) }, aboutTheLink(error));
-        try {
-          boardRef.current.putOrder(await commandApi.getOrder(order.id));
-        } catch {
-          boardRef.current.refresh();
-        }
+        const read = await readOrder(order.id);
+        if ("order" in read) boardRef.current.putOrder(read.order);
+        else boardRef.current.refresh();
         return { made: false };
       }
     },

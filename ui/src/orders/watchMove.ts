@@ -30,7 +30,8 @@ export const aboutTheLink = (error: ApiError) => answerLost(error) || error.kind
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-async function readOrder(id: string): Promise<{ order: Order } | { error: ApiError }> {
+/** The order as the platform shows it now, or why it could not be read. */
+export async function readOrder(id: string): Promise<{ order: Order } | { error: ApiError }> {
   try {
     return { order: await commandApi.getOrder(id) };
   } catch (failure) {
