@@ -20,6 +20,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 from desktop import Desktop, LineReader, quit_steered, stop_group  # noqa: E402,F401  (Desktop: for the benchmarks)
+from hand_pause import PAUSED, paused  # noqa: E402,F401  (PAUSED: for the benchmarks)
 
 START_TIMEOUT_S = 60
 UI_TIMEOUT_S = 60
@@ -346,7 +347,7 @@ class Window:
                   f"const entry = document.querySelector('{selector}');"
                   " if (!entry) return false;"
                   " if (entry.getAttribute('aria-current') === 'page') return true;"
-                  " if (entry.closest('[aria-disabled=true]') === null) entry.click();"
+                  f" if (!{paused('entry')}) entry.click();"
                   " return false;")
 
     def stop(self):
