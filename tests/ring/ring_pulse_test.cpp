@@ -76,7 +76,10 @@ TEST(RingPulse, WithoutAServerTheRingKeepsRingingAndStops) {
     ASSERT_TRUE(log.wait_for_text_starting("ring: PulseAudio could not play zakaz_rington_pauza.wav"));
     EXPECT_TRUE(ring.ringing());
     within_patience([&] { ring.reset_order_alerts(); });
-    EXPECT_EQ(threads_named("new-order-ring"), 0U);
+    // The ring's thread is joined by now. The sound output's own thread, started from it, carries
+    // its name until it names itself, a moment later: only a thread of the ring that outlived its
+    // stop keeps the name.
+    EXPECT_TRUE(wait_for_no_thread_named("new-order-ring")) << "the ring's thread outlived its stop";
   }
 }
 

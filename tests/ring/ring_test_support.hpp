@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <spdlog/sinks/base_sink.h>
@@ -125,6 +126,18 @@ inline std::size_t threads_named(std::string_view name) {
     if (std::getline(comm, line) && line == name && !thread_is_exiting(task.path())) ++n;
   }
   return n;
+}
+
+// Waits until no live thread of this process carries `name`; false when one still does once the
+// patience has run out. Another library's threads are named by that library, with no word to
+// wait on: the names are looked at again and again.
+inline bool wait_for_no_thread_named(std::string_view name) {
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (threads_named(name) != 0) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
 }
 
 // A RIFF/WAVE file made of the given chunks.
