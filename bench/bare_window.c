@@ -7,7 +7,7 @@
  * costs (bench/idle_cpu's second anchor). With --no-compositing the one-line page is drawn the
  * same way, without GPU compositing (bench/startup's second anchor: the same drawing work as the
  * program's window).
- * Built by the benchmarks: cc bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1) */
+ * Built with the benchmarks: the target tavrena-bench-bare-window of bench/CMakeLists.txt. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>

@@ -49,19 +49,29 @@ def build(build_dir, skip):
         sh(["scripts/setup", "--tests"])
         sh(["npm", "--prefix", "ui", "run", "build"])
         sh(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DTAVRENA_BENCH=ON", "-DCMAKE_BUILD_TYPE=Release"])
-        sh(["cmake", "--build", build_dir, "--target", "tavrena-bench-idle-window", "--target", "tavrena-platform"])
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"], check=True,
-                               capture_output=True, text=True).stdout.split()
-        os.makedirs(os.path.dirname(bare), exist_ok=True)
-        sh(["cc", "-O2", "-o", bare, os.path.join(ROOT, "bench", "bare_window.c")] + flags)
-    port = None
-    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
-        for line in f:
-            if line.startswith("TAVRENA_BENCH_PLATFORM_PORT:"):
-                port = int(line.split("=", 1)[1])
+        sh(["cmake", "--build", build_dir, "--target", "tavrena-bench-idle-window", "--target", "tavrena-platform",
+            "--target", "tavrena-bench-bare-window"])
+    port = cmake_cache(build_dir, "TAVRENA_BENCH_PLATFORM_PORT")
     if port is None:
         raise SystemExit("bench: the build has no TAVRENA_BENCH_PLATFORM_PORT (configure with -DTAVRENA_BENCH=ON)")
-    return program, platform, bare, port
+    return program, platform, bare, int(port)
+
+
+def cmake_cache(build_dir, name):
+    """The value of one variable in the build's CMake cache (None when it has none)."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return line.rstrip("\n").split("=", 1)[1]
+    except OSError:
+        pass
+    return None
+
+
+def build_type(build_dir):
+    """The build's type, as its figures are to be read: Release, or Debug."""
+    return cmake_cache(build_dir, "CMAKE_BUILD_TYPE") or "Debug"
 
 
 # ---- the process tree: CPU time ----------------------------------------------------------------------
