@@ -51,7 +51,13 @@ const focusedId = (p: Page) =>
 const PREPARING = PREPARING_PICKUP;
 const READY: OrderPlan = { ...PREPARING, id: "QORN-7f3d02", orderNumber: "TV-104502", status: "READY_FOR_PICKUP", readyMinutesAgo: 1 };
 /** An order waiting for an answer since before the desk started (so never offered in the pop-up). */
-const WAITING: OrderPlan = { ...PREPARING, id: "QORN-7f3d03", orderNumber: "TV-104503", status: "PENDING", timeline: [] };
+const WAITING: OrderPlan = {
+  ...PREPARING,
+  id: "QORN-7f3d03",
+  orderNumber: "TV-104503",
+  status: "PENDING",
+  timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: 5 }],
+};
 
 const TABS: Record<string, string> = { PENDING: "NEW", READY_FOR_PICKUP: "READY" };
 
@@ -128,15 +134,17 @@ const FOCUSES: Record<string, Focus> = {
 };
 
 interface Closing {
-  /** Closes the pop-up over `fresh`, by keys; answers what the pop-up itself sent. */
+  /** Closes the pop-up over `fresh`; answers what the pop-up itself sent. */
   close(p: Page, live: OrderRecord[], fresh: OrderRecord): Promise<string[]>;
 }
 
 const moved = (fresh: OrderRecord, status: string) => ({ ...fresh, status, updatedAt: new Date(Date.now() + 60_000).toISOString() });
 
-/** Clicks the middle of the control of this test id, as a hand that looked, then went there. */
+/** Clicks the middle of the (first) control of this test id, as a hand that looked, then went there. */
 async function clickOn(p: Page, testId: string) {
-  const target = at(await box(p, testId));
+  const found = await byTestId(p, testId).first().boundingBox();
+  if (found === null) throw new Error(`${testId} is not on screen`);
+  const target = at(found);
   await p.mouse.move(target[0] - 40, target[1] - 40);
   await p.mouse.click(...target);
 }
@@ -241,14 +249,16 @@ const AFTER: [string, number, [string, number][]][] = [
   ),
 ];
 
-const CLOSE_CASES = Object.keys(CLOSINGS).flatMap((how) => Object.keys(FOCUSES).map((focus) => [how, focus] as const));
-
-/** The scenarios at one window size: each size's run in a file of its own, the files side by side. */
-export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
+/**
+ * Keys after the pop-up has closed, at one window size, with each of `focuses` beneath: the big
+ * table, its rows (the focus beneath) split among files side by side. One page per focus, on which
+ * the pop-up comes and closes in each way, again and again.
+ */
+export function keysAfterClose(size: (typeof SIZES)[number], focuses: (keyof typeof FOCUSES)[]): void {
   describe(`keys meant for the pop-up once it has closed, at ${size.width}×${size.height}`, () => {
-    it.each(CLOSE_CASES)(
-      "closed by %s with %s focused beneath: no move, no print, no dialog, and after a rest Tab goes on from it",
-      async (how, focusName) => {
+    it.each(focuses)(
+      "with %s focused beneath, however it closed: no move, no print, no dialog, and after a rest Tab goes on from it",
+      async (focusName) => {
         const focus = FOCUSES[focusName]!;
         const { p, live } = await detailOf(size, focus.plan);
         // Where a Tab from the focus goes, with the hand at rest.
@@ -256,37 +266,41 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
         await p.keyboard.press("Tab");
         const tabGoesTo = await focusedId(p);
         const sent: string[] = [];
-        const closeOne = async (n: number) => {
+        let arrived = 0;
+        const closeBy = async (how: string) => {
           await focus.put(p);
-          const fresh = arriving(n);
+          const fresh = arriving(arrived++);
           await arrive(p, live, fresh);
           await p.clock.runFor(HAND_PAUSE_MS);
           expect(await focusedId(p)).toBe("incoming-popup");
           sent.push(...(await CLOSINGS[how]!.close(p, live, fresh)));
           await p.clock.runFor(1);
           await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-          expect(await focusedId(p), "where the focus lands").toBe(focus.landing);
+          expect(await focusedId(p), `where the focus lands after ${how}`).toBe(focus.landing);
         };
-        for (const [n, [keys, ms, presses]] of AFTER.entries()) {
-          await closeOne(n);
-          let now = 1;
-          for (const [key, later] of presses) {
-            await p.clock.runFor(ms + later - now);
-            now = ms + later;
-            await p.keyboard.press(key);
+        for (const how of Object.keys(CLOSINGS)) {
+          for (const [n, [keys, ms, presses]] of AFTER.entries()) {
+            await closeBy(how);
+            let now = 1;
+            for (const [key, later] of presses) {
+              await p.clock.runFor(ms + later - now);
+              now = ms + later;
+              await p.keyboard.press(key);
+            }
+            await p.clock.runFor(50);
+            const when = `closed by ${how}, ${keys} ${ms} ms after`;
+            expect(await movesSent(p), when).toEqual(sent);
+            expect(await p.locator("[role=dialog]").count(), `${when}: no dialog`).toBe(0);
+            if (n === 3 && arrived === 4) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
+            // The hand rests: the page takes keys again.
+            await p.clock.runFor(KEYS_AFTER_POPUP_MS);
           }
-          await p.clock.runFor(50);
-          expect(await movesSent(p), `${keys} ${ms} ms after the close`).toEqual(sent);
-          expect(await p.locator("[role=dialog]").count(), `${keys} ${ms} ms after the close: no dialog`).toBe(0);
-          if (n === 3) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
-          // The hand rests: the page takes keys again.
-          await p.clock.runFor(KEYS_AFTER_POPUP_MS + HAND_PAUSE_MS);
+          // After a rest, Tab goes on from where the focus was.
+          await closeBy(how);
+          await p.clock.runFor(KEYS_AFTER_POPUP_MS);
+          await p.keyboard.press("Tab");
+          expect(await focusedId(p), `a rested Tab after ${how}`).toBe(tabGoesTo);
         }
-        // After a rest, Tab goes on from where the focus was.
-        await closeOne(AFTER.length);
-        await p.clock.runFor(KEYS_AFTER_POPUP_MS);
-        await p.keyboard.press("Tab");
-        expect(await focusedId(p), "a rested Tab after the close").toBe(tabGoesTo);
         // And the key is the focused control's once the cashier has put the focus there.
         await focus.put(p);
         await p.clock.resume();
@@ -295,9 +309,14 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
         await p.keyboard.press("Enter");
         await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
       },
+      // Ninety-eight closings on one page: a loaded machine takes minutes.
+      300_000,
     );
   });
+}
 
+/** The other scenarios at one window size: each size's run in a file of its own, the files side by side. */
+export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
   // ---- keys already on their way as the pop-up comes --------------------------------------------
 
   /** A run of Tabs on the orders screen, `every` ms apart, the first before the pop-up comes; then Enter at 1.9 s. */
