@@ -11,7 +11,7 @@
 // lands near where it was, where no key acts until the cashier moves it in sight.
 
 import type { FocusableElement } from "tabbable";
-import { keepKeysUntilRest, pauseEverything, typesText } from "../lib/handPause";
+import { holdKeysUntilRest, pauseEverything, typesText } from "../lib/handPause";
 import { landNear, landingAround, resetLanding, successor, type FocusSpot } from "./focusLanding";
 import { tabStops } from "./tabStops";
 
@@ -88,7 +88,7 @@ export function takeKeyboard(unbidden: boolean, take: () => void): () => void {
     take();
     return () => {};
   }
-  return keepKeysUntilRest(take);
+  return holdKeysUntilRest(take);
 }
 
 /** How an overlay closed, for where the focus goes. */

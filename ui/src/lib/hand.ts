@@ -91,11 +91,11 @@ export function underPointer(element: Element | null): boolean {
 let watcher: HandWatcher | null = null;
 // A press whose beginning was held: the pointer's until its click, and each key until it is let go.
 let pointerPressHeld = false;
-const keysHeldDown = new Set<string>();
+const keysHeld = new Set<string>();
 
 const POINTER_PRESS = ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "dblclick", "auxclick"] as const;
 
-function keep(e: Event): void {
+function hold(e: Event): void {
   e.preventDefault();
   e.stopImmediatePropagation();
 }
@@ -106,7 +106,7 @@ function onPointerPress(e: MouseEvent): void {
   const byKey = e.type === "click" && e.detail === 0;
   if (byKey) {
     // Told as a beginning only when its key went by unjudged (a key let go is judged on its own).
-    if (!typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins: keysHeldDown.size === 0 })) keep(e);
+    if (!typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
     return;
   }
   const begins = e.type === "pointerdown" || (e.type === "mousedown" && !pointerPressHeld && !("PointerEvent" in window));
@@ -119,7 +119,7 @@ function onPointerPress(e: MouseEvent): void {
   const held = judged || pointerPressHeld;
   // The click ends the press.
   if (e.type === "click") pointerPressHeld = false;
-  if (held) keep(e);
+  if (held) hold(e);
 }
 
 function onKey(e: KeyboardEvent): void {
@@ -131,16 +131,16 @@ function onKey(e: KeyboardEvent): void {
     watcher.keyWentDown(now);
     if (typesText(e.target)) return;
     // A key held down repeats: each repeat is held with it.
-    const held = (e.repeat && keysHeldDown.has(e.key)) || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: true });
+    const held = (e.repeat && keysHeld.has(e.key)) || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: true });
     if (!held) return;
-    keysHeldDown.add(e.key);
-    keep(e);
+    keysHeld.add(e.key);
+    hold(e);
     return;
   }
   // Space acts as it is let go: a key held as it went down is held as it comes up.
-  const wasHeld = keysHeldDown.delete(e.key);
+  const wasHeld = keysHeld.delete(e.key);
   if (typesText(e.target)) return;
-  if (wasHeld || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: false })) keep(e);
+  if (wasHeld || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: false })) hold(e);
 }
 
 function onMove(e: PointerEvent | MouseEvent): void {
@@ -160,7 +160,7 @@ export function watchHand(by: HandWatcher): void {
   window.addEventListener("focusin", () => watcher?.viewChanged(), true);
   window.addEventListener("scroll", () => watcher?.viewChanged(), { capture: true, passive: true });
   // A key let go while the window was not looking never comes up here.
-  window.addEventListener("blur", () => keysHeldDown.clear());
+  window.addEventListener("blur", () => keysHeld.clear());
 }
 
 /** Forgets the hand: for tests that each start from a quiet page. */
@@ -169,5 +169,5 @@ export function forgetHand(): void {
   hand.lastKeyAt = Number.NEGATIVE_INFINITY;
   hand.runFrom = Number.NEGATIVE_INFINITY;
   pointerPressHeld = false;
-  keysHeldDown.clear();
+  keysHeld.clear();
 }

@@ -2,7 +2,7 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS, keepKeysUntilRest, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
+import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS, holdKeysUntilRest, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
 
 /** A press of the pointer at a point: it goes down there, then clicks. */
 function pressAt(element: HTMLElement, x: number, y: number) {
@@ -215,7 +215,7 @@ describe("pauseEverything", () => {
     document.addEventListener("keydown", (e) => reached.push(e.key));
     fireEvent.keyDown(button(), { key: "Tab" });
     const took = vi.fn();
-    keepKeysUntilRest(took);
+    holdKeysUntilRest(took);
     tick(600);
     fireEvent.keyDown(button(), { key: "Enter" });
     tick(HAND_PAUSE_MS - 1);

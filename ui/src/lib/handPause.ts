@@ -11,7 +11,7 @@
 //
 // The whole page has a pause of its own for the moment the new-order pop-up
 // has gone: the pointer's presses wait as in any other, and every key but
-// typing is kept from the page for longer, each one starting that wait again,
+// typing is held from the page for longer, each one starting that wait again,
 // so keys meant for the pop-up never walk or act beneath it. As it comes, keys
 // already moving go nowhere until they rest, when it takes the keyboard.
 //
@@ -36,7 +36,7 @@ import { drawPauses, type PausedRegion } from "./pauseMeter";
 
 export { HAND_PAUSE_MS, keysMoving, typesText, underPointer, whenKeysRest } from "./hand";
 
-/** How long keys are kept from the page after the pop-up has gone: each kept key starts it again. */
+/** How long keys are held from the page after the pop-up has gone: each held key starts it again. */
 export const KEYS_AFTER_POPUP_MS = 2 * HAND_PAUSE_MS;
 
 /** How far the pointer may drift, in CSS pixels, and still be where it was. */
@@ -78,10 +78,10 @@ const active = (pause: Pause, now: number) => pause.until > now;
 
 const body = () => (typeof document === "undefined" ? null : document.body);
 
-/** The page's own pause after the pop-up: until when keys are kept from it, and its timer. */
-const keysKept = { until: 0, timer: undefined as ReturnType<typeof setTimeout> | undefined };
+/** The page's own pause after the pop-up: until when keys are held from it, and its timer. */
+const keysAfterPopup = { until: 0, timer: undefined as ReturnType<typeof setTimeout> | undefined };
 
-/** Keys kept until they rest, as the pop-up comes (no mark: the pop-up shows, the keys wait for it). */
+/** Keys held until they rest, as the pop-up comes (no mark: the pop-up shows, the keys wait for it). */
 const keysUntilRest = { until: 0 };
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
@@ -92,7 +92,7 @@ function pausedAround(target: EventTarget | null, now: number): Pause[] {
 function redraw(): void {
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
-  if (keysKept.until > now) shown.push({ region: body, until: keysKept.until });
+  if (keysAfterPopup.until > now) shown.push({ region: body, until: keysAfterPopup.until });
   drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
 }
 
@@ -102,10 +102,10 @@ function mark(region: Element | null, paused: boolean): void {
   else if (!paused) region?.removeAttribute("aria-disabled");
 }
 
-/** The page is marked while either of its parts runs: its presses' pause, or keys kept from it. */
+/** The page is marked while either of its parts runs: its presses' pause, or keys held from it. */
 function markPage(): void {
   const now = Date.now();
-  mark(body(), active(everything, now) || keysKept.until > now);
+  mark(body(), active(everything, now) || keysAfterPopup.until > now);
 }
 
 function settleLater(pause: Pause): void {
@@ -162,18 +162,18 @@ function tell(met: Pause[], byKey: boolean, now: number): void {
   }
 }
 
-/** Keeps a key from the page while it keeps keys; each one kept starts the wait again. */
-function keyKept(now: number): boolean {
+/** Holds a key from the page while the page holds keys; each one held starts the wait again. */
+function keyHeldByPage(now: number): boolean {
   if (now < keysUntilRest.until) return true;
-  if (now >= keysKept.until) return false;
-  keepKeys(now + KEYS_AFTER_POPUP_MS);
+  if (now >= keysAfterPopup.until) return false;
+  holdKeysAfterPopup(now + KEYS_AFTER_POPUP_MS);
   return true;
 }
 
 function judge(press: Press): boolean {
   const now = Date.now();
   if (press.key !== null) {
-    if (press.begins && keyKept(now)) return true;
+    if (press.begins && keyHeldByPage(now)) return true;
     if (!ACTING_KEYS.has(press.key)) return false;
   }
   const met = pausedAround(press.target, now);
@@ -224,13 +224,13 @@ function newPause(region: () => Element | null, changed: (paused: boolean) => vo
 // The whole page's presses, for the moment the pop-up has gone.
 const everything = newPause(body, () => {});
 
-function keepKeys(until: number): void {
-  if (until <= keysKept.until) return;
-  keysKept.until = until;
+function holdKeysAfterPopup(until: number): void {
+  if (until <= keysAfterPopup.until) return;
+  keysAfterPopup.until = until;
   markPage();
-  clearTimeout(keysKept.timer);
-  keysKept.timer = setTimeout(() => {
-    keysKept.timer = undefined;
+  clearTimeout(keysAfterPopup.timer);
+  keysAfterPopup.timer = setTimeout(() => {
+    keysAfterPopup.timer = undefined;
     markPage();
     redraw();
   }, until - Date.now());
@@ -240,13 +240,13 @@ function keepKeys(until: number): void {
 /**
  * The pop-up has gone and the screen that was beneath it lies under the hand again: the page
  * takes no press for the pause, and no key (but typing) until keys have rested for
- * KEYS_AFTER_POPUP_MS, each key kept meanwhile starting that wait again.
+ * KEYS_AFTER_POPUP_MS, each key held meanwhile starting that wait again.
  */
 export function pauseEverything(): void {
   install();
   pauses.add(everything);
   begin(everything);
-  keepKeys(Date.now() + KEYS_AFTER_POPUP_MS);
+  holdKeysAfterPopup(Date.now() + KEYS_AFTER_POPUP_MS);
 }
 
 /**
@@ -254,7 +254,7 @@ export function pauseEverything(): void {
  * for the pop-up, which takes the keyboard only then. At once when no key is moving. Answers a
  * cancel.
  */
-export function keepKeysUntilRest(then: () => void): () => void {
+export function holdKeysUntilRest(then: () => void): () => void {
   install();
   if (!keysMoving()) {
     then();
@@ -355,9 +355,9 @@ export function resetHandPauses(): void {
   clearTimeout(everything.timer);
   everything.timer = undefined;
   everything.until = 0;
-  clearTimeout(keysKept.timer);
-  keysKept.timer = undefined;
-  keysKept.until = 0;
+  clearTimeout(keysAfterPopup.timer);
+  keysAfterPopup.timer = undefined;
+  keysAfterPopup.until = 0;
   keysUntilRest.until = 0;
   pauses.delete(everything);
   markPage();
