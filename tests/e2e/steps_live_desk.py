@@ -646,7 +646,7 @@ class LiveDeskSteps(Walk):
         self.check("an arrow puts the focus back on TAYYOR", self.focused() == "ready", str(self.focused()))
         self.hand_keys([KEY_TAB])
         after_ready = self.focused()
-        self.hand_keys([(KEY_SHIFT, KEY_TAB)])
+        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
         self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
         order_id = self.platform("place", "pickup")["id"]
         meant[order_id] = ("PENDING",)
