@@ -75,8 +75,10 @@ std::vector<Area> areas() {
 }  // namespace
 
 const CommandTable& command_table() {
-  static const CommandTable table(areas());
-  return table;
+  // Never destroyed: a detached task still running as the process ends (a watcher whose request
+  // has just failed) asks it whether an event is declared, after the statics are gone.
+  static const CommandTable* table = new CommandTable(areas());
+  return *table;
 }
 
 const CommandSpec* find_command(std::string_view name) { return command_table().find(name); }
