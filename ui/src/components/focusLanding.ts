@@ -8,7 +8,7 @@
 
 import type { FocusableElement } from "tabbable";
 import { focusWork } from "../lib/workFocus";
-import { tabStops } from "./tabStops";
+import { stopAfter, tabStops } from "./tabStops";
 
 /** The attribute that marks a part of the page the focus may land on. */
 export const FOCUS_LANDING = "data-focus-landing";
@@ -70,9 +70,7 @@ export function landNear(spot: FocusSpot | null): void {
     let to: FocusableElement | null | undefined;
     if (e.key === "Tab") {
       const stops = tabStops(scope);
-      const at = from ? stops.indexOf(from) : -1;
-      const next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0) : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
-      to = stops[next];
+      to = stopAfter(stops, from ? stops.indexOf(from) : -1, e.shiftKey);
     } else if (e.key.startsWith("Arrow")) to = from;
     else return;
     e.preventDefault();

@@ -13,7 +13,7 @@
 import type { FocusableElement } from "tabbable";
 import { holdKeysUntilRest, pauseEverything, typesText } from "../lib/handPause";
 import { landNear, landingAround, resetLanding, successor, type FocusSpot } from "./focusLanding";
-import { tabStops } from "./tabStops";
+import { stopAfter, tabStops } from "./tabStops";
 
 /** An overlay that may have the keyboard: its element, its stops and its first focus. */
 export interface KeyboardLayer {
@@ -34,9 +34,7 @@ function onTab(e: KeyboardEvent, layer: KeyboardLayer): void {
     return;
   }
   const active = document.activeElement;
-  const at = active instanceof HTMLElement ? stops.indexOf(active) : -1;
-  const next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0) : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
-  stops[next]?.focus();
+  stopAfter(stops, active instanceof HTMLElement ? stops.indexOf(active) : -1, e.shiftKey)?.focus();
 }
 
 /**
@@ -95,7 +93,7 @@ export function takeKeyboard(unbidden: boolean, take: () => void): () => void {
 export interface Closing {
   opener: Opener | null;
   unbidden: boolean;
-  /** It had the keyboard (or, unbidden, never took it: its opener is where the focus still is). */
+  /** It had the keyboard (what came unbidden gives the focus back either way). */
   hadKeys: boolean;
   /** The order it was opened for: its opener gets the focus back only while it still acts on it. */
   subject?: string | undefined;

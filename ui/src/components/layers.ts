@@ -145,7 +145,7 @@ export function useLayer(name: LayerName, onEscape: () => void, active: boolean,
       }
       // Come unbidden and gone before it took the keyboard: the focus is still where it was beneath.
       if (unbidden && !layer.holdsKeys) opener = openerNow(scopeBeneath());
-      giveBack({ opener, unbidden, hadKeys: layer.holdsKeys || unbidden, subject: layer.options.current.subject, beneath: keyboardLayer });
+      giveBack({ opener, unbidden, hadKeys: layer.holdsKeys, subject: layer.options.current.subject, beneath: keyboardLayer });
     };
   }, [rank, active, latest, latestOptions, unbidden, drawnOver]);
 }

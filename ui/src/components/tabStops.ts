@@ -7,3 +7,12 @@ const TABBABLE = { displayCheck: "full-native" } as const;
 export function tabStops(root: Element): FocusableElement[] {
   return tabbable(root, TABBABLE);
 }
+
+/**
+ * The stop Tab (or Shift+Tab, `backwards`) goes to from the one at `at` among `stops`, round at
+ * either end; from none (-1), the first (or the last).
+ */
+export function stopAfter<T>(stops: readonly T[], at: number, backwards: boolean): T | undefined {
+  if (at < 0) return stops[backwards ? stops.length - 1 : 0];
+  return stops[(at + (backwards ? -1 : 1) + stops.length) % stops.length];
+}
