@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
 import { installTexts } from "./i18n/translate";
-import { installFocusRing } from "./lib/focusRing";
+import { watchTheHand } from "./lib/handPause";
 import { SessionProvider } from "./session/SessionProvider";
 import { SoundOutputProvider } from "./settings/SoundOutputProvider";
 import { preloadScreens } from "./shell/sections";
@@ -24,7 +24,8 @@ export function Root() {
  * Starts the interface in the page's "root" element with the dictionary in
  * place; the screens take the answers of the first commands sent before it
  * (sendStartCommands). The browser's context menu is suppressed, a file
- * dropped on the window is not opened, and the focus ring follows the keyboard.
+ * dropped on the window is not opened, and the hand is watched from the first key (the focus ring
+ * follows the keyboard).
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -33,7 +34,7 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("contextmenu", (e) => e.preventDefault());
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
-  installFocusRing(doc);
+  watchTheHand();
   createRoot(host).render(<Root />);
   // The screens a start does not show are read once the first screen is on the window.
   afterFirstPaint(() => void preloadScreens().catch(() => {}));

@@ -26,6 +26,11 @@ describe("Dialog", () => {
     expect(screen.getByRole("dialog", { name: "Buyurtma" })).toBeInTheDocument();
   });
 
+  it("gives the focus to its first Tab stop, past a close button that is disabled", () => {
+    renderDialog(true);
+    expect(screen.getByRole("textbox", { name: "izoh" })).toHaveFocus();
+  });
+
   it("leaves the focus on a field its content focused itself", () => {
     render(
       <Dialog title="Buyurtma" onClose={() => {}}>

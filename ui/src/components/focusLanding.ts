@@ -2,18 +2,20 @@
 // after the new-order pop-up has gone (a click, the platform or a key closed it while the eyes
 // were on it), or after a dialog whose order has left. The focus lands on the part of the page
 // the control lay in (an order's detail, the orders list, the dashboard's table: what carries
-// data-focus-landing, else the page's main part), drawn, where Enter and Space act on nothing.
-// From there the next Tab goes on as it would have from the control, an arrow key goes back to
-// the control, and a click goes wherever it is made.
+// data-focus-landing, else the page's main part), drawn, where Enter and Space act on nothing
+// and say so. From there the next Tab goes on as it would have from the control, an arrow key
+// goes back to the control, and a click goes wherever it is made. The keys that move the focus
+// away from the landing act on nothing more until they rest: the control they reach takes an
+// Enter once the cashier has seen the focus rest on it.
 
 import type { FocusableElement } from "tabbable";
-import { focusWork } from "../lib/workFocus";
+import { FOCUS_LANDED, holdActingKeysOfThisRun } from "../lib/handPause";
+import { sayKeyNote } from "../lib/keyNote";
+import { workStop } from "../lib/workFocus";
 import { stopAfter, tabStops } from "./tabStops";
 
 /** The attribute that marks a part of the page the focus may land on. */
 export const FOCUS_LANDING = "data-focus-landing";
-/** Carried by the landing while the focus is on it: the style sheet draws its ring. */
-const LANDED = "data-focus-landed";
 
 const LANDING_PARTS = `[${FOCUS_LANDING}], main, nav, header`;
 
@@ -41,46 +43,71 @@ export function successor(spot: FocusSpot): FocusableElement | null {
   return stops[Math.min(spot.place, stops.length - 1)] ?? null;
 }
 
+/** The stop Tab reaches from `landing` itself (Shift+Tab, `backwards`): the first in it or after it, or the last before it. */
+function stopBeside(stops: readonly FocusableElement[], landing: Element, backwards: boolean): FocusableElement | undefined {
+  const after = (stop: Element) => (landing.compareDocumentPosition(stop) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  if (backwards) return [...stops].reverse().find((stop) => !after(stop) && !landing.contains(stop)) ?? stops.at(-1);
+  return stops.find(after) ?? stops[0];
+}
+
+/** A control as the cashier reads it: its label, else its text. */
+function nameOf(element: Element | null): string {
+  const name = (element?.getAttribute("aria-label") ?? element?.textContent ?? "").replace(/\s+/g, " ").trim();
+  return name.length > 40 ? `${name.slice(0, 39)}…` : name;
+}
+
+/** Says that an Enter or Space was kept from the control the focus has just reached. */
+const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameOf(document.activeElement) });
+
 let leave: (() => void) | null = null;
 
 /**
  * Lands the focus near `spot` (or where the work is, when nothing had it): on the part of the
- * page it lies in, where no key acts, until a key or a click moves it on.
+ * page it lay in, where no key acts, until a key or a click moves it on.
  */
 export function landNear(spot: FocusSpot | null): void {
   leave?.();
-  let original: FocusableElement | null = spot && successor(spot);
-  if (original === null && focusWork()) original = document.activeElement as FocusableElement;
+  const original: FocusableElement | null = (spot && successor(spot)) ?? workStop();
   const scope = spot?.scope.isConnected ? spot.scope : document.body;
+  // The part the control lay in, also when it has gone; else the one around what took its place.
   const landing =
-    (original && landingAround(original, scope)) ??
     (spot?.landing?.isConnected ? spot.landing : null) ??
+    (original && landingAround(original, scope)) ??
     (scope === document.body ? document.querySelector<HTMLElement>("main") : (scope as HTMLElement));
   if (landing === null) return;
 
   const addedTabIndex = !landing.hasAttribute("tabindex");
   if (addedTabIndex) landing.tabIndex = -1;
-  landing.setAttribute(LANDED, "");
+  landing.setAttribute(FOCUS_LANDED, "");
   landing.focus({ preventScroll: true });
 
-  // Where a key from the landing goes: Tab on from the original, an arrow back onto it.
+  // Where a key from the landing goes: Tab on from the original, an arrow back onto it; Enter and
+  // Space act on nothing here, and say how to reach a control.
   const onKeyDown = (e: KeyboardEvent) => {
     if (document.activeElement !== landing || e.altKey || e.ctrlKey || e.metaKey) return;
-    const from = original?.isConnected ? original : spot && successor(spot);
-    let to: FocusableElement | null | undefined;
-    if (e.key === "Tab") {
-      const stops = tabStops(scope);
-      to = stopAfter(stops, from ? stops.indexOf(from) : -1, e.shiftKey);
-    } else if (e.key.startsWith("Arrow")) to = from;
+    if (e.key === "Enter" || e.key === " ") {
+      e.preventDefault();
+      e.stopPropagation();
+      sayKeyNote({ kind: "onLanding" });
+      return;
+    }
+    const stops = tabStops(scope);
+    // The control, or the one that took its place in the landing; with neither, the landing's place.
+    const from = [original, spot && successor(spot)].find((c) => c?.isConnected && landing.contains(c));
+    let to: FocusableElement | undefined;
+    if (e.key === "Tab") to = from ? stopAfter(stops, stops.indexOf(from), e.shiftKey) : stopBeside(stops, landing, e.shiftKey);
+    else if (e.key.startsWith("Arrow")) to = from ?? stopBeside(stops, landing, false);
     else return;
     e.preventDefault();
     e.stopPropagation();
-    to?.focus();
+    if (!to) return;
+    to.focus();
+    holdActingKeysOfThisRun(sayRestFirst);
   };
   const done = () => {
     document.removeEventListener("keydown", onKeyDown, true);
     landing.removeEventListener("blur", done);
-    landing.removeAttribute(LANDED);
+    landing.removeAttribute(FOCUS_LANDED);
     if (addedTabIndex) landing.removeAttribute("tabindex");
     leave = null;
   };

@@ -11,7 +11,7 @@
 // lands near where it was, where no key acts until the cashier moves it in sight.
 
 import type { FocusableElement } from "tabbable";
-import { holdKeysUntilRest, pauseEverything, typesText } from "../lib/handPause";
+import { holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
 import { landNear, landingAround, resetLanding, successor, type FocusSpot } from "./focusLanding";
 import { stopAfter, tabStops } from "./tabStops";
 
@@ -41,7 +41,7 @@ function onTab(e: KeyboardEvent, layer: KeyboardLayer): void {
  * Keeps the focus inside the overlay that has the keyboard (`keyboardLayer` gives it, or null)
  * until the returned function is called.
  */
-export function holdFocus(keyboardLayer: () => KeyboardLayer | null): () => void {
+export function keepFocusIn(keyboardLayer: () => KeyboardLayer | null): () => void {
   const onKeyDown = (e: KeyboardEvent) => {
     const layer = keyboardLayer();
     if (layer) onTab(e, layer);
@@ -78,15 +78,15 @@ export function openerNow(scope: Element): Opener | null {
 
 /**
  * Gives the keyboard to an overlay that has opened: at once, or, for one that came unbidden,
- * once keys already moving have rested. `take` runs then. Answers a cancel, for an overlay that
- * closes first.
+ * once keys already moving have rested (each key held meanwhile told to `onKeyHeld`). `take`
+ * runs then. Answers a cancel, for an overlay that closes first.
  */
-export function takeKeyboard(unbidden: boolean, take: () => void): () => void {
+export function takeKeyboard(unbidden: boolean, onKeyHeld: (press: HeldPress) => void, take: () => void): () => void {
   if (!unbidden) {
     take();
     return () => {};
   }
-  return holdKeysUntilRest(take);
+  return holdKeysUntilRest(onKeyHeld, take);
 }
 
 /** How an overlay closed, for where the focus goes. */
@@ -94,7 +94,7 @@ export interface Closing {
   opener: Opener | null;
   unbidden: boolean;
   /** It had the keyboard (what came unbidden gives the focus back either way). */
-  hadKeys: boolean;
+  hadKeyboard: boolean;
   /** The order it was opened for: its opener gets the focus back only while it still acts on it. */
   subject?: string | undefined;
   /** The overlay beneath that has the keyboard, as it is once this one has gone. */
@@ -112,14 +112,14 @@ function giveBackNow(closed: Closing[]): void {
   const openers = closed.map((c) => c.opener).filter((o): o is Opener => o !== null);
   const outer = openers.find((o) => o.element.isConnected) ?? openers[0] ?? null;
   if (closed.some((c) => c.unbidden)) {
-    // Keys meant for the pop-up go on, as often, as it goes: the page waits, and says so.
-    pauseEverything();
+    // The pointer's presses wait for the hand's pause; keys go where the focus lands, which takes none.
+    pausePagePresses();
     // A field being typed in takes the typing back at once; anything else lands near.
     if (outer !== null && outer.element.isConnected && typesText(outer.element)) outer.element.focus({ preventScroll: true });
     else landNear(outer);
     return;
   }
-  if (!closed.some((c) => c.hadKeys)) return;
+  if (!closed.some((c) => c.hadKeyboard)) return;
   // Put somewhere on purpose meanwhile: it stays there.
   const active = document.activeElement;
   if (active !== null && active !== document.body && active.isConnected) return;

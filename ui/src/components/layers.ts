@@ -6,7 +6,8 @@
 
 import { useEffect, useState, type RefObject } from "react";
 import { useLatest } from "../lib/useLatest";
-import { giveBack, holdFocus, openerNow, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
+import type { HeldPress } from "../lib/handPause";
+import { giveBack, keepFocusIn, openerNow, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
 import { tabStops } from "./tabStops";
 
 /**
@@ -34,6 +35,8 @@ export interface LayerOptions {
    * have rested, and gives it back the same way.
    */
   unbidden?: boolean;
+  /** Told of each key held while it waits for the keys already moving to rest (see unbidden). */
+  onKeyHeld?: (press: HeldPress) => void;
   /**
    * The order it was opened for: as it closes, its opener gets the focus back only while the
    * opener still acts on that order.
@@ -46,7 +49,7 @@ interface OpenLayer {
   opened: number;
   escape: () => unknown;
   options: { readonly current: LayerOptions };
-  holdsKeys: boolean;
+  hasKeyboard: boolean;
 }
 
 const open = new Set<OpenLayer>();
@@ -63,9 +66,6 @@ function topLayer(): OpenLayer | null {
   return top;
 }
 
-/** The controls an overlay's first focus may go to, in the order of the page. */
-const FIRST_CONTROL = "input, select, textarea, button";
-
 function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
   const options = layer?.options.current;
   const root = options?.root.current;
@@ -73,16 +73,17 @@ function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
   return {
     root,
     stops: () => (options.stops ? options.stops(root) : (tabStops(root) as HTMLElement[])),
-    first: () => (options.first ? options.first(root) : (root.querySelector<HTMLElement>(FIRST_CONTROL) ?? root)),
+    // Its first Tab stop, as Tab's round among them starts: a disabled control is none.
+    first: () => (options.first ? options.first(root) : ((tabStops(root)[0] as HTMLElement | undefined) ?? root)),
   };
 }
 
 /** The open overlays that have the keyboard, the top one first. */
-const holding = () => [...open].filter((l) => l.holdsKeys).sort((a, b) => (above(a, b) ? -1 : 1));
+const withKeyboard = () => [...open].filter((l) => l.hasKeyboard).sort((a, b) => (above(a, b) ? -1 : 1));
 
 /** The top overlay that has the keyboard, inside which the focus stays; null when none has it. */
 export function keyboardLayer(): KeyboardLayer | null {
-  return asKeyboardLayer(holding()[0]);
+  return asKeyboardLayer(withKeyboard()[0]);
 }
 
 function onKeyDown(e: KeyboardEvent): void {
@@ -118,19 +119,20 @@ export function useLayer(name: LayerName, onEscape: () => void, active: boolean,
     const layer: OpenLayer = {
       rank,
       opened: ++opened,
-      escape: () => layer.holdsKeys && latest.current(),
+      escape: () => layer.hasKeyboard && latest.current(),
       options: latestOptions,
-      holdsKeys: false,
+      hasKeyboard: false,
     };
     if (open.size === 0) {
       document.addEventListener("keydown", onKeyDown);
-      releaseFocus = holdFocus(keyboardLayer);
+      releaseFocus = keepFocusIn(keyboardLayer);
     }
     let opener: Opener | null = drawnOver;
-    const cancel = takeKeyboard(unbidden, () => {
+    const onKeyHeld = (press: HeldPress) => latestOptions.current.onKeyHeld?.(press);
+    const cancel = takeKeyboard(unbidden, onKeyHeld, () => {
       if (unbidden) opener = openerNow(scopeBeneath());
       open.add(layer);
-      layer.holdsKeys = true;
+      layer.hasKeyboard = true;
       const own = asKeyboardLayer(layer);
       if (own && !own.root.contains(document.activeElement)) own.first().focus();
     });
@@ -144,8 +146,8 @@ export function useLayer(name: LayerName, onEscape: () => void, active: boolean,
         releaseFocus = null;
       }
       // Come unbidden and gone before it took the keyboard: the focus is still where it was beneath.
-      if (unbidden && !layer.holdsKeys) opener = openerNow(scopeBeneath());
-      giveBack({ opener, unbidden, hadKeys: layer.holdsKeys, subject: layer.options.current.subject, beneath: keyboardLayer });
+      if (unbidden && !layer.hasKeyboard) opener = openerNow(scopeBeneath());
+      giveBack({ opener, unbidden, hadKeyboard: layer.hasKeyboard, subject: layer.options.current.subject, beneath: keyboardLayer });
     };
   }, [rank, active, latest, latestOptions, unbidden, drawnOver]);
 }

@@ -1,8 +1,13 @@
-// The hand at the desk, as the page sees it: where the pointer is, when the keys move, and each
-// press from its beginning to its end. It knows nothing of what is paused: one judge
+// The hand at the desk, as the page sees it: where the pointer is, when the keys move (and in
+// which run), which of the two moved last, and each press from its beginning to its end. It is
+// the one place the page watches the hand. It knows nothing of what is paused: one judge
 // (handPause.ts) is asked of each event of a press, and a press whose beginning it held is held
 // to its end (the pointer's to its click, a key's until it is let go), also when the pause ends
 // before it does. What is typed into a field is never asked of: typing is never held.
+//
+// The input that moved last is written on the page's root element for the focus ring: the
+// engine's own guess (:focus-visible) can miss a focus that a script moved on a key once the
+// mouse had been used, as Tab does in the new-order pop-up; the style sheet asks this mark too.
 
 /** How long the hand must rest before what came under it takes a press. */
 export const HAND_PAUSE_MS = 1_000;
@@ -18,6 +23,9 @@ export function typesText(target: EventTarget | null): boolean {
 }
 
 const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
+
+/** The root element's data key (data-focus-by) that says which input moved last. */
+export const FOCUS_BY = "focusBy";
 
 export interface Point {
   x: number;
@@ -54,6 +62,15 @@ const hand = {
   runFrom: Number.NEGATIVE_INFINITY,
 };
 
+/** Marks the root element with the input that moved last: "keyboard" after a key, "pointer" after a press. */
+function movedBy(by: "keyboard" | "pointer"): void {
+  const root = document.documentElement;
+  if (root.dataset[FOCUS_BY] !== by) root.dataset[FOCUS_BY] = by;
+}
+
+/** Whether the keyboard moved last (a key since the pointer last went down). */
+export const keyboardInUse = (): boolean => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
+
 /** Where the pointer was last seen; null before it was. */
 export const pointerNow = (): Point | null => hand.pointer;
 
@@ -68,11 +85,17 @@ export function keysMoving(now = Date.now()): boolean {
   return now - hand.lastKeyAt < HAND_PAUSE_MS;
 }
 
-/** Calls `then` once no key has gone down for the pause: at once when none was. Answers a cancel. */
+/** When the keys moving now will have rested: the pause after the last key. */
+export const keysRestAt = (): number => hand.lastKeyAt + HAND_PAUSE_MS;
+
+/**
+ * Calls `then` once no key has gone down for the pause: at once when none was. Each check reads
+ * the last key's time afresh, so a key meanwhile puts it off. Answers a cancel.
+ */
 export function whenKeysRest(then: () => void): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const check = () => {
-    const wait = hand.lastKeyAt + HAND_PAUSE_MS - Date.now();
+    const wait = keysRestAt() - Date.now();
     if (wait > 0) timer = setTimeout(check, wait);
     else then();
   };
@@ -111,6 +134,7 @@ function onPointerPress(e: MouseEvent): void {
   }
   const begins = e.type === "pointerdown" || (e.type === "mousedown" && !pointerPressHeld && !("PointerEvent" in window));
   if (e.type === "pointerdown" || e.type === "mousedown") {
+    movedBy("pointer");
     hand.pointer = { x: e.clientX, y: e.clientY };
     watcher.pointerMoved();
   }
@@ -126,6 +150,7 @@ function onKey(e: KeyboardEvent): void {
   if (watcher === null || MODIFIERS.has(e.key)) return;
   const now = Date.now();
   if (e.type === "keydown") {
+    movedBy("keyboard");
     if (!keysMoving(now)) hand.runFrom = now;
     hand.lastKeyAt = now;
     watcher.keyWentDown(now);
@@ -148,7 +173,10 @@ function onMove(e: PointerEvent | MouseEvent): void {
   watcher?.pointerMoved();
 }
 
-/** Starts watching the hand, once, for `by`: caught first, on the way down, before any handler of the page's own. */
+/**
+ * Starts watching the hand, once, for `by`: caught first, on the way down (before any handler of
+ * the page's own moves the focus on a key).
+ */
 export function watchHand(by: HandWatcher): void {
   if (watcher !== null || typeof window === "undefined") return;
   watcher = by;
@@ -170,4 +198,5 @@ export function forgetHand(): void {
   hand.runFrom = Number.NEGATIVE_INFINITY;
   pointerPressHeld = false;
   keysHeld.clear();
+  if (typeof document !== "undefined") delete document.documentElement.dataset[FOCUS_BY];
 }

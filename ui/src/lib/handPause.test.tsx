@@ -2,7 +2,14 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS, holdKeysUntilRest, pauseEverything, useHandPause, type HandPauseOptions } from "./handPause";
+import {
+  HAND_PAUSE_MS,
+  holdActingKeysOfThisRun,
+  holdKeysUntilRest,
+  pausePagePresses,
+  useHandPause,
+  type HandPauseOptions,
+} from "./handPause";
 
 /** A press of the pointer at a point: it goes down there, then clicks. */
 function pressAt(element: HTMLElement, x: number, y: number) {
@@ -145,86 +152,160 @@ describe("useHandPause", () => {
   });
 });
 
-describe("pauseEverything", () => {
-  it("holds a press anywhere on the page for the pause, and starts it again with each", () => {
+describe("pausePagePresses", () => {
+  it("holds a press of the pointer anywhere on the page for the pause, and starts it again with each; keys are not its", () => {
     vi.useFakeTimers();
     const { seen, button } = mount("a", { appear: "never", change: "never" });
-    pauseEverything();
+    pausePagePresses();
     expect(document.body.getAttribute("aria-disabled")).toBe("true");
+    enterOn(button());
+    expect(seen.pressed).toBe(1);
     tick(800);
     fireEvent.pointerDown(button());
     click(button());
     tick(HAND_PAUSE_MS - 1);
     click(button());
-    expect(seen.pressed).toBe(0);
-    tick(1);
-    click(button());
     expect(seen.pressed).toBe(1);
-  });
-
-  // Keys after the pop-up: every one but typing is kept, and starts the wait again; the page says
-  // so until the last has rested. [key, when after the close] → whether the page had it.
-  it.each<[string, [string, number, boolean][]]>([
-    [
-      "a Tab and an Enter within the wait, each starting it again",
-      [
-        ["Tab", 1_600, false],
-        ["Enter", 1_950, false],
-        ["Enter", 1_950 + KEYS_AFTER_POPUP_MS - 1, false],
-        ["Enter", 1_950 + 2 * KEYS_AFTER_POPUP_MS, true],
-      ],
-    ],
-    [
-      "an Escape, an arrow, Space",
-      [
-        ["Escape", 100, false],
-        ["ArrowDown", 900, false],
-        [" ", 1_700, false],
-        ["Enter", 3_800, true],
-      ],
-    ],
-    ["a key once the keys have rested", [["Enter", KEYS_AFTER_POPUP_MS, true]]],
-  ])("keeps every key from the page until keys rest: %s", (_, keys) => {
-    vi.useFakeTimers();
-    const { button, field } = mount("a", { appear: "never", change: "never" });
-    const reached: string[] = [];
-    const listen = (e: KeyboardEvent) => reached.push(e.key);
-    document.addEventListener("keydown", listen);
-    button().focus();
-    pauseEverything();
-    let now = 0;
-    for (const [key, at, reaches] of keys) {
-      tick(at - now);
-      now = at;
-      reached.length = 0;
-      fireEvent.keyDown(button(), { key });
-      fireEvent.keyUp(button(), { key });
-      expect(reached, `${key} at ${at} ms`).toEqual(reaches ? [key] : []);
-      expect(document.body.hasAttribute("aria-disabled"), `the page says it waits, at ${at} ms`).toBe(!reaches);
-      // Typing into a field is never kept, nor makes the wait longer.
-      fireEvent.keyDown(field(), { key: "a" });
-      expect(reached.at(-1)).toBe("a");
-    }
-    document.removeEventListener("keydown", listen);
-  });
-
-  it("keeps keys from the page until they rest, then lets the pop-up take the keyboard", () => {
-    vi.useFakeTimers();
-    const { button } = mount("a", { appear: "never", change: "never" });
-    const reached: string[] = [];
-    document.addEventListener("keydown", (e) => reached.push(e.key));
-    fireEvent.keyDown(button(), { key: "Tab" });
-    const took = vi.fn();
-    holdKeysUntilRest(took);
-    tick(600);
-    fireEvent.keyDown(button(), { key: "Enter" });
-    tick(HAND_PAUSE_MS - 1);
-    expect([reached, took.mock.calls.length]).toEqual([["Tab"], 0]);
+    tick(1);
     expect(document.body.hasAttribute("aria-disabled")).toBe(false);
+    click(button());
+    expect(seen.pressed).toBe(2);
+  });
+});
+
+/** Keys pressed on `element` and let go, as a hand does. */
+function keyOn(element: Element, key: string) {
+  // A button's click follows Enter, unless the key was kept.
+  if (fireEvent.keyDown(element, { key }) && key === "Enter" && element instanceof HTMLButtonElement)
+    fireEvent.click(element, { detail: 0 });
+  fireEvent.keyUp(element, { key });
+}
+
+describe("holdKeysUntilRest", () => {
+  /** The page's button with the focus, an overlay beside it, and what reached each. */
+  function overlayComing() {
+    const { button, field } = mount("a", { appear: "never", change: "never" });
+    const overlay = document.createElement("div");
+    overlay.tabIndex = -1;
+    document.body.append(overlay);
+    const reached = { page: [] as string[], overlay: [] as string[] };
+    button().addEventListener("keydown", (e) => reached.page.push(e.key));
+    overlay.addEventListener("keydown", (e) => reached.overlay.push(e.key));
+    button().focus();
+    const told = vi.fn();
+    // As the pop-up does: it takes the focus as it takes the keyboard.
+    const took = vi.fn(() => overlay.focus());
+    return { button, field, overlay, reached, told, took, done: () => overlay.remove() };
+  }
+
+  it("keeps every key of the run already moving from the page, tells each, then lets the overlay take the keyboard", () => {
+    vi.useFakeTimers();
+    const { button, field, reached, told, took, overlay, done } = overlayComing();
+    keyOn(button(), "Tab");
+    reached.page.length = 0;
+    holdKeysUntilRest(told, took);
+    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(true);
+    for (const key of ["Enter", "Escape", "ArrowDown", " "]) {
+      tick(600);
+      keyOn(document.activeElement!, key);
+      // Typing into a field goes in, and the keys are still moving.
+      fireEvent.keyDown(field(), { key: "a" });
+    }
+    expect(reached.page).toEqual([]);
+    expect(told).toHaveBeenCalledTimes(4);
+    expect(told).toHaveBeenLastCalledWith({ byKey: true, cause: "change" });
+    tick(HAND_PAUSE_MS - 1);
+    expect(took).not.toHaveBeenCalled();
     tick(1);
     expect(took).toHaveBeenCalledTimes(1);
-    fireEvent.keyDown(button(), { key: "Enter" });
-    expect(reached).toEqual(["Tab", "Enter"]);
+    expect(overlay).toHaveFocus();
+    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(false);
+    keyOn(overlay, "Enter");
+    expect(reached.overlay).toEqual(["Enter"]);
+    done();
+  });
+
+  // The rest is judged on the keys' own clock: a key just past it, come before the page's timer
+  // ran (a page busy drawing the overlay), still reaches nothing beneath.
+  it.each([0, 1, 5, 20])("keeps from the page a key %i ms past the rest, come before its timer, and the one 400 ms later", (past) => {
+    vi.useFakeTimers();
+    const { button, reached, told, took, overlay, done } = overlayComing();
+    keyOn(button(), "Tab");
+    reached.page.length = 0;
+    holdKeysUntilRest(told, took);
+    vi.setSystemTime(Date.now() + HAND_PAUSE_MS + past);
+    keyOn(button(), "Enter");
+    expect(reached.page).toEqual([]);
+    expect(told).toHaveBeenCalledWith({ byKey: true, cause: "change" });
+    expect(overlay).toHaveFocus();
+    tick(400);
+    keyOn(document.activeElement!, "Enter");
+    expect(reached.page).toEqual([]);
+    expect(took).toHaveBeenCalledTimes(1);
+    done();
+  });
+
+  it("lets the overlay take the keyboard at once when no key is moving", () => {
+    vi.useFakeTimers();
+    const { button, told, took, done } = overlayComing();
+    keyOn(button(), "Tab");
+    tick(HAND_PAUSE_MS);
+    holdKeysUntilRest(told, took);
+    expect(took).toHaveBeenCalledTimes(1);
+    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(false);
+    done();
+  });
+});
+
+describe("holdActingKeysOfThisRun", () => {
+  // Tab moves the focus onto the button at 0, and the run goes on: [key, when] → whether the button had it.
+  it.each<[string, [string, number, boolean][]]>([
+    [
+      "Enter and Space in the run act on nothing; other keys go on",
+      [
+        ["Enter", 100, false],
+        [" ", 350, false],
+        ["ArrowDown", 900, true],
+        ["Enter", 1_850, false],
+        ["Enter", 1_850 + HAND_PAUSE_MS, true],
+      ],
+    ],
+    ["an Enter once the keys have rested acts", [["Enter", HAND_PAUSE_MS, true]]],
+    ["an Enter long after acts", [["Enter", 14_000, true]]],
+  ])("%s", (_, keys) => {
+    vi.useFakeTimers();
+    const { seen, button } = mount("a", { appear: "never", change: "never" });
+    const reached: string[] = [];
+    button().addEventListener("keydown", (e) => reached.push(e.key));
+    const told = vi.fn();
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    button().focus();
+    holdActingKeysOfThisRun(told);
+    let now = 0;
+    let pressed = 0;
+    for (const [key, at, acts] of keys) {
+      tick(at - now);
+      now = at;
+      const before = [reached.length, told.mock.calls.length];
+      keyOn(button(), key);
+      expect(reached.length - before[0]!, `${key} at ${at} ms`).toBe(acts ? 1 : 0);
+      expect(told.mock.calls.length - before[1]!, `${key} at ${at} ms is told`).toBe(acts ? 0 : 1);
+      if (acts && key === "Enter") pressed += 1;
+    }
+    expect(seen.pressed).toBe(pressed);
+  });
+
+  it("draws the rest's bar on the focused control while its keys wait, and marks the page for the probes", () => {
+    vi.useFakeTimers();
+    const { button } = mount("a", { appear: "never", change: "never" });
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    button().focus();
+    holdActingKeysOfThisRun(() => {});
+    expect(document.querySelector("[data-testid=hand-meter]")).not.toBeNull();
+    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(true);
+    tick(HAND_PAUSE_MS);
+    expect(document.querySelector("[data-testid=hand-meter]")).toBeNull();
+    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(false);
   });
 });
 
@@ -358,15 +439,16 @@ describe("what the pause looks like", () => {
     expect(document.querySelector("[data-testid=hand-meter]")).not.toBeNull();
     tick(HAND_PAUSE_MS);
     expect(document.querySelector("[data-testid=hand-meter]")).toBeNull();
-    pauseEverything();
+    pausePagePresses();
     const bar = () => document.querySelector<HTMLElement>("[data-testid=hand-page-meter] .hand-meter-fill");
     const fill = () => Number(/scaleX\(([\d.]+)\)/.exec(bar()?.style.transform ?? "")?.[1]);
     expect(fill()).toBe(0);
-    // A key kept starts the wait again: the bar runs on from where it is, it does not empty.
-    tick(KEYS_AFTER_POPUP_MS / 2);
-    fireEvent.keyDown(document.body, { key: "Tab" });
+    // A resting hand's press starts the pause again: the bar runs on from where it is, it does not empty.
+    tick(HAND_PAUSE_MS / 2);
+    moveTo(150, 150);
+    pressAt(button(), 150, 150);
     expect(fill()).toBeCloseTo(0.5);
-    tick(KEYS_AFTER_POPUP_MS);
+    tick(HAND_PAUSE_MS);
     expect(bar()).toBeNull();
   });
 });

@@ -9,40 +9,50 @@
 // A hand that aimed (the pointer travelled onto the control after the change,
 // or keys began after it) is held only until the change's own pause is over.
 //
-// The whole page has a pause of its own for the moment the new-order pop-up
-// has gone: the pointer's presses wait as in any other, and every key but
-// typing is held from the page for longer, each one starting that wait again,
-// so keys meant for the pop-up never walk or act beneath it. As it comes, keys
-// already moving go nowhere until they rest, when it takes the keyboard.
+// Keys are judged by their runs, not by a clock of the page's own: a run is
+// the keys that follow each other within the pause, and it ends when the keys
+// rest. A key wait holds the keys of one run: every key of the run moving as
+// something comes unbidden (the new-order pop-up takes the keyboard only once
+// it has ended), or Enter and Space of the run that moved the focus away from
+// where it landed (focusLanding.ts), so a key acts only on a control the
+// cashier has seen the focus rest on. Each key held is told, to be said.
 //
-// A paused part of the page says so with aria-disabled, as a disabled control
-// does, and shows it (pauseMeter.ts). The hand itself is watched in hand.ts.
+// The whole page has a pause of its own for the pointer, for the moment the
+// new-order pop-up has gone. A paused part of the page says so with
+// aria-disabled, as a disabled control does, and shows it (pauseMeter.ts). The
+// hand itself is watched in hand.ts.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
-import { FOCUS_BY } from "./focusRing";
 import {
   HAND_PAUSE_MS,
+  forgetHand,
   keyRunFrom,
+  keyboardInUse,
   keysMoving,
+  keysRestAt,
   lastKeyAt,
   pointerNow,
   underPointer,
   watchHand,
   whenKeysRest,
-  forgetHand,
   type Press,
 } from "./hand";
 import { drawPauses, type PausedRegion } from "./pauseMeter";
 
-export { HAND_PAUSE_MS, keysMoving, typesText, underPointer, whenKeysRest } from "./hand";
-
-/** How long keys are held from the page after the pop-up has gone: each held key starts it again. */
-export const KEYS_AFTER_POPUP_MS = 2 * HAND_PAUSE_MS;
+export { HAND_PAUSE_MS, keysMoving, typesText, underPointer } from "./hand";
 
 /** How far the pointer may drift, in CSS pixels, and still be where it was. */
 const STILL_PX = 4;
 
 const ACTING_KEYS = new Set(["Enter", " "]);
+
+/**
+ * Carried by the part of the page where the focus has landed (focusLanding.ts): no key acts
+ * there, and its own Enter and Space say so, so no pause keeps them from it.
+ */
+export const FOCUS_LANDED = "data-focus-landed";
+
+const onLanding = (target: EventTarget | null) => target instanceof Element && target.hasAttribute(FOCUS_LANDED);
 
 /** A press a pause held, as the region is told of it. */
 export interface HeldPress {
@@ -60,6 +70,8 @@ interface Pause extends PausedRegion {
   until: number;
   /** The length of the pause a change starts. */
   length: number;
+  /** Whether it judges Enter and Space, or only the pointer's presses. */
+  keys: boolean;
   timer: ReturnType<typeof setTimeout> | undefined;
   changed: (paused: boolean) => void;
   /** When what it shows last changed, and where the pointer was then (null while unknown). */
@@ -76,13 +88,35 @@ const pauses = new Set<Pause>();
 
 const active = (pause: Pause, now: number) => pause.until > now;
 
+/**
+ * Keys held until the hand rests: those of one run, the one moving as the wait began. Whether a
+ * key belongs to it is judged on the keys' own clock (the last key's time and the key's), so a
+ * key just past the rest belongs to the next run however late the page's timers run.
+ */
+interface KeyWait {
+  run: number;
+  /** Every key but typing, or only those that act on a control (Enter, Space). */
+  keys: "all" | "acting";
+  tell: (press: HeldPress) => void;
+  /** Runs once its run has ended: the keys rested, or a key of the next run came first. */
+  rested: () => void;
+  stopTimer: () => void;
+}
+
+const keyWaits = new Set<KeyWait>();
+/** The waits that ended on the key being judged now, with that key's time. */
+let endedOnKey: { at: number; waits: KeyWait[] } = { at: Number.NaN, waits: [] };
+
+/** Carried by the root element while a key wait holds Enter and Space: for the tests' probes. */
+const KEYS_WAIT = "data-keys-wait";
+
 const body = () => (typeof document === "undefined" ? null : document.body);
 
-/** The page's own pause after the pop-up: until when keys are held from it, and its timer. */
-const keysAfterPopup = { until: 0, timer: undefined as ReturnType<typeof setTimeout> | undefined };
-
-/** Keys held until they rest, as the pop-up comes (no mark: the pop-up shows, the keys wait for it). */
-const keysUntilRest = { until: 0 };
+/** The control the focus is on, while a wait holds the keys that act on it (none on the page itself). */
+function focusedOn(): Element | null {
+  const focused = document.activeElement;
+  return focused === null || focused === document.body ? null : focused;
+}
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
   if (!(target instanceof Node)) return [];
@@ -92,7 +126,8 @@ function pausedAround(target: EventTarget | null, now: number): Pause[] {
 function redraw(): void {
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
-  if (keysAfterPopup.until > now) shown.push({ region: body, until: keysAfterPopup.until });
+  // The control the focus is on carries the bar of the keys' rest while they are held from it.
+  if ([...keyWaits].some((w) => w.keys === "acting")) shown.push({ region: focusedOn, until: keysRestAt() });
   drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
 }
 
@@ -100,12 +135,6 @@ function mark(region: Element | null, paused: boolean): void {
   // Written only when it changes: a region redrawn at every key would cost the typing beneath it.
   if (paused && region?.getAttribute("aria-disabled") !== "true") region?.setAttribute("aria-disabled", "true");
   else if (!paused) region?.removeAttribute("aria-disabled");
-}
-
-/** The page is marked while either of its parts runs: its presses' pause, or keys held from it. */
-function markPage(): void {
-  const now = Date.now();
-  mark(body(), active(everything, now) || keysAfterPopup.until > now);
 }
 
 function settleLater(pause: Pause): void {
@@ -117,8 +146,7 @@ function settleLater(pause: Pause): void {
         settleLater(pause);
         return;
       }
-      if (pause === everything) markPage();
-      else mark(pause.region(), false);
+      mark(pause.region(), false);
       redraw();
       pause.changed(false);
     },
@@ -162,21 +190,31 @@ function tell(met: Pause[], byKey: boolean, now: number): void {
   }
 }
 
-/** Holds a key from the page while the page holds keys; each one held starts the wait again. */
-function keyHeldByPage(now: number): boolean {
-  if (now < keysUntilRest.until) return true;
-  if (now >= keysAfterPopup.until) return false;
-  holdKeysAfterPopup(now + KEYS_AFTER_POPUP_MS);
-  return true;
+function endWait(wait: KeyWait): void {
+  if (!keyWaits.delete(wait)) return;
+  wait.stopTimer();
+  if (keyWaits.size === 0) document.documentElement.removeAttribute(KEYS_WAIT);
+  wait.rested();
+  redraw();
+}
+
+/** Whether the key waits hold this key as it goes down. */
+function keyWaitsHold(key: string, target: EventTarget | null, now: number): boolean {
+  const told = [...keyWaits].filter((wait) => wait.keys === "all" || ACTING_KEYS.has(key));
+  // A wait that ended on this very key may have moved the focus (an overlay took the keyboard):
+  // the key was on its way to what had it, and acts there on nothing.
+  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) told.push(...endedOnKey.waits);
+  for (const wait of told) wait.tell({ byKey: true, cause: "change" });
+  return told.length > 0;
 }
 
 function judge(press: Press): boolean {
   const now = Date.now();
   if (press.key !== null) {
-    if (press.begins && keyHeldByPage(now)) return true;
-    if (!ACTING_KEYS.has(press.key)) return false;
+    if (press.begins && keyWaitsHold(press.key, press.target, now)) return true;
+    if (!ACTING_KEYS.has(press.key) || onLanding(press.target)) return false;
   }
-  const met = pausedAround(press.target, now);
+  const met = pausedAround(press.target, now).filter((pause) => pause.keys || !press.byKey);
   if (met.length === 0) return false;
   if (press.begins) tell(met, press.byKey, now);
   return true;
@@ -200,75 +238,72 @@ function keyWentDown(now: number): void {
   for (const pause of pauses) {
     if (pause.untilKeysRest && active(pause, now) && keyRunFrom() <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
   }
-  // Keys waited for as the pop-up comes: typing counts, as it is the keys moving.
-  if (now < keysUntilRest.until) keysUntilRest.until = now + HAND_PAUSE_MS;
+  // A key of a new run (typing too) ends the waits of the run before, before it is judged.
+  const ended = [...keyWaits].filter((wait) => wait.run !== keyRunFrom());
+  endedOnKey = { at: now, waits: ended };
+  ended.forEach(endWait);
+  if (keyWaits.size > 0) redraw();
 }
 
-const install = () => watchHand({ judge, pointerMoved, keyWentDown, viewChanged: redraw });
+let watching = false;
 
-function newPause(region: () => Element | null, changed: (paused: boolean) => void, untilKeysRest = false, length = HAND_PAUSE_MS): Pause {
-  return {
-    region,
-    until: 0,
-    length,
-    timer: undefined,
-    changed,
-    changedAt: Number.NEGATIVE_INFINITY,
-    pointerThen: null,
-    travelled: false,
-    untilKeysRest,
-    onHeld: undefined,
+/** Starts watching the hand, once: at the start, so the focus ring follows it from the first key. */
+export function watchTheHand(): void {
+  if (watching || typeof window === "undefined") return;
+  watching = true;
+  watchHand({ judge, pointerMoved, keyWentDown, viewChanged: redraw });
+}
+
+/** Holds the keys of the run now moving (see KeyWait) until it ends. Keys must be moving. */
+function waitForRest(keys: KeyWait["keys"], tell: KeyWait["tell"], rested: () => void): () => void {
+  watchTheHand();
+  const wait: KeyWait = { run: keyRunFrom(), keys, tell, rested, stopTimer: () => {} };
+  keyWaits.add(wait);
+  document.documentElement.setAttribute(KEYS_WAIT, "");
+  wait.stopTimer = whenKeysRest(() => endWait(wait));
+  redraw();
+  return () => {
+    wait.rested = () => {};
+    endWait(wait);
   };
 }
 
-// The whole page's presses, for the moment the pop-up has gone.
-const everything = newPause(body, () => {});
-
-function holdKeysAfterPopup(until: number): void {
-  if (until <= keysAfterPopup.until) return;
-  keysAfterPopup.until = until;
-  markPage();
-  clearTimeout(keysAfterPopup.timer);
-  keysAfterPopup.timer = setTimeout(() => {
-    keysAfterPopup.timer = undefined;
-    markPage();
-    redraw();
-  }, until - Date.now());
-  redraw();
-}
-
 /**
- * The pop-up has gone and the screen that was beneath it lies under the hand again: the page
- * takes no press for the pause, and no key (but typing) until keys have rested for
- * KEYS_AFTER_POPUP_MS, each key held meanwhile starting that wait again.
+ * Keys already moving go nowhere (but into a field) until they have rested, each one held told to
+ * `tell`; then `then` runs: for what comes unbidden, which takes the keyboard only then. At once
+ * when no key is moving. Answers a cancel.
  */
-export function pauseEverything(): void {
-  install();
-  pauses.add(everything);
-  begin(everything);
-  holdKeysAfterPopup(Date.now() + KEYS_AFTER_POPUP_MS);
-}
-
-/**
- * Keys already moving go nowhere (but into a field) until they have rested; then `then` runs:
- * for the pop-up, which takes the keyboard only then. At once when no key is moving. Answers a
- * cancel.
- */
-export function holdKeysUntilRest(then: () => void): () => void {
-  install();
+export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => void): () => void {
   if (!keysMoving()) {
     then();
     return () => {};
   }
-  keysUntilRest.until = lastKeyAt() + HAND_PAUSE_MS;
-  const cancel = whenKeysRest(() => {
-    keysUntilRest.until = 0;
-    then();
-  });
-  return () => {
-    cancel();
-    keysUntilRest.until = 0;
-  };
+  return waitForRest("all", tell, then);
+}
+
+/**
+ * Enter and Space of the run of keys moving now act on nothing until the keys rest, each one held
+ * told to `tell`: for the keys that move the focus from where it landed, so the control they
+ * reach takes a key only once the cashier has seen the focus rest on it. The control carries the
+ * bar of the rest. Answers a cancel.
+ */
+export function holdActingKeysOfThisRun(tell: (press: HeldPress) => void): () => void {
+  if (!keysMoving()) return () => {};
+  return waitForRest("acting", tell, () => {});
+}
+
+// The whole page's pointer presses, for the moment the pop-up has gone.
+const page = newPause(body, () => {}, { keys: false });
+
+/**
+ * The pop-up has gone and the screen that was beneath it lies under the pointer again: the page
+ * takes no press of the pointer for the pause. (Its keys go where the focus landed, which takes
+ * none; see focusLanding.ts.)
+ */
+export function pausePagePresses(): void {
+  watchTheHand();
+  pauses.add(page);
+  begin(page);
 }
 
 /**
@@ -292,8 +327,6 @@ export interface HandPauseOptions {
   onHeld?: (press: HeldPress) => void;
 }
 
-const keyboardInUse = () => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
-
 function pausesNow(when: PauseWhen, under: Element | null): boolean {
   switch (when) {
     case "always":
@@ -305,6 +338,26 @@ function pausesNow(when: PauseWhen, under: Element | null): boolean {
     case "never":
       return false;
   }
+}
+
+function newPause(
+  region: () => Element | null,
+  changed: (paused: boolean) => void,
+  { keys = true, untilKeysRest = false, length = HAND_PAUSE_MS }: { keys?: boolean; untilKeysRest?: boolean; length?: number } = {},
+): Pause {
+  return {
+    region,
+    until: 0,
+    length,
+    keys,
+    timer: undefined,
+    changed,
+    changedAt: Number.NEGATIVE_INFINITY,
+    pointerThen: null,
+    travelled: false,
+    untilKeysRest,
+    onHeld: undefined,
+  };
 }
 
 /**
@@ -319,8 +372,8 @@ export function useHandPause(region: RefObject<HTMLElement | null>, shown: strin
   const last = useRef<string | null>(null);
 
   useLayoutEffect(() => {
-    install();
-    const pause = own.current ?? newPause(() => region.current, setPaused, untilKeysRest, ms);
+    watchTheHand();
+    const pause = own.current ?? newPause(() => region.current, setPaused, { untilKeysRest, length: ms });
     own.current = pause;
     pause.length = ms;
     pauses.add(pause);
@@ -349,17 +402,18 @@ export function useHandPause(region: RefObject<HTMLElement | null>, shown: strin
   return shown !== null && !paused;
 }
 
-/** Forgets the hand and ends the page's pause: for tests that each start from a quiet page. */
+/** Forgets the hand and ends the page's pause and the key waits: for tests that each start from a quiet page. */
 export function resetHandPauses(): void {
   forgetHand();
-  clearTimeout(everything.timer);
-  everything.timer = undefined;
-  everything.until = 0;
-  clearTimeout(keysAfterPopup.timer);
-  keysAfterPopup.timer = undefined;
-  keysAfterPopup.until = 0;
-  keysUntilRest.until = 0;
-  pauses.delete(everything);
-  markPage();
+  clearTimeout(page.timer);
+  page.timer = undefined;
+  page.until = 0;
+  pauses.delete(page);
+  mark(body(), false);
+  for (const wait of [...keyWaits]) {
+    wait.rested = () => {};
+    endWait(wait);
+  }
+  endedOnKey = { at: Number.NaN, waits: [] };
   redraw();
 }

@@ -1,8 +1,10 @@
 // What the hand's pause looks like (handPause.ts holds when it is). The control under the hand in
 // a paused part of the page (under the pointer, else the focused one) carries a bar along its
-// foot that fills as the pause runs out, so a cashier sees when it will take the press; while the
-// whole page is paused, after the pop-up has gone, a bar across the top of the window does the
-// same, running on from where it is when the hand starts that pause again. The paused controls themselves are striped by the style sheet (index.css).
+// foot that fills as the pause runs out, so a cashier sees when it will take the press; so does a
+// focused control whose keys wait for the hand to rest. While the whole page is paused for the
+// pointer, after the pop-up has gone, a bar across the top of the window does the same, running
+// on from where it is when the hand starts that pause again. The paused controls themselves are
+// striped by the style sheet (index.css).
 //
 // Both bars are drawn over the page and never take a press or the focus.
 
@@ -77,7 +79,7 @@ function focusedControl(): Element | null {
 }
 
 /** The latest end among the paused regions that hold `element`, or 0 when none does. */
-function heldUntil(element: Element | null, paused: readonly PausedRegion[]): number {
+function pausedUntil(element: Element | null, paused: readonly PausedRegion[]): number {
   if (element === null) return 0;
   return Math.max(0, ...paused.filter((p) => p.region()?.contains(element)).map((p) => p.until));
 }
@@ -95,8 +97,8 @@ export function drawPauses(paused: readonly PausedRegion[], pointer: Point | nul
     return;
   }
   const byPointer = controlAt(pointer);
-  const target = heldUntil(byPointer, paused) > 0 ? byPointer : focusedControl();
-  const until = heldUntil(target, paused);
+  const target = pausedUntil(byPointer, paused) > 0 ? byPointer : focusedControl();
+  const until = pausedUntil(target, paused);
   if (until > 0 && target !== null) {
     meter ??= newBar("hand-meter");
     const r = target.getBoundingClientRect();

@@ -100,19 +100,21 @@ export function DetailActions({ order, stage, runner, offline, ready, buttons }:
   ];
 
   // An action has ended (its buttons changed, or it came back): a focus it took away goes on to
-  // the next step, else to the order's card.
+  // the next step, else to the order's card. A reason dialog that closed meanwhile hands the
+  // focus back itself, or lands it on the detail when its order has moved on without it.
   const foot = useRef<HTMLElement>(null);
-  const seen = useRef({ buttons, busy });
+  const seen = useRef({ buttons, busy, openDialog });
   useLayoutEffect(() => {
     const before = seen.current;
-    seen.current = { buttons, busy };
+    seen.current = { buttons, busy, openDialog };
+    if (before.openDialog !== null && openDialog === null) return;
     if (busy || (before.buttons === buttons && !before.busy) || !focusLost()) return;
     const next = NEXT_STEP_BUTTONS.map((id) => foot.current?.querySelector<HTMLElement>(`[data-testid="${id}"]:not(:disabled)`)).find(
       Boolean,
     );
     if (next) next.focus();
     else focusCard(id);
-  }, [buttons, busy, id]);
+  }, [buttons, busy, id, openDialog]);
 
   return (
     <>

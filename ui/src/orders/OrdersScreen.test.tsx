@@ -13,6 +13,7 @@ import { CACHED_NOTE_AFTER_MS } from "../components/CachedNote";
 import { orderLink } from "./orderLink";
 import { installLayout } from "../test/layout";
 import { HAND_PAUSE_MS } from "../lib/handPause";
+import { keyNoteNow } from "../lib/keyNote";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -277,13 +278,30 @@ describe("the detail's reason dialog", () => {
     screen.getByTestId("reject").focus();
     fireEvent.click(screen.getByTestId("reject"), { detail: 0 });
     expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
+    // Every card the focus touches on the way: none, as the order it asked about leaves.
+    const focusedCards: string[] = [];
+    document.addEventListener("focusin", (e) => {
+      const card = (e.target as Element).closest("[data-testid=order-card]");
+      if (card) focusedCards.push(card.getAttribute("data-order-id") ?? "");
+    });
     seen.now = cancelled;
     act(() => shell.emit("orders:page", ordersPage([cancelled, ...ORDERS.slice(1)])));
     await flush();
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
-    expect(screen.getByTestId("order-detail")).toHaveFocus();
-    fireEvent.keyDown(screen.getByTestId("order-detail"), { key: "Enter" });
-    expect(shell.calls("reject_order")).toEqual([]);
+    const detail = screen.getByTestId("order-detail");
+    expect(detail).toHaveFocus();
+    expect(detail).toHaveAttribute("data-focus-landed");
+    expect(focusedCards).toEqual([]);
+    fireEvent.keyDown(detail, { key: "Enter" });
+    expect(keyNoteNow()?.kind).toBe("onLanding");
+    // Tab, Enter half a second later: the Tab moves the focus on, the Enter acts on nothing.
+    await advance(500);
+    fireEvent.keyDown(detail, { key: "Tab" });
+    const reached = document.activeElement!;
+    expect(reached).not.toBe(detail);
+    if (fireEvent.keyDown(reached, { key: "Enter" })) fireEvent.click(reached, { detail: 0 });
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    for (const cmd of ["reject_order", "cancel_order", "accept_order", "print_begin"]) expect(shell.calls(cmd), cmd).toEqual([]);
   });
 });
 

@@ -8,7 +8,7 @@ import { APP_INFO, panel, session } from "../test/fixtures";
 import { makeOrder, ordersPage } from "../test/orders";
 import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
-import { advance, flush, settle, tick } from "../test/act";
+import { advance, flush, mouseClick, settle, tick } from "../test/act";
 import { ASK_AFTER_END_MS } from "./useSessionEnd";
 
 function setWidth(width: number) {
@@ -273,7 +273,7 @@ describe("Topbar", () => {
       expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
       await flush();
       expect(button).toHaveFocus();
-      fireEvent.click(button);
+      mouseClick(button);
       fireEvent.click(screen.getByRole("button", { name: "Bekor qilish" }));
       await flush();
       expect(button).toHaveFocus();

@@ -5,6 +5,7 @@ import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
 import { syncTextTimed } from "./clockTexts";
+import { useKeyNote } from "../lib/keyNote";
 import { useTimedText } from "../lib/useTimed";
 
 export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
@@ -12,6 +13,7 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const { navigate } = useNavigation();
   const updates = useUpdates();
   const lastSync = useTimedText<HTMLSpanElement>((now) => syncTextTimed(board.lastSyncAt, now));
+  const keyNote = useKeyNote();
 
   return (
     <footer
@@ -22,15 +24,30 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       <span role="status" className="flex" data-testid="connection-status">
         <ConnectionChip sse={board.sse} online={board.online} serverTrouble={board.error?.kind === "server"} />
       </span>
-      {board.online && (
-        <span data-testid="poll-hint">{translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}</span>
-      )}
-      <span aria-hidden="true" className="text-border">
-        |
-      </span>
-      <span ref={lastSync} data-testid="last-sync" />
+      {/* The hints, and in their place for a moment what a key did not do; the cell keeps its
+          place whichever shows, so nothing beside it moves. */}
+      <div className="grid min-w-0 flex-1 items-center *:col-start-1 *:row-start-1">
+        <span className={`flex min-w-0 items-center gap-3 ${keyNote ? "invisible" : ""}`}>
+          {board.online && (
+            <span data-testid="poll-hint">
+              {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}
+            </span>
+          )}
+          <span aria-hidden="true" className="text-border">
+            |
+          </span>
+          <span ref={lastSync} data-testid="last-sync" />
+        </span>
+        <p role="status" className="min-w-0 truncate font-semibold text-brand-deep">
+          {keyNote && (
+            <span key={keyNote.n} className="held-word" data-testid="key-note">
+              {keyNote.kind === "onLanding" ? translate("keys.onLanding") : translate("keys.restFirst", { control: keyNote.control })}
+            </span>
+          )}
+        </p>
+      </div>
 
-      <div className="ml-auto flex items-center gap-3">
+      <div className="flex shrink-0 items-center gap-3">
         {updates.available && (
           <button
             type="button"

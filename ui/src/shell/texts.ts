@@ -50,6 +50,9 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   "status.lastSync": "So'nggi sinxron: {time}",
   "status.neverSynced": "Hali sinxron bo'lmagan",
   "status.stale": "Ma'lumot {time} holatida — jonli emas",
+  // What a key kept from acting says, in the status bar.
+  "keys.onLanding": "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing.",
+  "keys.restFirst": "«{control}» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing.",
 
   // role
   "role.MANAGER": "Restoran rahbari",

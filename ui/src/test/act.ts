@@ -1,7 +1,7 @@
 // The waits the tests use to let React apply what a command's answer, an event
 // or a timer changed.
 
-import { act } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { vi } from "vitest";
 
 /** Lets settled answers reach the components. */
@@ -23,4 +23,10 @@ export function tick(ms: number): void {
   act(() => {
     vi.advanceTimersByTime(ms);
   });
+}
+
+/** A click of the mouse: the pointer goes down on the element first, as the page sees a hand's click. */
+export function mouseClick(element: Element): void {
+  fireEvent.pointerDown(element);
+  fireEvent.click(element, { detail: 1 });
 }

@@ -7,9 +7,10 @@ import { SoundOutputProvider } from "../../settings/SoundOutputProvider";
 import { renderWithBoard } from "../../test/board";
 import { apiFailure } from "../../test/fakeShell";
 import { item, makeOrder, ordersPage } from "../../test/orders";
-import { advance, flush } from "../../test/act";
+import { advance, flush, mouseClick } from "../../test/act";
 import { IncomingOrderPopup } from "./IncomingOrderPopup";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../../lib/handPause";
+import { HAND_PAUSE_MS } from "../../lib/handPause";
+import { keyNoteNow } from "../../lib/keyNote";
 import { selectedOrderIn } from "../orderLink";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
@@ -237,7 +238,7 @@ describe("IncomingOrderPopup", () => {
     expect(screen.queryByTestId("reject-dialog")).not.toBeInTheDocument();
     expect(shown()).toBe("QORN-1");
 
-    fireEvent.click(screen.getByTestId("incoming-reject"));
+    mouseClick(screen.getByTestId("incoming-reject"));
     const reasons = within(screen.getByRole("radiogroup", { name: "Nega rad etasiz?" })).getAllByRole("radio");
     expect(reasons.map((r) => r.textContent)).toEqual([
       "Taom tugagan",
@@ -521,7 +522,7 @@ describe("IncomingOrderPopup when it closes", () => {
   };
 
   it.each(Object.entries(CLOSINGS))(
-    "closed %s: the focus lands, drawn, on the part TAYYOR lay in, where no key acts; a rested Tab goes on from TAYYOR",
+    "closed %s: the focus lands, drawn, on the part TAYYOR lay in; an Enter there acts on nothing and says so; the keys that leave it act on nothing",
     async (_, close) => {
       const { pressed, detail } = await overReady();
       close();
@@ -529,38 +530,51 @@ describe("IncomingOrderPopup when it closes", () => {
       expect(shown()).toBeNull();
       expect(detail()).toHaveFocus();
       expect(detail()).toHaveAttribute("data-focus-landed");
-      // Keys within the wait go nowhere, each starting it again; an Enter on the landing acts on nothing.
-      for (const wait of [500, 700, 1_600]) {
-        await advance(wait);
-        press("Tab");
-        keyEnter();
-        expect(detail()).toHaveFocus();
-      }
-      await advance(2_500);
+      await advance(500);
       keyEnter();
       expect(detail()).toHaveFocus();
-      expect(pressed).not.toHaveBeenCalled();
-      // Once the keys have rested, Tab goes on from where the focus was; an arrow goes back onto it.
-      await advance(KEYS_AFTER_POPUP_MS);
+      expect(keyNoteNow()?.kind).toBe("onLanding");
+      // Long after the close, Tab goes on from TAYYOR, drawn; the Enter right after it is kept, and said.
+      await advance(1_400);
       press("Tab");
-      expect(screen.getByTestId("cancel")).toHaveFocus();
+      const cancel = screen.getByTestId("cancel");
+      expect(cancel).toHaveFocus();
+      expect(document.documentElement.dataset["focusBy"]).toBe("keyboard");
       expect(detail()).not.toHaveAttribute("data-focus-landed");
       expect(detail()).not.toHaveAttribute("tabindex");
-      await advance(KEYS_AFTER_POPUP_MS);
-      detail().focus();
+      await advance(300);
+      keyEnter();
       expect(pressed).not.toHaveBeenCalled();
+      expect(keyNoteNow()).toMatchObject({ kind: "restFirst", control: "Buyurtmani bekor qilish" });
+      // The hand rests with the focus drawn on it: the next Enter is the cashier's.
+      await advance(HAND_PAUSE_MS);
+      keyEnter();
+      expect(pressed.mock.calls).toEqual([["cancel"]]);
     },
   );
 
-  it("goes back onto the control with an arrow, which then takes Enter", async () => {
+  it("goes back onto the control with an arrow, which takes Enter once the keys have rested", async () => {
     const { pressed } = await overReady();
     press("Escape");
     await flush();
-    await advance(KEYS_AFTER_POPUP_MS);
     press("ArrowUp");
     expect(screen.getByTestId("ready")).toHaveFocus();
+    await advance(HAND_PAUSE_MS - 1);
+    keyEnter();
+    expect(pressed).not.toHaveBeenCalled();
+    await advance(HAND_PAUSE_MS);
     keyEnter();
     expect(pressed.mock.calls).toEqual([["ready"]]);
+  });
+
+  it.each([100, 1_000, 2_050, 14_000])("moves the focus from the landing at a Tab %i ms after the close, drawn", async (after) => {
+    await overReady();
+    mouseClick(screen.getByTestId("incoming-close"));
+    await flush();
+    await advance(after);
+    press("Tab");
+    expect(screen.getByTestId("cancel")).toHaveFocus();
+    expect(document.documentElement.dataset["focusBy"]).toBe("keyboard");
   });
 });
 

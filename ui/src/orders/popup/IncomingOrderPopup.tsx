@@ -83,6 +83,7 @@ export function IncomingOrderPopup() {
   useLayer("popup", () => panel.current?.getAttribute("aria-disabled") !== "true" && close(), open, {
     root: panel,
     ...LAYER_OPTIONS,
+    onKeyHeld: onHeld,
   });
   useEffect(() => {
     if (held === null) return;
