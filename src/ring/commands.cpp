@@ -13,6 +13,8 @@ Rows ring_rows() {
             const auto failure = ring.sound_output();
             return failure ? std::optional<SoundState>(sound_state(*failure)) : std::nullopt;
           }),
+      // The ring's state as "alert:ring" tells it now, for a page shown after its last event.
+      row("ring_state", Mode::Sync, {}, [](const Ring& ring) { return ring.state(); }),
   };
 }
 

@@ -8,7 +8,7 @@ pressed for what has just gone, in which nothing may move that the hands did not
 import json
 import threading
 
-from hand_pause import PAGE_PAUSED
+from hand_pause import KEYS_WAIT, PAGE_PAUSED
 from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, WINDOW_SIZES, Walk, log, tid, wait_until
 
 TEXT_RECONNECTING = "Qayta ulanmoqda…"
@@ -639,33 +639,46 @@ class LiveDeskSteps(Walk):
 
         # Both hands: the mouse for the pop-up, the keys for the page. TAYYOR beneath has the
         # keyboard; a click accepts the order in the pop-up, and the keys go on as if it were still
-        # there: Enter 1.2 s after the click, Tab and Enter, Enter 2.5 s after. Nothing moves or
-        # prints beneath; once the keys rest, Tab goes on from TAYYOR.
+        # there. Twice: Enter 1.2 s after the click, then Tab at 2.0 s and Enter 0.35 s after it;
+        # then Tab at 2.5 s and Enter 0.35 s after it. Nothing moves or prints beneath: the Tab
+        # takes the focus from the detail to the control after TAYYOR, drawn, and the Enter after it
+        # is kept and said. Once the keys have rested there, an Enter is that control's.
         takes_keys_again()
         self.hand_keys([KEY_ARROW_UP])
         self.check("an arrow puts the focus back on TAYYOR", self.focused() == "ready", str(self.focused()))
         self.hand_keys([KEY_TAB])
         after_ready = self.focused()
-        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
-        self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
-        order_id = self.platform("place", "pickup")["id"]
-        meant[order_id] = ("PENDING",)
-        popup_has_keyboard()
-        accept = self.spot(tid("incoming-accept"))
-        self.hand_actions(pointer=[{"type": "pointerMove", "duration": 250, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
-                                   {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
-        keys = []
-        for gap, key in ((1200, KEY_ENTER), (400, KEY_TAB), (350, KEY_ENTER), (550, KEY_ENTER)):
-            keys += [{"type": "pause", "duration": gap}] + self.key_steps([key], 0)
-        self.hand_actions(keys=keys)
-        accepted_at_platform(order_id)
-        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
-        self.check("the keys after the click moved nothing beneath", not unseen(), str(unseen()))
-        self.check("the keys after the click opened nothing", not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
-        self.check("the focus waits on the detail", self.focused() == "order-detail", str(self.focused()))
-        wait_until("the page beneath to take keys again", lambda: not self.driver.js("return " + PAGE_PAUSED + ";"))
-        self.hand_keys([KEY_TAB])
-        self.check("a rested Tab goes on from TAYYOR", self.focused() == after_ready, f"{self.focused()} (from TAYYOR: {after_ready})")
+        self.check("the control after TAYYOR is the cancel", after_ready == "cancel", str(after_ready))
+        for gaps in (((1200, KEY_ENTER), (800, KEY_TAB), (350, KEY_ENTER)), ((2500, KEY_TAB), (350, KEY_ENTER))):
+            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
+            self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
+            order_id = self.platform("place", "pickup")["id"]
+            meant[order_id] = ("PENDING",)
+            popup_has_keyboard()
+            accept = self.spot(tid("incoming-accept"))
+            self.hand_actions(pointer=[{"type": "pointerMove", "duration": 250, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
+                                       {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
+            keys = []
+            for gap, key in gaps:
+                keys += [{"type": "pause", "duration": gap}] + self.key_steps([key], 0)
+            self.hand_actions(keys=keys)
+            accepted_at_platform(order_id)
+            self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+            pattern = ", ".join(f"{'Tab' if key == KEY_TAB else 'Enter'} +{gap} ms" for gap, key in gaps)
+            self.check(f"the keys after the click ({pattern}) moved nothing beneath", not unseen(), str(unseen()))
+            self.check(f"the keys after the click ({pattern}) opened nothing",
+                       not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
+            self.check(f"the Tab after the click ({pattern}) took the focus on from TAYYOR, drawn",
+                       self.focused() == after_ready, str(self.focused()))
+            self.check("the page says the Enter was kept, and what to press",
+                       "Enter" in (self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""))
+            wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+        self.shot("rush-keys-after-click-kept")
+        self.hand_keys([KEY_ENTER])
+        self.wait_present(tid("cancel-dialog"), "a rested Enter to open the cancel's question")
+        self.hand_keys([KEY_ESCAPE])
+        self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")
+        self.check("the cancel's question gave the focus back", self.focused() == after_ready, str(self.focused()))
 
         # A hand that travels onto accept 0.3 s after the order shows and clicks every 0.6 s.
         takes_keys_again()

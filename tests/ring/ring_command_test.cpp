@@ -1,4 +1,4 @@
-// The commands play_test_sound and sound_output through the dispatcher.
+// The commands play_test_sound, sound_output and ring_state through the dispatcher.
 #include <condition_variable>
 #include <future>
 
@@ -93,6 +93,21 @@ TEST_F(RingCommand, SoundOutputAnswersWhatAlertSoundLastTold) {
   out_->set_available(true);
   EXPECT_EQ(call("play_test_sound"), "value true");
   EXPECT_EQ(call("sound_output"), R"(value {"audible":true,"reason":null})");
+}
+
+TEST_F(RingCommand, RingStateAnswersTheStateAlertRingWouldTellNow) {
+  const commands::CommandSpec* spec = table_.find("ring_state");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->mode, commands::Mode::Sync);
+  EXPECT_EQ(call("ring_state"), R"(value {"ringing":false,"waiting":0,"enabled":true})");
+  ring_->track_order("a", true);
+  ring_->track_order("b", true);
+  EXPECT_EQ(call("ring_state"), R"(value {"ringing":true,"waiting":2,"enabled":true})");
+  ring_->set_ring_enabled(false);
+  EXPECT_EQ(call("ring_state"), R"(value {"ringing":false,"waiting":2,"enabled":false})");
+  EXPECT_EQ(sink_->payloads("alert:ring").back(), R"({"ringing":false,"waiting":2,"enabled":false})")
+      << "the same as the last event told";
+  ring_->reset_order_alerts();
 }
 
 }  // namespace

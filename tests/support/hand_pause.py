@@ -1,7 +1,10 @@
 """Whether a part of the page is in the hand's pause, asked the one way the benchmarks and the
 walks of the real window ask it. Whatever has just come under the hand or taken the keyboard
-marks itself with aria-disabled="true" (the body, while the whole page waits), and a press made
-there does nothing: a click sent without a pointer there would even start the pause again.
+marks itself with aria-disabled="true" (the body, while the whole page waits for the pointer),
+and a press made there does nothing: a click sent without a pointer there would even start the
+pause again. While keys wait for the hand to rest (those that took the focus on from where it
+landed, or those already moving as the new-order pop-up came), the page's root element carries
+data-keys-wait, and an Enter then acts on nothing.
 
 These are texts of JavaScript, for the scripts the page runs.
 """
@@ -17,3 +20,6 @@ def paused(element):
 
 # An expression: whether the whole page waits for the hand's pause.
 PAGE_PAUSED = paused("document.body")
+
+# An expression: whether keys wait for the hand to rest, so that an Enter would act on nothing.
+KEYS_WAIT = "document.documentElement.hasAttribute('data-keys-wait')"

@@ -255,12 +255,28 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
 });
 
 describe("the orders header", () => {
-  it.each(SIZES)("wraps and keeps every control usable with the ring chip showing at $width×$height", async (size) => {
+  it.each(SIZES)(
+    "tells the ring that already plays as the orders screen is opened after its last word, at $width×$height",
+    async (size) => {
+      const live = evening();
+      const p = await harness.open({ ...deskScenario(live), ring_state: { ok: { ringing: true, waiting: 10, enabled: true } } }, size);
+      await byTestId(p, "orders-table").waitFor();
+      await byTestId(p, "nav-orders").click();
+      await expect.poll(() => byTestId(p, "ring-state").textContent()).toBe("Signal chalinmoqda — 10 ta buyurtma javob kutmoqda");
+    },
+  );
+
+  it.each(SIZES)("keeps every control where it was as the ring chip and the test's failure come, at $width×$height", async (size) => {
     const live = evening();
-    const p = await harness.open(deskScenario(live), size);
+    const p = await harness.open({ ...deskScenario(live), play_test_sound: { ok: false } }, size);
     await byTestId(p, "nav-orders").click();
     await byTestId(p, "tab-PREPARING").click();
     await p.locator('[data-testid=order-card][data-order-id="QORN-7f3a21"]').click();
+    // Where a hand that looked at the header before the first order waited would aim.
+    const CONTROLS = ["orders-search", "sound-test", "orders-refresh", "tab-NEW", "tab-PREPARING"];
+    const places = () => Promise.all(CONTROLS.map((id) => box(p, id)));
+    const before = await places();
+    const stayed = async () => expect(await places()).toEqual(before);
     await emit(p, "alert:ring", { ringing: true, waiting: 2, enabled: true });
     await byTestId(p, "ring-state").waitFor();
     expect(await byTestId(p, "ring-state").textContent()).toBe("Signal chalinmoqda — 2 ta buyurtma javob kutmoqda");
@@ -270,6 +286,7 @@ describe("the orders header", () => {
       expect(b.x + b.width, testId).toBeLessThanOrEqual(size.width);
     };
     const check = async () => {
+      await stayed();
       for (const id of ["orders-refresh", "orders-search", "ring-state", "sound-test"]) await fitsAcross(id);
       // The subtitle reads as a sentence, not one word a line.
       expect((await box(p, "orders-subtitle")).width).toBeGreaterThan(300);
@@ -285,6 +302,10 @@ describe("the orders header", () => {
     await expect
       .poll(() => byTestId(p, "ring-state").textContent())
       .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi) — 2 ta buyurtma javob kutmoqda");
+    await check();
+    // The test's failure says so beside it, and still nothing moves.
+    await byTestId(p, "sound-test").click();
+    await p.getByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.").waitFor();
     await check();
     await byTestId(p, "orders-refresh").click();
     await shot(p, "desk-orders-unheard");

@@ -8,7 +8,7 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import type { Answer, Scenario } from "./bridge";
 import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
-import { holdClock } from "./harness";
+import { holdClock, type Harness, type SIZES } from "./harness";
 import { byTestId, emit, script } from "./steps";
 
 export function orderAnswers(orders: OrderRecord[]): Answer<Order> {
@@ -87,4 +87,26 @@ export async function arriveAndHold(p: Page, live: OrderRecord[], fresh: OrderRe
       await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
     },
   };
+}
+
+const TABS: Record<string, string> = { PENDING: "NEW", READY_FOR_PICKUP: "READY" };
+
+/**
+ * The orders screen with `plan`'s order open in the detail, among `others` (the evening's unless
+ * given), the page's clock held; `before` runs first in the page.
+ */
+export async function detailOf(
+  harness: Harness,
+  size: (typeof SIZES)[number],
+  plan: OrderPlan,
+  { before, others = evening() }: { before?: () => void; others?: OrderRecord[] } = {},
+) {
+  const live = [order(plan), ...others];
+  const p = await harness.open({ ...deskScenario(live), get_order: orderAnswers(live) }, size, before);
+  await byTestId(p, "nav-orders").click();
+  await byTestId(p, `tab-${TABS[plan.status] ?? "PREPARING"}`).click();
+  await p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`).click();
+  await byTestId(p, "timeline-entry").first().waitFor();
+  await holdClock(p);
+  return { p, live };
 }

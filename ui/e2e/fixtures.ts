@@ -34,4 +34,5 @@ export const SHELL_ANSWERS = {
   get_connection_status: { ok: CONNECTED },
   logout: { ok: null },
   sound_output: { ok: null },
+  ring_state: { ok: { ringing: false, waiting: 0, enabled: true } },
 } satisfies Scenario;

@@ -7,11 +7,11 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, PREPARING_PICKUP, eveningOrders, order, page } from "./orders";
-import { byTestId, emit, script } from "./steps";
+import { byTestId, calls, emit, script } from "./steps";
 
 const harness = useHarness();
 
@@ -325,14 +325,19 @@ describe.each(SIZES)("a key meant for the pop-up, once it has closed, at $width�
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual(closing.sent);
 
-    // Once the hand has rested an Enter there still acts on nothing; an arrow puts the focus back
-    // in sight, and the key is the focused control's.
-    await p.clock.runFor(KEYS_AFTER_POPUP_MS);
+    // Once the hand has rested an Enter there still acts on nothing, and says so; an arrow puts
+    // the focus back in sight, and once the keys have rested there the key is the control's.
+    await p.clock.runFor(2 * HAND_PAUSE_MS);
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual(closing.sent);
+    await byTestId(p, "key-note").waitFor();
     await p.keyboard.press("ArrowUp");
     expect(await focusedId(p)).toBe(focus.back);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual(closing.sent);
+    await p.clock.runFor(HAND_PAUSE_MS);
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual([...closing.sent, ...focus.enterSends]);
@@ -376,5 +381,53 @@ describe.each(SIZES)("the focus after an order's action, at $width×$height", (s
     await p.keyboard.press("Tab");
     expect(await p.evaluate(() => document.activeElement?.closest("[data-testid=order-detail]") !== null)).toBe(true);
     await shot(p, "focus-list-after-hand-over");
+  });
+});
+
+// ---- a reason dialog whose order leaves -----------------------------------------------------
+
+describe.each(SIZES)("the detail's reason dialog whose order the customer cancels, at $width×$height", (size) => {
+  it("closes and lands the focus, drawn, on the detail, never on another order; Tab, Enter after it move nothing", async () => {
+    const waiting = order({ ...ARRIVING, id: "QORN-7f3d03", orderNumber: "TV-104503", status: "PENDING", ageMinutes: 3 });
+    const cancelled = { ...waiting, status: "CANCELLED", statusReason: "Mijoz fikridan qaytdi", updatedAt: new Date().toISOString() };
+    const rest = evening();
+    const live = [waiting, ...rest];
+    const p = await harness().open({ ...deskScenario(live), get_order: orderAnswers(live) }, size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-NEW").click();
+    await p.locator(`[data-testid=order-card][data-order-id="${waiting.id}"]`).click();
+    await p.locator("[data-testid=actions][data-ready=true]").waitFor();
+    await byTestId(p, "reject").focus();
+    await p.keyboard.press("Enter");
+    await byTestId(p, "reject-dialog").waitFor();
+    await p.locator("[data-testid=reject-dialog-backdrop]:not([aria-disabled=true])").waitFor();
+    await p.keyboard.press("ArrowDown");
+    // Every control the focus touches on the way from now on.
+    await p.evaluate(() => {
+      const touched: string[] = [];
+      (window as unknown as { __touched: string[] }).__touched = touched;
+      document.addEventListener("focusin", (e) =>
+        touched.push((e.target as Element).getAttribute("data-testid") ?? (e.target as Element).tagName),
+      );
+    });
+    await holdClock(p);
+    await script(p, "get_order", orderAnswers([cancelled, ...rest]));
+    await script(p, "list_orders", { ok: page([cancelled, ...rest]) });
+    await emit(p, "orders:page", page([cancelled, ...rest]));
+    await byTestId(p, "reject-dialog").waitFor({ state: "detached" });
+    await p.clock.runFor(1);
+    expect(await focusedId(p)).toBe("order-detail");
+    expect(await focused(p)).toEqual({ name: "order-detail", ring: true });
+    expect(await p.evaluate(() => (window as unknown as { __touched: string[] }).__touched)).toEqual(["order-detail"]);
+    await shot(p, "reason-dialog-order-left-landing");
+    await p.clock.runFor(500);
+    await p.keyboard.press("Tab");
+    await p.clock.runFor(100);
+    await p.keyboard.press("Enter");
+    await p.clock.runFor(50);
+    expect(await actionsSent(p)).toEqual([]);
+    expect(await calls(p, "print_begin")).toEqual([]);
+    expect(await p.locator("[role=dialog]").count()).toBe(0);
+    expect(await byTestId(p, "key-note").textContent()).toContain("Enter");
   });
 });

@@ -230,6 +230,17 @@ export const ARRIVING: OrderPlan = {
   promoCode: "OSHXONA10",
 };
 
+/** The n-th order that arrives in a scenario, as ARRIVING with an id and number of its own. */
+export const arriving = (n: number) =>
+  order({ ...ARRIVING, id: `QORN-7f3e${String(n).padStart(2, "0")}`, orderNumber: `TV-1046${String(n).padStart(2, "0")}` });
+
+/** `fresh` moved on to `status`, a minute later. */
+export const moved = (fresh: Order, status: string): Order => ({
+  ...fresh,
+  status,
+  updatedAt: new Date(Date.now() + 60_000).toISOString(),
+});
+
 /** A pickup order the kitchen prepares. */
 export const PREPARING_PICKUP: OrderPlan = {
   id: "QORN-7f3c20",

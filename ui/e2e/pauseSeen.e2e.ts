@@ -7,7 +7,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, at, box, deskScenario, evening } from "./deskScenario";
 import { SHOTS, SIZES, holdClock, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
@@ -142,7 +142,25 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
     await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
     // The window's top edge, where the page's bar runs.
     const { width } = p.viewportSize()!;
-    // The page's pause lasts as long as keys are kept from it.
-    expect(await pausedAndReady(p, { x: 0, y: 0, width, height: 24 }, "page-after-close", KEYS_AFTER_POPUP_MS)).toBeGreaterThan(0.05);
+    expect(await pausedAndReady(p, { x: 0, y: 0, width, height: 24 }, "page-after-close")).toBeGreaterThan(0.05);
+  });
+
+  it("on the control the keys reached from where the focus landed, until they rest", async () => {
+    const live = evening();
+    const p = await harness().open(deskScenario(live), size);
+    await byTestId(p, "nav-orders").click();
+    await byTestId(p, "tab-PREPARING").click();
+    await byTestId(p, "order-card").first().click();
+    await byTestId(p, "ready").focus();
+    await arrive(p, live, order(ARRIVING));
+    await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor();
+    await holdClock(p);
+    await p.keyboard.press("Escape");
+    await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+    await p.clock.runFor(2_000);
+    // Back onto TAYYOR: it takes an Enter once the keys have rested, and shows it.
+    await p.keyboard.press("ArrowUp");
+    expect(await p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("ready");
+    expect(await pausedAndReady(p, around(await box(p, "ready")), "keys-rest")).toBeGreaterThan(0.05);
   });
 });

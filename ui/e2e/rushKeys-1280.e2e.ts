@@ -1,8 +1,7 @@
-// A cashier's keys and aim at rush hour at the usual desk size (rushKeys.ts), with the keys after the
-// pop-up over an order's steps and list; those over its print bar run beside it (rushPrint-1280).
+// A cashier's keys and aim at rush hour (rushKeys.ts), at 1280 px wide; the table of keys after the
+// pop-up runs beside it (keysAfterClose-*).
 
 import { SIZES } from "./harness";
-import { keysAfterClose, rushKeyScenarios } from "./rushKeys";
+import { rushKeyScenarios } from "./rushKeys";
 
-keysAfterClose(SIZES[0], ["TAYYOR", "MIJOZGA TOPSHIRILDI", "the order's card", "nothing"]);
 rushKeyScenarios(SIZES[0]);

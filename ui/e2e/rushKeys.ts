@@ -1,18 +1,18 @@
 // A cashier's keys and aim at rush hour, by real pointer and keys on the page's own clock. Keys
-// already on their way as the new-order pop-up comes neither walk into it nor act in it; however
-// it closed, keys after it act on nothing beneath until the cashier has moved the focus in sight,
-// and a rested Tab goes on from where the focus was; after any held press a rested "Tab, Enter"
-// accepts the order shown; a hand that travelled onto accept is held only until the order's own
-// pause ends, while a hand resting where the order came is held as long as it goes on clicking;
-// and an accept the platform answers late holds up no other order.
+// already on their way as the new-order pop-up comes neither walk into it nor act in it; after any
+// held press a rested "Tab, Enter" accepts the order shown; a pop-up that shows just after a close
+// by keys takes a rested "Tab, Enter"; a hand that travelled onto accept is held only until the
+// order's own pause ends, while a hand resting where the order came is held as long as it goes on
+// clicking; and an accept the platform answers late holds up no other order. The keys after the
+// pop-up has closed are a table of their own (keysAfterClose.ts).
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { HAND_PAUSE_MS, KEYS_AFTER_POPUP_MS } from "../src/lib/handPause";
-import { at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { at, box, deskScenario, detailOf, evening } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
-import { ARRIVING, PREPARING_PICKUP, order, page, type OrderPlan, type OrderRecord } from "./orders";
-import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
+import { PREPARING_PICKUP, arriving, moved, page, type OrderRecord } from "./orders";
+import { byTestId, emit, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -47,35 +47,7 @@ const focusedId = (p: Page) =>
     return active.getAttribute("data-testid") ?? active.tagName;
   });
 
-/** A pickup order the kitchen prepares, and one ready to be handed over. */
-const PREPARING = PREPARING_PICKUP;
-const READY: OrderPlan = { ...PREPARING, id: "QORN-7f3d02", orderNumber: "TV-104502", status: "READY_FOR_PICKUP", readyMinutesAgo: 1 };
-/** An order waiting for an answer since before the desk started (so never offered in the pop-up). */
-const WAITING: OrderPlan = {
-  ...PREPARING,
-  id: "QORN-7f3d03",
-  orderNumber: "TV-104503",
-  status: "PENDING",
-  timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: 5 }],
-};
-
-const TABS: Record<string, string> = { PENDING: "NEW", READY_FOR_PICKUP: "READY" };
-
-/** The n-th order that arrives in a scenario. */
-const arriving = (n: number) =>
-  order({ ...ARRIVING, id: `QORN-7f3e${String(n).padStart(2, "0")}`, orderNumber: `TV-1046${String(n).padStart(2, "0")}` });
-
-/** The orders screen with `plan`'s order open in the detail, the page's clock held. */
-async function detailOf(size: (typeof SIZES)[number], plan: OrderPlan) {
-  const live = [order(plan), ...evening()];
-  const p = await harness().open({ ...deskScenario(live), get_order: orderAnswers(live) }, size);
-  await byTestId(p, "nav-orders").click();
-  await byTestId(p, `tab-${TABS[plan.status] ?? "PREPARING"}`).click();
-  await p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`).click();
-  await byTestId(p, "timeline-entry").first().waitFor();
-  await holdClock(p);
-  return { p, live };
-}
+const card = (p: Page) => p.locator(`[data-testid=order-card][data-order-id="${PREPARING_PICKUP.id}"]`);
 
 /** An order newly waits: the native side's announcement, and the list that holds it. */
 async function arrive(p: Page, live: OrderRecord[], fresh: OrderRecord) {
@@ -83,236 +55,6 @@ async function arrive(p: Page, live: OrderRecord[], fresh: OrderRecord) {
   await emit(p, "orders:new", { orderIds: [fresh.id], soundPlayed: true });
   await emit(p, "orders:page", page([fresh, ...live], [fresh.id]));
   await byTestId(p, "incoming-popup").waitFor();
-}
-
-// ---- keys after the pop-up has closed ---------------------------------------------------------
-
-interface Focus {
-  plan: OrderPlan;
-  /** Puts the focus where it is while the order arrives. */
-  put(p: Page): Promise<void>;
-  /** Where it lands once the pop-up has gone: the part of the page it was in. */
-  landing: string;
-  /** What an Enter there sends once the hand has rested. */
-  enterSends: string[];
-  /** Puts the focus where a Tab from the landing goes on from, when not where `put` puts it. */
-  from?: (p: Page) => Promise<void>;
-}
-
-const card = (p: Page, plan: OrderPlan) => p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`);
-
-/** Puts the focus on the control of this test id. */
-const focusOn = (testId: string) => (p: Page) => byTestId(p, testId).focus();
-
-const DETAIL = "order-detail";
-const LIST = "orders-list";
-
-const FOCUSES: Record<string, Focus> = {
-  TAYYOR: { plan: PREPARING, put: focusOn("ready"), landing: DETAIL, enterSends: [`mark_order_ready ${PREPARING.id}`] },
-  "MIJOZGA TOPSHIRILDI": { plan: READY, put: focusOn("hand-over"), landing: DETAIL, enterSends: [`hand_over_order ${READY.id}`] },
-  "the order's card": { plan: PREPARING, put: (p) => card(p, PREPARING).focus(), landing: LIST, enterSends: [] },
-  "Oshxona cheki": { plan: PREPARING, put: focusOn("print-kitchen"), landing: DETAIL, enterSends: [`print_begin ${PREPARING.id}`] },
-  "Oshxona cheki of a waiting order": {
-    plan: WAITING,
-    put: focusOn("print-kitchen"),
-    landing: DETAIL,
-    enterSends: [`print_begin ${WAITING.id}`],
-  },
-  "the print box": { plan: PREPARING, put: focusOn("print-via-dialog"), landing: DETAIL, enterSends: [] },
-  nothing: {
-    plan: PREPARING,
-    async put(p) {
-      // As a click on the page's text leaves it (a locator waits for frames the held clock holds).
-      await p.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
-      expect(await focusedId(p)).toBe("nothing");
-    },
-    // Near where the work is: the list's card, from which the next Tab goes on.
-    landing: LIST,
-    enterSends: [],
-    from: (p) => card(p, PREPARING).focus(),
-  },
-};
-
-interface Closing {
-  /** Closes the pop-up over `fresh`; answers what the pop-up itself sent. */
-  close(p: Page, live: OrderRecord[], fresh: OrderRecord): Promise<string[]>;
-}
-
-const moved = (fresh: OrderRecord, status: string) => ({ ...fresh, status, updatedAt: new Date(Date.now() + 60_000).toISOString() });
-
-/** Clicks the middle of the (first) control of this test id, as a hand that looked, then went there. */
-async function clickOn(p: Page, testId: string) {
-  const found = await byTestId(p, testId).first().boundingBox();
-  if (found === null) throw new Error(`${testId} is not on screen`);
-  const target = at(found);
-  await p.mouse.move(target[0] - 40, target[1] - 40);
-  await p.mouse.click(...target);
-}
-
-/** The order `fresh` leaves by the customer's cancel; the pop-up says so. */
-async function cancelledByCustomer(p: Page, live: OrderRecord[], fresh: OrderRecord) {
-  const cancelled = { ...moved(fresh, "CANCELLED"), statusReason: "Mijoz fikridan qaytdi" };
-  await script(p, "list_orders", { ok: page([cancelled, ...live]) });
-  await emit(p, "orders:page", page([cancelled, ...live]));
-  await byTestId(p, "incoming-gone").waitFor();
-}
-
-/** Answers accept (or reject) of `fresh` at once, with the list in which it has moved. */
-const answers = (p: Page, live: OrderRecord[], fresh: OrderRecord, cmd: "accept_order" | "reject_order", status: string) => {
-  const answer = moved(fresh, status);
-  return script(p, cmd, { ok: answer, afterMs: 0, emit: [["orders:page", page([answer, ...live])]] });
-};
-
-const CLOSINGS: Record<string, Closing> = {
-  "the last accept by a click": {
-    async close(p, live, fresh) {
-      await answers(p, live, fresh, "accept_order", "CONFIRMED");
-      await clickOn(p, "incoming-accept");
-      return [`accept_order ${fresh.id}`];
-    },
-  },
-  "the last accept by keys": {
-    async close(p, live, fresh) {
-      await answers(p, live, fresh, "accept_order", "CONFIRMED");
-      await p.keyboard.press("Tab");
-      expect(await focusedId(p)).toBe("incoming-accept");
-      await p.keyboard.press("Enter");
-      return [`accept_order ${fresh.id}`];
-    },
-  },
-  Escape: {
-    async close(p) {
-      await p.keyboard.press("Escape");
-      return [];
-    },
-  },
-  "Yopish by a click": {
-    async close(p) {
-      await clickOn(p, "incoming-close");
-      return [];
-    },
-  },
-  "a reject with a reason by keys": {
-    async close(p, live, fresh) {
-      await answers(p, live, fresh, "reject_order", "REJECTED");
-      await p.keyboard.press("Tab");
-      await p.keyboard.press("Tab");
-      expect(await focusedId(p)).toBe("incoming-reject");
-      await p.keyboard.press("Enter");
-      await byTestId(p, "reject-dialog").waitFor();
-      await p.clock.runFor(HAND_PAUSE_MS);
-      await p.keyboard.press("ArrowDown");
-      await p.keyboard.press("Tab");
-      await p.keyboard.press("Tab");
-      expect(await focusedId(p)).toBe("reject-confirm");
-      await p.keyboard.press("Enter");
-      return [`reject_order ${fresh.id}`];
-    },
-  },
-  "its last order cancelled by the customer, then Escape": {
-    async close(p, live, fresh) {
-      await cancelledByCustomer(p, live, fresh);
-      await p.clock.runFor(HAND_PAUSE_MS);
-      await p.keyboard.press("Escape");
-      return [];
-    },
-  },
-  "the shown order cancelled under the reason dialog, then Yopish by a click": {
-    async close(p, live, fresh) {
-      await clickOn(p, "incoming-reject");
-      await byTestId(p, "reject-dialog").waitFor();
-      await p.clock.runFor(HAND_PAUSE_MS);
-      await clickOn(p, "reject-reason");
-      await cancelledByCustomer(p, live, fresh);
-      await byTestId(p, "reject-dialog").waitFor({ state: "detached" });
-      // The dialog gave the focus to the pop-up, which says why.
-      expect(await focusedId(p)).toBe("incoming-popup");
-      await p.clock.runFor(HAND_PAUSE_MS);
-      await clickOn(p, "incoming-close");
-      return [];
-    },
-  },
-};
-
-/** Keys after the close: an Enter, or a Tab and an Enter, so long after it. */
-const AFTER: [string, number, [string, number][]][] = [
-  ...[300, 500, 900, 1_200, 1_700, 2_500].map((ms): [string, number, [string, number][]] => ["Enter", ms, [["Enter", 0]]]),
-  ...[500, 1_000, 1_600].flatMap((ms) =>
-    [100, 350].map((then): [string, number, [string, number][]] => [
-      `Tab, Enter ${then} ms later`,
-      ms,
-      [
-        ["Tab", 0],
-        ["Enter", then],
-      ],
-    ]),
-  ),
-];
-
-/**
- * Keys after the pop-up has closed, at one window size, with each of `focuses` beneath: the big
- * table, its rows (the focus beneath) split among files side by side. One page per focus, on which
- * the pop-up comes and closes in each way, again and again.
- */
-export function keysAfterClose(size: (typeof SIZES)[number], focuses: (keyof typeof FOCUSES)[]): void {
-  describe(`keys meant for the pop-up once it has closed, at ${size.width}×${size.height}`, () => {
-    it.each(focuses)(
-      "with %s focused beneath, however it closed: no move, no print, no dialog, and after a rest Tab goes on from it",
-      async (focusName) => {
-        const focus = FOCUSES[focusName]!;
-        const { p, live } = await detailOf(size, focus.plan);
-        // Where a Tab from the focus goes, with the hand at rest.
-        await (focus.from ?? focus.put)(p);
-        await p.keyboard.press("Tab");
-        const tabGoesTo = await focusedId(p);
-        const sent: string[] = [];
-        let arrived = 0;
-        const closeBy = async (how: string) => {
-          await focus.put(p);
-          const fresh = arriving(arrived++);
-          await arrive(p, live, fresh);
-          await p.clock.runFor(HAND_PAUSE_MS);
-          expect(await focusedId(p)).toBe("incoming-popup");
-          sent.push(...(await CLOSINGS[how]!.close(p, live, fresh)));
-          await p.clock.runFor(1);
-          await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
-          expect(await focusedId(p), `where the focus lands after ${how}`).toBe(focus.landing);
-        };
-        for (const how of Object.keys(CLOSINGS)) {
-          for (const [n, [keys, ms, presses]] of AFTER.entries()) {
-            await closeBy(how);
-            let now = 1;
-            for (const [key, later] of presses) {
-              await p.clock.runFor(ms + later - now);
-              now = ms + later;
-              await p.keyboard.press(key);
-            }
-            await p.clock.runFor(50);
-            const when = `closed by ${how}, ${keys} ${ms} ms after`;
-            expect(await movesSent(p), when).toEqual(sent);
-            expect(await p.locator("[role=dialog]").count(), `${when}: no dialog`).toBe(0);
-            if (n === 3 && arrived === 4) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
-            // The hand rests: the page takes keys again.
-            await p.clock.runFor(KEYS_AFTER_POPUP_MS);
-          }
-          // After a rest, Tab goes on from where the focus was.
-          await closeBy(how);
-          await p.clock.runFor(KEYS_AFTER_POPUP_MS);
-          await p.keyboard.press("Tab");
-          expect(await focusedId(p), `a rested Tab after ${how}`).toBe(tabGoesTo);
-        }
-        // And the key is the focused control's once the cashier has put the focus there.
-        await focus.put(p);
-        await p.clock.resume();
-        if (focusName === "nothing") await pageTakesPresses(p);
-        else await focusTakesKeys(p);
-        await p.keyboard.press("Enter");
-        await expect.poll(() => movesSent(p)).toEqual([...sent, ...focus.enterSends]);
-      },
-      // Ninety-eight closings on one page: a loaded machine takes minutes.
-      300_000,
-    );
-  });
 }
 
 /** The other scenarios at one window size: each size's run in a file of its own, the files side by side. */
@@ -324,10 +66,10 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
 
   describe(`keys already on their way as the pop-up comes, at ${size.width}×${size.height}`, () => {
     it("neither walk into it nor act in it; it takes the keyboard once they rest", async () => {
-      const { p, live } = await detailOf(size, PREPARING);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
       const accepted: string[] = [];
       for (const [n, [tabs, every]] of RUNS.entries()) {
-        await card(p, PREPARING).focus();
+        await card(p).focus();
         // The run is timed from the moment the pop-up shows: its last Tab comes before the Enter.
         const first = Math.min(-50, 1_900 - tabs * every);
         const events = [
@@ -365,11 +107,92 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
     });
   });
 
+  // ---- the next pop-up just after a close by keys ----------------------------------------------
+
+  describe(`a pop-up that shows 0.5 s after one closed by keys, at ${size.width}×${size.height}`, () => {
+    it("says a key it kept there, and a rested Tab, Enter 1.5 s after it showed accepts it", async () => {
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      await card(p).focus();
+      const [first, second, third] = [arriving(1), arriving(2), arriving(3)];
+      const acceptsAndLeaves = async (fresh: OrderRecord, next: OrderRecord[]) => {
+        const answer = moved(fresh, "CONFIRMED");
+        live.unshift(answer);
+        await script(p, "accept_order", { ok: answer, afterMs: 0, emit: [["orders:page", page([...next, ...live])]] });
+      };
+      await arrive(p, live, first);
+      await p.clock.runFor(HAND_PAUSE_MS);
+      // Accepted by keys; the next order comes 0.5 s after the close.
+      await acceptsAndLeaves(first, []);
+      await p.keyboard.press("Tab");
+      await p.keyboard.press("Enter");
+      await p.clock.runFor(1);
+      await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+      await p.clock.runFor(500);
+      await arrive(p, live, second);
+      // A rested Tab, Enter 1.5 s after it showed: accepted.
+      await p.clock.runFor(1_500);
+      await acceptsAndLeaves(second, []);
+      await p.keyboard.press("Tab");
+      expect(await focusedId(p)).toBe("incoming-accept");
+      await p.clock.runFor(100);
+      await p.keyboard.press("Enter");
+      await p.clock.runFor(1);
+      expect(await movesSent(p)).toEqual([`accept_order ${first.id}`, `accept_order ${second.id}`]);
+      await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+
+      // The next 0.5 s after that close: a Tab at once is kept from beneath and said in the pop-up.
+      await p.clock.runFor(500);
+      await arrive(p, live, third);
+      const beneath = await focusedId(p);
+      await p.clock.runFor(300);
+      await p.keyboard.press("Tab");
+      expect(await focusedId(p)).toBe(beneath);
+      expect(await byTestId(p, "incoming-held").textContent()).toBe("Bir soniya kuting — buyurtma hozirgina ko'rsatildi.");
+      await shot(p, "popup-key-kept-said");
+      // Once the keys have rested it has the keyboard, and a rested Tab, Enter accepts it.
+      await p.clock.runFor(1_400);
+      expect(await focusedId(p)).toBe("incoming-popup");
+      await acceptsAndLeaves(third, []);
+      await p.keyboard.press("Tab");
+      await p.clock.runFor(100);
+      await p.keyboard.press("Enter");
+      await p.clock.runFor(1);
+      expect(await movesSent(p)).toEqual([first, second, third].map((o) => `accept_order ${o.id}`));
+    });
+  });
+
+  // ---- a cashier who keeps moving after a close ------------------------------------------------
+
+  describe(`Tab tapped every second after the pop-up closed, at ${size.width}×${size.height}`, () => {
+    it("moves the focus, drawn, at each Tab from the first", async () => {
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      await byTestId(p, "ready").focus();
+      const fresh = arriving(1);
+      await arrive(p, live, fresh);
+      await p.clock.runFor(HAND_PAUSE_MS);
+      await p.keyboard.press("Escape");
+      await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+      expect(await focusedId(p)).toBe("order-detail");
+      const seen: string[] = [];
+      for (let i = 0; i < 6; i += 1) {
+        await p.clock.runFor(1_000);
+        await p.keyboard.press("Tab");
+        seen.push(await focusedId(p));
+      }
+      // From TAYYOR on: each Tab reached a control of its own, the first at once.
+      expect(seen[0]).toBe("cancel");
+      expect(new Set(seen.slice(0, 2)).size).toBe(2);
+      expect(seen).not.toContain("order-detail");
+      expect(await p.evaluate(() => document.documentElement.dataset["focusBy"])).toBe("keyboard");
+      expect(await movesSent(p)).toEqual([]);
+    });
+  });
+
   // ---- held presses, then a rested Tab, Enter --------------------------------------------------
 
   describe(`presses the pause held, at ${size.width}×${size.height}`, () => {
     it("leave the focus where a rested Tab, Enter accepts the order shown, and say why they did nothing", async () => {
-      const { p, live } = await detailOf(size, PREPARING);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
       const first = arriving(1);
       const second = arriving(2);
       const both = page([second, first, ...live], [second.id, first.id]);

@@ -28,12 +28,23 @@ const IN_PAUSE = '[aria-disabled="true"]';
 export const pageTakesPresses = (p: Page) => p.waitForFunction((mark) => document.body.closest(mark) === null, IN_PAUSE);
 
 /**
+ * What the page's root element carries while keys wait for the hand to rest (those that took the
+ * focus on from where it landed after the pop-up, or those already moving as the pop-up came): an
+ * Enter then acts on nothing, and the focused control shows the rest's bar.
+ */
+const KEYS_WAIT = "data-keys-wait";
+
+/**
  * Waits, as a person does, until a control has the focus and takes keys: it lies in no part of
- * the page in the hand's pause. (After the new-order pop-up the keyboard comes back only once
- * the keys meant for it have rested.)
+ * the page in the hand's pause, and no keys wait for the hand to rest.
  */
 export const focusTakesKeys = (p: Page) =>
-  p.waitForFunction((mark) => {
-    const active = document.activeElement;
-    return active !== null && active !== document.body && active.closest(mark) === null;
-  }, IN_PAUSE);
+  p.waitForFunction(
+    ([mark, keysWait]) => {
+      const active = document.activeElement;
+      return (
+        active !== null && active !== document.body && active.closest(mark) === null && !document.documentElement.hasAttribute(keysWait)
+      );
+    },
+    [IN_PAUSE, KEYS_WAIT] as const,
+  );

@@ -2,6 +2,7 @@
 // notifications.
 
 import { command } from "./commandEntry";
+import type { RingState } from "./orders";
 
 /** The answer of `app_info`. */
 export interface AppInfo {
@@ -38,6 +39,8 @@ export const SETTINGS_COMMANDS = {
   play_test_sound: command<[], boolean>(),
   /** What "alert:sound" last told; null before the ring first tried to sound. */
   sound_output: command<[], SoundOutput | null>(),
+  /** The ring's state as "alert:ring" tells it now. */
+  ring_state: command<[], RingState>(),
   notifications_status: command<[], NotificationStatus>(),
   notifications_test: command<[], NotificationStatus>(),
   app_info: command<[], AppInfo>(),

@@ -87,41 +87,46 @@ export function OrdersScreen() {
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-4 short:gap-3" data-testid="orders-screen">
-      {/* The header wraps rather than squeezes: the controls (and the ring's
-          state, when it shows) move under the title as the window narrows. */}
-      <header className="flex flex-wrap items-center gap-x-3 gap-y-2" data-testid="orders-header">
-        <div className="min-w-0 flex-[1_1_300px]">
-          <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
-          {/* In a short window one line, the rest in its tooltip. */}
-          <p className="text-[13.5px] text-muted short:truncate" title={translate("orders.subtitle")} data-testid="orders-subtitle">
-            {translate("orders.subtitle")}
-          </p>
+      {/* Two rows at every size: the title and the search, then the sound and refresh. The
+          ring's state shows between them in a place kept for it, so nothing in the header moves
+          as it comes and goes. */}
+      <header className="flex flex-col gap-2" data-testid="orders-header">
+        <div className="flex items-center gap-3">
+          <div className="min-w-0 flex-1">
+            <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
+            {/* In a short window one line, the rest in its tooltip. */}
+            <p className="text-[13.5px] text-muted short:truncate" title={translate("orders.subtitle")} data-testid="orders-subtitle">
+              {translate("orders.subtitle")}
+            </p>
+          </div>
+          <label className="relative block w-[210px] shrink-0">
+            <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
+              <SearchIcon size={17} />
+            </span>
+            <input
+              type="search"
+              className="field min-h-10 pl-9 text-[14px]"
+              aria-label={translate("orders.searchLabel")}
+              placeholder={translate("orders.search")}
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              data-testid="orders-search"
+            />
+          </label>
         </div>
-        <label className="relative block w-[210px] shrink-0">
-          <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
-            <SearchIcon size={17} />
-          </span>
-          <input
-            type="search"
-            className="field min-h-10 pl-9 text-[14px]"
-            aria-label={translate("orders.searchLabel")}
-            placeholder={translate("orders.search")}
-            value={search}
-            onChange={(e) => setSearch(e.target.value)}
-            data-testid="orders-search"
-          />
-        </label>
-        <SoundToggle />
-        <button
-          type="button"
-          className="btn btn-ghost ml-auto min-h-10 shrink-0 px-4"
-          disabled={board.loading}
-          onClick={board.refresh}
-          data-testid="orders-refresh"
-        >
-          <RefreshIcon size={17} spinning={board.loading} />
-          {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
-        </button>
+        <div className="flex items-center gap-3">
+          <SoundToggle />
+          <button
+            type="button"
+            className="btn btn-ghost min-h-10 shrink-0 px-4"
+            disabled={board.loading}
+            onClick={board.refresh}
+            data-testid="orders-refresh"
+          >
+            <RefreshIcon size={17} spinning={board.loading} />
+            {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
+          </button>
+        </div>
       </header>
 
       <BoardBanners />

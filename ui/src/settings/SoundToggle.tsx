@@ -35,14 +35,18 @@ const CHIP_CLASSES: Record<RingChip["look"], string> = {
   silent: "bg-cream text-muted",
 };
 
-/** The orders screen's sound switch, its test button and the live ring state. */
+/**
+ * The orders screen's sound switch, its test button and the live ring state. It fills the width
+ * it is given: the state and the test's failure show in the rest of its one line, cut short
+ * rather than wrapped, so nothing beside them moves as they come and go.
+ */
 export function SoundToggle() {
   const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard } = useSoundSettings();
   const on = settings?.soundEnabled ?? true;
   const chip = ringChip(ring, unheard, on);
   const purpose = useId();
   return (
-    <div className="flex max-w-full flex-wrap items-center gap-2" data-testid="sound-toggle">
+    <div className="flex min-w-0 flex-1 items-center gap-2" data-testid="sound-toggle">
       <button
         type="button"
         role="switch"
@@ -80,14 +84,15 @@ export function SoundToggle() {
           role="status"
           data-testid="ring-state"
           data-look={chip.look}
-          className={`chip max-w-full whitespace-normal ${CHIP_CLASSES[chip.look]}`}
+          title={chip.text}
+          className={`chip min-w-0 justify-start ${CHIP_CLASSES[chip.look]}`}
         >
           {chip.look === "ringing" && <span aria-hidden="true" className="pulse size-1.5 shrink-0 rounded-full bg-current" />}
-          {chip.text}
+          <span className="truncate">{chip.text}</span>
         </span>
       )}
       {testFailed && (
-        <span role="status" className="text-[13px] font-semibold text-danger">
+        <span role="status" className="min-w-0 truncate text-[13px] font-semibold text-danger" title={translate("sound.testFailed")}>
           {translate("sound.testFailed")}
         </span>
       )}

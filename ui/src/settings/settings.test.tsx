@@ -82,6 +82,24 @@ describe("SoundToggle", () => {
     else expect(chip).toHaveTextContent(text);
   });
 
+  it("shown while the ring already plays, asks for its state and says it; an event after it wins over a late answer", async () => {
+    const answer = deferred<unknown>();
+    const shell = installFakeShell({ get_settings: { soundEnabled: true }, ring_state: () => answer.promise });
+    const { unmount } = render(<SoundToggle />);
+    await settle(() => answer.resolve({ ringing: true, waiting: 10, enabled: true }));
+    expect(shell.calls("ring_state")).toHaveLength(1);
+    expect(screen.getByTestId("ring-state")).toHaveTextContent("Signal chalinmoqda — 10 ta buyurtma javob kutmoqda");
+    unmount();
+
+    const late = deferred<unknown>();
+    const again = installFakeShell({ get_settings: { soundEnabled: true }, ring_state: () => late.promise });
+    render(<SoundToggle />);
+    await flush();
+    act(() => again.emit("alert:ring", { ringing: false, waiting: 0, enabled: true }));
+    await settle(() => late.resolve({ ringing: true, waiting: 10, enabled: true }));
+    expect(screen.queryByTestId("ring-state")).not.toBeInTheDocument();
+  });
+
   it("says plainly while the ring cannot be heard, and stops saying it once it can", async () => {
     const shell = installFakeShell({ get_settings: { soundEnabled: true } });
     render(

@@ -1,6 +1,6 @@
 // The new-order sound switch, its test, the ring's live state as the native
-// side reports it, and whether the ring can be heard. Each user of the hook
-// has its own copy of all but the last.
+// side reports it (asked for as the hook starts, then followed), and whether
+// the ring can be heard. Each user of the hook has its own copy of all but the last.
 
 import { useCallback, useEffect, useState } from "react";
 import { commandApi, onRing, release, type RingState, type Settings, type SoundFailure } from "../ipc";
@@ -32,8 +32,24 @@ export function useSoundSettings(): SoundSettings {
   const unheard = unheardReason(useSoundOutput());
 
   useEffect(() => {
-    const sub = onRing(setRing);
-    return () => release(sub);
+    // The ring tells its state only as it changes: a screen shown after its last word asks for it.
+    let heard = false;
+    let mounted = true;
+    const sub = onRing((next) => {
+      heard = true;
+      setRing(next);
+    });
+    // The answer is older than any event that came before it.
+    commandApi.ringState().then(
+      (now) => {
+        if (mounted && !heard) setRing(now);
+      },
+      () => {},
+    );
+    return () => {
+      mounted = false;
+      release(sub);
+    };
   }, []);
 
   const setSoundEnabled = useCallback(

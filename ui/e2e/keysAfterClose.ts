@@ -1,0 +1,367 @@
+// The table of keys after the new-order pop-up has closed, at one window size: every way it
+// closes × what had the focus beneath × the keys that follow (an Enter alone, or a Tab and an
+// Enter), by real keys and pointer on the page's own clock, stepped by the driver in the page
+// (driver.ts), so a row waits out no time. However it closed and whenever the keys came, they
+// move no order, print nothing and open no dialog: the focus lands on the part of the page it
+// was in, an Enter there says so, and the keys that take the focus on from there act on nothing
+// until they rest. Once the hand has rested with the focus drawn on a control, an Enter acts on it.
+//
+// Its rows run one page per focus; the focuses are split into groups that run in files side by
+// side (rushKeys-*, rushPrint-*), and a focus that no group runs does not compile.
+
+import { afterEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { SHELL_TEXTS } from "../src/shell/texts";
+import { detailOf } from "./deskScenario";
+import { installDriver, type Seen } from "./driver";
+import { SIZES, shot, useHarness } from "./harness";
+import { PREPARING_PICKUP, arriving, moved, page, type OrderPlan, type OrderRecord } from "./orders";
+
+const harness = useHarness();
+
+afterEach(async () => {
+  await harness().clock.resume();
+});
+
+/** A pickup order the kitchen prepares, and one ready to be handed over. */
+export const PREPARING = PREPARING_PICKUP;
+export const READY: OrderPlan = {
+  ...PREPARING,
+  id: "QORN-7f3d02",
+  orderNumber: "TV-104502",
+  status: "READY_FOR_PICKUP",
+  readyMinutesAgo: 1,
+};
+/** An order waiting for an answer since before the desk started (so never offered in the pop-up). */
+export const WAITING: OrderPlan = {
+  ...PREPARING,
+  id: "QORN-7f3d03",
+  orderNumber: "TV-104503",
+  status: "PENDING",
+  timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: 5 }],
+};
+
+const card = (plan: OrderPlan) => `[data-testid=order-card][data-order-id="${plan.id}"]`;
+const testId = (id: string) => `[data-testid="${id}"]`;
+
+// ---- what had the focus beneath --------------------------------------------------------------
+
+interface Focus {
+  plan: OrderPlan;
+  /** What has the focus as the order arrives; null: nothing has it. */
+  on: string | null;
+  /** Where it lands once the pop-up has gone: the part of the page it was in. */
+  landing: string;
+  /** What an Enter there sends once the hand has rested. */
+  enterSends: string[];
+  /** Where a Tab from the landing goes on from, when not from `on`. */
+  from?: string;
+}
+
+const DETAIL = "order-detail";
+const LIST = "orders-list";
+
+export const FOCUSES = {
+  TAYYOR: { plan: PREPARING, on: testId("ready"), landing: DETAIL, enterSends: [`mark_order_ready ${PREPARING.id}`] },
+  "MIJOZGA TOPSHIRILDI": { plan: READY, on: testId("hand-over"), landing: DETAIL, enterSends: [`hand_over_order ${READY.id}`] },
+  "the order's card": { plan: PREPARING, on: card(PREPARING), landing: LIST, enterSends: [] },
+  "Oshxona cheki": { plan: PREPARING, on: testId("print-kitchen"), landing: DETAIL, enterSends: [`print_begin ${PREPARING.id}`] },
+  "Oshxona cheki of a waiting order": {
+    plan: WAITING,
+    on: testId("print-kitchen"),
+    landing: DETAIL,
+    enterSends: [`print_begin ${WAITING.id}`],
+  },
+  "the print box": { plan: PREPARING, on: testId("print-via-dialog"), landing: DETAIL, enterSends: [] },
+  // Near where the work is: the list's card, from which the next Tab goes on.
+  nothing: { plan: PREPARING, on: null, landing: LIST, enterSends: [], from: card(PREPARING) },
+} as const satisfies Record<string, Focus>;
+
+export type FocusName = keyof typeof FOCUSES;
+
+/** The table's rows in groups by the focus beneath, each group run by files of its own. */
+export const GROUPS = {
+  steps: ["TAYYOR", "MIJOZGA TOPSHIRILDI"],
+  list: ["the order's card", "nothing"],
+  print: ["Oshxona cheki", "Oshxona cheki of a waiting order", "the print box"],
+} as const satisfies Record<string, readonly FocusName[]>;
+
+type Unrun = Exclude<FocusName, (typeof GROUPS)[keyof typeof GROUPS][number]>;
+/** Compiles only while every focus is in a group: no row of the table goes unrun. */
+export const EVERY_FOCUS_RUNS: [Unrun] extends [never] ? true : { unrun: Unrun } = true;
+
+// ---- how the pop-up closed -------------------------------------------------------------------
+
+interface Closing {
+  /** Closes the pop-up over `fresh`, the page's clock held; answers what the pop-up itself sent. */
+  close(p: Page, live: OrderRecord[], fresh: OrderRecord): Promise<string[]>;
+}
+
+/** Answers `cmd` of `fresh` at once, with the list in which it has moved to `status`. */
+function answer(p: Page, live: OrderRecord[], fresh: OrderRecord, cmd: "accept_order" | "reject_order", status: string) {
+  const answered = moved(fresh, status);
+  return p.evaluate(([c, a, list]) => window.__e2e.script(c, { ok: a, afterMs: 0, emit: [["orders:page", list]] }), [
+    cmd,
+    answered,
+    page([answered, ...live]),
+  ] as const);
+}
+
+/** Clicks the middle of the control of this test id, as a hand that looked, then went there. */
+async function clickOn(p: Page, id: string) {
+  const [x, y] = await p.evaluate((selector) => window.__drive.middle(selector), testId(id));
+  await p.mouse.move(x - 40, y - 40);
+  await p.mouse.click(x, y);
+}
+
+const focused = (p: Page) => p.evaluate(() => window.__drive.seen().focused);
+
+/** The order `fresh` leaves by another hand, moved to `status`; the pop-up says so, and a moment passes. */
+async function leaves(p: Page, live: OrderRecord[], fresh: OrderRecord, status: "CANCELLED" | "CONFIRMED") {
+  const left = { ...moved(fresh, status), statusReason: status === "CANCELLED" ? "Mijoz fikridan qaytdi" : null };
+  await p.evaluate(
+    async ([list, ms]) => {
+      window.__e2e.script("list_orders", { ok: list });
+      window.__e2e.emit("orders:page", list);
+      await window.__drive.drawn("[data-testid=incoming-gone]");
+      await window.__drive.run(ms);
+    },
+    [page([left, ...live]), HAND_PAUSE_MS] as const,
+  );
+}
+
+export const CLOSINGS = {
+  "the last accept by a click": {
+    async close(p, live, fresh) {
+      await answer(p, live, fresh, "accept_order", "CONFIRMED");
+      await clickOn(p, "incoming-accept");
+      return [`accept_order ${fresh.id}`];
+    },
+  },
+  "the last accept by keys": {
+    async close(p, live, fresh) {
+      await answer(p, live, fresh, "accept_order", "CONFIRMED");
+      await p.keyboard.press("Tab");
+      expect(await focused(p)).toBe("incoming-accept");
+      await p.keyboard.press("Enter");
+      return [`accept_order ${fresh.id}`];
+    },
+  },
+  Escape: {
+    async close(p) {
+      await p.keyboard.press("Escape");
+      return [];
+    },
+  },
+  "Yopish by a click": {
+    async close(p) {
+      await clickOn(p, "incoming-close");
+      return [];
+    },
+  },
+  "a reject with a reason by keys": {
+    async close(p, live, fresh) {
+      await answer(p, live, fresh, "reject_order", "REJECTED");
+      await p.keyboard.press("Tab");
+      await p.keyboard.press("Tab");
+      expect(await focused(p)).toBe("incoming-reject");
+      await p.keyboard.press("Enter");
+      await p.evaluate(async (ms) => {
+        await window.__drive.drawn("[data-testid=reject-dialog]");
+        await window.__drive.run(ms);
+      }, HAND_PAUSE_MS);
+      await p.keyboard.press("ArrowDown");
+      await p.keyboard.press("Tab");
+      await p.keyboard.press("Tab");
+      expect(await focused(p)).toBe("reject-confirm");
+      await p.keyboard.press("Enter");
+      return [`reject_order ${fresh.id}`];
+    },
+  },
+  "its order answered elsewhere, then Yopish by a click": {
+    async close(p, live, fresh) {
+      await leaves(p, live, fresh, "CONFIRMED");
+      await clickOn(p, "incoming-close");
+      return [];
+    },
+  },
+  "its last order cancelled by the customer, then Escape": {
+    async close(p, live, fresh) {
+      await leaves(p, live, fresh, "CANCELLED");
+      await p.keyboard.press("Escape");
+      return [];
+    },
+  },
+  "the shown order cancelled under the reason dialog, then Yopish by a click": {
+    async close(p, live, fresh) {
+      await clickOn(p, "incoming-reject");
+      await p.evaluate(async (ms) => {
+        await window.__drive.drawn("[data-testid=reject-dialog]");
+        await window.__drive.run(ms);
+      }, HAND_PAUSE_MS);
+      await clickOn(p, "reject-reason");
+      await leaves(p, live, fresh, "CANCELLED");
+      // The dialog gave the focus to the pop-up, which says why.
+      expect(await focused(p)).toBe("incoming-popup");
+      await clickOn(p, "incoming-close");
+      return [];
+    },
+  },
+} satisfies Record<string, Closing>;
+
+export type ClosingName = keyof typeof CLOSINGS;
+
+// ---- the keys after the close ----------------------------------------------------------------
+
+/** A key and when it is pressed, in ms after the close. */
+type Press = readonly [key: string, at: number];
+
+interface KeyRow {
+  name: string;
+  presses: readonly Press[];
+}
+
+/** An Enter alone, so long after the close: it lands on the part of the page the focus landed on. */
+const ENTER_ALONE: KeyRow[] = [300, 500, 900, 1_200, 1_700, 2_500].map((ms) => ({ name: `Enter at ${ms} ms`, presses: [["Enter", ms]] }));
+
+/** A Tab so long after the close and an Enter after it: the Tab takes the focus on from the landing. */
+const TAB_ENTER: KeyRow[] = [500, 1_000, 1_600, 1_900, 2_050, 2_500, 4_000].flatMap((ms) =>
+  [100, 350].map((then) => ({
+    name: `Tab at ${ms} ms, Enter ${then} ms later`,
+    presses: [
+      ["Tab", ms],
+      ["Enter", ms + then],
+    ] as const,
+  })),
+);
+
+const KEY_ROWS = [...ENTER_ALONE, ...TAB_ENTER];
+
+/** What the status bar says of an Enter where the focus landed. */
+const ON_LANDING = SHELL_TEXTS["keys.onLanding"]!;
+
+// ---- the rows' run ---------------------------------------------------------------------------
+
+/** Once the hand has rested, puts the focus on `on` and an order newly waits; answers where the focus is a pause later. */
+const arriveOver = (p: Page, on: string | null, live: OrderRecord[], fresh: OrderRecord) =>
+  p.evaluate(
+    async ([ms, selector, list, withNew]) => {
+      const d = window.__drive;
+      await d.run(ms);
+      d.focus(selector);
+      window.__e2e.script("list_orders", { ok: list });
+      window.__e2e.emit("orders:page", withNew);
+      await d.drawn("[data-testid=incoming-popup]");
+      await d.run(ms);
+      return d.seen().focused;
+    },
+    [HAND_PAUSE_MS, on, page([fresh, ...live]), page([fresh, ...live], [fresh.id])] as const,
+  );
+
+/**
+ * Once the pop-up has gone (an answer it waited for comes a moment after the close, and the keys
+ * are timed from then), answers where the focus landed, and presses `presses`, each at its time
+ * after the close; then a moment later, what is seen.
+ */
+async function pressAfterClose(p: Page, presses: readonly Press[]): Promise<{ landed: string; seen: Seen }> {
+  let now = 1;
+  let landed = "";
+  for (const [n, [key, at]] of presses.entries()) {
+    const seen = await p.evaluate(
+      async ([first, ms]) => {
+        const d = window.__drive;
+        if (first) {
+          await d.run(1);
+          await d.drawn("[data-testid=incoming-popup]", false);
+        }
+        const focused = d.seen().focused;
+        await d.run(ms);
+        return focused;
+      },
+      [n === 0, at - now] as const,
+    );
+    if (n === 0) landed = seen;
+    now = at;
+    await p.keyboard.press(key);
+  }
+  const seen = await p.evaluate(async () => {
+    await window.__drive.run(50);
+    return window.__drive.seen();
+  });
+  return { landed, seen };
+}
+
+/** Presses `key` once the hand has rested with the focus where it is; then a moment later, what is seen. */
+async function pressRested(p: Page, key: string): Promise<Seen> {
+  await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+  await p.keyboard.press(key);
+  return p.evaluate(async () => {
+    await window.__drive.run(50);
+    return window.__drive.seen();
+  });
+}
+
+/** The table's rows with each of `group`'s focuses beneath, at one window size: a page per focus. */
+export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof GROUPS): void {
+  describe(`keys meant for the pop-up once it has closed, at ${size.width}×${size.height}`, () => {
+    it.each(GROUPS[group])(
+      "with %s focused beneath, however it closed: no move, no print, no dialog; an Enter after a rest is the drawn control's",
+      async (focusName) => {
+        const focus: Focus = FOCUSES[focusName];
+        // The order alone on the screen: the evening's others would only be drawn again at each row.
+        const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+        // Where a Tab from the focus goes, with the hand at rest.
+        await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
+        await p.keyboard.press("Tab");
+        const tabGoesTo = await focused(p);
+        const restFirst = await p.evaluate(
+          (text) => text.replace("{control}", (document.activeElement?.textContent ?? "").replace(/\s+/g, " ").trim()),
+          SHELL_TEXTS["keys.restFirst"]!,
+        );
+        await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+        let sent: string[] = [];
+        let arrived = 0;
+        /** Closes the pop-up `how` over the focus; then presses the keys after it. */
+        const closeAndPress = async (how: ClosingName, presses: readonly Press[]) => {
+          const fresh = arriving(arrived++);
+          expect(await arriveOver(p, focus.on, live, fresh), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
+          sent.push(...(await CLOSINGS[how].close(p, live, fresh)));
+          const { landed, seen } = await pressAfterClose(p, presses);
+          expect(landed, `where the focus lands after ${how}`).toBe(focus.landing);
+          return seen;
+        };
+        for (const how of Object.keys(CLOSINGS) as ClosingName[]) {
+          for (const row of KEY_ROWS) {
+            const seen = await closeAndPress(how, row.presses);
+            const when = `closed by ${how}, ${row.name}`;
+            expect(seen.moves, when).toEqual(sent);
+            expect(seen.dialogs, `${when}: no dialog`).toBe(0);
+            expect(seen.acted, `${when}: no key acted`).toEqual([]);
+            // Where the focus is, and the page says what to press.
+            const tabbed = row.presses.some(([key]) => key === "Tab");
+            expect(seen.focused, `${when}: the focus`).toBe(tabbed ? tabGoesTo : focus.landing);
+            expect(seen.said, `${when}: said`).toEqual([tabbed ? restFirst : ON_LANDING]);
+            if (arrived === 22) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
+          }
+          // After a rest with the focus drawn on the control a Tab took it to, an Enter is its own.
+          const held = await closeAndPress(how, [
+            ["Tab", 2_050],
+            ["Enter", 2_400],
+          ]);
+          expect([held.focused, held.acted, held.said], `a rested Tab after ${how}, then an Enter`).toEqual([tabGoesTo, [], [restFirst]]);
+          const rested = await pressRested(p, "Enter");
+          expect(rested.acted, `a rested Enter after ${how}`).toEqual([`Enter ${tabGoesTo}`]);
+          // What it did is left behind: a dialog it opened is closed once it takes keys.
+          if (rested.dialogs > 0) await pressRested(p, "Escape");
+          sent = rested.moves;
+        }
+        // And the key is the focused control's once the cashier has put the focus there and rested.
+        await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
+        expect((await pressRested(p, "Enter")).moves).toEqual([...sent, ...focus.enterSends]);
+      },
+      // A hundred and seventy-six closings on one page.
+      300_000,
+    );
+  });
+}
