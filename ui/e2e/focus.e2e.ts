@@ -414,8 +414,9 @@ describe.each(SIZES)("the detail's reason dialog whose order the customer cancel
     await script(p, "get_order", orderAnswers([cancelled, ...rest]));
     await script(p, "list_orders", { ok: page([cancelled, ...rest]) });
     await emit(p, "orders:page", page([cancelled, ...rest]));
+    // The detail reads the order again; its answer comes a moment later.
+    await p.clock.runFor(100);
     await byTestId(p, "reject-dialog").waitFor({ state: "detached" });
-    await p.clock.runFor(1);
     expect(await focusedId(p)).toBe("order-detail");
     expect(await focused(p)).toEqual({ name: "order-detail", ring: true });
     expect(await p.evaluate(() => (window as unknown as { __touched: string[] }).__touched)).toEqual(["order-detail"]);

@@ -1,4 +1,4 @@
-// What the hand's pause looks like (handPause.ts holds when it is). The control under the hand in
+// What the hand's pause looks like (handPause.ts decides when it is). The control under the hand in
 // a paused part of the page (under the pointer, else the focused one) carries a bar along its
 // foot that fills as the pause runs out, so a cashier sees when it will take the press; so does a
 // focused control whose keys wait for the hand to rest. While the whole page is paused for the
@@ -78,7 +78,7 @@ function focusedControl(): Element | null {
   return focused instanceof Element && focused !== document.body && focused.matches(CONTROL) ? focused : null;
 }
 
-/** The latest end among the paused regions that hold `element`, or 0 when none does. */
+/** The latest end among the paused regions that contain `element`, or 0 when none does. */
 function pausedUntil(element: Element | null, paused: readonly PausedRegion[]): number {
   if (element === null) return 0;
   return Math.max(0, ...paused.filter((p) => p.region()?.contains(element)).map((p) => p.until));

@@ -87,46 +87,45 @@ export function OrdersScreen() {
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-4 short:gap-3" data-testid="orders-screen">
-      {/* Two rows at every size: the title and the search, then the sound and refresh. The
-          ring's state shows between them in a place kept for it, so nothing in the header moves
-          as it comes and goes. */}
-      <header className="flex flex-col gap-2" data-testid="orders-header">
-        <div className="flex items-center gap-3">
-          <div className="min-w-0 flex-1">
-            <h1 className="font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
-            {/* In a short window one line, the rest in its tooltip. */}
-            <p className="text-[13.5px] text-muted short:truncate" title={translate("orders.subtitle")} data-testid="orders-subtitle">
-              {translate("orders.subtitle")}
-            </p>
-          </div>
-          <label className="relative block w-[210px] shrink-0">
-            <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
-              <SearchIcon size={17} />
-            </span>
-            <input
-              type="search"
-              className="field min-h-10 pl-9 text-[14px]"
-              aria-label={translate("orders.searchLabel")}
-              placeholder={translate("orders.search")}
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              data-testid="orders-search"
-            />
-          </label>
-        </div>
-        <div className="flex items-center gap-3">
-          <SoundToggle />
-          <button
-            type="button"
-            className="btn btn-ghost min-h-10 shrink-0 px-4"
-            disabled={board.loading}
-            onClick={board.refresh}
-            data-testid="orders-refresh"
-          >
-            <RefreshIcon size={17} spinning={board.loading} />
-            {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
-          </button>
-        </div>
+      {/* One row: the title over its subtitle, then the search, the sound and the refresh. The
+          ring's state (and a failed sound test) shows in the subtitle's line, in its place, cut
+          short rather than wrapped, so nothing in the header moves as it comes and goes. The
+          sound's parts are the header's own cells (SoundToggle lays itself out in them). */}
+      <header className="orders-header grid grid-cols-[minmax(0,1fr)_auto_auto_auto_auto] items-center gap-x-2" data-testid="orders-header">
+        <h1 className="col-start-1 row-start-1 mr-1 font-display text-[22px] font-bold text-ink">{translate("orders.title")}</h1>
+        {/* One line, the rest in its tooltip. */}
+        <p
+          className="orders-subtitle col-start-1 row-start-2 mr-1 h-5 truncate text-[13.5px] leading-5 text-muted"
+          title={translate("orders.subtitle")}
+          data-testid="orders-subtitle"
+        >
+          {translate("orders.subtitle")}
+        </p>
+        <label className="relative col-start-2 row-span-2 row-start-1 block w-[210px]">
+          <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted">
+            <SearchIcon size={17} />
+          </span>
+          <input
+            type="search"
+            className="field min-h-10 pl-9 text-[14px]"
+            aria-label={translate("orders.searchLabel")}
+            placeholder={translate("orders.search")}
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+            data-testid="orders-search"
+          />
+        </label>
+        <SoundToggle />
+        <button
+          type="button"
+          className="btn btn-ghost col-start-5 row-span-2 row-start-1 min-h-10 px-4 whitespace-nowrap"
+          disabled={board.loading}
+          onClick={board.refresh}
+          data-testid="orders-refresh"
+        >
+          <RefreshIcon size={17} spinning={board.loading} />
+          {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
+        </button>
       </header>
 
       <BoardBanners />

@@ -36,9 +36,11 @@ const CHIP_CLASSES: Record<RingChip["look"], string> = {
 };
 
 /**
- * The orders screen's sound switch, its test button and the live ring state. It fills the width
- * it is given: the state and the test's failure show in the rest of its one line, cut short
- * rather than wrapped, so nothing beside them moves as they come and go.
+ * The orders screen's sound switch, its test button and the live ring state. Its parts are cells of
+ * the orders header's grid (its own box is none): the switch and the test button the next two
+ * columns, the ring state and the test's failure the subtitle's line, which they take the place
+ * of, one line cut short rather than wrapped (the failure first), so nothing in the header moves
+ * as they come and go.
  */
 export function SoundToggle() {
   const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard } = useSoundSettings();
@@ -46,7 +48,7 @@ export function SoundToggle() {
   const chip = ringChip(ring, unheard, on);
   const purpose = useId();
   return (
-    <div className="flex min-w-0 flex-1 items-center gap-2" data-testid="sound-toggle">
+    <div className="contents" data-testid="sound-toggle">
       <button
         type="button"
         role="switch"
@@ -55,7 +57,7 @@ export function SoundToggle() {
         title={on ? undefined : translate("sound.hintOff")}
         disabled={busy || settings === null}
         onClick={() => setSoundEnabled(!on)}
-        className={`flex min-h-10 shrink-0 items-center gap-2 rounded-control px-3 text-[13.5px] font-bold transition-colors disabled:opacity-60 ${
+        className={`row-span-2 flex min-h-10 items-center gap-2 rounded-control px-3 whitespace-nowrap text-[13.5px] font-bold transition-colors disabled:opacity-60 ${
           on ? "bg-success-tint text-success-ink" : "bg-cream text-muted"
         }`}
       >
@@ -72,29 +74,33 @@ export function SoundToggle() {
       </span>
       <button
         type="button"
-        className="min-h-10 shrink-0 rounded-control border border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"
+        className="row-span-2 min-h-10 rounded-control border whitespace-nowrap border-border px-3 text-[13.5px] font-bold text-brand hover:not-disabled:bg-brand-tint disabled:opacity-60"
         disabled={testing}
         onClick={testSound}
         data-testid="sound-test"
       >
         {translate(testing ? "sound.testing" : "sound.test")}
       </button>
-      {chip !== null && (
-        <span
-          role="status"
-          data-testid="ring-state"
-          data-look={chip.look}
-          title={chip.text}
-          className={`chip min-w-0 justify-start ${CHIP_CLASSES[chip.look]}`}
-        >
-          {chip.look === "ringing" && <span aria-hidden="true" className="pulse size-1.5 shrink-0 rounded-full bg-current" />}
-          <span className="truncate">{chip.text}</span>
-        </span>
-      )}
-      {testFailed && (
-        <span role="status" className="min-w-0 truncate text-[13px] font-semibold text-danger" title={translate("sound.testFailed")}>
-          {translate("sound.testFailed")}
-        </span>
+      {(chip !== null || testFailed) && (
+        <div className="sound-state col-start-1 row-start-2 mr-1 flex h-5 min-w-0 items-center gap-2 overflow-hidden">
+          {chip !== null && (
+            <span
+              role="status"
+              data-testid="ring-state"
+              data-look={chip.look}
+              title={chip.text}
+              className={`chip max-w-full shrink-0 justify-start py-0 leading-5 ${CHIP_CLASSES[chip.look]}`}
+            >
+              {chip.look === "ringing" && <span aria-hidden="true" className="pulse size-1.5 shrink-0 rounded-full bg-current" />}
+              <span className="truncate">{chip.text}</span>
+            </span>
+          )}
+          {testFailed && (
+            <span role="status" className="min-w-0 truncate text-[13px] font-semibold text-danger" title={translate("sound.testFailed")}>
+              {translate("sound.testFailed")}
+            </span>
+          )}
+        </div>
       )}
     </div>
   );
