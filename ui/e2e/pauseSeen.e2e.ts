@@ -69,6 +69,16 @@ const around = (b: Box, room = 6): Box => ({
 /** An order of the evening moved on, as a list that changed under the pointer shows it. */
 const another = () => order({ ...ARRIVING, id: "QORN-7f3f01", orderNumber: "TV-104701", status: "CONFIRMED", ageMinutes: 1 });
 
+/** The orders screen with the kitchen's first order open in the detail. */
+async function kitchenDetail(size: (typeof SIZES)[number]) {
+  const live = evening();
+  const p = await harness().open(deskScenario(live), size);
+  await byTestId(p, "nav-orders").click();
+  await byTestId(p, "tab-PREPARING").click();
+  await byTestId(p, "order-card").first().click();
+  return { p, live };
+}
+
 describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
   it("on the pop-up's accept under the hand", async () => {
     const live = evening();
@@ -114,11 +124,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
   });
 
   it("on a dialog's button, the dialog opened by keys", async () => {
-    const live = evening();
-    const p = await harness().open(deskScenario(live), size);
-    await byTestId(p, "nav-orders").click();
-    await byTestId(p, "tab-PREPARING").click();
-    await byTestId(p, "order-card").first().click();
+    const { p } = await kitchenDetail(size);
     await byTestId(p, "cancel").focus();
     await p.keyboard.press("Tab");
     await p.keyboard.press("Shift+Tab");
@@ -146,11 +152,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
   });
 
   it("on the control the keys reached from where the focus landed, until they rest", async () => {
-    const live = evening();
-    const p = await harness().open(deskScenario(live), size);
-    await byTestId(p, "nav-orders").click();
-    await byTestId(p, "tab-PREPARING").click();
-    await byTestId(p, "order-card").first().click();
+    const { p, live } = await kitchenDetail(size);
     await byTestId(p, "ready").focus();
     await arrive(p, live, order(ARRIVING));
     await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor();

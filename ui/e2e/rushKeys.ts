@@ -10,6 +10,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { at, box, deskScenario, detailOf, evening } from "./deskScenario";
+import { installDriver } from "./driver";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { PREPARING_PICKUP, arriving, moved, page, type OrderRecord } from "./orders";
 import { byTestId, emit, pageTakesPresses, script } from "./steps";
@@ -20,32 +21,11 @@ afterEach(async () => {
   await harness().clock.resume();
 });
 
-/** What moves an order or prints, as the page asked the native side for it. */
-const MOVES = [
-  "accept_order",
-  "reject_order",
-  "mark_order_ready",
-  "cancel_order",
-  "hand_over_order",
-  "retry_courier_search",
-  "print_begin",
-];
+/** What moved an order or printed, as the page asked the native side for it. */
+const movesSent = (p: Page) => p.evaluate(() => window.__drive.seen().moves);
 
-const movesSent = (p: Page) =>
-  p.evaluate(
-    (names) =>
-      window.__e2e.calls
-        .filter((c) => names.includes(c.cmd))
-        .map((c) => `${c.cmd} ${typeof c.args["orderId"] === "string" ? c.args["orderId"] : ""}`),
-    MOVES,
-  );
-
-const focusedId = (p: Page) =>
-  p.evaluate(() => {
-    const active = document.activeElement;
-    if (active === null || active === document.body) return "nothing";
-    return active.getAttribute("data-testid") ?? active.tagName;
-  });
+/** The test id (else the tag) of what has the focus, or "nothing". */
+const focusedId = (p: Page) => p.evaluate(() => window.__drive.seen().focused);
 
 const card = (p: Page) => p.locator(`[data-testid=order-card][data-order-id="${PREPARING_PICKUP.id}"]`);
 
@@ -66,7 +46,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
 
   describe(`keys already on their way as the pop-up comes, at ${size.width}×${size.height}`, () => {
     it("neither walk into it nor act in it; it takes the keyboard once they rest", async () => {
-      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
       const accepted: string[] = [];
       for (const [n, [tabs, every]] of RUNS.entries()) {
         await card(p).focus();
@@ -111,7 +91,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
 
   describe(`a pop-up that shows 0.5 s after one closed by keys, at ${size.width}×${size.height}`, () => {
     it("says a key it kept there, and a rested Tab, Enter 1.5 s after it showed accepts it", async () => {
-      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
       await card(p).focus();
       const [first, second, third] = [arriving(1), arriving(2), arriving(3)];
       const acceptsAndLeaves = async (fresh: OrderRecord, next: OrderRecord[]) => {
@@ -165,7 +145,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
 
   describe(`Tab tapped every second after the pop-up closed, at ${size.width}×${size.height}`, () => {
     it("moves the focus, drawn, at each Tab from the first", async () => {
-      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
       await byTestId(p, "ready").focus();
       const fresh = arriving(1);
       await arrive(p, live, fresh);
@@ -192,7 +172,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
 
   describe(`presses the pause held, at ${size.width}×${size.height}`, () => {
     it("leave the focus where a rested Tab, Enter accepts the order shown, and say why they did nothing", async () => {
-      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP);
+      const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
       const first = arriving(1);
       const second = arriving(2);
       const both = page([second, first, ...live], [second.id, first.id]);
@@ -249,7 +229,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
   /** The dashboard with two orders waiting in the pop-up, the first shown; the pointer somewhere. */
   async function twoWaiting(size: (typeof SIZES)[number]) {
     const live = evening();
-    const p = await harness().open(deskScenario(live), size);
+    const p = await harness().open(deskScenario(live), size, installDriver);
     await byTestId(p, "orders-table").waitFor();
     const first = arriving(1);
     const second = arriving(2);

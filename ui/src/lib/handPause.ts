@@ -201,9 +201,11 @@ function endWait(wait: KeyWait): void {
 /** Whether the key waits hold this key as it goes down. */
 function keyWaitsHold(key: string, target: EventTarget | null, now: number): boolean {
   const told = [...keyWaits].filter((wait) => wait.keys === "all" || ACTING_KEYS.has(key));
-  // A wait that ended on this very key may have moved the focus (an overlay took the keyboard):
-  // the key was on its way to what had it, and acts there on nothing.
-  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) told.push(...endedOnKey.waits);
+  // A wait of every key that ended on this very key may have moved the focus (an overlay took the
+  // keyboard): the key was on its way to what had it, and acts there on nothing.
+  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) {
+    told.push(...endedOnKey.waits.filter((wait) => wait.keys === "all"));
+  }
   for (const wait of told) wait.tell({ byKey: true, cause: "change" });
   return told.length > 0;
 }
