@@ -39,8 +39,8 @@ const CHIP_CLASSES: Record<RingChip["look"], string> = {
  * The orders screen's sound switch, its test button and the live ring state. Its parts are cells of
  * the orders header's grid (its own box is none): the switch and the test button the next two
  * columns, the ring state and the test's failure the subtitle's line, which they take the place
- * of, one line cut short rather than wrapped (the failure first), so nothing in the header moves
- * as they come and go.
+ * of, one line, each cut short rather than wrapped (the whole text in its tooltip), so nothing in
+ * the header moves as they come and go.
  */
 export function SoundToggle() {
   const { settings, busy, setSoundEnabled, testSound, testFailed, testing, ring, unheard } = useSoundSettings();
@@ -89,7 +89,7 @@ export function SoundToggle() {
               data-testid="ring-state"
               data-look={chip.look}
               title={chip.text}
-              className={`chip max-w-full shrink-0 justify-start py-0 leading-5 ${CHIP_CLASSES[chip.look]}`}
+              className={`chip min-w-0 justify-start py-0 leading-5 ${CHIP_CLASSES[chip.look]}`}
             >
               {chip.look === "ringing" && <span aria-hidden="true" className="pulse size-1.5 shrink-0 rounded-full bg-current" />}
               <span className="truncate">{chip.text}</span>
