@@ -25,7 +25,7 @@ export function typesText(target: EventTarget | null): boolean {
 const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
 
 /** The root element's data key (data-focus-by) that says which input moved last. */
-export const FOCUS_BY = "focusBy";
+const FOCUS_BY = "focusBy";
 
 export interface Point {
   x: number;
