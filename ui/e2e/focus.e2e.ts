@@ -413,8 +413,11 @@ describe.each(SIZES)("the detail's reason dialog whose order the customer cancel
     await holdClock(p);
     await script(p, "get_order", orderAnswers([cancelled, ...rest]));
     await script(p, "list_orders", { ok: page([cancelled, ...rest]) });
+    const readsBefore = (await calls(p, "get_order")).length;
     await emit(p, "orders:page", page([cancelled, ...rest]));
-    // The detail reads the order again; its answer comes a moment later.
+    // The detail reads the order again once it has drawn the board's copy; the answer comes a
+    // moment later on the held clock, so the clock moves only once the read has been asked.
+    await expect.poll(async () => (await calls(p, "get_order")).length).toBeGreaterThan(readsBefore);
     await p.clock.runFor(100);
     await byTestId(p, "reject-dialog").waitFor({ state: "detached" });
     expect(await focusedId(p)).toBe("order-detail");
