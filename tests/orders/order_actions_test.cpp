@@ -13,7 +13,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Json = nlohmann::json;
+// The platform's own reading of a body, and the arguments a command is given.
+using PlainJson = nlohmann::json;
 using Out = nlohmann::ordered_json;
 
 Out invalid_without_message() {
@@ -194,7 +195,7 @@ TEST_F(OrderActions, ReasonOfExactlyTheLimitIsSent) {
   const auto reply = call("cancel_order", {{"orderId", "o1"}, {"reason", reason}});
   EXPECT_EQ(answered_status(reply), "CANCELLED");
   ASSERT_EQ(platform_.journal().size(), 1u);
-  EXPECT_EQ(Json::parse(platform_.journal()[0].body)["reason"], reason);
+  EXPECT_EQ(PlainJson::parse(platform_.journal()[0].body)["reason"], reason);
 }
 
 TEST_F(OrderActions, LimitCountsTheNormalisedReason) {
@@ -204,7 +205,7 @@ TEST_F(OrderActions, LimitCountsTheNormalisedReason) {
   const auto reply = call("reject_order", {{"orderId", "o1"}, {"reason", padded}});
   EXPECT_EQ(answered_status(reply), "REJECTED");
   ASSERT_EQ(platform_.journal().size(), 1u);
-  EXPECT_EQ(Json::parse(platform_.journal()[0].body)["reason"], words);
+  EXPECT_EQ(PlainJson::parse(platform_.journal()[0].body)["reason"], words);
 }
 
 TEST_F(OrderActions, CancelSendsStatusThenReason) {
@@ -496,7 +497,7 @@ class OrderIdRefused : public DeskTest, public ::testing::WithParamInterface<IdC
 
 TEST_P(OrderIdRefused, EveryCommandSendsNothing) {
   const std::string& id = GetParam().id;
-  const std::vector<std::pair<std::string, Json>> calls = {
+  const std::vector<std::pair<std::string, PlainJson>> calls = {
       {"get_order", {{"orderId", id}}},
       {"accept_order", {{"orderId", id}}},
       {"reject_order", {{"orderId", id}, {"reason", "Taom tugagan"}}},
@@ -529,13 +530,13 @@ TEST_F(OrderActions, LongestIdIsSent) {
 // The order id is checked before the action runs: a missing or mistyped one sends nothing.
 TEST_F(OrderActions, AMissingOrMistypedOrderIdIsRefusedBeforeTheAction) {
   const auto before = platform_.journal().size();
-  for (const auto& args : {Json::object(), Json{{"orderId", nullptr}}, Json{{"orderId", 5}},
-                           Json{{"orderId", Json::array()}}, Json{{"orderid", "o1"}}}) {
+  for (const auto& args : {PlainJson::object(), PlainJson{{"orderId", nullptr}}, PlainJson{{"orderId", 5}},
+                           PlainJson{{"orderId", PlainJson::array()}}, PlainJson{{"orderid", "o1"}}}) {
     const auto reply = call("get_order", args);
     ASSERT_TRUE(reply.contains("refusal")) << args.dump() << ' ' << reply.dump();
     EXPECT_THAT(reply["refusal"].get<std::string>(), ::testing::HasSubstr("orderId")) << args.dump();
   }
-  EXPECT_EQ(app_->check("reject_order", Json{{"reason", 1}}).value_or(""),
+  EXPECT_EQ(app_->check("reject_order", PlainJson{{"reason", 1}}).value_or(""),
             "command reject_order: missing argument \"orderId\"")
       << "arguments are taken in the row's order";
   EXPECT_EQ(platform_.journal().size(), before);
