@@ -4,8 +4,9 @@ and the ratio and verdict of an aim. bench/idle_cpu, bench/soak and bench/scale 
 not a program of its own.
 
 The window is bench/idle_window.cpp: the program as it ships (Release), built against the
-platform double on the benchmarks' own loopback port (TAVRENA_BENCH_PLATFORM_PORT), which reads
-one script a line on its standard input, runs it in the page and prints the result. Everything
+platform double on a free loopback port (the double takes one as it starts, and the program is
+given its address in TAVRENA_BENCH_API_BASE_URL), so that two runs on one machine never meet. It
+reads one script a line on its standard input, runs it in the page and prints the result. Everything
 runs in the private desktop of the tests (tests/support/desktop.py).
 """
 
@@ -40,8 +41,8 @@ def sh(argv):
 # ---- the build -------------------------------------------------------------------------------------
 
 def build(build_dir, skip):
-    """(the steerable program, the platform program, the bare window, the platform's port), built
-    first (Release, with -DTAVRENA_BENCH=ON) unless `skip`."""
+    """(the steerable program, the platform program, the bare window), built first (Release, with
+    -DTAVRENA_BENCH=ON) unless `skip`."""
     program = os.path.join(build_dir, "bench", "tavrena-bench-idle-window")
     platform = os.path.join(build_dir, "tools", "platform", "tavrena-platform")
     bare = os.path.join(build_dir, "bench", "bare-window")
@@ -51,10 +52,10 @@ def build(build_dir, skip):
         sh(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DTAVRENA_BENCH=ON", "-DCMAKE_BUILD_TYPE=Release"])
         sh(["cmake", "--build", build_dir, "--target", "tavrena-bench-idle-window", "--target", "tavrena-platform",
             "--target", "tavrena-bench-bare-window"])
-    port = cmake_cache(build_dir, "TAVRENA_BENCH_PLATFORM_PORT")
-    if port is None:
-        raise SystemExit("bench: the build has no TAVRENA_BENCH_PLATFORM_PORT (configure with -DTAVRENA_BENCH=ON)")
-    return program, platform, bare, int(port)
+    for path in (program, platform, bare):
+        if not os.path.exists(path):
+            raise SystemExit(f"bench: {path} is missing (configure the build with -DTAVRENA_BENCH=ON)")
+    return program, platform, bare
 
 
 def cmake_cache(build_dir, name):
@@ -235,15 +236,18 @@ def verdict(holds):
 # ---- the platform double ------------------------------------------------------------------------------
 
 class Platform:
-    """The platform double (tavrena-platform --steered) on the benchmarks' port, steered one JSON
-    line at a time; `extra` are further arguments of the program (order pages of 100, say)."""
+    """The platform double (tavrena-platform --steered) on a free loopback port (`origin` is its
+    address), steered one JSON line at a time; `extra` are further arguments of the program (order
+    pages of 100, say)."""
 
-    def __init__(self, desk, binary, port, logdir, extra=()):
-        self.proc = desk.launch([binary, "--steered", "--quiet", "--port", str(port), *extra], stdin=subprocess.PIPE,
+    def __init__(self, desk, binary, logdir, extra=()):
+        self.proc = desk.launch([binary, "--steered", "--quiet", "--port", "0", *extra], stdin=subprocess.PIPE,
                                 stderr=open(os.path.join(logdir, "platform.log"), "w"))
         self.answers = LineReader(self.proc.stdout, "platform")
-        if self.answers.wait_for(lambda line: '"ready"' in line, START_TIMEOUT_S) is None:
+        ready = self.answers.wait_for(lambda line: '"ready"' in line, START_TIMEOUT_S)
+        if ready is None:
             raise SystemExit("bench: the platform double did not start")
+        self.origin = json.loads(ready)["ready"]
 
     def command(self, line, refusal_ok=False, timeout=START_TIMEOUT_S):
         """The double's answer to one steering command (one JSON line); a refusal ends the
@@ -275,10 +279,10 @@ class Window:
     """The program, with scripts sent to its page one a line. `patience` (seconds) is how long a
     script's answer and what the page is waited for may take."""
 
-    def __init__(self, desk, binary, logdir, patience=UI_TIMEOUT_S):
+    def __init__(self, desk, binary, platform, logdir, patience=UI_TIMEOUT_S):
         self.patience = patience
-        self.proc = desk.launch([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=open(os.path.join(logdir, "program.log"), "a"))
+        self.proc = desk.launch([binary], {"TAVRENA_BENCH_API_BASE_URL": platform.origin}, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=open(os.path.join(logdir, "program.log"), "a"))
         self.results = queue.Queue()
         self.lines = []
         self.commands = 0
