@@ -23,6 +23,7 @@
 #include "platform_double.hpp"
 #include "printing/printer_listing.hpp"
 #include "temp_dir.hpp"
+#include "test_paths.hpp"
 
 extern char** environ;
 
@@ -89,7 +90,7 @@ class Tool {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> all{TAVRENA_INVOKE};
+    std::vector<std::string> all{test_paths::invoke()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

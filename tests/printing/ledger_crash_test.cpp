@@ -14,6 +14,7 @@
 
 #include "printing/print_store.hpp"
 #include "temp_dir.hpp"
+#include "test_paths.hpp"
 
 extern char** environ;
 
@@ -29,7 +30,7 @@ pid_t start_hammer(const std::filesystem::path& folder, const char* stop_at = nu
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string program = TAVRENA_LEDGER_HAMMER;
+  std::string program = test_paths::ledger_hammer();
   std::string dir = folder.string();
   std::string step = stop_at != nullptr ? stop_at : "";
   char* argv[] = {program.data(), dir.data(), stop_at != nullptr ? step.data() : nullptr, nullptr};

@@ -18,6 +18,7 @@
 #include "ring_test_support.hpp"
 #include "temp_dir.hpp"
 #include "ring/ring_sound.hpp"
+#include "test_paths.hpp"
 
 extern char** environ;
 
@@ -100,7 +101,7 @@ class PrivatePulseServer {
   Start start() {
     folder_ = std::make_unique<testing::TempDir>();
     socket_ = folder_->path() / "native";
-    std::string script = TAVRENA_PULSE_SERVER;
+    std::string script = test_paths::pulse_server();
     std::string folder = folder_->path().string();
     char* argv[] = {script.data(), folder.data(), nullptr};
     if (::posix_spawn(&pid_, script.c_str(), nullptr, nullptr, argv, environ) != 0) {

@@ -9,6 +9,7 @@
 #include "ring_test_support.hpp"
 #include "ring/ring_sound.hpp"
 #include "desktop/sound/wav.hpp"
+#include "test_paths.hpp"
 
 namespace tavrena {
 namespace {
@@ -63,7 +64,7 @@ TEST(RingSound, WalkFindsTheFormatAndTheSamples) {
 }
 
 TEST(RingSound, EmbeddedBytesAreTheAssetFile) {
-  std::ifstream in(std::string(TAVRENA_SOURCE_DIR) + "/assets/ring.wav", std::ios::binary);
+  std::ifstream in(std::string(test_paths::source_dir()) + "/assets/ring.wav", std::ios::binary);
   ASSERT_TRUE(in) << "assets/ring.wav";
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto wav = sound::ring_sound();

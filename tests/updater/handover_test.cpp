@@ -10,6 +10,7 @@
 #include "desktop/process/linux_handover.hpp"
 #include "desktop/single_instance.hpp"
 #include "temp_dir.hpp"
+#include "test_paths.hpp"
 
 namespace tavrena::testing {
 namespace {
@@ -29,7 +30,7 @@ TEST(LinuxHandover, StartsAProgramDetachedWithNothingOfThisProcessButItsOutput) 
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
   const auto handover = desktop::make_linux_handover(nullptr);
-  EXPECT_EQ(handover->start_detached(TAVRENA_HANDOVER_PROBE), std::nullopt);
+  EXPECT_EQ(handover->start_detached(test_paths::handover_probe()), std::nullopt);
   ::close(leaked);
   for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(read_file(out), "session-leader yes\nstdin /dev/null\nfds 0 1 2\n");

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "updater_test_support.hpp"
+#include "test_paths.hpp"
 
 extern char** environ;
 
@@ -78,7 +79,7 @@ TEST(UpdateJsonKilledMidWrite, TheNextStartReadsTheOldOrTheNewChannelNeverATornF
   int kills = 0;
   for (int round = 0; round < 40; ++round) {
     std::string folder = dir.path().string();
-    char* argv[] = {const_cast<char*>(TAVRENA_UPDATE_JSON_WRITER), folder.data(), nullptr};
+    char* argv[] = {const_cast<char*>(test_paths::update_json_writer()), folder.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));

@@ -11,6 +11,7 @@
 #include "base/build_config.hpp"
 #include "updater/update_file_checks.hpp"
 #include "updater_test_support.hpp"
+#include "test_paths.hpp"
 
 namespace tavrena {
 namespace {
@@ -104,8 +105,8 @@ TEST(VersionMarkerScan, TellsApartMarkersAndLookalikes) {
 TEST(VersionMarkerScan, TheProgramCarriesItsVersionOnce) {
   EXPECT_EQ(build::version_marker(),
             std::string(kVersionMarkerHead) + std::string(build::version()) + std::string(kVersionMarkerTail));
-  std::ifstream in(TAVRENA_PROGRAM, std::ios::binary);
-  ASSERT_TRUE(in) << TAVRENA_PROGRAM;
+  std::ifstream in(test_paths::program(), std::ios::binary);
+  ASSERT_TRUE(in) << test_paths::program();
   VersionMarkerScan scan;
   std::vector<char> buf(1 << 16);
   while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {

@@ -18,6 +18,7 @@
 #include "sse/live_tasks.hpp"
 #include "updater/update_install.hpp"
 #include "updater_test_support.hpp"
+#include "test_paths.hpp"
 
 namespace tavrena::testing {
 namespace {
@@ -446,13 +447,13 @@ class InvokeInstall : public UpdaterTest {
   void SetUp() override {
     UpdaterTest::SetUp();
     tool_ = tool_dir_ / "tavrena-invoke";
-    std::filesystem::copy_file(TAVRENA_INVOKE, tool_);
+    std::filesystem::copy_file(test_paths::invoke(), tool_);
     tool_bytes_ = *read_file(tool_);
   }
 
   // The probe program, marked as `version`: what is put in the tool's place and started.
   static std::string next_program(const std::string& version) {
-    auto bytes = *read_file(TAVRENA_HANDOVER_PROBE);
+    auto bytes = *read_file(test_paths::handover_probe());
     return bytes + std::string(kVersionMarkerHead) + version + std::string(kVersionMarkerTail);
   }
 
