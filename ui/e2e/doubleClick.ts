@@ -3,6 +3,15 @@
 // opened where a dashboard row or the pop-up's button was, a detail that an
 // arrow key brought under a resting hand. Within the hand's pause each click
 // does nothing and starts the pause again; a click after it is a click of its own.
+//
+// The rows of one setup share a page. Each row after the first takes the page the row before
+// left and brings it back to the desk as it opens, by the page's own means: the platform reads
+// out and pushes the row's orders (the ones the row before handled leave the desk), a pop-up
+// left over is closed, the page's clock runs on until the hand has rested and the messages have
+// gone, and the pointer is put aside. Each row's orders have ids of their own, so nothing the
+// page keeps of an order a row before handled (put aside, answered, seen) is met again, and
+// they are dated by the pages' clock, which the rows move on. A row that did not end cleanly
+// leaves the next a fresh page.
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -10,13 +19,132 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page, type OrderPlan, type OrderRecord } from "./orders";
-import { byTestId, script } from "./steps";
+import { byTestId, emit, script } from "./steps";
 
 const harness = useHarness();
 
 afterEach(async () => {
   await harness().clock.resume();
 });
+
+type Size = (typeof SIZES)[number];
+
+// ---- the rows' pages ---------------------------------------------------------------------------
+
+/** The page the last row left, for the setup it served: kept only when that row ended cleanly. */
+let kept: { setup: string; p: Page } | null = null;
+/** Where each page's record of calls stood as its row began. */
+const rowBegan = new WeakMap<Page, number>();
+/** How far the pages' clock is ahead of this process's: the rows move it on, and their orders are dated by it. */
+let lead = 0;
+/** The rows so far, for their orders' ids. */
+let rows = 0;
+
+const ISO_TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z$/;
+
+/**
+ * Orders as the platform writes them, dated by the pages' clock rather than this process's: an
+ * order four minutes old is four minutes old on the page, however far the rows before moved it.
+ */
+const dated = <T>(value: T): T =>
+  JSON.parse(JSON.stringify(value), (_, v: unknown) =>
+    typeof v === "string" && ISO_TIME.test(v) ? new Date(Date.parse(v) + lead).toISOString() : v,
+  ) as T;
+
+/** The row's own copy of an order: the same order under an id of the row's. */
+const own = (plan: OrderPlan, row: number): OrderPlan => ({ ...plan, id: `${plan.id}-${row}` });
+
+/** What is still under way on the page: parts in the hand's pause, keys waiting for it to rest, a message on its time. */
+const underWay = (p: Page) =>
+  p.evaluate(() => [
+    ...Array.from(document.querySelectorAll('[aria-disabled="true"]'), (e) => `paused: ${e.getAttribute("data-testid") ?? e.tagName}`),
+    ...(document.documentElement.hasAttribute("data-keys-wait") ? ["keys waiting"] : []),
+    ...Array.from(document.querySelectorAll("[data-testid=module-toast]"), (e) => `message: ${e.textContent ?? ""}`),
+  ]);
+
+/** Runs the page's clock on a hand's pause at a time until nothing is under way; answers on their way come meanwhile. */
+async function runOut(p: Page) {
+  for (let n = 0; n < 10; n += 1) {
+    await p.clock.runFor(HAND_PAUSE_MS);
+    if ((await underWay(p)).length === 0) return;
+  }
+  expect(await underWay(p), "what still runs on the page").toEqual([]);
+}
+
+/** The ids of the orders the page shows that are not among `live`. */
+const strangers = (p: Page, live: OrderRecord[]) =>
+  p.evaluate(
+    (ids) =>
+      Array.from(document.querySelectorAll("[data-order-id]"), (e) => e.getAttribute("data-order-id") ?? "").filter(
+        (id) => !ids.includes(id),
+      ),
+    live.map((o) => o.id),
+  );
+
+/**
+ * Brings a page a row before used back to the desk as it opens, with the orders `live`: the
+ * platform reads them out from now on and pushes them, and what the row before asked for comes
+ * first; a pop-up left over (its order has left) is closed by a click; the dashboard is shown,
+ * the pointer put aside where the desk has nothing, and the page's clock runs on until the hand
+ * has rested.
+ */
+async function restart(p: Page, live: OrderRecord[]) {
+  await script(p, "list_orders", { ok: page(live) });
+  await script(p, "get_order", orderAnswers(live));
+  await runOut(p);
+  await emit(p, "orders:page", page(live));
+  await runOut(p);
+  // A page that does not get there while a person would wait is given up for a fresh one.
+  const timeout = 15_000;
+  const popup = byTestId(p, "incoming-popup");
+  if ((await popup.count()) > 0) {
+    await byTestId(p, "incoming-close").click({ timeout });
+    await popup.waitFor({ state: "detached", timeout });
+    await runOut(p);
+  }
+  if ((await byTestId(p, "orders-table").count()) === 0) {
+    await byTestId(p, "nav-dashboard").click({ timeout });
+    await byTestId(p, "orders-table").waitFor({ timeout });
+  }
+  await p.mouse.move(0, 0);
+  await runOut(p);
+  expect(await strangers(p, live), "orders the rows before left on the desk").toEqual([]);
+}
+
+/**
+ * The page for a row of `setup`, on the desk as it opens with the orders `live`: the page the
+ * setup's row before left, brought back there, or a fresh one when there is none (the setup's
+ * first row, a row before that did not end cleanly, a page that would not come back).
+ */
+async function deskFor(setup: string, size: Size, live: OrderRecord[]): Promise<Page> {
+  const used = kept?.setup === setup ? kept.p : null;
+  kept = null;
+  if (used !== null) {
+    try {
+      await restart(used, live);
+      rowBegan.set(used, await used.evaluate(() => window.__e2e.calls.length));
+      return used;
+    } catch (failure) {
+      console.log(`the page did not come back to the desk, a fresh one instead: ${String(failure)}`);
+    }
+  }
+  const p = await harness().open(deskScenario(live), size);
+  rowBegan.set(p, 0);
+  return p;
+}
+
+/** The row on `p` has ended cleanly: the setup's next row takes the page on, its orders dated by where the clock now is. */
+async function rowEnded(setup: string, p: Page) {
+  lead = (await p.evaluate(() => Date.now())) - Date.now();
+  kept = { setup, p };
+}
+
+/** Whatever the row before left, the row acts on a page with nothing in the hand's pause, no keys waiting and no message shown. */
+async function startsAtRest(p: Page) {
+  expect(await underWay(p), "under way as the row starts").toEqual([]);
+}
+
+// ---- the orders ---------------------------------------------------------------------------------
 
 /** A pickup order the kitchen is preparing. */
 const PREPARING_PICKUP: OrderPlan = {
@@ -31,9 +159,16 @@ const PREPARING_PICKUP: OrderPlan = {
 
 const ACTION_COMMANDS = ["accept_order", "reject_order", "mark_order_ready", "cancel_order", "hand_over_order", "retry_courier_search"];
 
-/** The order actions the page sent, in order. */
+/** The order actions the page sent since its row began, in order. */
 const actionsSent = (p: Page) =>
-  p.evaluate((names) => window.__e2e.calls.filter((c) => names.includes(c.cmd)).map((c) => c.cmd), ACTION_COMMANDS);
+  p.evaluate(
+    ([names, from]) =>
+      window.__e2e.calls
+        .slice(from)
+        .filter((c) => names.includes(c.cmd))
+        .map((c) => c.cmd),
+    [ACTION_COMMANDS, rowBegan.get(p) ?? 0] as const,
+  );
 
 /** The test id of what a click at this point lands on. */
 const hitAt = (p: Page, [x, y]: [number, number]) =>
@@ -42,38 +177,63 @@ const hitAt = (p: Page, [x, y]: [number, number]) =>
     y,
   ] as const);
 
+/** The evening's orders on the desk. */
+const tonight = () => dated(evening());
+
+/** An order as the platform reads it out. */
+const written = (plan: OrderPlan) => dated(order(plan));
+
 /** An order as the platform reads it out, with its history. */
 const withHistory = (plan: OrderPlan) =>
-  order({ ...plan, timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: plan.ageMinutes }] });
+  written({ ...plan, timeline: [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: plan.ageMinutes }] });
 
 /** The order after a step, as the platform answers it. */
 const moved = (plan: OrderPlan, change: Partial<OrderPlan>) => withHistory({ ...plan, ...change, updatedMinutesAgo: -0.1 });
 
+/** A row's page where the first click waits. */
+interface Opened {
+  p: Page;
+  /** From now on the platform reads the orders out as the first step leaves them (see detailOf). */
+  stepped: () => Promise<void>;
+}
+
+/** For a page whose platform reads out nothing else once the first step is made. */
+const noChange = () => Promise.resolve();
+
 interface Flow {
-  /** Opens the page where the first button waits for its click, with every answer scripted. */
-  open(size: (typeof SIZES)[number]): Promise<Page>;
+  /**
+   * Opens the row's page where the first button waits for its click, with every answer scripted;
+   * `answered` waits until the page shows the first step's answer.
+   */
+  open(setup: string, size: Size, row: number): Promise<Opened & { answered: () => Promise<void> }>;
   first: string;
   /** The button that takes its place once the first step is answered. */
   then: string;
-  /** What the page shows once the answer has been drawn. */
-  answered(p: Page): Promise<void>;
 }
 
-/** The orders screen with one order open in the detail. */
-async function detailOf(size: (typeof SIZES)[number], plan: OrderPlan, tab: string, after: OrderRecord[]) {
-  const live = [withHistory(plan), ...evening()];
-  const p = await harness().open(deskScenario(live), size);
+/**
+ * The orders screen with one order open in the detail; `stepped` has the platform read the order
+ * out as `after` from then on. A row does that only once it holds the page's clock: the page's own
+ * refresh (every half a minute, which a page the rows share lives to see) would otherwise move
+ * the order before the hand did.
+ */
+async function detailOf(setup: string, size: Size, plan: OrderPlan, tab: string, after: OrderRecord[]): Promise<Opened> {
+  const live = [withHistory(plan), ...tonight()];
+  const p = await deskFor(setup, size, live);
   await byTestId(p, "nav-orders").click();
   await byTestId(p, `tab-${tab}`).click();
   await p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`).click();
   await byTestId(p, "timeline-entry").first().waitFor();
   const rest = live.slice(1);
-  await script(p, "list_orders", { ok: page([after[0]!, ...rest]) });
-  await script(p, "get_order", orderAnswers([after[0]!, ...rest]));
-  return p;
+  const stepped = async () => {
+    await script(p, "list_orders", { ok: page([after[0]!, ...rest]) });
+    await script(p, "get_order", orderAnswers([after[0]!, ...rest]));
+  };
+  return { p, stepped };
 }
 
-const answeredIn = (testId: string) => async (p: Page) => {
+/** What the page shows once the answer has been drawn. */
+const answeredIn = (p: Page, testId: string) => async () => {
   await byTestId(p, testId).waitFor();
 };
 
@@ -81,58 +241,64 @@ const FLOWS: Record<string, Flow> = {
   "TAYYOR on a pickup order": {
     first: "ready",
     then: "hand-over",
-    answered: answeredIn("hand-over"),
-    async open(size) {
-      const readied = moved(PREPARING_PICKUP, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 });
-      const p = await detailOf(size, PREPARING_PICKUP, "PREPARING", [readied]);
+    async open(setup, size, row) {
+      const plan = own(PREPARING_PICKUP, row);
+      const readied = moved(plan, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 });
+      const { p, stepped } = await detailOf(setup, size, plan, "PREPARING", [readied]);
       await script(p, "mark_order_ready", { ok: readied });
-      await script(p, "hand_over_order", { ok: moved(PREPARING_PICKUP, { status: "DELIVERED", readyMinutesAgo: 0 }) });
-      return p;
+      await script(p, "hand_over_order", { ok: moved(plan, { status: "DELIVERED", readyMinutesAgo: 0 }) });
+      return { p, stepped, answered: answeredIn(p, "hand-over") };
     },
   },
   "QABUL QILISH in the order detail": {
     first: "accept",
     then: "ready",
-    answered: answeredIn("ready"),
-    async open(size) {
-      const accepted = moved(ARRIVING_PICKUP, { status: "CONFIRMED" });
-      const p = await detailOf(size, ARRIVING_PICKUP, "NEW", [accepted]);
+    async open(setup, size, row) {
+      const plan = own(ARRIVING_PICKUP, row);
+      const accepted = moved(plan, { status: "CONFIRMED" });
+      const { p, stepped } = await detailOf(setup, size, plan, "NEW", [accepted]);
       await script(p, "accept_order", { ok: accepted });
-      await script(p, "mark_order_ready", { ok: moved(ARRIVING_PICKUP, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 }) });
-      return p;
+      await script(p, "mark_order_ready", { ok: moved(plan, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 }) });
+      return { p, stepped, answered: answeredIn(p, "ready") };
     },
   },
   "accept in the new-order pop-up with a second order behind": {
     first: "incoming-accept",
     then: "incoming-accept",
-    answered: async (p) => {
-      await expect.poll(() => byTestId(p, "incoming-popup").getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
+    async open(setup, size, row) {
+      const { p, second } = await popupWithSecondBehind(setup, size, row, ANSWERED_WITHIN_MS - 10);
+      const answered = async () => {
+        await expect.poll(() => byTestId(p, "incoming-popup").getAttribute("data-order-id")).toBe(second);
+      };
+      // The platform's list holds both orders waiting, and each accept's answer brings its own.
+      return { p, stepped: noChange, answered };
     },
-    open: (size) => popupWithSecondBehind(size, ANSWERED_WITHIN_MS - 10),
   },
 };
 
 /**
  * The pop-up over the dashboard, taking clicks, with a first order in front and a second behind
  * it. The platform answers each accept after `answerMs` and moves the order as it answers.
+ * Answers the page and the second order's id.
  */
-async function popupWithSecondBehind(size: (typeof SIZES)[number], answerMs: number) {
-  const live = evening();
-  const p = await harness().open(deskScenario(live), size);
+async function popupWithSecondBehind(setup: string, size: Size, row: number, answerMs: number) {
+  const live = tonight();
+  const p = await deskFor(setup, size, live);
   await byTestId(p, "orders-table").waitFor();
-  const first = order(ARRIVING);
+  const [firstPlan, secondPlan] = [own(ARRIVING, row), own(ARRIVING_PICKUP, row)];
+  const first = written(firstPlan);
   const { looked } = await arriveAndHold(p, live, first);
   await looked();
-  const second = order(ARRIVING_PICKUP);
+  const second = written(secondPlan);
   await arrive(p, [first, ...live], second);
   await expect.poll(() => byTestId(p, "incoming-position").textContent()).toBe("1 / 2");
-  const accepted = [moved(ARRIVING, { status: "CONFIRMED" }), moved(ARRIVING_PICKUP, { status: "CONFIRMED" })];
-  const pages = [page([second, accepted[0]!, ...live], [ARRIVING_PICKUP.id]), page([accepted[1]!, accepted[0]!, ...live])];
+  const accepted = [moved(firstPlan, { status: "CONFIRMED" }), moved(secondPlan, { status: "CONFIRMED" })];
+  const pages = [page([second, accepted[0]!, ...live], [second.id]), page([accepted[1]!, accepted[0]!, ...live])];
   await script(p, "accept_order", {
     byArg: "orderId",
     cases: Object.fromEntries(accepted.map((o, n) => [o.id, { ok: o, afterMs: answerMs, emit: [["orders:page", pages[n]!]] }])),
   });
-  return p;
+  return { p, second: second.id };
 }
 
 const CASES: [string, number, string[]][] = [
@@ -151,18 +317,21 @@ const CASES: [string, number, string[]][] = [
 const ANSWERED_WITHIN_MS = 50;
 
 /** The scenarios at one window size: each size's run in a file of its own, the files side by side. */
-export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
+export function doubleClickScenarios(size: Size): void {
   describe(`a second click on the button that came in place of the clicked one, at ${size.width}×${size.height}`, () => {
     it.each(CASES)("%s, clicked again after %i ms, sends %j", async (name, secondAt, expected) => {
       const flow = FLOWS[name]!;
-      const p = await flow.open(size);
+      const setup = `flow ${name}`;
+      const { p, stepped, answered } = await flow.open(setup, size, (rows += 1));
       await byTestId(p, flow.first).waitFor();
       const point = at(await box(p, flow.first));
       await holdClock(p);
+      await stepped();
+      await startsAtRest(p);
 
       await p.mouse.click(...point);
       await p.clock.runFor(ANSWERED_WITHIN_MS);
-      await flow.answered(p);
+      await answered();
       // The second click lands where the first did, on the button that took its place.
       expect(await hitAt(p, point)).toBe(flow.then);
       if (secondAt === 300) await shot(p, `double-click-${flow.first}-in-place`);
@@ -171,6 +340,7 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
       await p.mouse.click(...point);
       await p.clock.runFor(ANSWERED_WITHIN_MS);
       expect(await actionsSent(p)).toEqual(expected);
+      await rowEnded(setup, p);
     });
   });
 
@@ -186,16 +356,16 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
   /** What a click on an element of this test id sends. */
   const COMMAND_OF: Record<string, string> = Object.fromEntries(Object.values(DUE).map((d) => [d.button, d.command]));
 
-  /** Two pickup orders of a stage, the first newer (it comes first in every list). */
-  function pairAt(stage: string): [OrderPlan, OrderPlan] {
+  /** Two pickup orders of a stage, the first newer (it comes first in every list), under the row's ids. */
+  function pairAt(stage: string, row: number): [OrderPlan, OrderPlan] {
     const base: OrderPlan = {
       ...PREPARING_PICKUP,
       status: stage === "NEW" ? "PENDING" : stage === "READY" ? "READY_FOR_PICKUP" : "CONFIRMED",
     };
     if (stage === "READY") base.readyMinutesAgo = 1;
     return [
-      { ...base, id: "QORN-7f3b51", orderNumber: "TV-104251", ageMinutes: 2 },
-      { ...base, id: "QORN-7f3b50", orderNumber: "TV-104250", ageMinutes: 3 },
+      own({ ...base, id: "QORN-7f3b51", orderNumber: "TV-104251", ageMinutes: 2 }, row),
+      own({ ...base, id: "QORN-7f3b50", orderNumber: "TV-104250", ageMinutes: 3 }, row),
     ];
   }
 
@@ -230,7 +400,7 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
     /** A short name for the screenshots. */
     slug: string;
     /** The page, and where the first click (or the resting hand) is: on what the detail will show. */
-    setUp(size: (typeof SIZES)[number], stage: string): Promise<{ p: Page; spot: [number, number]; shows: string }>;
+    setUp(setup: string, stage: string, row: number): Promise<{ p: Page; spot: [number, number]; shows: string }>;
     /** What makes the detail come: a click at the spot, or a key. */
     bring(p: Page, spot: [number, number]): Promise<void>;
   }
@@ -238,12 +408,12 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
   const APPEARING: Record<string, Appearing> = {
     "a dashboard row clicked": {
       slug: "row",
-      async setUp(size, stage) {
+      async setUp(setup, stage, n) {
         // The order's row comes third, low enough to be brought down to its button's place.
-        const [target, other] = pairAt(stage);
-        const [first] = evening();
-        const live = [first!, withHistory(other), withHistory(target), ...evening().slice(1)];
-        const p = await harness().open(deskScenario(live), size);
+        const [target, other] = pairAt(stage, n);
+        const [first, ...rest] = tonight();
+        const live = [first!, withHistory(other), withHistory(target), ...rest];
+        const p = await deskFor(setup, size, live);
         await byTestId(p, "orders-table").waitFor();
         // Where the order's button will be once its detail is open: the row is brought there.
         await openOnOrdersScreen(p, DUE[stage]!.tab, target.id);
@@ -257,11 +427,11 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
     },
     "Batafsil ko'rish clicked in the pop-up": {
       slug: "details",
-      async setUp(size) {
-        const live = evening();
-        const p = await harness().open(deskScenario(live), size);
+      async setUp(setup, _stage, n) {
+        const live = tonight();
+        const p = await deskFor(setup, size, live);
         await byTestId(p, "orders-table").waitFor();
-        const fresh = withHistory(ARRIVING);
+        const fresh = withHistory(own(ARRIVING, n));
         await script(p, "get_order", orderAnswers([fresh, ...live]));
         const { looked } = await arriveAndHold(p, live, fresh);
         await looked();
@@ -271,10 +441,10 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
     },
     "an arrow key in the list under a resting hand": {
       slug: "arrow",
-      async setUp(size, stage) {
-        const [first, second] = pairAt(stage);
-        const live = [withHistory(first), withHistory(second), ...evening()];
-        const p = await harness().open(deskScenario(live), size);
+      async setUp(setup, stage, n) {
+        const [first, second] = pairAt(stage, n);
+        const live = [withHistory(first), withHistory(second), ...tonight()];
+        const p = await deskFor(setup, size, live);
         await openOnOrdersScreen(p, DUE[stage]!.tab, first.id);
         // The hand rests on the button; the keyboard has the first order's card.
         const spot = at(await box(p, DUE[stage]!.button));
@@ -302,8 +472,11 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
       "%s, a %s order: a click on the spot after %i ms acts only once the pause is over",
       async (how, stage, secondAt) => {
         const appearing = APPEARING[how]!;
-        const { p, spot, shows } = await appearing.setUp(size, stage);
+        // One page for each way the detail comes, its stages' rows on it.
+        const setup = `appearing ${how}`;
+        const { p, spot, shows } = await appearing.setUp(setup, stage, (rows += 1));
         await holdClock(p);
+        await startsAtRest(p);
         await appearing.bring(p, spot);
         await detailOfOrder(p, shows).waitFor();
         // What lies at the spot now, and what a click there would send once the hand has rested.
@@ -318,6 +491,7 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
         expect(await actionsSent(p)).toEqual(acts);
         // Nor did the click open another order.
         if (secondAt < HAND_PAUSE_MS) expect(await byTestId(p, "order-detail").getAttribute("data-order-id")).toBe(shows);
+        await rowEnded(setup, p);
       },
     );
   });
@@ -325,7 +499,7 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
   // ---- a burst of clicks ---------------------------------------------------------------------------
 
   interface Burst {
-    open(size: (typeof SIZES)[number], answerMs: number): Promise<Page>;
+    open(setup: string, answerMs: number, row: number): Promise<Opened>;
     first: string;
     /** The one step a burst may take, and the next one, which only a click after the pause takes. */
     step: string;
@@ -337,19 +511,20 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
       first: "ready",
       step: "mark_order_ready",
       next: "hand_over_order",
-      async open(size, answerMs) {
-        const readied = moved(PREPARING_PICKUP, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 });
-        const p = await detailOf(size, PREPARING_PICKUP, "PREPARING", [readied]);
-        await script(p, "mark_order_ready", { ok: readied, afterMs: answerMs });
-        await script(p, "hand_over_order", { ok: moved(PREPARING_PICKUP, { status: "DELIVERED", readyMinutesAgo: 0 }) });
-        return p;
+      async open(setup, answerMs, row) {
+        const plan = own(PREPARING_PICKUP, row);
+        const readied = moved(plan, { status: "READY_FOR_PICKUP", readyMinutesAgo: 0 });
+        const opened = await detailOf(setup, size, plan, "PREPARING", [readied]);
+        await script(opened.p, "mark_order_ready", { ok: readied, afterMs: answerMs });
+        await script(opened.p, "hand_over_order", { ok: moved(plan, { status: "DELIVERED", readyMinutesAgo: 0 }) });
+        return opened;
       },
     },
     "accept in the pop-up, with the next order behind": {
       first: "incoming-accept",
       step: "accept_order",
       next: "accept_order",
-      open: (size, answerMs) => popupWithSecondBehind(size, answerMs),
+      open: async (setup, answerMs, row) => ({ p: (await popupWithSecondBehind(setup, size, row, answerMs)).p, stepped: noChange }),
     },
   };
 
@@ -360,10 +535,13 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
   describe(`a burst of clicks on one spot, at ${size.width}×${size.height}`, () => {
     it.each(BURST_CASES)("%s: %i clicks %i ms apart, answered after %i ms, take one step", async (name, clicks, every, answerMs) => {
       const burst = BURSTS[name]!;
-      const p = await burst.open(size, answerMs);
+      const setup = `burst ${name}`;
+      const { p, stepped } = await burst.open(setup, answerMs, (rows += 1));
       await byTestId(p, burst.first).waitFor();
       const point = at(await box(p, burst.first));
       await holdClock(p);
+      await stepped();
+      await startsAtRest(p);
       for (let n = 0; n < clicks; n += 1) {
         if (n > 0) await p.clock.runFor(every);
         await p.mouse.click(...point);
@@ -377,6 +555,7 @@ export function doubleClickScenarios(size: (typeof SIZES)[number]): void {
       await p.mouse.click(...point);
       await p.clock.runFor(ANSWERED_WITHIN_MS);
       expect(await actionsSent(p)).toEqual([burst.step, burst.next]);
+      await rowEnded(setup, p);
     });
   });
 }

@@ -4,7 +4,11 @@
 // more. The keys and the pointer stay Playwright's own: real input, sent between these steps.
 //
 // It steps the clock Playwright installed in the page (its controller, the one page.clock drives);
-// page.clock.runFor does the same for every frame, and the pages here have one.
+// page.clock.runFor does the same for every frame, and the pages here have one. The page's
+// animations (the bars of the hand's pause, the pop-up's entrance) go with that clock too: the
+// driver holds them and moves them on by as much as it moves the clock, so that what is drawn is
+// what the page's time says, and the engine draws no frame between two steps (a held clock with
+// animations running in real time had the compositor draw the whole window all the while).
 
 /** What the page shows and has sent, read in one go. */
 export interface Seen {
@@ -21,7 +25,7 @@ export interface Seen {
 }
 
 export interface Driver {
-  /** Lets the page's clock run on by `ms`, its timers firing as they fall due. */
+  /** Lets the page's clock run on by `ms`, its timers firing as they fall due and its animations going with it. */
   run(ms: number): Promise<void>;
   /** Waits, without moving the clock, until an element matches `selector` (or none does, `present` false). */
   drawn(selector: string, present?: boolean): Promise<void>;
@@ -78,8 +82,24 @@ export function installDriver(): void {
     if (found === null) throw new Error(`nothing matches ${selector}`);
     return found;
   };
+  /** Holds the page's animations and moves them on by `ms`; one past its end is finished. */
+  const follow = (ms: number) => {
+    for (const a of document.getAnimations()) {
+      if (a.playState === "finished") continue;
+      if (a.playState !== "paused") a.pause();
+      const end = a.effect?.getComputedTiming().endTime;
+      const at = Number(a.currentTime ?? 0) + ms;
+      if (typeof end === "number" && Number.isFinite(end) && at >= end) a.finish();
+      else a.currentTime = at;
+    }
+  };
   const driver: Driver = {
-    run: (ms) => clock().runFor(ms),
+    async run(ms) {
+      // What began since the last step is held from where it is; then all move on with the clock.
+      follow(0);
+      await clock().runFor(ms);
+      follow(ms);
+    },
     async drawn(selector, present = true) {
       for (let i = 0; i < 2_000; i += 1) {
         if ((document.querySelector(selector) !== null) === present) return;

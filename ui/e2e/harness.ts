@@ -113,12 +113,13 @@ export async function holdClock(page: Page): Promise<void> {
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
-  // Entrance animations end first; the endless ones (pulses, glows) are left running.
+  // Entrance animations end first; the endless ones (pulses, glows) are left running, and those
+  // held on the page's clock by the driver (driver.ts) are drawn where that clock has them.
   await page.evaluate(() =>
     Promise.all(
       document
         .getAnimations()
-        .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+        .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations !== Infinity)
         .map((a) => a.finished.catch(() => undefined)),
     ).then(() => undefined),
   );
