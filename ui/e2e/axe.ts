@@ -14,9 +14,13 @@ export interface Findings {
   minor: Result[];
 }
 
-/** Runs the engine over the page as it stands. */
+/**
+ * Runs the engine over the page as it stands, in one pass on the page itself: the desk has no
+ * frames, for which the library's default would load the engine again into a blank page of its own
+ * at every run.
+ */
 export async function axeFindings(p: Page): Promise<Findings> {
-  const results = await new AxeBuilder({ page: p }).withTags(AXE_TAGS).analyze();
+  const results = await new AxeBuilder({ page: p }).withTags(AXE_TAGS).setLegacyMode().analyze();
   const serious = results.violations.filter((v) => BLOCKING.has(v.impact ?? ""));
   const minor = results.violations.filter((v) => !BLOCKING.has(v.impact ?? ""));
   return { serious, minor };
