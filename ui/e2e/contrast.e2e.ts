@@ -1,15 +1,16 @@
 // The focus ring and the most pressed buttons as they are drawn, measured on the screen: the
 // ring against what lies on either side of it on every kind of surface, light and dark (3:1 at
 // least), and the text of the green and red buttons against their colour (4.5:1 at least). The
-// figures are printed for the record.
+// figures are printed for the record. The surfaces of one window size are measured on one page,
+// each reached afresh from the desk.
 
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { arrive, evening } from "./deskScenario";
 import { SIZES, useHarness } from "./harness";
-import { ARRIVING, order } from "./orders";
+import { ARRIVING, order, page } from "./orders";
 import { everyScreen } from "./screenStates";
-import { byTestId } from "./steps";
+import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -128,10 +129,61 @@ const go = async (p: Page, section: string, ready: string) => {
   await seen(p, ready);
 };
 
+/**
+ * The pop-up's order put aside by Escape, and out of the platform's list again: the desk as it
+ * was before the order came, once the page's own pause after the pop-up has run out.
+ */
+async function popupGone(p: Page) {
+  await focusTakesKeys(p);
+  await p.keyboard.press("Escape");
+  await byTestId(p, "incoming-popup").waitFor({ state: "detached" });
+  const live = page(evening());
+  await script(p, "list_orders", { ok: live });
+  await emit(p, "orders:page", live);
+  await p.locator(`[data-testid=order-row][data-order-id="${ARRIVING.id}"]`).waitFor({ state: "detached" });
+  await pageTakesPresses(p);
+}
+
+/** The page the measurements at one window size share, and how each gets it. */
+function sharedDesk(size: (typeof SIZES)[number]) {
+  // The page the last measurement finished on, with what closes what it left open; none after
+  // one that did not finish, for the page may be anywhere then.
+  let left: { p: Page; tidy: ((p: Page) => Promise<void>) | undefined } | null = null;
+  let handed: Page | null = null;
+  return {
+    /** The desk for the next measurement: the page the one before finished on, back on the desk by the sidebar, else a fresh one. */
+    async next(): Promise<Page> {
+      const last = left;
+      left = null;
+      handed = null;
+      if (last !== null) {
+        try {
+          await last.tidy?.(last.p);
+          await byTestId(last.p, "nav-dashboard").click();
+          await seen(last.p, "order-row");
+          handed = last.p;
+          return last.p;
+        } catch (failure) {
+          console.log(`the page did not get back to the desk, a fresh one instead: ${String(failure)}`);
+        }
+      }
+      handed = await harness().open(everyScreen(), size);
+      return handed;
+    },
+    /** The measurement on `p` got through: the next takes the page on, after `tidy`. */
+    finished(p: Page, tidy?: (p: Page) => Promise<void>) {
+      // One that ran out of time and went on meanwhile has a page no longer handed out.
+      if (p === handed) left = { p, tidy };
+    },
+  };
+}
+
 interface RingCase {
   surface: string;
   reach: (p: Page) => Promise<void>;
   control: string;
+  /** What closes what it leaves open over the page, so the sidebar takes clicks again. */
+  tidy?: (p: Page) => Promise<void>;
 }
 
 const RINGS: readonly RingCase[] = [
@@ -156,6 +208,7 @@ const RINGS: readonly RingCase[] = [
       await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor({ timeout: 15_000 });
     },
     control: "incoming-accept",
+    tidy: popupGone,
   },
   { surface: "a card (a dish's Tahrirlash)", reach: (p) => go(p, "menu", "food-card"), control: "food-edit" },
   { surface: "the dark sidebar", reach: (p) => seen(p, "order-row"), control: "nav-menu" },
@@ -179,8 +232,9 @@ const BUTTONS = [
 ] as const;
 
 describe.each(SIZES)("contrast at $width×$height", (size) => {
-  it.each(RINGS)("the focus ring stands out on $surface", async ({ surface, reach, control }) => {
-    const p = await harness().open(everyScreen(), size);
+  const shared = sharedDesk(size);
+  it.each(RINGS)("the focus ring stands out on $surface", async ({ surface, reach, control, tidy }) => {
+    const p = await shared.next();
     await reach(p);
     await keyFocus(p, control);
     const { inside, outside } = await ringFigures(p);
@@ -189,10 +243,11 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
     );
     expect(inside, "against the gap").toBeGreaterThanOrEqual(3);
     expect(outside, "against the surface").toBeGreaterThanOrEqual(3);
+    shared.finished(p, tidy);
   });
 
   it("draws the most pressed buttons' and a sold-out dish's text at 4.5:1 at least", async () => {
-    const p = await harness().open(everyScreen(), size);
+    const p = await shared.next();
     await go(p, "orders", "orders-list");
     const figures: [string, number][] = [];
     for (const [name, id, stage] of BUTTONS) {
@@ -211,5 +266,6 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
       console.log(`${name} at ${size.width}×${size.height}: ${ratio.toFixed(2)}:1`);
       expect(ratio, name).toBeGreaterThanOrEqual(4.5);
     }
+    shared.finished(p);
   });
 });
