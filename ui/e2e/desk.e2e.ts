@@ -266,50 +266,58 @@ describe("the orders header", () => {
     },
   );
 
-  it.each(SIZES)("keeps every control where it was as the ring chip and the test's failure come, at $width×$height", async (size) => {
-    const live = evening();
-    const p = await harness.open({ ...deskScenario(live), play_test_sound: { ok: false } }, size);
-    await byTestId(p, "nav-orders").click();
-    await byTestId(p, "tab-PREPARING").click();
-    await p.locator('[data-testid=order-card][data-order-id="QORN-7f3a21"]').click();
-    // Where a hand that looked at the header before the first order waited would aim.
-    const CONTROLS = ["orders-search", "sound-test", "orders-refresh", "tab-NEW", "tab-PREPARING"];
-    const places = () => Promise.all(CONTROLS.map((id) => box(p, id)));
-    const before = await places();
-    const stayed = async () => expect(await places()).toEqual(before);
-    await emit(p, "alert:ring", { ringing: true, waiting: 2, enabled: true });
-    await byTestId(p, "ring-state").waitFor();
-    expect(await byTestId(p, "ring-state").textContent()).toBe("Signal chalinmoqda — 2 ta buyurtma javob kutmoqda");
+  it.each(SIZES)(
+    "keeps every control where it was as the ring chip comes and a sound test plays and fails, at $width×$height",
+    async (size) => {
+      const live = evening();
+      // The sound test plays for a moment before it answers that it could not.
+      const p = await harness.open({ ...deskScenario(live), play_test_sound: { ok: false, afterMs: 1_500 } }, size);
+      await byTestId(p, "nav-orders").click();
+      await byTestId(p, "tab-PREPARING").click();
+      await p.locator('[data-testid=order-card][data-order-id="QORN-7f3a21"]').click();
+      // Where a hand that looked at the header before the first order waited would aim.
+      const CONTROLS = ["orders-search", "sound-test", "orders-refresh", "tab-NEW", "tab-PREPARING"];
+      const places = () => Promise.all(CONTROLS.map((id) => box(p, id)));
+      const before = await places();
+      const stayed = async () => expect(await places()).toEqual(before);
+      await emit(p, "alert:ring", { ringing: true, waiting: 2, enabled: true });
+      await byTestId(p, "ring-state").waitFor();
+      expect(await byTestId(p, "ring-state").textContent()).toBe("Signal chalinmoqda — 2 ta buyurtma javob kutmoqda");
 
-    const fitsAcross = async (testId: string) => {
-      const b = await box(p, testId);
-      expect(b.x + b.width, testId).toBeLessThanOrEqual(size.width);
-    };
-    const check = async () => {
-      await stayed();
-      for (const id of ["orders-refresh", "orders-search", "ring-state", "sound-test"]) await fitsAcross(id);
-      // The subtitle reads as a sentence, not one word a line.
-      expect((await box(p, "orders-subtitle")).width).toBeGreaterThan(300);
-      // The detail keeps room for the order beside the list.
-      expect((await box(p, "order-detail-scroll")).height).toBeGreaterThan(size.height * 0.3);
-      expect((await box(p, "tab-NEW")).y - (await box(p, "orders-header")).y).toBeLessThan(150);
-    };
-    await check();
-    await shot(p, "desk-orders-ringing");
+      const fitsAcross = async (testId: string) => {
+        const b = await box(p, testId);
+        expect(b.x + b.width, testId).toBeLessThanOrEqual(size.width);
+      };
+      const check = async () => {
+        await stayed();
+        for (const id of ["orders-refresh", "orders-search", "ring-state", "sound-test"]) await fitsAcross(id);
+        // The subtitle reads as a sentence, not one word a line.
+        expect((await box(p, "orders-subtitle")).width).toBeGreaterThan(300);
+        // The detail keeps room for the order beside the list.
+        expect((await box(p, "order-detail-scroll")).height).toBeGreaterThan(size.height * 0.3);
+        expect((await box(p, "tab-NEW")).y - (await box(p, "orders-header")).y).toBeLessThan(150);
+      };
+      await check();
+      await shot(p, "desk-orders-ringing");
 
-    // A ring that cannot be heard says so, in the same place.
-    await emit(p, "alert:sound", { audible: false, reason: "noDevice" });
-    await expect
-      .poll(() => byTestId(p, "ring-state").textContent())
-      .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi) — 2 ta buyurtma javob kutmoqda");
-    await check();
-    // The test's failure says so beside it, and still nothing moves.
-    await byTestId(p, "sound-test").click();
-    await p.getByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.").waitFor();
-    await check();
-    await byTestId(p, "orders-refresh").click();
-    await shot(p, "desk-orders-unheard");
-  });
+      // A ring that cannot be heard says so, in the same place.
+      await emit(p, "alert:sound", { audible: false, reason: "noDevice" });
+      await expect
+        .poll(() => byTestId(p, "ring-state").textContent())
+        .toBe("Signal eshitilmaydi (ovoz qurilmasi topilmadi) — 2 ta buyurtma javob kutmoqda");
+      await check();
+      // While the test plays its button says so in the same place, and its failure says so beside
+      // it: still nothing moves.
+      await byTestId(p, "sound-test").click();
+      await p.locator("[data-testid=sound-test]:disabled").waitFor();
+      expect(await p.getByRole("button", { name: "Chalinmoqda…" }).count()).toBe(1);
+      await check();
+      await p.getByText("Linux ovozni chala olmadi — audio qurilmani tekshiring.").waitFor();
+      await check();
+      await byTestId(p, "orders-refresh").click();
+      await shot(p, "desk-orders-unheard");
+    },
+  );
 });
 
 /** Desktop notifications with no notification server on the desktop. */

@@ -2,10 +2,10 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { dish } from "../src/test/dishes";
 import type { MenuLoad } from "../src/ipc";
-import { arrive, arriveAndHold, at, box, deskScenario, evening } from "./deskScenario";
+import { arrive, arriveAndHold, at, box, deskScenario, detailOf, evening } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
-import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";
-import { byTestId, calls, emit, script } from "./steps";
+import { ARRIVING, ARRIVING_PICKUP, PREPARING_PICKUP, arriving, moved, order, page } from "./orders";
+import { byTestId, calls, emit, pageTakesPresses, script } from "./steps";
 
 let harness: Harness;
 
@@ -399,5 +399,38 @@ describe("the new-order pop-up and a ring nobody hears", () => {
     const panel = await box(p, "incoming-popup");
     expect(panel.y + panel.height).toBeLessThanOrEqual(size.height);
     await shot(p, "popup-unheard");
+  });
+});
+
+describe("the message of an order answered from the pop-up", () => {
+  // It lies over the bottom of the screen, where the order detail's actions are: a click aimed at
+  // TAYYOR's edge beneath it is TAYYOR's.
+  it.each(SIZES)("lets a click on TAYYOR beneath it through to TAYYOR at $width×$height", async (size) => {
+    const { p, live } = await detailOf(harness, size, PREPARING_PICKUP, { others: [] });
+    await harness.clock.resume();
+    const fresh = arriving(0);
+    await script(p, "list_orders", { ok: page([fresh, ...live]) });
+    await emit(p, "orders:page", page([fresh, ...live], [fresh.id]));
+    await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor();
+    const answered = moved(fresh, "CONFIRMED");
+    await script(p, "accept_order", { ok: answered, emit: [["orders:page", page([answered, ...live])]] });
+    await byTestId(p, "incoming-accept").click();
+    await byTestId(p, "module-toast").waitFor();
+    await pageTakesPresses(p);
+    // Where the message covers TAYYOR: the hand aims at the middle of that part.
+    const toast = await box(p, "module-toast");
+    const ready = await box(p, "ready");
+    const left = Math.max(toast.x, ready.x);
+    const right = Math.min(toast.x + toast.width, ready.x + ready.width);
+    const top = Math.max(toast.y, ready.y);
+    const bottom = Math.min(toast.y + toast.height, ready.y + ready.height);
+    expect(
+      [right - left, bottom - top].every((side) => side > 4),
+      "the message covers part of TAYYOR",
+    ).toBe(true);
+    await shot(p, "toast-over-ready");
+    await p.mouse.move((left + right) / 2 - 40, (top + bottom) / 2 - 40);
+    await p.mouse.click((left + right) / 2, (top + bottom) / 2);
+    await expect.poll(() => calls(p, "mark_order_ready")).toEqual([{ orderId: PREPARING_PICKUP.id }]);
   });
 });

@@ -19,6 +19,10 @@ export interface ToastProps {
 export const TOAST_MS = 4_000;
 export const TOAST_WITH_ACTION_MS = 9_000;
 
+/**
+ * A short message over the bottom of the screen. It takes no press but on its own button: a click
+ * aimed at a control beneath it (the detail's actions lie there) goes through to that control.
+ */
 export function Toast({ message, tone, onDone, action }: ToastProps) {
   useEffect(() => {
     const timer = setTimeout(onDone, action ? TOAST_WITH_ACTION_MS : TOAST_MS);
@@ -32,7 +36,7 @@ export function Toast({ message, tone, onDone, action }: ToastProps) {
       aria-live="polite"
       data-testid="module-toast"
       data-tone={tone}
-      className={`toast dark-surface fixed bottom-[calc(var(--status-bar-height)+0.75rem)] left-1/2 z-[60] flex max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 items-center gap-4 rounded-control px-5 py-3 text-[14px] font-semibold shadow-float ${colours}`}
+      className={`toast dark-surface pointer-events-none fixed bottom-[calc(var(--status-bar-height)+0.75rem)] left-1/2 z-[60] flex max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 items-center gap-4 rounded-control px-5 py-3 text-[14px] font-semibold shadow-float ${colours}`}
     >
       <span>{message}</span>
       {action && (
@@ -40,7 +44,7 @@ export function Toast({ message, tone, onDone, action }: ToastProps) {
           type="button"
           onClick={action.onClick}
           data-testid={action.testId}
-          className="shrink-0 rounded-lg bg-white/15 px-3 py-1.5 text-[13px] font-bold hover:bg-white/25"
+          className="pointer-events-auto shrink-0 rounded-lg bg-white/15 px-3 py-1.5 text-[13px] font-bold hover:bg-white/25"
         >
           {action.label}
         </button>

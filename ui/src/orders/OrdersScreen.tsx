@@ -118,13 +118,15 @@ export function OrdersScreen() {
         <SoundToggle />
         <button
           type="button"
-          className="btn btn-ghost col-start-5 row-span-2 row-start-1 min-h-10 px-4 whitespace-nowrap"
+          className="btn btn-ghost col-start-5 row-span-2 row-start-1 min-h-10 px-4 whitespace-nowrap narrow:px-3"
+          title={translate(board.loading ? "orders.refreshing" : "orders.refresh")}
           disabled={board.loading}
           onClick={board.refresh}
           data-testid="orders-refresh"
         >
           <RefreshIcon size={17} spinning={board.loading} />
-          {translate(board.loading ? "orders.refreshing" : "orders.refresh")}
+          {/* In a narrow window the spinning icon says it; the words stay its name and tooltip. */}
+          <span className="narrow:sr-only">{translate(board.loading ? "orders.refreshing" : "orders.refresh")}</span>
         </button>
       </header>
 

@@ -79,7 +79,15 @@ export function SoundToggle() {
         onClick={testSound}
         data-testid="sound-test"
       >
-        {translate(testing ? "sound.testing" : "sound.test")}
+        {/* Both of its words take one place, so the header does not move as a test plays. */}
+        <span className="grid">
+          <span aria-hidden={testing} className={`col-start-1 row-start-1 ${testing ? "invisible" : ""}`}>
+            {translate("sound.test")}
+          </span>
+          <span aria-hidden={!testing} className={`col-start-1 row-start-1 ${testing ? "" : "invisible"}`}>
+            {translate("sound.testing")}
+          </span>
+        </span>
       </button>
       {(chip !== null || testFailed) && (
         <div className="sound-state col-start-1 row-start-2 mr-1 flex h-5 min-w-0 items-center gap-2 overflow-hidden">
