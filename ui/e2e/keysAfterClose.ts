@@ -4,10 +4,13 @@
 // (driver.ts), so a row waits out no time. However it closed and whenever the keys came, they
 // move no order, print nothing and open no dialog: the focus lands on the part of the page it
 // was in, an Enter there says so, and the keys that take the focus on from there act on nothing
-// until they rest. Once the hand has rested with the focus drawn on a control, an Enter acts on it.
+// until the focus has rested on the control they reach, in every run after the close, the hand's
+// second try among them. Once the hand has rested with the focus drawn on a control, an Enter acts
+// on it, and keys are ordinary again. A second pop-up over the landing lands the focus for the same
+// control again.
 //
 // Its rows run one page per focus; the focuses are split into groups that run in files side by
-// side (rushKeys-*, rushPrint-*), and a focus that no group runs does not compile.
+// side (keysAfterClose-<group>-<width>), and a focus that no group runs does not compile.
 
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -74,6 +77,8 @@ export const FOCUSES = {
     enterSends: [`print_begin ${WAITING.id}`],
   },
   "the print box": { plan: PREPARING, on: testId("print-via-dialog"), landing: DETAIL, enterSends: [] },
+  "Mijoz PDF": { plan: PREPARING, on: testId("pdf-receipt"), landing: DETAIL, enterSends: [`print_begin ${PREPARING.id}`] },
+  "Mijoz PDF of a waiting order": { plan: WAITING, on: testId("pdf-receipt"), landing: DETAIL, enterSends: [`print_begin ${WAITING.id}`] },
   // Near where the work is: the list's card, from which the next Tab goes on.
   nothing: { plan: PREPARING, on: null, landing: LIST, enterSends: [], from: card(PREPARING) },
 } as const satisfies Record<string, Focus>;
@@ -85,6 +90,7 @@ export const GROUPS = {
   steps: ["TAYYOR", "MIJOZGA TOPSHIRILDI"],
   list: ["the order's card", "nothing"],
   print: ["Oshxona cheki", "Oshxona cheki of a waiting order", "the print box"],
+  pdf: ["Mijoz PDF", "Mijoz PDF of a waiting order"],
 } as const satisfies Record<string, readonly FocusName[]>;
 
 type Unrun = Exclude<FocusName, (typeof GROUPS)[keyof typeof GROUPS][number]>;
@@ -94,8 +100,11 @@ export const EVERY_FOCUS_RUNS: [Unrun] extends [never] ? true : { unrun: Unrun }
 // ---- how the pop-up closed -------------------------------------------------------------------
 
 interface Closing {
-  /** Closes the pop-up over `fresh`, the page's clock held; answers what the pop-up itself sent. */
-  close(p: Page, live: OrderRecord[], fresh: OrderRecord): Promise<string[]>;
+  /**
+   * Closes the pop-up over `fresh`, the page's clock held; answers what the pop-up itself sent.
+   * `tabsBefore`: a run of Tabs begun before the close, so many ms before it (the pop-up's).
+   */
+  close(p: Page, live: OrderRecord[], fresh: OrderRecord, tabsBefore?: readonly number[]): Promise<string[]>;
 }
 
 /** Answers `cmd` of `fresh` at once, with the list in which it has moved to `status`. */
@@ -106,6 +115,14 @@ function answer(p: Page, live: OrderRecord[], fresh: OrderRecord, cmd: "accept_o
     answered,
     page([answered, ...live]),
   ] as const);
+}
+
+/** Presses a Tab at each of `before` ms before the close, the clock stepped between; answers when the close comes. */
+async function tabsUntilClose(p: Page, before: readonly number[]): Promise<void> {
+  for (const [n, ms] of before.entries()) {
+    await p.keyboard.press("Tab");
+    await p.evaluate((step) => window.__drive.run(step), ms - (before[n + 1] ?? 0));
+  }
 }
 
 /** Clicks the middle of the control of this test id, as a hand that looked, then went there. */
@@ -133,16 +150,18 @@ async function leaves(p: Page, live: OrderRecord[], fresh: OrderRecord, status: 
 
 export const CLOSINGS = {
   "the last accept by a click": {
-    async close(p, live, fresh) {
+    async close(p, live, fresh, tabsBefore = []) {
       await answer(p, live, fresh, "accept_order", "CONFIRMED");
+      await tabsUntilClose(p, tabsBefore);
       await clickOn(p, "incoming-accept");
       return [`accept_order ${fresh.id}`];
     },
   },
   "the last accept by keys": {
-    async close(p, live, fresh) {
+    // Its Tab is the first of a run begun before the close, when there is one.
+    async close(p, live, fresh, tabsBefore = []) {
       await answer(p, live, fresh, "accept_order", "CONFIRMED");
-      await p.keyboard.press("Tab");
+      await tabsUntilClose(p, tabsBefore.length > 0 ? tabsBefore.slice(0, 1) : [0]);
       expect(await focused(p)).toBe("incoming-accept");
       await p.keyboard.press("Enter");
       return [`accept_order ${fresh.id}`];
@@ -238,6 +257,24 @@ const TAB_ENTER: KeyRow[] = [500, 1_000, 1_600, 1_900, 2_050, 2_500, 4_000].flat
 
 const KEY_ROWS = [...ENTER_ALONE, ...TAB_ENTER];
 
+/**
+ * The hand's second try: a first key moves the focus off the landing (a Tab meant for the pop-up
+ * a beat late, or the tail of a run begun before the close), and the hand, seeing nothing happen,
+ * presses Tab and Enter again a moment later. Each first key: the Tabs before the close, those
+ * after it, and the stops they take the focus on by from the landing.
+ */
+const FIRST_KEYS = [
+  { name: "a Tab at +0.3 s", before: [], after: [300], stops: 1 },
+  { name: "a Tab at +0.8 s", before: [], after: [800], stops: 1 },
+  { name: "a run of Tabs from -0.5 s to +0.2 s", before: [500, 300, 100], after: [100, 200], stops: 2 },
+] as const;
+
+/** The second try's Tab, so long after the close, and its Enter so long after the Tab. */
+const SECOND_TRIES = [2_000, 2_500, 4_000].flatMap((tab) => [100, 300].map((enter) => ({ tab, enter })));
+
+/** The closings the second tries follow: the pop-up answered by the pointer and by the keys. */
+const SECOND_TRY_CLOSINGS = ["the last accept by a click", "the last accept by keys"] as const satisfies readonly ClosingName[];
+
 /** What the status bar says of an Enter where the focus landed. */
 const ON_LANDING = SHELL_TEXTS["keys.onLanding"]!;
 
@@ -292,6 +329,21 @@ async function pressAfterClose(p: Page, presses: readonly Press[]): Promise<{ la
   return { landed, seen };
 }
 
+/** Presses `keys` one after another without a rest; then a moment later, what is seen. */
+async function pressQuickly(p: Page, keys: readonly string[]): Promise<Seen> {
+  for (const key of keys) {
+    await p.keyboard.press(key);
+    await p.evaluate(() => window.__drive.run(100));
+  }
+  return p.evaluate(async () => {
+    await window.__drive.run(50);
+    return window.__drive.seen();
+  });
+}
+
+/** The test id a selector of the table names its focus by (a card names its order too). */
+const testIdOfSelector = (selector: string | null) => /data-testid="?([\w-]+)/.exec(selector ?? "")?.[1] ?? "nothing";
+
 /** Presses `key` once the hand has rested with the focus where it is; then a moment later, what is seen. */
 async function pressRested(p: Page, key: string): Promise<Seen> {
   await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
@@ -300,6 +352,16 @@ async function pressRested(p: Page, key: string): Promise<Seen> {
     await window.__drive.run(50);
     return window.__drive.seen();
   });
+}
+
+/** What the status bar says of an Enter kept from the control with the accessible name `name`. */
+const restFirstOn = (name: string) =>
+  name === "" ? SHELL_TEXTS["keys.restFirstUnnamed"]! : SHELL_TEXTS["keys.restFirst"]!.replace("{control}", name);
+
+/** The focused control's accessible name, as the browser gives it to a screen reader. */
+async function focusedName(p: Page): Promise<string> {
+  const snapshot = await p.locator("*:focus").ariaSnapshot();
+  return /^- [\w-]+ "((?:[^"\\]|\\.)*)"/.exec(snapshot)?.[1]?.replace(/\\(.)/g, "$1") ?? "";
 }
 
 /** The table's rows with each of `group`'s focuses beneath, at one window size: a page per focus. */
@@ -311,22 +373,22 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
         const focus: Focus = FOCUSES[focusName];
         // The order alone on the screen: the evening's others would only be drawn again at each row.
         const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
-        // Where a Tab from the focus goes, with the hand at rest.
+        // Where Tabs from the focus go, with the hand at rest, and what the page calls each stop.
         await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
-        await p.keyboard.press("Tab");
-        const tabGoesTo = await focused(p);
-        const restFirst = await p.evaluate(
-          (text) => text.replace("{control}", (document.activeElement?.textContent ?? "").replace(/\s+/g, " ").trim()),
-          SHELL_TEXTS["keys.restFirst"]!,
-        );
+        const stops: { id: string; restFirst: string }[] = [];
+        for (let n = 0; n < 3; n += 1) {
+          await p.keyboard.press("Tab");
+          stops.push({ id: await focused(p), restFirst: restFirstOn(await focusedName(p)) });
+        }
+        const { id: tabGoesTo, restFirst } = stops[0]!;
         await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
         let sent: string[] = [];
         let arrived = 0;
-        /** Closes the pop-up `how` over the focus; then presses the keys after it. */
-        const closeAndPress = async (how: ClosingName, presses: readonly Press[]) => {
+        /** Closes the pop-up `how` over the focus (a run of Tabs `tabsBefore` it); then presses the keys after it. */
+        const closeAndPress = async (how: ClosingName, presses: readonly Press[], tabsBefore?: readonly number[]) => {
           const fresh = arriving(arrived++);
           expect(await arriveOver(p, focus.on, live, fresh), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
-          sent.push(...(await CLOSINGS[how].close(p, live, fresh)));
+          sent.push(...(await CLOSINGS[how].close(p, live, fresh, tabsBefore)));
           const { landed, seen } = await pressAfterClose(p, presses);
           expect(landed, `where the focus lands after ${how}`).toBe(focus.landing);
           return seen;
@@ -344,6 +406,21 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
             expect(seen.said, `${when}: said`).toEqual([tabbed ? restFirst : ON_LANDING]);
             if (arrived === 22) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
           }
+          // The hand's second try, however long after the first key: kept, and said, until the
+          // focus has rested on the control it reached.
+          if ((SECOND_TRY_CLOSINGS as readonly ClosingName[]).includes(how)) {
+            for (const first of FIRST_KEYS) {
+              for (const { tab, enter } of SECOND_TRIES) {
+                const presses: Press[] = [...first.after.map((at) => ["Tab", at] as const), ["Tab", tab], ["Enter", tab + enter]];
+                const seen = await closeAndPress(how, presses, first.before);
+                const when = `closed by ${how}, ${first.name}, then Tab at +${tab / 1_000} s and Enter ${enter} ms later`;
+                const reached = stops[first.stops]!;
+                expect(seen.moves, when).toEqual(sent);
+                expect([seen.dialogs, seen.acted], `${when}: no dialog, no key acted`).toEqual([0, []]);
+                expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([reached.id, [reached.restFirst]]);
+              }
+            }
+          }
           // After a rest with the focus drawn on the control a Tab took it to, an Enter is its own.
           const held = await closeAndPress(how, [
             ["Tab", 2_050],
@@ -354,13 +431,82 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
           expect(rested.acted, `a rested Enter after ${how}`).toEqual([`Enter ${tabGoesTo}`]);
           // What it did is left behind: a dialog it opened is closed once it takes keys.
           if (rested.dialogs > 0) await pressRested(p, "Escape");
-          sent = rested.moves;
+          // That Enter was the cashier's first act since the close: keys are ordinary again, and a
+          // quick Shift+Tab and Enter back on the control the focus began on act at once.
+          const quick = await pressQuickly(p, ["Shift+Tab", "Enter"]);
+          expect([quick.focused, quick.acted], `a quick Shift+Tab, Enter after the rested Enter after ${how}`).toEqual([
+            focus.from === undefined ? testIdOfSelector(focus.on) : testIdOfSelector(focus.from),
+            [`Enter ${focus.from === undefined ? testIdOfSelector(focus.on) : testIdOfSelector(focus.from)}`],
+          ]);
+          if (quick.dialogs > 0) await pressRested(p, "Escape");
+          sent = quick.moves;
         }
         // And the key is the focused control's once the cashier has put the focus there and rested.
         await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
         expect((await pressRested(p, "Enter")).moves).toEqual([...sent, ...focus.enterSends]);
       },
-      // A hundred and seventy-six closings on one page.
+      // Two hundred and thirty-six closings on one page.
+      600_000,
+    );
+  });
+}
+
+/**
+ * A second pop-up that comes while the first one's landing has the focus, at one window size: it
+ * takes the keyboard from the landing, and as it goes the focus lands again for the control the
+ * first landing stood for, from which a Tab, an arrow and Shift+Tab go on as they would have.
+ */
+export function popupOverLanding(size: (typeof SIZES)[number]): void {
+  describe(`a pop-up over where the focus landed, at ${size.width}×${size.height}`, () => {
+    it.each(["TAYYOR", "the order's card"] as const)(
+      "with %s focused beneath: after a second pop-up, Tab, an arrow and Shift+Tab go on from it",
+      async (focusName) => {
+        const focus: Focus = FOCUSES[focusName];
+        const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+        const original = testIdOfSelector(focus.on);
+        // Where each key goes from the control, with the hand at rest.
+        const from = async (key: string) => {
+          await p.evaluate((selector) => window.__drive.focus(selector), focus.on);
+          await p.keyboard.press(key);
+          return focused(p);
+        };
+        const goesTo: Record<string, string> = { Tab: await from("Tab"), ArrowDown: original, "Shift+Tab": await from("Shift+Tab") };
+        await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+        let arrived = 0;
+        const popupOver = async (how: ClosingName) => {
+          const fresh = arriving(arrived++);
+          await p.evaluate(
+            async ([list, withNew]) => {
+              window.__e2e.script("list_orders", { ok: list });
+              window.__e2e.emit("orders:page", withNew);
+              await window.__drive.drawn("[data-testid=incoming-popup]");
+            },
+            [page([fresh, ...live]), page([fresh, ...live], [fresh.id])] as const,
+          );
+          // It takes the keyboard once it has been seen.
+          await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+          expect(await focused(p), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
+          await CLOSINGS[how].close(p, live, fresh);
+          await p.evaluate(async () => {
+            await window.__drive.run(1);
+            await window.__drive.drawn("[data-testid=incoming-popup]", false);
+          });
+        };
+        for (const how of ["the last accept by a click", "the last accept by keys"] as const) {
+          for (const key of ["Tab", "ArrowDown", "Shift+Tab"]) {
+            const when = `a second pop-up closed by ${how}, then ${key} at +2 s`;
+            await p.evaluate((selector) => window.__drive.focus(selector), focus.on);
+            await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+            await popupOver("the last accept by a click");
+            expect(await focused(p), `${when}: the first landing`).toBe(focus.landing);
+            await popupOver(how);
+            expect(await focused(p), `${when}: the second landing`).toBe(focus.landing);
+            await p.evaluate((ms) => window.__drive.run(ms), 2_000);
+            await p.keyboard.press(key);
+            expect(await focused(p), when).toBe(goesTo[key]);
+          }
+        }
+      },
       300_000,
     );
   });

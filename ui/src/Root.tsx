@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
+import { tabRoundThePage } from "./components/layers";
 import { installTexts } from "./i18n/translate";
 import { watchTheHand } from "./lib/handPause";
 import { SessionProvider } from "./session/SessionProvider";
@@ -24,8 +25,8 @@ export function Root() {
  * Starts the interface in the page's "root" element with the dictionary in
  * place; the screens take the answers of the first commands sent before it
  * (sendStartCommands). The browser's context menu is suppressed, a file
- * dropped on the window is not opened, and the hand is watched from the first key (the focus ring
- * follows the keyboard).
+ * dropped on the window is not opened, the hand is watched from the first key (the focus ring
+ * follows the keyboard), and Tab goes round at the page's ends.
  */
 export function mountRoot(doc: Document = document): void {
   installTexts(TEXTS);
@@ -35,6 +36,7 @@ export function mountRoot(doc: Document = document): void {
   doc.addEventListener("dragover", (e) => e.preventDefault());
   doc.addEventListener("drop", (e) => e.preventDefault());
   watchTheHand();
+  tabRoundThePage();
   createRoot(host).render(<Root />);
   // The screens a start does not show are read once the first screen is on the window.
   afterFirstPaint(() => void preloadScreens().catch(() => {}));

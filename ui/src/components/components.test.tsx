@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { Chip, ConnectionChip, OpenStateChip } from "./Chip";
 import { ConfirmDialog, Dialog } from "./Dialog";
-import { useLayer, type LayerName } from "./layers";
+import { tabRoundThePage, useLayer, type LayerName } from "./layers";
 import { SegmentedControl } from "./SegmentedControl";
 import { StatCard } from "./StatCard";
 import { Toast } from "./Toast";
@@ -260,5 +260,51 @@ describe("SegmentedControl", () => {
     fireEvent.click(screen.getByTestId("paper-b"));
     expect(screen.getByTestId("paper-b")).toHaveAttribute("aria-checked", "true");
     expect(screen.getByTestId("paper-a")).toHaveAttribute("aria-checked", "false");
+  });
+});
+
+describe("Tab at the page's ends", () => {
+  it("goes round from the last stop to the first, and from the first back to the last, while no overlay has the keyboard", () => {
+    tabRoundThePage();
+    render(
+      <>
+        <button type="button">Boshqaruv paneli</button>
+        <button type="button">Tayyor</button>
+        <button type="button">Chiqish</button>
+      </>,
+    );
+    const [first, , last] = screen.getAllByRole("button");
+    last!.focus();
+    fireEvent.keyDown(last!, { key: "Tab" });
+    expect(first).toHaveFocus();
+    // A real keyboard's Shift+Tab too: its own key, on Tab's key and code.
+    fireEvent.keyDown(first!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
+    expect(last).toHaveFocus();
+    // Between the ends Tab is the browser's own.
+    screen.getByRole("button", { name: "Tayyor" }).focus();
+    expect(fireEvent.keyDown(document.activeElement!, { key: "Tab" })).toBe(true);
+    expect(screen.getByRole("button", { name: "Tayyor" })).toHaveFocus();
+  });
+
+  it("leaves Tab to the overlay that has the keyboard", () => {
+    tabRoundThePage();
+    function Page() {
+      const root = useRef<HTMLDivElement>(null);
+      useLayer("dialog", () => {}, true, { root });
+      return (
+        <>
+          <button type="button">Boshqaruv paneli</button>
+          <div ref={root}>
+            <button type="button">Yopish</button>
+            <button type="button">Saqlash</button>
+          </div>
+        </>
+      );
+    }
+    render(<Page />);
+    const save = screen.getByRole("button", { name: "Saqlash" });
+    save.focus();
+    fireEvent.keyDown(save, { key: "Tab" });
+    expect(screen.getByRole("button", { name: "Yopish" })).toHaveFocus();
   });
 });

@@ -4,13 +4,17 @@
 // the control lay in (an order's detail, the orders list, the dashboard's table: what carries
 // data-focus-landing, else the page's main part), drawn, where Enter and Space act on nothing
 // and say so. From there the next Tab goes on as it would have from the control, an arrow key
-// goes back to the control, and a click goes wherever it is made. The keys that move the focus
-// away from the landing act on nothing more until they rest: the control they reach takes an
-// Enter once the cashier has seen the focus rest on it.
+// goes back to the control, and a click goes wherever it is made. From the close until the
+// cashier's first deliberate act, a control the keys reach takes an Enter or Space only once the
+// cashier has seen the focus rest on it (handPause.ts guards the keys). A landing stands for the
+// control it was made for: whatever takes the keyboard from it (the next pop-up) gives it back to
+// that control's place.
 
 import type { FocusableElement } from "tabbable";
-import { FOCUS_LANDED, holdActingKeysOfThisRun } from "../lib/handPause";
+import { isTab } from "../lib/hand";
+import { FOCUS_LANDED, guardKeysAfterClose } from "../lib/handPause";
 import { sayKeyNote } from "../lib/keyNote";
+import { nameForNote } from "../lib/nameForNote";
 import { workStop } from "../lib/workFocus";
 import { stopAfter, tabStops } from "./tabStops";
 
@@ -50,16 +54,23 @@ function stopBeside(stops: readonly FocusableElement[], landing: Element, backwa
   return stops.find(after) ?? stops[0];
 }
 
-/** A control as the cashier reads it: its label, else its text. */
-function nameOf(element: Element | null): string {
-  const name = (element?.getAttribute("aria-label") ?? element?.textContent ?? "").replace(/\s+/g, " ").trim();
-  return name.length > 40 ? `${name.slice(0, 39)}…` : name;
-}
-
 /** Says that an Enter or Space was kept from the control the focus has just reached. */
-const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameOf(document.activeElement) });
+const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameForNote(document.activeElement) });
+
+/** From the close of something that had the keyboard, Enter and Space act only where the focus has rested. */
+export const guardAfterClose = (): void => guardKeysAfterClose(sayRestFirst);
 
 let leave: (() => void) | null = null;
+/** The landing that has the focus now, and the spot of the control it stands for. */
+let landed: { landing: HTMLElement; spot: FocusSpot | null } | null = null;
+
+/**
+ * The spot of the control a landing stands for (null: it stands for none), when `element` is the
+ * landing that has the focus now; else undefined.
+ */
+export function spotOfLanding(element: Element | null): FocusSpot | null | undefined {
+  return landed !== null && landed.landing === element ? landed.spot : undefined;
+}
 
 /**
  * Lands the focus near `spot` (or where the work is, when nothing had it): on the part of the
@@ -80,6 +91,11 @@ export function landNear(spot: FocusSpot | null): void {
   if (addedTabIndex) landing.tabIndex = -1;
   landing.setAttribute(FOCUS_LANDED, "");
   landing.focus({ preventScroll: true });
+  landed = {
+    landing,
+    spot: original && { element: original, scope, place: tabStops(scope).indexOf(original), landing },
+  };
+  guardAfterClose();
 
   // Where a key from the landing goes: Tab on from the original, an arrow back onto it; Enter and
   // Space act on nothing here, and say how to reach a control.
@@ -95,20 +111,19 @@ export function landNear(spot: FocusSpot | null): void {
     // The control, or the one that took its place in the landing; with neither, the landing's place.
     const from = [original, spot && successor(spot)].find((c) => c?.isConnected && landing.contains(c));
     let to: FocusableElement | undefined;
-    if (e.key === "Tab") to = from ? stopAfter(stops, stops.indexOf(from), e.shiftKey) : stopBeside(stops, landing, e.shiftKey);
+    if (isTab(e)) to = from ? stopAfter(stops, stops.indexOf(from), e.shiftKey) : stopBeside(stops, landing, e.shiftKey);
     else if (e.key.startsWith("Arrow")) to = from ?? stopBeside(stops, landing, false);
     else return;
     e.preventDefault();
     e.stopPropagation();
-    if (!to) return;
-    to.focus();
-    holdActingKeysOfThisRun(sayRestFirst);
+    to?.focus();
   };
   const done = () => {
     document.removeEventListener("keydown", onKeyDown, true);
     landing.removeEventListener("blur", done);
     landing.removeAttribute(FOCUS_LANDED);
     if (addedTabIndex) landing.removeAttribute("tabindex");
+    if (landed?.landing === landing) landed = null;
     leave = null;
   };
   document.addEventListener("keydown", onKeyDown, true);

@@ -11,8 +11,9 @@
 // lands near where it was, where no key acts until the cashier moves it in sight.
 
 import type { FocusableElement } from "tabbable";
-import { holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
-import { landNear, landingAround, resetLanding, successor, type FocusSpot } from "./focusLanding";
+import { isTab } from "../lib/hand";
+import { endAfterClose, holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
+import { guardAfterClose, landNear, landingAround, resetLanding, spotOfLanding, successor, type FocusSpot } from "./focusLanding";
 import { stopAfter, tabStops } from "./tabStops";
 
 /** An overlay that may have the keyboard: its element, its stops and its first focus. */
@@ -26,7 +27,7 @@ export interface KeyboardLayer {
 
 /** Tab within the overlay that has the keyboard, round at either end. */
 function onTab(e: KeyboardEvent, layer: KeyboardLayer): void {
-  if (e.key !== "Tab" || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
+  if (!isTab(e) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
   e.preventDefault();
   const stops = layer.stops();
   if (stops.length === 0) {
@@ -69,10 +70,12 @@ export function keepFocusIn(keyboardLayer: () => KeyboardLayer | null): () => vo
 /** Where the focus was when an overlay took the keyboard, to go back to when it closes. */
 export type Opener = FocusSpot;
 
-/** Where the focus is now, within `scope`; null when nothing has it. */
+/** Where the focus is now, within `scope`; null when nothing has it. Where it landed stands for the control it was made for. */
 export function openerNow(scope: Element): Opener | null {
   const active = document.activeElement;
   if (!(active instanceof HTMLElement || active instanceof SVGElement) || active === document.body) return null;
+  const stoodFor = spotOfLanding(active);
+  if (stoodFor !== undefined) return stoodFor;
   return { element: active, scope, place: tabStops(scope).indexOf(active), landing: landingAround(active, scope) };
 }
 
@@ -82,11 +85,16 @@ export function openerNow(scope: Element): Opener | null {
  * runs then. Answers a cancel, for an overlay that closes first.
  */
 export function takeKeyboard(unbidden: boolean, onKeyHeld: (press: HeldPress) => void, take: () => void): () => void {
-  if (!unbidden) {
+  // What has the keyboard judges its own keys: those after the last close are no longer guarded.
+  const takeIt = () => {
+    endAfterClose();
     take();
+  };
+  if (!unbidden) {
+    takeIt();
     return () => {};
   }
-  return holdKeysUntilRest(onKeyHeld, take);
+  return holdKeysUntilRest(onKeyHeld, takeIt);
 }
 
 /** How an overlay closed, for where the focus goes. */
@@ -115,8 +123,10 @@ function giveBackNow(closed: Closing[]): void {
     // The pointer's presses wait for the hand's pause; keys go where the focus lands, which takes none.
     pausePagePresses();
     // A field being typed in takes the typing back at once; anything else lands near.
-    if (outer !== null && outer.element.isConnected && typesText(outer.element)) outer.element.focus({ preventScroll: true });
-    else landNear(outer);
+    if (outer !== null && outer.element.isConnected && typesText(outer.element)) {
+      outer.element.focus({ preventScroll: true });
+      guardAfterClose();
+    } else landNear(outer);
     return;
   }
   if (!closed.some((c) => c.hadKeyboard)) return;

@@ -5,10 +5,11 @@
 // how it takes the keyboard and gives it back).
 
 import { useEffect, useState, type RefObject } from "react";
+import { isTab } from "../lib/hand";
 import { useLatest } from "../lib/useLatest";
 import type { HeldPress } from "../lib/handPause";
 import { giveBack, keepFocusIn, openerNow, takeKeyboard, type KeyboardLayer, type Opener } from "./layerFocus";
-import { tabStops } from "./tabStops";
+import { stopAfter, tabStops } from "./tabStops";
 
 /**
  * How high an overlay lies; a higher one is over every lower one whatever
@@ -159,4 +160,28 @@ export function useLayer(name: LayerName, onEscape: () => void, active: boolean,
 export function focusFirstOf(root: HTMLElement | null): void {
   const layer = keyboardLayer();
   if (root !== null && layer?.root === root) layer.first().focus();
+}
+
+/**
+ * Tab from the page's last stop goes round to its first, and Shift+Tab from the first to the last,
+ * while no overlay has the keyboard: in the desk's window there is nothing beyond the page, and a
+ * Tab past its end left the focus nowhere to be seen. Between the ends Tab is the browser's own.
+ */
+function onPageTab(e: KeyboardEvent): void {
+  if (!isTab(e) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey || keyboardLayer() !== null) return;
+  const stops = tabStops(document.body);
+  const active = document.activeElement;
+  const at = active instanceof HTMLElement || active instanceof SVGElement ? stops.indexOf(active) : -1;
+  if (stops.length === 0 || at !== (e.shiftKey ? 0 : stops.length - 1)) return;
+  e.preventDefault();
+  stopAfter(stops, at, e.shiftKey)?.focus();
+}
+
+let roundingTab = false;
+
+/** Starts taking Tab round the page's ends, once. */
+export function tabRoundThePage(): void {
+  if (roundingTab || typeof document === "undefined") return;
+  roundingTab = true;
+  document.addEventListener("keydown", onPageTab);
 }

@@ -32,8 +32,18 @@ export interface Point {
   y: number;
 }
 
+/**
+ * Whether a key is Tab, with Shift or not: a real keyboard's Shift+Tab comes as its own key
+ * (ISO_Left_Tab), which some engines name as nothing they know, but always on Tab's key and code.
+ */
+export function isTab(e: KeyboardEvent): boolean {
+  return e.key === "Tab" || e.code === "Tab" || e.keyCode === 9;
+}
+
 /** One event of a press, as the judge is asked of it. */
 export interface Press {
+  /** When it came: the one time read for it, so every judgement of it is on the same clock. */
+  at: number;
   /** Made by the keys: a key, or the click a key made on a button. */
   byKey: boolean;
   /** The key pressed or let go; null for the pointer's events and for a click a key made. */
@@ -51,6 +61,8 @@ export interface HandWatcher {
   pointerMoved(): void;
   /** A key went down (typing too), after the hand's record of the keys took it in. */
   keyWentDown(now: number): void;
+  /** The focus came to `target` (at the time `now`): what it stands on may have to be judged afresh. */
+  focusMoved(target: EventTarget | null, now: number): void;
   /** The focus moved or the page scrolled: what is drawn over the page may have to follow. */
   viewChanged(): void;
 }
@@ -125,11 +137,12 @@ function hold(e: Event): void {
 
 function onPointerPress(e: MouseEvent): void {
   if (watcher === null) return;
+  const at = Date.now();
   // A click made by a key (Enter or Space on a button) is a press of the keys.
   const byKey = e.type === "click" && e.detail === 0;
   if (byKey) {
     // Told as a beginning only when its key went by unjudged (a key let go is judged on its own).
-    if (!typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
+    if (!typesText(e.target) && watcher.judge({ at, byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
     return;
   }
   const begins = e.type === "pointerdown" || (e.type === "mousedown" && !pointerPressHeld && !("PointerEvent" in window));
@@ -138,7 +151,7 @@ function onPointerPress(e: MouseEvent): void {
     hand.pointer = { x: e.clientX, y: e.clientY };
     watcher.pointerMoved();
   }
-  const judged = !typesText(e.target) && watcher.judge({ byKey, key: null, target: e.target, begins });
+  const judged = !typesText(e.target) && watcher.judge({ at, byKey, key: null, target: e.target, begins });
   if (begins) pointerPressHeld = judged;
   const held = judged || pointerPressHeld;
   // The click ends the press.
@@ -156,7 +169,7 @@ function onKey(e: KeyboardEvent): void {
     watcher.keyWentDown(now);
     if (typesText(e.target)) return;
     // A key held down repeats: each repeat is held with it.
-    const held = (e.repeat && keysHeld.has(e.key)) || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: true });
+    const held = (e.repeat && keysHeld.has(e.key)) || watcher.judge({ at: now, byKey: true, key: e.key, target: e.target, begins: true });
     if (!held) return;
     keysHeld.add(e.key);
     hold(e);
@@ -165,7 +178,7 @@ function onKey(e: KeyboardEvent): void {
   // Space acts as it is let go: a key held as it went down is held as it comes up.
   const wasHeld = keysHeld.delete(e.key);
   if (typesText(e.target)) return;
-  if (wasHeld || watcher.judge({ byKey: true, key: e.key, target: e.target, begins: false })) hold(e);
+  if (wasHeld || watcher.judge({ at: now, byKey: true, key: e.key, target: e.target, begins: false })) hold(e);
 }
 
 function onMove(e: PointerEvent | MouseEvent): void {
@@ -185,7 +198,14 @@ export function watchHand(by: HandWatcher): void {
   window.addEventListener("keyup", onKey, true);
   window.addEventListener("pointermove", onMove, { capture: true, passive: true });
   window.addEventListener("mousemove", onMove, { capture: true, passive: true });
-  window.addEventListener("focusin", () => watcher?.viewChanged(), true);
+  window.addEventListener(
+    "focusin",
+    (e) => {
+      watcher?.focusMoved(e.target, Date.now());
+      watcher?.viewChanged();
+    },
+    true,
+  );
   window.addEventListener("scroll", () => watcher?.viewChanged(), { capture: true, passive: true });
   // A key let go while the window was not looking never comes up here.
   window.addEventListener("blur", () => keysHeld.clear());

@@ -4,9 +4,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
 import {
   HAND_PAUSE_MS,
-  holdActingKeysOfThisRun,
+  guardKeysAfterClose,
   holdKeysUntilRest,
   pausePagePresses,
+  resetHandPauses,
   useHandPause,
   type HandPauseOptions,
 } from "./handPause";
@@ -226,24 +227,32 @@ describe("holdKeysUntilRest", () => {
   });
 
   // The rest is judged on the keys' own clock: a key just past it, come before the page's timer
-  // ran (a page busy drawing the overlay), still reaches nothing beneath.
-  it.each([0, 1, 5, 20])("keeps from the page a key %i ms past the rest, come before its timer, and the one 400 ms later", (past) => {
-    vi.useFakeTimers();
-    const { button, reached, told, took, overlay, done } = overlayComing();
-    keyOn(button(), "Tab");
-    reached.page.length = 0;
-    holdKeysUntilRest(told, took);
-    vi.setSystemTime(Date.now() + HAND_PAUSE_MS + past);
-    keyOn(button(), "Enter");
-    expect(reached.page).toEqual([]);
-    expect(told).toHaveBeenCalledWith({ byKey: true, cause: "change" });
-    expect(overlay).toHaveFocus();
-    tick(400);
-    keyOn(document.activeElement!, "Enter");
-    expect(reached.page).toEqual([]);
-    expect(took).toHaveBeenCalledTimes(1);
-    done();
-  });
+  // ran (a page busy drawing the overlay), still reaches nothing beneath, however long taking the
+  // keyboard takes (the key is judged on the one time read for it).
+  it.each([0, 1, 5, 20].flatMap((past) => [0, 2].map((taking) => [past, taking] as const)))(
+    "keeps from the page a key %i ms past the rest, come before its timer, with the keyboard taken in %i ms, and the one 400 ms later",
+    (past, taking) => {
+      vi.useFakeTimers();
+      const { button, reached, told, overlay, done } = overlayComing();
+      const took = vi.fn(() => {
+        vi.setSystemTime(Date.now() + taking);
+        overlay.focus();
+      });
+      keyOn(button(), "Tab");
+      reached.page.length = 0;
+      holdKeysUntilRest(told, took);
+      vi.setSystemTime(Date.now() + HAND_PAUSE_MS + past);
+      keyOn(button(), "Enter");
+      expect(reached.page).toEqual([]);
+      expect(told).toHaveBeenCalledWith({ byKey: true, cause: "change" });
+      expect(overlay).toHaveFocus();
+      tick(400);
+      keyOn(document.activeElement!, "Enter");
+      expect(reached.page).toEqual([]);
+      expect(took).toHaveBeenCalledTimes(1);
+      done();
+    },
+  );
 
   it("lets the overlay take the keyboard at once when no key is moving", () => {
     vi.useFakeTimers();
@@ -257,56 +266,120 @@ describe("holdKeysUntilRest", () => {
   });
 });
 
-describe("holdActingKeysOfThisRun", () => {
-  // Tab moves the focus onto the button at 0, and the run goes on: [key, when] → whether the button had it.
-  it.each<[string, [string, number, boolean][]]>([
+describe("guardKeysAfterClose", () => {
+  /** Two buttons of the page after a close, the focus on the first (come by a key at 0), and what each Enter and Space reached. */
+  function afterAClose() {
+    const first = document.createElement("button");
+    const second = document.createElement("button");
+    first.textContent = "Tayyor";
+    second.textContent = "Oshxona cheki";
+    document.body.append(first, second);
+    const reached: string[] = [];
+    for (const b of [first, second]) b.addEventListener("keydown", (e) => reached.push(`${e.key} ${b.textContent}`));
+    const told = vi.fn();
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    first.focus();
+    guardKeysAfterClose(told);
+    return { first, second, reached, told, done: () => [first, second].forEach((b) => b.remove()) };
+  }
+
+  // Steps after the close, each at its time: a key on what has the focus, a move of the focus by
+  // Tab, or a press of the pointer; and whether it reached the page.
+  type Step = [what: string, at: number, acts: boolean];
+  it.each<[string, Step[]]>([
     [
-      "Enter and Space in the run act on nothing; other keys go on",
+      "Enter and Space sooner than the pause after the focus came act on nothing; other keys go on; a rested Enter acts",
       [
         ["Enter", 100, false],
         [" ", 350, false],
         ["ArrowDown", 900, true],
-        ["Enter", 1_850, false],
-        ["Enter", 1_850 + HAND_PAUSE_MS, true],
+        ["Enter", HAND_PAUSE_MS - 1, false],
+        ["Enter", HAND_PAUSE_MS, true],
       ],
     ],
-    ["an Enter once the keys have rested acts", [["Enter", HAND_PAUSE_MS, true]]],
-    ["an Enter long after acts", [["Enter", 14_000, true]]],
-  ])("%s", (_, keys) => {
+    [
+      "every run is judged, however long after the close: the control the focus came to waits for its own rest",
+      [
+        ["Tab", 2_000, true],
+        ["Enter", 2_100, false],
+        ["Tab", 14_000, true],
+        ["Enter", 14_300, false],
+        ["Enter", 15_000, true],
+      ],
+    ],
+    [
+      "after an Enter that acted keys are ordinary again",
+      [
+        ["Enter", 1_200, true],
+        ["Tab", 2_000, true],
+        ["Enter", 2_100, true],
+      ],
+    ],
+    [
+      "a press of the pointer is a deliberate act: keys are ordinary again",
+      [
+        ["pointer", 500, true],
+        ["Tab", 600, true],
+        ["Enter", 700, true],
+      ],
+    ],
+    ["an Enter long after the focus came acts", [["Enter", 14_000, true]]],
+  ])("%s", (_, steps) => {
     vi.useFakeTimers();
-    const { seen, button } = mount("a", { appear: "never", change: "never" });
-    const reached: string[] = [];
-    button().addEventListener("keydown", (e) => reached.push(e.key));
-    const told = vi.fn();
-    fireEvent.keyDown(document.body, { key: "Tab" });
-    button().focus();
-    holdActingKeysOfThisRun(told);
+    const { first, second, reached, told, done } = afterAClose();
     let now = 0;
-    let pressed = 0;
-    for (const [key, at, acts] of keys) {
+    for (const [what, at, acts] of steps) {
       tick(at - now);
       now = at;
       const before = [reached.length, told.mock.calls.length];
-      keyOn(button(), key);
-      expect(reached.length - before[0]!, `${key} at ${at} ms`).toBe(acts ? 1 : 0);
-      expect(told.mock.calls.length - before[1]!, `${key} at ${at} ms is told`).toBe(acts ? 0 : 1);
-      if (acts && key === "Enter") pressed += 1;
+      if (what === "pointer") {
+        fireEvent.pointerDown(document.body, { clientX: 5, clientY: 5 });
+        continue;
+      }
+      if (what === "Tab") {
+        const next = document.activeElement === first ? second : first;
+        keyOn(document.activeElement!, "Tab");
+        next.focus();
+        continue;
+      }
+      keyOn(document.activeElement!, what);
+      expect(reached.length - before[0]!, `${what} at ${at} ms reaches the page`).toBe(acts ? 1 : 0);
+      expect(told.mock.calls.length - before[1]!, `${what} at ${at} ms is told`).toBe(acts ? 0 : 1);
     }
-    expect(seen.pressed).toBe(pressed);
+    done();
   });
 
-  it("draws the rest's bar on the focused control while its keys wait, and marks the page for the probes", () => {
+  it("draws the rest's bar on the focused control until it has rested, and marks the page for the probes", () => {
     vi.useFakeTimers();
-    const { button } = mount("a", { appear: "never", change: "never" });
-    fireEvent.keyDown(document.body, { key: "Tab" });
-    button().focus();
-    holdActingKeysOfThisRun(() => {});
-    expect(document.querySelector("[data-testid=hand-meter]")).not.toBeNull();
-    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(true);
+    const { second, done } = afterAClose();
+    const meter = () => document.querySelector("[data-testid=hand-meter]");
+    const marked = () => document.documentElement.hasAttribute("data-keys-wait");
+    expect([meter() !== null, marked()]).toEqual([true, true]);
     tick(HAND_PAUSE_MS);
-    expect(document.querySelector("[data-testid=hand-meter]")).toBeNull();
-    expect(document.documentElement.hasAttribute("data-keys-wait")).toBe(false);
+    expect([meter() !== null, marked()]).toEqual([false, false]);
+    // A control the keys reach later waits for its own rest.
+    second.focus();
+    expect([meter() !== null, marked()]).toEqual([true, true]);
+    tick(HAND_PAUSE_MS);
+    expect([meter() !== null, marked()]).toEqual([false, false]);
+    done();
   });
+
+  it("never holds what is typed into a field", () => {
+    vi.useFakeTimers();
+    const { done } = afterAClose();
+    const field = document.createElement("input");
+    document.body.append(field);
+    const typed: string[] = [];
+    field.addEventListener("keydown", (e) => typed.push(e.key));
+    field.focus();
+    for (const key of ["a", "Enter", " "]) fireEvent.keyDown(field, { key });
+    expect(typed).toEqual(["a", "Enter", " "]);
+    field.remove();
+    done();
+  });
+
+  afterEach(() => resetHandPauses());
 });
 
 describe("a press within the pause", () => {

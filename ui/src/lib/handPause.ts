@@ -11,11 +11,14 @@
 //
 // Keys are judged by their runs, not by a clock of the page's own: a run is
 // the keys that follow each other within the pause, and it ends when the keys
-// rest. A key wait holds the keys of one run: every key of the run moving as
-// something comes unbidden (the new-order pop-up takes the keyboard only once
-// it has ended), or Enter and Space of the run that moved the focus away from
-// where it landed (focusLanding.ts), so a key acts only on a control the
-// cashier has seen the focus rest on. Each key held is told, to be said.
+// rest. A key wait holds every key of the run moving as something comes
+// unbidden (the new-order pop-up takes the keyboard only once it has ended).
+// After something that had the keyboard has closed over the page (the pop-up,
+// a dialog whose order left; focusLanding.ts), Enter and Space act only on a
+// control the focus has rested on for the pause since it came there, in every
+// run, until the cashier's first deliberate act: an Enter or Space that acted
+// after such a rest, or a press of the pointer. Each key held is told, to be
+// said.
 //
 // The whole page has a pause of its own for the pointer, for the moment the
 // new-order pop-up has gone. A paused part of the page says so with
@@ -29,7 +32,6 @@ import {
   keyRunFrom,
   keyboardInUse,
   keysMoving,
-  keysRestAt,
   lastKeyAt,
   pointerNow,
   underPointer,
@@ -89,14 +91,13 @@ const pauses = new Set<Pause>();
 const active = (pause: Pause, now: number) => pause.until > now;
 
 /**
- * Keys held until the hand rests: those of one run, the one moving as the wait began. Whether a
- * key belongs to it is judged on the keys' own clock (the last key's time and the key's), so a
- * key just past the rest belongs to the next run however late the page's timers run.
+ * Keys held until the hand rests: every key but typing of one run, the one moving as the wait
+ * began. Whether a key belongs to it is judged on the keys' own clock (the last key's time and
+ * the key's), so a key just past the rest belongs to the next run however late the page's timers
+ * run.
  */
 interface KeyWait {
   run: number;
-  /** Every key but typing, or only those that act on a control (Enter, Space). */
-  keys: "all" | "acting";
   tell: (press: HeldPress) => void;
   /** Runs once its run has ended: the keys rested, or a key of the next run came first. */
   rested: () => void;
@@ -107,15 +108,38 @@ const keyWaits = new Set<KeyWait>();
 /** The waits that ended on the key being judged now, with that key's time. */
 let endedOnKey: { at: number; waits: KeyWait[] } = { at: Number.NaN, waits: [] };
 
-/** Carried by the root element while a key wait holds Enter and Space: for the tests' probes. */
+/**
+ * Keys after a close: until the cashier's first deliberate act, Enter and Space act on a control
+ * only once the focus has rested on it for the pause; each one held before is told to `tell`.
+ */
+let afterClose: { tell: (press: HeldPress) => void } | null = null;
+/** Where the focus came last, and when (on the clock of the event that brought it). */
+let focusCame: { target: EventTarget | null; at: number } = { target: null, at: Number.NEGATIVE_INFINITY };
+/** Ends the bar of the focused control's rest once it has rested. */
+let restTimer: ReturnType<typeof setTimeout> | undefined;
+
+/** Carried by the root element while Enter and Space are held from the focused control: for the tests' probes. */
 const KEYS_WAIT = "data-keys-wait";
 
 const body = () => (typeof document === "undefined" ? null : document.body);
 
-/** The control the focus is on, while a wait holds the keys that act on it (none on the page itself). */
+/** The control the focus is on, while Enter and Space are held from it (none on the page itself). */
 function focusedOn(): Element | null {
   const focused = document.activeElement;
   return focused === null || focused === document.body ? null : focused;
+}
+
+/**
+ * When the control `target` will have had the focus for the pause, while the keys after a close
+ * are judged and it has not yet: else null. The page itself and where the focus landed are no
+ * control (an Enter there says so itself).
+ */
+function restDue(target: EventTarget | null, now: number): number | null {
+  if (afterClose === null || !(target instanceof Element) || target === document.body || onLanding(target)) return null;
+  // A focus that came unseen (no focusin told of it) has come now.
+  if (focusCame.target !== target) focusCame = { target, at: now };
+  const due = focusCame.at + HAND_PAUSE_MS;
+  return due > now ? due : null;
 }
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
@@ -126,9 +150,17 @@ function pausedAround(target: EventTarget | null, now: number): Pause[] {
 function redraw(): void {
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
-  // The control the focus is on carries the bar of the keys' rest while they are held from it.
-  if ([...keyWaits].some((w) => w.keys === "acting")) shown.push({ region: focusedOn, until: keysRestAt() });
+  // The control the focus is on carries the bar of its rest while Enter and Space are held from it.
+  const due = typeof document === "undefined" ? null : restDue(document.activeElement, now);
+  if (due !== null) shown.push({ region: focusedOn, until: due });
+  markKeysWait(keyWaits.size > 0 || due !== null);
   drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
+}
+
+function markKeysWait(waiting: boolean): void {
+  if (typeof document === "undefined") return;
+  const root = document.documentElement;
+  if (waiting !== root.hasAttribute(KEYS_WAIT)) root.toggleAttribute(KEYS_WAIT, waiting);
 }
 
 function mark(region: Element | null, paused: boolean): void {
@@ -193,33 +225,60 @@ function tell(met: Pause[], byKey: boolean, now: number): void {
 function endWait(wait: KeyWait): void {
   if (!keyWaits.delete(wait)) return;
   wait.stopTimer();
-  if (keyWaits.size === 0) document.documentElement.removeAttribute(KEYS_WAIT);
   wait.rested();
   redraw();
 }
 
 /** Whether the key waits hold this key as it goes down. */
-function keyWaitsHold(key: string, target: EventTarget | null, now: number): boolean {
-  const told = [...keyWaits].filter((wait) => wait.keys === "all" || ACTING_KEYS.has(key));
-  // A wait of every key that ended on this very key may have moved the focus (an overlay took the
-  // keyboard): the key was on its way to what had it, and acts there on nothing.
-  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) {
-    told.push(...endedOnKey.waits.filter((wait) => wait.keys === "all"));
-  }
+function keyWaitsHold(target: EventTarget | null, now: number): boolean {
+  const told = [...keyWaits];
+  // A wait that ended on this very key may have moved the focus (an overlay took the keyboard):
+  // the key was on its way to what had it, and acts there on nothing.
+  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) told.push(...endedOnKey.waits);
   for (const wait of told) wait.tell({ byKey: true, cause: "change" });
   return told.length > 0;
 }
 
+/**
+ * Keys are ordinary again: the cashier's first deliberate act since the close, or an overlay that
+ * takes the keyboard (its own pause judges what reaches it, and its close guards the keys anew).
+ */
+export function endAfterClose(): void {
+  if (afterClose === null) return;
+  afterClose = null;
+  clearTimeout(restTimer);
+  redraw();
+}
+
 function judge(press: Press): boolean {
-  const now = Date.now();
+  const now = press.at;
+  // A press of the pointer is a deliberate act, whatever it meets.
+  if (!press.byKey && press.begins) endAfterClose();
   if (press.key !== null) {
-    if (press.begins && keyWaitsHold(press.key, press.target, now)) return true;
+    if (press.begins && keyWaitsHold(press.target, now)) return true;
     if (!ACTING_KEYS.has(press.key) || onLanding(press.target)) return false;
+    if (press.begins && afterClose !== null && restDue(press.target, now) !== null) {
+      afterClose.tell({ byKey: true, cause: "change" });
+      return true;
+    }
   }
   const met = pausedAround(press.target, now).filter((pause) => pause.keys || !press.byKey);
-  if (met.length === 0) return false;
+  if (met.length === 0) {
+    // An Enter or Space on a control the focus has rested on acts: the first deliberate act.
+    if (press.key !== null && press.begins) endAfterClose();
+    return false;
+  }
   if (press.begins) tell(met, press.byKey, now);
   return true;
+}
+
+function focusMoved(target: EventTarget | null, now: number): void {
+  focusCame = { target, at: now };
+  if (afterClose === null) return;
+  // The bar of the new control's rest goes once it has rested.
+  clearTimeout(restTimer);
+  const due = restDue(target, now);
+  if (due !== null) restTimer = setTimeout(redraw, due - now);
 }
 
 function pointerMoved(): void {
@@ -253,21 +312,7 @@ let watching = false;
 export function watchTheHand(): void {
   if (watching || typeof window === "undefined") return;
   watching = true;
-  watchHand({ judge, pointerMoved, keyWentDown, viewChanged: redraw });
-}
-
-/** Holds the keys of the run now moving (see KeyWait) until it ends. Keys must be moving. */
-function waitForRest(keys: KeyWait["keys"], tell: KeyWait["tell"], rested: () => void): () => void {
-  watchTheHand();
-  const wait: KeyWait = { run: keyRunFrom(), keys, tell, rested, stopTimer: () => {} };
-  keyWaits.add(wait);
-  document.documentElement.setAttribute(KEYS_WAIT, "");
-  wait.stopTimer = whenKeysRest(() => endWait(wait));
-  redraw();
-  return () => {
-    wait.rested = () => {};
-    endWait(wait);
-  };
+  watchHand({ judge, pointerMoved, keyWentDown, focusMoved, viewChanged: redraw });
 }
 
 /**
@@ -280,18 +325,31 @@ export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => 
     then();
     return () => {};
   }
-  return waitForRest("all", tell, then);
+  watchTheHand();
+  const wait: KeyWait = { run: keyRunFrom(), tell, rested: then, stopTimer: () => {} };
+  keyWaits.add(wait);
+  wait.stopTimer = whenKeysRest(() => endWait(wait));
+  redraw();
+  return () => {
+    wait.rested = () => {};
+    endWait(wait);
+  };
 }
 
 /**
- * Enter and Space of the run of keys moving now act on nothing until the keys rest, each one held
- * told to `tell`: for the keys that move the focus from where it landed, so the control they
- * reach takes a key only once the cashier has seen the focus rest on it. The control carries the
- * bar of the rest. Answers a cancel.
+ * Something that had the keyboard has closed over the page: from now until the cashier's first
+ * deliberate act (an Enter or Space that acted, or a press of the pointer), Enter and Space act on
+ * a control only once the focus has rested on it for the pause since it came there, in whatever
+ * run, however long after the close. One sooner is held and told to `tell`, and the focused
+ * control carries the bar of its rest. What is typed into a field goes in as ever.
  */
-export function holdActingKeysOfThisRun(tell: (press: HeldPress) => void): () => void {
-  if (!keysMoving()) return () => {};
-  return waitForRest("acting", tell, () => {});
+export function guardKeysAfterClose(tell: (press: HeldPress) => void): void {
+  watchTheHand();
+  afterClose = { tell };
+  clearTimeout(restTimer);
+  const due = typeof document === "undefined" ? null : restDue(document.activeElement, Date.now());
+  if (due !== null) restTimer = setTimeout(redraw, due - Date.now());
+  redraw();
 }
 
 // The whole page's pointer presses, for the moment the pop-up has gone.
@@ -417,5 +475,8 @@ export function resetHandPauses(): void {
     endWait(wait);
   }
   endedOnKey = { at: Number.NaN, waits: [] };
+  afterClose = null;
+  clearTimeout(restTimer);
+  focusCame = { target: null, at: Number.NEGATIVE_INFINITY };
   redraw();
 }

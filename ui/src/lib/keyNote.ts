@@ -8,8 +8,8 @@ import { useSyncExternalStore } from "react";
 export type KeyNote =
   /** Enter or Space where the focus landed, on no control: Tab or an arrow reaches one. */
   | { kind: "onLanding" }
-  /** Enter or Space in the keys that moved the focus onto `control` (its name): it takes the next one after a rest. */
-  | { kind: "restFirst"; control: string };
+  /** Enter or Space on `control` (its name; null: none to give) before the focus rested on it: it takes the next one after a rest. */
+  | { kind: "restFirst"; control: string | null };
 
 /** How long a note stays after it was last said. */
 export const KEY_NOTE_MS = 4_000;

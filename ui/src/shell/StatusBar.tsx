@@ -41,7 +41,11 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
         <p role="status" className="min-w-0 truncate font-semibold text-brand-deep">
           {keyNote && (
             <span key={keyNote.n} className="held-word" data-testid="key-note">
-              {keyNote.kind === "onLanding" ? translate("keys.onLanding") : translate("keys.restFirst", { control: keyNote.control })}
+              {keyNote.kind === "onLanding"
+                ? translate("keys.onLanding")
+                : keyNote.control === null
+                  ? translate("keys.restFirstUnnamed")
+                  : translate("keys.restFirst", { control: keyNote.control })}
             </span>
           )}
         </p>

@@ -53,6 +53,7 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   // What a key kept from acting says, in the status bar.
   "keys.onLanding": "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing.",
   "keys.restFirst": "«{control}» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing.",
+  "keys.restFirstUnnamed": "Tanlangan joyda qo'lni bir soniya to'xtating, so'ng Enter bosing.",
 
   // role
   "role.MANAGER": "Restoran rahbari",

@@ -484,14 +484,19 @@ describe("IncomingOrderPopup when it closes", () => {
   /** The part of the screen beneath where the focus was, as the order detail with its TAYYOR and cancel. */
   function DetailUnder({ pressed }: { pressed: (which: string) => void }) {
     return (
-      <section data-testid="detail" data-focus-landing="">
-        <button type="button" data-testid="ready" onClick={() => pressed("ready")}>
-          TAYYOR
+      <>
+        <button type="button" data-testid="card" onClick={() => pressed("card")}>
+          #1110
         </button>
-        <button type="button" data-testid="cancel" onClick={() => pressed("cancel")}>
-          Buyurtmani bekor qilish
-        </button>
-      </section>
+        <section data-testid="detail" data-focus-landing="">
+          <button type="button" data-testid="ready" onClick={() => pressed("ready")}>
+            TAYYOR
+          </button>
+          <button type="button" data-testid="cancel" onClick={() => pressed("cancel")}>
+            Buyurtmani bekor qilish
+          </button>
+        </section>
+      </>
     );
   }
 
@@ -506,11 +511,14 @@ describe("IncomingOrderPopup when it closes", () => {
     );
     await flush();
     screen.getByTestId("ready").focus();
-    act(() => shell.emit("orders:page", ordersPage([pending(1)], ["QORN-1"])));
-    await flush();
-    await looked();
-    expect(screen.getByTestId("incoming-popup")).toHaveFocus();
-    return { pressed, detail: () => screen.getByTestId("detail") };
+    const arrive = async (n: number) => {
+      act(() => shell.emit("orders:page", ordersPage([pending(n)], [`QORN-${n}`])));
+      await flush();
+      await looked();
+      expect(screen.getByTestId("incoming-popup")).toHaveFocus();
+    };
+    await arrive(1);
+    return { pressed, detail: () => screen.getByTestId("detail"), arrive };
   }
 
   const CLOSINGS = {
@@ -566,6 +574,72 @@ describe("IncomingOrderPopup when it closes", () => {
     keyEnter();
     expect(pressed.mock.calls).toEqual([["ready"]]);
   });
+
+  it("holds a quick Tab, Enter of a later run too, until the focus has rested on its control; after an Enter that acted, keys are ordinary", async () => {
+    const { pressed } = await overReady();
+    mouseClick(screen.getByTestId("incoming-close"));
+    await flush();
+    // A Tab a beat after the close, meant for the pop-up: it moves the focus off the landing.
+    await advance(300);
+    press("Tab");
+    expect(screen.getByTestId("cancel")).toHaveFocus();
+    // The hand tries again a moment later: its Enter is kept and said, as the first run's was.
+    // (The page here moves no focus on Tab of its own: the focus goes where a browser's would.)
+    await advance(1_700);
+    fireEvent.keyDown(document.activeElement!, { key: "Tab", shiftKey: true });
+    screen.getByTestId("card").focus();
+    await advance(300);
+    keyEnter();
+    expect(pressed).not.toHaveBeenCalled();
+    expect(keyNoteNow()).toMatchObject({ kind: "restFirst", control: "#1110" });
+    // Rested on it: the Enter acts, and is the first deliberate act since the close.
+    await advance(HAND_PAUSE_MS);
+    keyEnter();
+    expect(pressed.mock.calls).toEqual([["card"]]);
+    press("Tab");
+    screen.getByTestId("ready").focus();
+    await advance(100);
+    keyEnter();
+    expect(pressed.mock.calls).toEqual([["card"], ["ready"]]);
+  });
+
+  it("takes Shift+Tab from the landing as a real keyboard sends it to the stop before the control, and holds its Enter", async () => {
+    const { pressed } = await overReady();
+    mouseClick(screen.getByTestId("incoming-close"));
+    await flush();
+    await advance(2_000);
+    // A real keyboard's Shift+Tab: a key of its own (ISO_Left_Tab), on Tab's key and code.
+    fireEvent.keyDown(document.activeElement!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
+    expect(screen.getByTestId("card")).toHaveFocus();
+    await advance(300);
+    keyEnter();
+    expect(pressed).not.toHaveBeenCalled();
+    expect(keyNoteNow()).toMatchObject({ kind: "restFirst", control: "#1110" });
+  });
+
+  it.each(Object.entries(CLOSINGS))(
+    "a second pop-up over the landing, closed %s, lands again for TAYYOR: an arrow goes back to it, Tab to the stop after it",
+    async (_, close) => {
+      const { detail, arrive } = await overReady();
+      mouseClick(screen.getByTestId("incoming-close"));
+      await flush();
+      expect(detail()).toHaveFocus();
+      await arrive(2);
+      close();
+      await flush();
+      expect(detail()).toHaveFocus();
+      await advance(2_000);
+      press("ArrowDown");
+      expect(screen.getByTestId("ready")).toHaveFocus();
+      // Again, from the landing a second pop-up left: Tab goes on from TAYYOR.
+      await arrive(3);
+      close();
+      await flush();
+      await advance(2_000);
+      press("Tab");
+      expect(screen.getByTestId("cancel")).toHaveFocus();
+    },
+  );
 
   it.each([100, 1_000, 2_050, 14_000])("moves the focus from the landing at a Tab %i ms after the close, drawn", async (after) => {
     await overReady();
