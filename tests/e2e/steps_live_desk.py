@@ -401,6 +401,15 @@ class LiveDeskSteps(Walk):
     def focused(self):
         return self.driver.js("const a = document.activeElement; return a ? a.getAttribute('data-testid') : null;")
 
+    def real_keys(self, keys, gap_ms):
+        """Presses keys as a real keyboard sends them, `gap_ms` apart: the X server's own key events
+        (xdotool, through XTEST) to the program's window, where the keyboard's map makes Shift and
+        the Tab key ISO_Left_Tab. Each key is xdotool's name of it ("shift+Tab", "Return")."""
+        window = self.desktop.run(["xdotool", "search", "--name", "^Tavrena Restaurant$"]).split()
+        self.check("the program's window is on the display", bool(window), str(window))
+        self.desktop.run(["xdotool", "windowfocus", "--sync", window[0]])
+        self.desktop.run(["xdotool", "key", "--delay", str(int(gap_ms)), *keys])
+
     def popup_takes_clicks(self):
         wait_until("the popup to take clicks", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
 
@@ -679,6 +688,54 @@ class LiveDeskSteps(Walk):
         self.hand_keys([KEY_ESCAPE])
         self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")
         self.check("the cancel's question gave the focus back", self.focused() == after_ready, str(self.focused()))
+
+        def accept_by_click(then_keys=()):
+            """An order comes over TAYYOR, which has the keyboard, and a click accepts it; the keys
+            `then_keys` (WebDriver's steps, with their pauses) come right after the click."""
+            order_id = self.platform("place", "pickup")["id"]
+            meant[order_id] = ("PENDING",)
+            popup_has_keyboard()
+            accept = self.spot(tid("incoming-accept"))
+            self.hand_actions(pointer=[{"type": "pointerMove", "duration": 250, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
+                                       {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
+            if then_keys:
+                self.hand_actions(keys=list(then_keys))
+            accepted_at_platform(order_id)
+            self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+
+        def kept_and_said(what, focus):
+            self.check(f"{what}: moved nothing beneath", not unseen(), str(unseen()))
+            self.check(f"{what}: opened nothing", not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
+            self.check(f"{what}: the focus, drawn", self.focused() == focus, str(self.focused()))
+            self.check(f"{what}: the page says the Enter was kept, and what to press",
+                       "Enter" in (self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""))
+            wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+
+        # Shift+Tab from where the focus landed, as a real keyboard sends it (Shift and the Tab key,
+        # which the keyboard's map makes ISO_Left_Tab), and its Enter 0.3 s later: the focus goes
+        # to the stop before TAYYOR, and the Enter is kept, however long after the close it comes.
+        self.hand_keys([KEY_TAB])
+        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), (KEY_SHIFT, KEY_TAB)], 0))
+        before_ready = self.focused()
+        self.hand_keys([KEY_TAB])
+        self.check("the focus is back on TAYYOR", self.focused() == "ready", str(self.focused()))
+        accept_by_click()
+        wait_until("the focus to land on the detail", lambda: self.focused() == "order-detail", detail=lambda: str(self.focused()))
+        self.real_keys(["shift+Tab", "Return"], 300)
+        kept_and_said("Shift+Tab and Enter by a real keyboard after the click", before_ready)
+
+        # The hand's second try: a Tab 0.3 s after the click (meant for the pop-up), then, seeing
+        # nothing happen, Tab at 2.0 s and Enter 0.3 s after it. The second run is kept too.
+        self.hand_keys([KEY_TAB])
+        self.hand_keys([KEY_TAB, KEY_TAB])
+        second_try = self.focused()
+        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), (KEY_SHIFT, KEY_TAB)], 0))
+        self.check("the focus is back on TAYYOR for the second try", self.focused() == "ready", str(self.focused()))
+        accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0)
+                        + [{"type": "pause", "duration": 1700}] + self.key_steps([KEY_TAB], 0)
+                        + [{"type": "pause", "duration": 300}] + self.key_steps([KEY_ENTER], 0))
+        kept_and_said("a Tab at +0.3 s, then Tab and Enter at +2.0 s", second_try)
+        self.shot("rush-keys-second-try-kept")
 
         # A hand that travels onto accept 0.3 s after the order shows and clicks every 0.6 s.
         takes_keys_again()
