@@ -714,7 +714,6 @@ class LiveDeskSteps(Walk):
         # Shift+Tab from where the focus landed, as a real keyboard sends it (Shift and the Tab key,
         # which the keyboard's map makes ISO_Left_Tab), and its Enter 0.3 s later: the focus goes
         # to the stop before TAYYOR, and the Enter is kept, however long after the close it comes.
-        self.hand_keys([KEY_TAB])
         self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), (KEY_SHIFT, KEY_TAB)], 0))
         before_ready = self.focused()
         self.hand_keys([KEY_TAB])

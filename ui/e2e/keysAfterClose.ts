@@ -358,8 +358,14 @@ async function pressRested(p: Page, key: string): Promise<Seen> {
 const restFirstOn = (name: string) =>
   name === "" ? SHELL_TEXTS["keys.restFirstUnnamed"]! : SHELL_TEXTS["keys.restFirst"]!.replace("{control}", name);
 
-/** The focused control's accessible name, as the browser gives it to a screen reader. */
+/**
+ * What the note calls the focused control: its accessible name, as the browser gives it to a
+ * screen reader, or for a control that reads as a whole record the part marked as its name (an
+ * order card's number).
+ */
 async function focusedName(p: Page): Promise<string> {
+  const marked = p.locator("*:focus [data-note-name]");
+  if ((await marked.count()) > 0) return ((await marked.first().textContent()) ?? "").trim();
   const snapshot = await p.locator("*:focus").ariaSnapshot();
   return /^- [\w-]+ "((?:[^"\\]|\\.)*)"/.exec(snapshot)?.[1]?.replace(/\\(.)/g, "$1") ?? "";
 }

@@ -1,7 +1,7 @@
-import { useId } from "react";
 import { StatusChip } from "../board/StatusChip";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
+import { NOTE_NAME } from "../lib/nameForNote";
 import { formatMoney } from "../lib/format";
 import { itemCount, orderLabel, paymentLabel } from "../lib/orderRules";
 import { minutesTextTimed } from "../lib/time";
@@ -24,14 +24,10 @@ export function OrderRow({ order, isNew, first = false, onOpen }: OrderRowProps)
   const waited = useTimedText<HTMLTableCellElement>((now) => minutesTextTimed(order.createdAt, now, waitingFor));
   const pickup = order.deliveryType === "PICKUP";
   const name = order.customer?.fullName;
-  // Named by its number; the rest of the row describes it.
-  const id = useId();
   return (
     <tr
       role="link"
       tabIndex={0}
-      aria-labelledby={`${id}-number`}
-      aria-describedby={[1, 2, 3, 4].map((n) => `${id}-${n}`).join(" ")}
       data-testid="order-row"
       data-order-id={order.id}
       data-new={isNew ? "true" : undefined}
@@ -45,21 +41,19 @@ export function OrderRow({ order, isNew, first = false, onOpen }: OrderRowProps)
       }}
       className={`cursor-pointer transition-colors hover:bg-cream ${isNew ? "bg-sun-tint/60" : ""}`}
     >
-      <td id={`${id}-number`} className="px-4 py-3 font-display text-[14.5px] font-bold text-ink whitespace-nowrap">
+      <td className="px-4 py-3 font-display text-[14.5px] font-bold text-ink whitespace-nowrap" {...{ [NOTE_NAME]: "" }}>
         {isNew && <span aria-hidden="true" className="mr-2 inline-block size-2 rounded-full bg-warn align-middle" />}
         {orderLabel(order.orderNumber, order.id)}
       </td>
-      <td id={`${id}-1`} className="px-4 py-3">
+      <td className="px-4 py-3">
         <div className="flex flex-col items-start gap-0.5">
           <StatusChip status={order.status} />
           {name && <span className="text-[12.5px] text-muted">{name}</span>}
         </div>
       </td>
-      <td id={`${id}-2`} className="px-4 py-3 text-ink-soft whitespace-nowrap">
-        {translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}
-      </td>
-      <td id={`${id}-3`} ref={waited} className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap" />
-      <td id={`${id}-4`} className="px-4 py-3 text-right">
+      <td className="px-4 py-3 text-ink-soft whitespace-nowrap">{translate(pickup ? "dashboard.pickup" : "dashboard.delivery")}</td>
+      <td ref={waited} className="px-4 py-3 font-semibold text-ink-soft tabular-nums whitespace-nowrap" />
+      <td className="px-4 py-3 text-right">
         <div className="font-semibold text-ink tabular-nums whitespace-nowrap">{formatMoney(order.total)}</div>
         <div className="text-[12.5px] text-muted">
           {translate("dashboard.items", { count: itemCount(order) })}

@@ -1,7 +1,12 @@
 // The name by which the status bar's note calls a control: its accessible name, as a screen
-// reader says it and a cashier reads it on the screen (a checkbox by its label, an order's card by
-// its number), cut short at a word. What is no control (a part of the page, the page itself) is
-// named by nothing: its run-together text would name nothing a cashier could find.
+// reader says it and a cashier reads it on the screen (a checkbox by its label), cut short at a
+// word. A control that reads as a whole record (an order's card or row, named by all it shows)
+// marks the part that names it for the note (NOTE_NAME: the order's number). What is no control (a
+// part of the page, the page itself) is named by nothing: its run-together text would name nothing
+// a cashier could find.
+
+/** Marks, within a control that reads as a whole record, the part the note calls it by. */
+export const NOTE_NAME = "data-note-name";
 
 /** What a note may name: the controls a key acts on. */
 const CONTROL =
@@ -61,6 +66,7 @@ function cut(name: string): string {
 /** The name a note gives `element`: null when it is no control or has no name. */
 export function nameForNote(element: Element | null): string | null {
   if (element === null || !element.matches(CONTROL)) return null;
-  const name = accessibleName(element);
+  const marked = element.querySelector(`[${NOTE_NAME}]`);
+  const name = marked === null ? accessibleName(element) : textOf(marked);
   return name === "" ? null : cut(name);
 }

@@ -1,9 +1,9 @@
-import { useId } from "react";
 import { stageTone } from "../board/boardRules";
 import { Chip } from "../components/Chip";
 import { translate } from "../i18n/translate";
 import type { Order } from "../ipc";
 import { formatMoney, formatTime } from "../lib/format";
+import { NOTE_NAME } from "../lib/nameForNote";
 import { courierLine, itemCount, itemsSummary, orderLabel, orderStage, paymentLabel, statusText } from "../lib/orderRules";
 import { minutesReachedTimed, minutesSince, minutesTextTimed } from "../lib/time";
 import { useTimed, useTimedText } from "../lib/useTimed";
@@ -35,8 +35,6 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
   const waited = useTimedText<HTMLSpanElement>((now) => minutesTextTimed(order.createdAt, now, waitingFor));
   const name = order.customer?.fullName;
   const extra = stage === "NEW" || stage === "CLOSED" ? null : (courierLine(order) ?? paymentLabel(order));
-  // Named by its number; the rest of what it shows describes it.
-  const id = useId();
 
   return (
     <button
@@ -45,8 +43,6 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
       data-order-id={order.id}
       data-new={isNew ? "true" : undefined}
       aria-current={selected ? "true" : undefined}
-      aria-labelledby={`${id}-number`}
-      aria-describedby={`${id}-about ${id}-items ${id}-state`}
       tabIndex={tabStop ? 0 : -1}
       {...(tabStop && { [WORK_STOP]: "" })}
       onClick={() => onSelect(order.id)}
@@ -58,10 +54,10 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
             : "border-border bg-white hover:bg-cream"
       }`}
     >
-      <div id={`${id}-about`} className="flex w-full items-start gap-2">
+      <div className="flex w-full items-start gap-2">
         <div className="flex min-w-0 flex-1 flex-col gap-0.5">
           <div className="flex flex-wrap items-center gap-2">
-            <span id={`${id}-number`} className="font-display text-[15.5px] font-bold text-ink">
+            <span className="font-display text-[15.5px] font-bold text-ink" {...{ [NOTE_NAME]: "" }}>
               {orderLabel(order.orderNumber, order.id)}
             </span>
             {isNew && (
@@ -87,10 +83,8 @@ export function OrderCard({ order, selected, isNew, onSelect, tabStop = true }: 
           <span className="text-[12px] text-muted">{translate("orders.itemCount", { count: itemCount(order) })}</span>
         </div>
       </div>
-      <p id={`${id}-items`} className="line-clamp-2 text-[13.5px] text-ink-soft">
-        {itemsSummary(order)}
-      </p>
-      <div id={`${id}-state`} className="flex flex-wrap items-center gap-2 text-[12.5px] text-muted">
+      <p className="line-clamp-2 text-[13.5px] text-ink-soft">{itemsSummary(order)}</p>
+      <div className="flex flex-wrap items-center gap-2 text-[12.5px] text-muted">
         <Chip tone={stageTone(stage)}>{statusText(order.status)}</Chip>
         {extra !== null && <span className="truncate">{extra}</span>}
       </div>
