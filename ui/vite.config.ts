@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -53,5 +54,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
     setupFiles: ["./src/test/setup.ts"],
     restoreMocks: true,
+    // A file's time is mostly its page's set-up, which waits as well as computes: on a machine of
+    // two cores three files side by side finish sooner than the one the default leaves it.
+    maxWorkers: Math.max(3, availableParallelism() - 1),
   },
 });
