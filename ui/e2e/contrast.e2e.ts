@@ -9,7 +9,7 @@ import type { Locator, Page } from "playwright-core";
 import { arrive, evening } from "./deskScenario";
 import { SIZES, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
-import { everyScreen } from "./screenStates";
+import { sharedDesk } from "./screenStates";
 import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
@@ -144,40 +144,6 @@ async function popupGone(p: Page) {
   await pageTakesPresses(p);
 }
 
-/** The page the measurements at one window size share, and how each gets it. */
-function sharedDesk(size: (typeof SIZES)[number]) {
-  // The page the last measurement finished on, with what closes what it left open; none after
-  // one that did not finish, for the page may be anywhere then.
-  let left: { p: Page; tidy: ((p: Page) => Promise<void>) | undefined } | null = null;
-  let handed: Page | null = null;
-  return {
-    /** The desk for the next measurement: the page the one before finished on, back on the desk by the sidebar, else a fresh one. */
-    async next(): Promise<Page> {
-      const last = left;
-      left = null;
-      handed = null;
-      if (last !== null) {
-        try {
-          await last.tidy?.(last.p);
-          await byTestId(last.p, "nav-dashboard").click();
-          await seen(last.p, "order-row");
-          handed = last.p;
-          return last.p;
-        } catch (failure) {
-          console.log(`the page did not get back to the desk, a fresh one instead: ${String(failure)}`);
-        }
-      }
-      handed = await harness().open(everyScreen(), size);
-      return handed;
-    },
-    /** The measurement on `p` got through: the next takes the page on, after `tidy`. */
-    finished(p: Page, tidy?: (p: Page) => Promise<void>) {
-      // One that ran out of time and went on meanwhile has a page no longer handed out.
-      if (p === handed) left = { p, tidy };
-    },
-  };
-}
-
 interface RingCase {
   surface: string;
   reach: (p: Page) => Promise<void>;
@@ -232,7 +198,7 @@ const BUTTONS = [
 ] as const;
 
 describe.each(SIZES)("contrast at $width×$height", (size) => {
-  const shared = sharedDesk(size);
+  const shared = sharedDesk(harness, size);
   it.each(RINGS)("the focus ring stands out on $surface", async ({ surface, reach, control, tidy }) => {
     const p = await shared.next();
     await reach(p);

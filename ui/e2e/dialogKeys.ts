@@ -14,7 +14,7 @@ import type { Scenario } from "./bridge";
 import { arrive, evening } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
-import { MENU, STAFF, everyScreen } from "./screenStates";
+import { MENU, STAFF, sharedDesk } from "./screenStates";
 import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
@@ -302,44 +302,10 @@ const CASES: readonly DialogCase[] = [
   },
 ];
 
-/** The page the cases at one window size share, and how each case gets it. */
-function sharedDesk(size: (typeof SIZES)[number]) {
-  // The page the last case finished on, with what closes what it left open; none after a case
-  // that did not finish, for the page may be anywhere then.
-  let left: { p: Page; tidy: ((p: Page) => Promise<void>) | undefined } | null = null;
-  let handed: Page | null = null;
-  return {
-    /** The desk for the next case: the page the case before finished on, back on the desk by the sidebar, else a fresh one. */
-    async next(): Promise<Page> {
-      const last = left;
-      left = null;
-      handed = null;
-      if (last !== null) {
-        try {
-          await last.tidy?.(last.p);
-          await byTestId(last.p, "nav-dashboard").click();
-          await desk(last.p);
-          handed = last.p;
-          return last.p;
-        } catch (failure) {
-          console.log(`the page did not get back to the desk, a fresh one instead: ${String(failure)}`);
-        }
-      }
-      handed = await harness().open(everyScreen(), size);
-      return handed;
-    },
-    /** The case on `p` got through: the next takes the page on, after `tidy`. */
-    finished(p: Page, tidy?: (p: Page) => Promise<void>) {
-      // A case that ran out of time and went on meanwhile has a page no longer handed out.
-      if (p === handed) left = { p, tidy };
-    },
-  };
-}
-
 /** The scenarios at one window size: each size's run in a file of its own, the files side by side. */
 export function dialogKeyScenarios(size: (typeof SIZES)[number]): void {
   describe(`dialogs by keys at ${size.width}×${size.height}`, () => {
-    const shared = sharedDesk(size);
+    const shared = sharedDesk(harness, size);
     it.each(CASES)("$name: open, twenty Tabs each way inside, and back", async (c) => {
       const p = await shared.next();
       for (const [cmd, answer] of Object.entries(c.answers ?? {})) await script(p, cmd as CommandName, answer);

@@ -11,6 +11,7 @@ import { arrive, deskScenario, evening } from "./deskScenario";
 import { SHELL_ANSWERS } from "./fixtures";
 import { ARRIVING, order } from "./orders";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
+import type { Harness, SIZES } from "./harness";
 import { byTestId } from "./steps";
 
 /** A menu with a dish of each kind: on sale, sold out, waiting for moderation, refused. */
@@ -322,3 +323,40 @@ export const SCREEN_STATES: readonly ScreenState[] = [
     },
   },
 ];
+
+/**
+ * The page that the rows at one window size share, and how each row gets it: the page the row before
+ * finished on, back on the desk by the sidebar, else a fresh one showing every screen.
+ */
+export function sharedDesk(harness: () => Harness, size: (typeof SIZES)[number]) {
+  // The page the last row finished on, with what closes what it left open; none after a row that
+  // did not finish, for the page may be anywhere then.
+  let left: { p: Page; tidy: ((p: Page) => Promise<void>) | undefined } | null = null;
+  let handed: Page | null = null;
+  return {
+    /** The desk for the next row. */
+    async next(): Promise<Page> {
+      const last = left;
+      left = null;
+      handed = null;
+      if (last !== null) {
+        try {
+          await last.tidy?.(last.p);
+          await byTestId(last.p, "nav-dashboard").click();
+          await byTestId(last.p, "order-row").first().waitFor();
+          handed = last.p;
+          return last.p;
+        } catch (failure) {
+          console.log(`the page did not get back to the desk, a fresh one instead: ${String(failure)}`);
+        }
+      }
+      handed = await harness().open(everyScreen(), size);
+      return handed;
+    },
+    /** The row on `p` got through: the next takes the page on, after `tidy`. */
+    finished(p: Page, tidy?: (p: Page) => Promise<void>) {
+      // One that ran out of time and went on meanwhile has a page no longer handed out.
+      if (p === handed) left = { p, tidy };
+    },
+  };
+}
