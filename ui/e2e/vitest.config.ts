@@ -31,8 +31,7 @@ export default defineConfig({
     // other files: it ends as soon as the page shows it.
     expect: { poll: { timeout: 15_000 } },
     fileParallelism: true,
-    // A browser waits as well as computes: on two cores three files side by side keep both busy.
-    maxWorkers: Math.max(3, availableParallelism() - 2),
+    maxWorkers: Math.max(2, availableParallelism() - 2),
     sequence: { sequencer: LongestFirst },
   },
 });
