@@ -658,36 +658,6 @@ class LiveDeskSteps(Walk):
         self.hand_keys([KEY_TAB])
         after_ready = self.focused()
         self.check("the control after TAYYOR is the cancel", after_ready == "cancel", str(after_ready))
-        for gaps in (((1200, KEY_ENTER), (800, KEY_TAB), (350, KEY_ENTER)), ((2500, KEY_TAB), (350, KEY_ENTER))):
-            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
-            self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
-            order_id = self.platform("place", "pickup")["id"]
-            meant[order_id] = ("PENDING",)
-            popup_has_keyboard()
-            accept = self.spot(tid("incoming-accept"))
-            self.hand_actions(pointer=[{"type": "pointerMove", "duration": 250, "x": int(accept[0]), "y": int(accept[1]), "origin": "viewport"},
-                                       {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
-            keys = []
-            for gap, key in gaps:
-                keys += [{"type": "pause", "duration": gap}] + self.key_steps([key], 0)
-            self.hand_actions(keys=keys)
-            accepted_at_platform(order_id)
-            self.wait_absent(tid("incoming-popup"), "the pop-up to close")
-            pattern = ", ".join(f"{'Tab' if key == KEY_TAB else 'Enter'} +{gap} ms" for gap, key in gaps)
-            self.check(f"the keys after the click ({pattern}) moved nothing beneath", not unseen(), str(unseen()))
-            self.check(f"the keys after the click ({pattern}) opened nothing",
-                       not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
-            self.check(f"the Tab after the click ({pattern}) took the focus on from TAYYOR, drawn",
-                       self.focused() == after_ready, str(self.focused()))
-            self.check("the page says the Enter was kept, and what to press",
-                       "Enter" in (self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""))
-            wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
-        self.shot("rush-keys-after-click-kept")
-        self.hand_keys([KEY_ENTER])
-        self.wait_present(tid("cancel-dialog"), "a rested Enter to open the cancel's question")
-        self.hand_keys([KEY_ESCAPE])
-        self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")
-        self.check("the cancel's question gave the focus back", self.focused() == after_ready, str(self.focused()))
 
         def accept_by_click(then_keys=()):
             """An order comes over TAYYOR, which has the keyboard, and a click accepts it; the keys
@@ -710,6 +680,22 @@ class LiveDeskSteps(Walk):
             self.check(f"{what}: the page says the Enter was kept, and what to press",
                        "Enter" in (self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""))
             wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+
+        for gaps in (((1200, KEY_ENTER), (800, KEY_TAB), (350, KEY_ENTER)), ((2500, KEY_TAB), (350, KEY_ENTER))):
+            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
+            self.check("Shift+Tab puts it back on TAYYOR", self.focused() == "ready", str(self.focused()))
+            keys = []
+            for gap, key in gaps:
+                keys += [{"type": "pause", "duration": gap}] + self.key_steps([key], 0)
+            accept_by_click(keys)
+            pattern = ", ".join(f"{'Tab' if key == KEY_TAB else 'Enter'} +{gap} ms" for gap, key in gaps)
+            kept_and_said(f"the keys after the click ({pattern})", after_ready)
+        self.shot("rush-keys-after-click-kept")
+        self.hand_keys([KEY_ENTER])
+        self.wait_present(tid("cancel-dialog"), "a rested Enter to open the cancel's question")
+        self.hand_keys([KEY_ESCAPE])
+        self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")
+        self.check("the cancel's question gave the focus back", self.focused() == after_ready, str(self.focused()))
 
         # Shift+Tab from where the focus landed, as a real keyboard sends it (Shift and the Tab key,
         # which the keyboard's map makes ISO_Left_Tab), and its Enter 0.3 s later: the focus goes
