@@ -54,8 +54,12 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.mjs"],
     setupFiles: ["./src/test/setup.ts"],
     restoreMocks: true,
-    // A file's time is mostly its page's set-up, which waits as well as computes: on a machine of
-    // two cores three files side by side finish sooner than the one the default leaves it.
+    // Each file in a context of its own within a worker that stays: the page's set-up (jsdom)
+    // is loaded once per worker, not once per file, where it was most of a file's time (on two
+    // cores the files took 110 s in all, and 31 s so). A file's modules are still its own.
+    pool: "vmThreads",
+    // A file's time waits as well as computes: on a machine of two cores three files side by
+    // side finish sooner than the one the default leaves it.
     maxWorkers: Math.max(3, availableParallelism() - 1),
   },
 });
