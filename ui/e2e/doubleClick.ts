@@ -381,7 +381,25 @@ export function doubleClickScenarios(size: Size): void {
     await expect.poll(() => byTestId(p, "actions").getAttribute("data-ready")).toBe("true");
   }
 
-  /** Scrolls the dashboard with the wheel until the order's row lies at the height `y`. */
+  /**
+   * Turns the wheel by `dy` with the pointer at `point`, and waits until the scroll it started has
+   * ended, as the page itself tells (scrollend): a row read while the list still glides is read
+   * where it will not stay.
+   */
+  async function wheelUntilStill(p: Page, point: [number, number], dy: number) {
+    await p.evaluate(() => {
+      const root = document.documentElement;
+      root.dataset["e2eScroll"] = "gliding";
+      addEventListener("scrollend", () => (root.dataset["e2eScroll"] = "ended"), { capture: true, once: true });
+    });
+    await p.mouse.move(...point);
+    await p.mouse.wheel(0, dy);
+    await expect
+      .poll(() => p.evaluate(() => document.documentElement.dataset["e2eScroll"]), { message: "the scroll the wheel started has ended" })
+      .toBe("ended");
+  }
+
+  /** Scrolls the dashboard with the wheel until the order's row, at rest, lies at the height `y`. */
   async function rowAt(p: Page, id: string, y: number) {
     const row = p.locator(`[data-testid=order-row][data-order-id="${id}"]`);
     await row.waitFor();
@@ -389,9 +407,8 @@ export function doubleClickScenarios(size: Size): void {
       const r = (await row.boundingBox())!;
       const off = r.y + r.height / 2 - y;
       if (Math.abs(off) < r.height / 4) return;
-      await p.mouse.move(r.x + r.width / 2, Math.min(Math.max(r.y + r.height / 2, 10), (p.viewportSize()?.height ?? 600) - 60));
-      await p.mouse.wheel(0, off);
-      await expect.poll(async () => (await row.boundingBox())!.y).not.toBe(r.y);
+      const over = Math.min(Math.max(r.y + r.height / 2, 10), (p.viewportSize()?.height ?? 600) - 60);
+      await wheelUntilStill(p, [r.x + r.width / 2, over], off);
     }
     throw new Error(`the row of ${id} cannot be brought to ${y}`);
   }
