@@ -23,6 +23,7 @@ KEY_ENTER = "\ue007"
 KEY_ESCAPE = "\ue00c"
 KEY_SHIFT = "\ue008"
 KEY_ARROW_UP = "\ue013"
+KEY_ARROW_DOWN = "\ue015"
 
 # An accepted order is confirmed, then (the accept's second step) in the kitchen.
 ACCEPTED = ("CONFIRMED", "PREPARING")
@@ -743,6 +744,44 @@ class LiveDeskSteps(Walk):
         self.check("the aimed hand's click on accept reached the page", acted is not None, json.dumps(hand))
         statuses = self.platform("moves", order_id)["statuses"]
         self.check("the accept went once", statuses.count("CONFIRMED") == 1, str(statuses))
+
+        # The keyboard cashier's costs, counted as the page gets the keys: an order comes over
+        # TAYYOR of the order the aimed hand accepted (at the top of the kitchen's list, where the
+        # list need not scroll), which has the keyboard; Tab and Enter accept it, and after that
+        # close, the arrow back onto TAYYOR (seen before the pop-up came) and an Enter once the hand
+        # has rested there mark that order ready.
+        takes_keys_again()
+        beneath = accepted[-1]
+        self.driver.click(tid("tab-PREPARING"))
+        self.driver.click(tid("order-card", f'[data-order-id="{beneath}"]'))
+        self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the detail of the order the aimed hand accepted")
+        for _ in range(10):
+            if self.focused() == "ready":
+                break
+            self.hand_keys([KEY_TAB])
+        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+        count_keys = ("window.__keysCounted = 0; if (!window.__keyCounter) { window.__keyCounter = true;"
+                      " addEventListener('keydown', () => { window.__keysCounted += 1; }, true); }")
+        order_id = self.platform("place", "pickup")["id"]
+        meant[order_id] = ("PENDING",)
+        popup_has_keyboard()
+        self.driver.js(count_keys)
+        self.hand_keys([KEY_TAB, KEY_ENTER], 150)
+        accepted_at_platform(order_id)
+        accept_keys = self.driver.js("return window.__keysCounted;")
+        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+        wait_until("the focus to land on the detail", lambda: self.focused() == "order-detail", detail=lambda: str(self.focused()))
+        self.driver.js(count_keys)
+        before = self.order_status(beneath)
+        self.hand_actions(keys=self.key_steps([KEY_ARROW_DOWN], 0) + [{"type": "pause", "duration": 1100}] + self.key_steps([KEY_ENTER], 0))
+        wait_until("TAYYOR's Enter to mark the order beneath ready", lambda: self.order_status(beneath) != before,
+                   detail=lambda: f"status {self.safe(lambda: self.order_status(beneath))!r}, focus {self.safe(self.focused)!r}")
+        meant[beneath] = (self.order_status(beneath),)
+        ready_keys = self.driver.js("return window.__keysCounted;")
+        log(f"keyboard cashier: an accept in the pop-up took {accept_keys} keys (Tab, Enter); TAYYOR after a keyboard close "
+            f"took {ready_keys} keys (the arrow back, then Enter 1.1 s later)")
+        self.check("an accept by keys takes 2 keys", accept_keys == 2, str(accept_keys))
+        self.check("TAYYOR after a keyboard close takes 2 keys", ready_keys == 2, str(ready_keys))
 
         wait_until("the accepted orders' tickets to print", lambda: self.print_jobs_done() >= jobs + len(accepted),
                    LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done) - jobs} of {len(accepted)}")

@@ -7,7 +7,7 @@
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { arrive, evening } from "./deskScenario";
-import { SIZES, useHarness } from "./harness";
+import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
 import { sharedDesk } from "./screenStates";
 import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
@@ -210,6 +210,55 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
     expect(inside, "against the gap").toBeGreaterThanOrEqual(3);
     expect(outside, "against the surface").toBeGreaterThanOrEqual(3);
     shared.finished(p, tidy);
+  });
+
+  // Where an order's detail changes under a hand resting on TAYYOR (the keys took the list to the
+  // next order), TAYYOR takes a press only after the hand's pause, and its bar fills meanwhile: its
+  // two tones, the ink and the white around it, against the green and against the page beside it.
+  it("draws the bar of TAYYOR's pause at 3:1 at least against TAYYOR and around it", async () => {
+    const p = await shared.next();
+    await go(p, "orders", "orders-list");
+    await byTestId(p, "tab-PREPARING").click();
+    await byTestId(p, "order-card").first().click();
+    await seen(p, "ready");
+    const ready = await byTestId(p, "ready").boundingBox();
+    await p.mouse.move(ready!.x + ready!.width / 2, ready!.y + ready!.height / 2);
+    await byTestId(p, "order-card").first().focus();
+    await p.keyboard.press("ArrowDown");
+    await p.locator(".hand-meter .hand-meter-fill").waitFor();
+    // The bar held half full, as it is half a pause after the change.
+    await p.evaluate(() => {
+      for (const a of document.querySelector(".hand-meter-fill")!.getAnimations()) {
+        a.pause();
+        a.currentTime = Number(a.effect?.getComputedTiming().duration ?? 0) / 2;
+      }
+    });
+    await shot(p, "pause-bar-on-tayyor");
+    const box = await p.evaluate(() => {
+      const r = document.querySelector(".hand-meter")!.getBoundingClientRect();
+      return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+    });
+    const pad = 6;
+    const clip = { x: box.x, y: box.y - pad, width: box.width, height: box.height + 2 * pad };
+    const data = await pixels(p, clip);
+    const at = (x: number, y: number): Rgb => {
+      const i = (y * clip.width + x) * 4;
+      return [data[i]!, data[i + 1]!, data[i + 2]!];
+    };
+    // A quarter along (clear of the label), up from the foot: the bar's ink (4 to 10 px up), its
+    // white (10 to 12), the green above them, and the page just below the button.
+    const x = Math.floor(box.width / 4);
+    const foot = pad + box.height;
+    const [ink, white, green, page] = [at(x, foot - 7), at(x, foot - 11), at(x, foot - 16), at(x, foot + 3)];
+    const against = (surface: Rgb) => Math.max(contrast(ink, surface), contrast(white, surface));
+    const figures = { tayyor: against(green), around: against(page), tones: contrast(ink, white) };
+    console.log(
+      `the bar of TAYYOR's pause at ${size.width}×${size.height}: ${figures.tayyor.toFixed(2)}:1 against TAYYOR, ${figures.around.toFixed(2)}:1 around it (its tones ${figures.tones.toFixed(2)}:1)`,
+    );
+    expect(figures.tayyor, "against TAYYOR").toBeGreaterThanOrEqual(3);
+    expect(figures.around, "against the page around it").toBeGreaterThanOrEqual(3);
+    await p.evaluate(() => document.getAnimations().forEach((a) => a.finish()));
+    shared.finished(p);
   });
 
   it("draws the most pressed buttons' and a sold-out dish's text at 4.5:1 at least", async () => {

@@ -1,6 +1,7 @@
-// The table of keys after the pop-up (keysAfterClose.ts) over the PDF group of focuses, at 1280 px wide.
+// The table of keys after the pop-up (keysAfterClose.ts) over the PDF group of focuses, and what ends its guard, at 1280 px wide.
 
 import { SIZES } from "./harness";
-import { keysAfterClose } from "./keysAfterClose";
+import { keysAfterClose, whatEndsTheGuard } from "./keysAfterClose";
 
 keysAfterClose(SIZES[0], "pdf");
+whatEndsTheGuard(SIZES[0]);

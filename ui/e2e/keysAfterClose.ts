@@ -275,6 +275,24 @@ const SECOND_TRIES = [2_000, 2_500, 4_000].flatMap((tab) => [100, 300].map((ente
 /** The closings the second tries follow: the pop-up answered by the pointer and by the keys. */
 const SECOND_TRY_CLOSINGS = ["the last accept by a click", "the last accept by keys"] as const satisfies readonly ClosingName[];
 
+/**
+ * A Tab a beat late for the pop-up (within the close's pause), then, from a slow or careful hand,
+ * only an Enter: the control the Tab reached has not been seen, and takes no Enter until it is,
+ * however long after. A rested Enter after the note is its own.
+ */
+const UNSEEN_ROWS: KeyRow[] = [300, 800].flatMap((tab) =>
+  [1_300, 3_000].map((enter) => ({
+    name: `a stray Tab at +${tab / 1_000} s, then only an Enter at +${enter / 1_000} s`,
+    presses: [
+      ["Tab", tab],
+      ["Enter", enter],
+    ] as const,
+  })),
+);
+
+/** The focuses the stray Tab's rows run with: where the Tab reaches TAYYOR, the next print, a card's print. */
+const UNSEEN_FOCUSES: readonly FocusName[] = ["the print box", "the order's card", "TAYYOR", "Oshxona cheki of a waiting order"];
+
 /** What the status bar says of an Enter where the focus landed. */
 const ON_LANDING = SHELL_TEXTS["keys.onLanding"]!;
 
@@ -381,12 +399,15 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
         const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
         // Where Tabs from the focus go, with the hand at rest, and what the page calls each stop.
         await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
-        const stops: { id: string; restFirst: string }[] = [];
+        const stops: { id: string; restFirst: string; takesEnter: boolean }[] = [];
         for (let n = 0; n < 3; n += 1) {
           await p.keyboard.press("Tab");
-          stops.push({ id: await focused(p), restFirst: restFirstOn(await focusedName(p)) });
+          const takesEnter = await p.evaluate(
+            () => !(document.activeElement instanceof HTMLInputElement && document.activeElement.type === "checkbox"),
+          );
+          stops.push({ id: await focused(p), restFirst: restFirstOn(await focusedName(p)), takesEnter });
         }
-        const { id: tabGoesTo, restFirst } = stops[0]!;
+        const { id: tabGoesTo, restFirst, takesEnter } = stops[0]!;
         await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
         let sent: string[] = [];
         let arrived = 0;
@@ -427,6 +448,20 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
               }
             }
           }
+          if ((SECOND_TRY_CLOSINGS as readonly ClosingName[]).includes(how) && UNSEEN_FOCUSES.includes(focusName)) {
+            for (const row of UNSEEN_ROWS) {
+              const seen = await closeAndPress(how, row.presses);
+              const when = `closed by ${how}, ${row.name}`;
+              expect(seen.moves, when).toEqual(sent);
+              expect([seen.dialogs, seen.acted], `${when}: no dialog, no key acted`).toEqual([0, []]);
+              expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([tabGoesTo, [restFirst]]);
+            }
+            // From the note on, a rested Enter is the control's.
+            const noted = await pressRested(p, "Enter");
+            expect(noted.acted, `a rested Enter after the note, closed by ${how}`).toEqual([`Enter ${tabGoesTo}`]);
+            if (noted.dialogs > 0) await pressRested(p, "Escape");
+            sent = noted.moves;
+          }
           // After a rest with the focus drawn on the control a Tab took it to, an Enter is its own.
           const held = await closeAndPress(how, [
             ["Tab", 2_050],
@@ -437,13 +472,14 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
           expect(rested.acted, `a rested Enter after ${how}`).toEqual([`Enter ${tabGoesTo}`]);
           // What it did is left behind: a dialog it opened is closed once it takes keys.
           if (rested.dialogs > 0) await pressRested(p, "Escape");
-          // That Enter was the cashier's first act since the close: keys are ordinary again, and a
-          // quick Shift+Tab and Enter back on the control the focus began on act at once.
+          // Where that Enter acted, it was the cashier's first act since the close: keys are ordinary
+          // again, and a quick Shift+Tab and Enter back on the control the focus began on act at
+          // once. A checkbox takes no Enter: nothing acted, and the quick Enter is held and said.
           const quick = await pressQuickly(p, ["Shift+Tab", "Enter"]);
-          expect([quick.focused, quick.acted], `a quick Shift+Tab, Enter after the rested Enter after ${how}`).toEqual([
-            focus.from === undefined ? testIdOfSelector(focus.on) : testIdOfSelector(focus.from),
-            [`Enter ${focus.from === undefined ? testIdOfSelector(focus.on) : testIdOfSelector(focus.from)}`],
-          ]);
+          const began = testIdOfSelector(focus.from ?? focus.on);
+          expect([quick.focused, quick.acted, quick.said.length], `a quick Shift+Tab, Enter after the rested Enter after ${how}`).toEqual(
+            takesEnter ? [began, [`Enter ${began}`], 0] : [began, [], 1],
+          );
           if (quick.dialogs > 0) await pressRested(p, "Escape");
           sent = quick.moves;
         }
@@ -451,7 +487,7 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
         await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
         expect((await pressRested(p, "Enter")).moves).toEqual([...sent, ...focus.enterSends]);
       },
-      // Two hundred and thirty-six closings on one page.
+      // Some two hundred and forty closings on one page.
       600_000,
     );
   });
@@ -515,5 +551,93 @@ export function popupOverLanding(size: (typeof SIZES)[number]): void {
       },
       300_000,
     );
+  });
+}
+
+/** A step after the close: a key, a click on the detail where it has no control, or the focus put on nothing. */
+type GuardStep = readonly [what: string, at: number];
+
+/**
+ * What ends the guard after a close, at one window size, with the print box focused beneath and
+ * the pop-up answered by a click: each row's steps, then a Tab and an Enter at once (past the
+ * close's pause, where a key no longer leaves its control unseen). Only an act the page took ends it: a click the page's pause held does not, nor
+ * an Enter on a checkbox (which takes none), nor one on nothing; there the quick Enter is held and
+ * said. A click the page took does, and so does an Enter that acted: there the quick Enter acts.
+ */
+export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
+  const ROWS: { name: string; steps: GuardStep[]; ends: boolean }[] = [
+    { name: "a click the page's pause held at +0.25 s", steps: [["click", 250]], ends: false },
+    { name: "a click the page took at +2.5 s", steps: [["click", 2_500]], ends: true },
+    {
+      name: "a rested Enter on the checkbox",
+      steps: [
+        ["ArrowDown", 500],
+        ["Enter", 2_000],
+      ],
+      ends: false,
+    },
+    {
+      name: "an Enter with nothing focused",
+      steps: [
+        ["nothing", 1_500],
+        ["Enter", 2_000],
+      ],
+      ends: false,
+    },
+    {
+      name: "a rested Enter that acted",
+      steps: [
+        ["Tab", 1_500],
+        ["Enter", 2_600],
+      ],
+      ends: true,
+    },
+  ];
+  describe(`what ends the guard of the keys after a close, at ${size.width}×${size.height}`, () => {
+    it("only an act the page took: a click it took, or an Enter that acted; then Tab, Enter at once act", async () => {
+      const focus: Focus = FOCUSES["the print box"];
+      const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+      await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+      let arrived = 0;
+      for (const row of ROWS) {
+        const fresh = arriving(arrived++);
+        expect(await arriveOver(p, focus.on, live, fresh), `the pop-up has the keyboard before ${row.name}`).toBe("incoming-popup");
+        await CLOSINGS["the last accept by a click"].close(p, live, fresh);
+        await p.evaluate(async () => {
+          await window.__drive.run(1);
+          await window.__drive.drawn("[data-testid=incoming-popup]", false);
+        });
+        let now = 1;
+        let aimed = "";
+        // The quick Tab past the close's pause, where a key no longer leaves its control unseen.
+        const quickAt = Math.max(row.steps.at(-1)![1] + 100, 2_000);
+        for (const [what, at] of [...row.steps, ["Tab", quickAt], ["Enter", quickAt + 100]] as GuardStep[]) {
+          await p.evaluate((ms) => window.__drive.run(ms), at - now);
+          now = at;
+          aimed = await focused(p);
+          if (what === "click") {
+            // Inside the detail, clear of its controls: its top edge, beside the order's number.
+            const [x, y] = await p.evaluate(() => {
+              const r = document.querySelector("[data-testid=order-detail]")!.getBoundingClientRect();
+              return [r.left + r.width / 2, r.top + 4];
+            });
+            await p.mouse.move(x - 30, y + 30);
+            await p.mouse.click(x, y);
+          } else if (what === "nothing") await p.evaluate(() => window.__drive.focus(null));
+          else await p.keyboard.press(what);
+        }
+        const seen = await p.evaluate(async () => {
+          await window.__drive.run(50);
+          return window.__drive.seen();
+        });
+        const quick = seen.acted.filter((a) => a !== "Enter print-via-dialog" && a !== "Enter nothing");
+        if (row.ends) expect(quick.at(-1), `${row.name}, then Tab, Enter: the Enter acts`).toBe(`Enter ${aimed}`);
+        else expect([quick, seen.said.length], `${row.name}, then Tab, Enter: held and said`).toEqual([[], 1]);
+        await shot(p, `guard-ends-${row.name.replace(/\W+/g, "-")}`);
+        // What the quick Enter opened is closed, the move it sent answered, and the hand rests.
+        if (seen.dialogs > 0) await pressRested(p, "Escape");
+        await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+      }
+    }, 120_000);
   });
 }

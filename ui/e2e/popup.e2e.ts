@@ -403,10 +403,10 @@ describe("the new-order pop-up and a ring nobody hears", () => {
 });
 
 describe("the message of an order answered from the pop-up", () => {
-  // It lies over the bottom of the screen, where the order detail's actions are: a click aimed at
-  // TAYYOR's edge beneath it is TAYYOR's.
-  it.each(SIZES)("lets a click on TAYYOR beneath it through to TAYYOR at $width×$height", async (size) => {
-    const { p, live } = await detailOf(harness, size, PREPARING_PICKUP, { others: [] });
+  // It stands in the status bar, over no control: a click on TAYYOR is TAYYOR's, and a click on the
+  // message is the message's (the order card beneath where it once lay keeps its order).
+  it.each(SIZES)("lies over no control, and a click on it is its own, at $width×$height", async (size) => {
+    const { p, live } = await detailOf(harness, size, PREPARING_PICKUP);
     await harness.clock.resume();
     const fresh = arriving(0);
     await script(p, "list_orders", { ok: page([fresh, ...live]) });
@@ -417,20 +417,34 @@ describe("the message of an order answered from the pop-up", () => {
     await byTestId(p, "incoming-accept").click();
     await byTestId(p, "module-toast").waitFor();
     await pageTakesPresses(p);
-    // Where the message covers TAYYOR: the hand aims at the middle of that part.
     const toast = await box(p, "module-toast");
-    const ready = await box(p, "ready");
-    const left = Math.max(toast.x, ready.x);
-    const right = Math.min(toast.x + toast.width, ready.x + ready.width);
-    const top = Math.max(toast.y, ready.y);
-    const bottom = Math.min(toast.y + toast.height, ready.y + ready.height);
-    expect(
-      [right - left, bottom - top].every((side) => side > 4),
-      "the message covers part of TAYYOR",
-    ).toBe(true);
-    await shot(p, "toast-over-ready");
-    await p.mouse.move((left + right) / 2 - 40, (top + bottom) / 2 - 40);
-    await p.mouse.click((left + right) / 2, (top + bottom) / 2);
+    // What a click would find beneath it, on a grid over the whole of it, were it not there.
+    const under = await p.evaluate(
+      ([x, y, w, h]) => {
+        const message = document.querySelector<HTMLElement>("[data-testid=module-toast]")!;
+        message.style.visibility = "hidden";
+        const found = new Set<string>();
+        for (let i = 0; i <= 10; i += 1)
+          for (let j = 0; j <= 4; j += 1) {
+            const hit = document.elementFromPoint(x + 1 + ((w - 2) * i) / 10, y + 1 + ((h - 2) * j) / 4);
+            const control = hit?.closest("button, a[href], select, input, [role=button], [role=link], [role=tab], [tabindex]");
+            if (control) found.add(control.getAttribute("data-testid") ?? control.tagName);
+          }
+        message.style.visibility = "";
+        return [...found];
+      },
+      [toast.x, toast.y, toast.width, toast.height] as const,
+    );
+    expect(under, "the controls the message lies over").toEqual([]);
+    await shot(p, "toast-in-status-bar");
+    // A click on its words: nothing beneath takes it.
+    const selected = () => byTestId(p, "order-detail").getAttribute("data-order-id");
+    await p.mouse.move(toast.x + 10, toast.y - 40);
+    await p.mouse.click(toast.x + 12, toast.y + toast.height / 2);
+    expect(await selected()).toBe(PREPARING_PICKUP.id);
+    const [x, y] = at(await box(p, "ready"));
+    await p.mouse.move(x - 40, y - 40);
+    await p.mouse.click(x, y);
     await expect.poll(() => calls(p, "mark_order_ready")).toEqual([{ orderId: PREPARING_PICKUP.id }]);
   });
 });

@@ -94,13 +94,14 @@ describe.each(SIZES)("at $width×$height", (size) => {
     expect(over.y + over.height).toBeLessThanOrEqual(size.height);
     await shot(p, "slips-message-over-popup");
 
-    // The pop-up put aside, the same message stands above the status bar.
+    // The pop-up put aside, the same message stands in the status bar.
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
     await p.keyboard.press("Escape");
     await popup.waitFor({ state: "detached" });
     expect(await message.isVisible()).toBe(true);
-    expect(overlaps(await box(p, "module-toast"), await box(p, "statusbar"))).toBe(false);
-    await shot(p, "slips-message-over-status-bar");
+    const [toast, bar] = [await box(p, "module-toast"), await box(p, "statusbar")];
+    expect([toast.y >= bar.y, toast.y + toast.height <= bar.y + bar.height], "within the status bar").toEqual([true, true]);
+    await shot(p, "slips-message-in-status-bar");
   });
 
   it("empties the order detail when a tab that does not hold its order is chosen", async () => {

@@ -1,4 +1,5 @@
 import { useEffect } from "react";
+import { createPortal } from "react-dom";
 
 export type ToastTone = "success" | "danger";
 
@@ -19,9 +20,14 @@ export interface ToastProps {
 export const TOAST_MS = 4_000;
 export const TOAST_WITH_ACTION_MS = 9_000;
 
+/** The id of the place in the status bar where messages are shown. */
+export const TOAST_PLACE = "toast-place";
+
 /**
- * A short message over the bottom of the screen. It takes no press but on its own button: a click
- * aimed at a control beneath it (the detail's actions lie there) goes through to that control.
+ * A short message, shown in the status bar in place of its hints: it lies over no control, so a
+ * click on a control is that control's and a click on the message is the message's. It stays in
+ * sight over the new-order pop-up, below its buttons. Without a status bar (a screen shown on its
+ * own) it stands at the foot of the window.
  */
 export function Toast({ message, tone, onDone, action }: ToastProps) {
   useEffect(() => {
@@ -30,25 +36,30 @@ export function Toast({ message, tone, onDone, action }: ToastProps) {
   }, [message, onDone, action]);
 
   const colours = tone === "success" ? "bg-brand-deep text-white" : "bg-danger text-white";
-  return (
+  const place = document.getElementById(TOAST_PLACE);
+  const where = place
+    ? "relative min-w-0 max-w-[60%] py-1"
+    : "fixed bottom-3 left-1/2 max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 py-2";
+  return createPortal(
     <div
       role="status"
       aria-live="polite"
       data-testid="module-toast"
       data-tone={tone}
-      className={`toast dark-surface pointer-events-none fixed bottom-[calc(var(--status-bar-height)+0.75rem)] left-1/2 z-[60] flex max-w-[min(640px,calc(100vw-48px))] -translate-x-1/2 items-center gap-4 rounded-control px-5 py-3 text-[14px] font-semibold shadow-float ${colours}`}
+      className={`toast dark-surface z-[60] flex items-center gap-3 rounded-control px-3 text-[12.5px] leading-tight font-semibold shadow-float ${where} ${colours}`}
     >
-      <span>{message}</span>
+      <span className="line-clamp-2">{message}</span>
       {action && (
         <button
           type="button"
           onClick={action.onClick}
           data-testid={action.testId}
-          className="pointer-events-auto shrink-0 rounded-lg bg-white/15 px-3 py-1.5 text-[13px] font-bold hover:bg-white/25"
+          className="shrink-0 rounded-lg bg-white/15 px-3 py-1 text-[12.5px] font-bold hover:bg-white/25"
         >
           {action.label}
         </button>
       )}
-    </div>
+    </div>,
+    place ?? document.body,
   );
 }

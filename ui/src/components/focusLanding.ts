@@ -4,11 +4,9 @@
 // the control lay in (an order's detail, the orders list, the dashboard's table: what carries
 // data-focus-landing, else the page's main part), drawn, where Enter and Space act on nothing
 // and say so. From there the next Tab goes on as it would have from the control, an arrow key
-// goes back to the control, and a click goes wherever it is made. From the close until the
-// cashier's first deliberate act, a control the keys reach takes an Enter or Space only once the
-// cashier has seen the focus rest on it (handPause.ts guards the keys). A landing stands for the
-// control it was made for: whatever takes the keyboard from it (the next pop-up) gives it back to
-// that control's place.
+// goes back to the control, and a click goes wherever it is made; handPause.ts guards the keys
+// after the close. A landing stands for the control it was made for: whatever takes the keyboard
+// from it (the next pop-up) gives it back to that control's place.
 
 import type { FocusableElement } from "tabbable";
 import { isTab } from "../lib/hand";
@@ -54,11 +52,11 @@ function stopBeside(stops: readonly FocusableElement[], landing: Element, backwa
   return stops.find(after) ?? stops[0];
 }
 
-/** Says that an Enter or Space was kept from the control the focus has just reached. */
-const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameForNote(document.activeElement) });
+/** Says that an Enter or Space was kept from the focused control, not yet seen for the pause. */
+const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameForNote(document.activeElement) }, document.activeElement);
 
-/** From the close of something that had the keyboard, Enter and Space act only where the focus has rested. */
-export const guardAfterClose = (): void => guardKeysAfterClose(sayRestFirst);
+/** From the close of something that had the keyboard, Enter and Space act only on a control seen (`seenBefore`: the one the focus was on). */
+export const guardAfterClose = (seenBefore: Element | null): void => guardKeysAfterClose(sayRestFirst, seenBefore);
 
 let leave: (() => void) | null = null;
 /** The landing that has the focus now, and the spot of the control it stands for. */
@@ -95,7 +93,7 @@ export function landNear(spot: FocusSpot | null): void {
     landing,
     spot: original && { element: original, scope, place: tabStops(scope).indexOf(original), landing },
   };
-  guardAfterClose();
+  guardAfterClose(spot?.element.isConnected ? spot.element : null);
 
   // Where a key from the landing goes: Tab on from the original, an arrow back onto it; Enter and
   // Space act on nothing here, and say how to reach a control.
@@ -104,7 +102,7 @@ export function landNear(spot: FocusSpot | null): void {
     if (e.key === "Enter" || e.key === " ") {
       e.preventDefault();
       e.stopPropagation();
-      sayKeyNote({ kind: "onLanding" });
+      sayKeyNote({ kind: "onLanding" }, landing);
       return;
     }
     const stops = tabStops(scope);

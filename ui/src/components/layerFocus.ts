@@ -1,7 +1,7 @@
 // Where the keyboard's focus may go while overlays lie over the screen, when an overlay takes it,
-// and where it goes back when one closes. The overlay that has the keyboard (layers.ts says which)
-// keeps Tab among its own stops, going round at either end, and a focus that lands beneath it is
-// taken back: a key pressed then would act on something nobody sees.
+// and where it goes back when one closes. A focus that lands beneath the overlay that has the
+// keyboard (layers.ts says which, and keeps Tab among its stops) is taken back: a key pressed then
+// would act on something nobody sees.
 //
 // An overlay that closes gives the focus back to what had it when it opened, or to what took
 // that one's place, while that still acts on what the overlay was about: a dialog opened for an
@@ -11,10 +11,9 @@
 // lands near where it was, where no key acts until the cashier moves it in sight.
 
 import type { FocusableElement } from "tabbable";
-import { isTab } from "../lib/hand";
 import { endAfterClose, holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
 import { guardAfterClose, landNear, landingAround, resetLanding, spotOfLanding, successor, type FocusSpot } from "./focusLanding";
-import { stopAfter, tabStops } from "./tabStops";
+import { tabStops } from "./tabStops";
 
 /** An overlay that may have the keyboard: its element, its stops and its first focus. */
 export interface KeyboardLayer {
@@ -25,28 +24,11 @@ export interface KeyboardLayer {
   first: () => HTMLElement;
 }
 
-/** Tab within the overlay that has the keyboard, round at either end. */
-function onTab(e: KeyboardEvent, layer: KeyboardLayer): void {
-  if (!isTab(e) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
-  e.preventDefault();
-  const stops = layer.stops();
-  if (stops.length === 0) {
-    layer.root.focus();
-    return;
-  }
-  const active = document.activeElement;
-  stopAfter(stops, active instanceof HTMLElement ? stops.indexOf(active) : -1, e.shiftKey)?.focus();
-}
-
 /**
  * Keeps the focus inside the overlay that has the keyboard (`keyboardLayer` gives it, or null)
  * until the returned function is called.
  */
 export function keepFocusIn(keyboardLayer: () => KeyboardLayer | null): () => void {
-  const onKeyDown = (e: KeyboardEvent) => {
-    const layer = keyboardLayer();
-    if (layer) onTab(e, layer);
-  };
   // A focus moved beneath the overlay is taken back once the moment's work is done: an overlay
   // that closes hands the focus back before it leaves the list of those open.
   const onFocusIn = (e: FocusEvent) => {
@@ -59,10 +41,8 @@ export function keepFocusIn(keyboardLayer: () => KeyboardLayer | null): () => vo
       layer.first().focus();
     });
   };
-  document.addEventListener("keydown", onKeyDown);
   document.addEventListener("focusin", onFocusIn);
   return () => {
-    document.removeEventListener("keydown", onKeyDown);
     document.removeEventListener("focusin", onFocusIn);
   };
 }
@@ -125,7 +105,7 @@ function giveBackNow(closed: Closing[]): void {
     // A field being typed in takes the typing back at once; anything else lands near.
     if (outer !== null && outer.element.isConnected && typesText(outer.element)) {
       outer.element.focus({ preventScroll: true });
-      guardAfterClose();
+      guardAfterClose(outer.element);
     } else landNear(outer);
     return;
   }

@@ -2,7 +2,8 @@
 // dialogs opened from it) and which of them is on top. Escape belongs to the top
 // one alone, so a dialog under the pop-up keeps what was typed into it; the
 // keyboard's focus stays in the top one that has the keyboard (layerFocus.ts says
-// how it takes the keyboard and gives it back).
+// how it takes the keyboard and gives it back), and Tab goes round its stops, or
+// the page's.
 
 import { useEffect, useState, type RefObject } from "react";
 import { isTab } from "../lib/hand";
@@ -31,17 +32,11 @@ export interface LayerOptions {
   stops?: (root: HTMLElement) => HTMLElement[];
   /** What takes the focus as it takes the keyboard, when not its first stop (or a field it focused itself). */
   first?: (root: HTMLElement) => HTMLElement;
-  /**
-   * It comes unbidden (the new-order pop-up): it takes the keyboard only once keys already moving
-   * have rested, and gives it back the same way.
-   */
+  /** It comes unbidden (the new-order pop-up): it takes the keyboard once keys already moving have rested. */
   unbidden?: boolean;
   /** Told of each key held while it waits for the keys already moving to rest (see unbidden). */
   onKeyHeld?: (press: HeldPress) => void;
-  /**
-   * The order it was opened for: as it closes, its opener gets the focus back only while the
-   * opener still acts on that order.
-   */
+  /** The order it was opened for: as it closes, its opener gets the focus back only while it still acts on it. */
   subject?: string | undefined;
 }
 
@@ -59,13 +54,7 @@ let releaseFocus: (() => void) | null = null;
 
 const above = (a: OpenLayer, b: OpenLayer) => a.rank > b.rank || (a.rank === b.rank && a.opened > b.opened);
 
-function topLayer(): OpenLayer | null {
-  let top: OpenLayer | null = null;
-  for (const layer of open) {
-    if (top === null || above(layer, top)) top = layer;
-  }
-  return top;
-}
+const topLayer = () => [...open].reduce<OpenLayer | null>((top, layer) => (top === null || above(layer, top) ? layer : top), null);
 
 function asKeyboardLayer(layer: OpenLayer | undefined): KeyboardLayer | null {
   const options = layer?.options.current;
@@ -125,6 +114,7 @@ export function useLayer(name: LayerName, onEscape: () => void, active: boolean,
       hasKeyboard: false,
     };
     if (open.size === 0) {
+      tabRoundThePage();
       document.addEventListener("keydown", onKeyDown);
       releaseFocus = keepFocusIn(keyboardLayer);
     }
@@ -163,25 +153,27 @@ export function focusFirstOf(root: HTMLElement | null): void {
 }
 
 /**
- * Tab from the page's last stop goes round to its first, and Shift+Tab from the first to the last,
- * while no overlay has the keyboard: in the desk's window there is nothing beyond the page, and a
- * Tab past its end left the focus nowhere to be seen. Between the ends Tab is the browser's own.
+ * Tab goes round: in the overlay that has the keyboard among its own stops, and on the page from
+ * its last stop to its first (Shift+Tab the other way): in the desk's window there is nothing
+ * beyond the page, and a Tab past its end left the focus nowhere to be seen. On the page between
+ * its ends Tab is the browser's own.
  */
-function onPageTab(e: KeyboardEvent): void {
-  if (!isTab(e) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey || keyboardLayer() !== null) return;
-  const stops = tabStops(document.body);
-  const active = document.activeElement;
-  const at = active instanceof HTMLElement || active instanceof SVGElement ? stops.indexOf(active) : -1;
-  if (stops.length === 0 || at !== (e.shiftKey ? 0 : stops.length - 1)) return;
+function onTab(e: KeyboardEvent): void {
+  if (!isTab(e) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
+  const layer = keyboardLayer();
+  const stops: readonly Element[] = layer ? layer.stops() : tabStops(document.body);
+  const at = document.activeElement === null ? -1 : stops.indexOf(document.activeElement);
+  if (layer === null && (stops.length === 0 || at !== (e.shiftKey ? 0 : stops.length - 1))) return;
   e.preventDefault();
-  stopAfter(stops, at, e.shiftKey)?.focus();
+  if (stops.length === 0) layer?.root.focus();
+  else (stopAfter(stops, at, e.shiftKey) as HTMLElement | undefined)?.focus();
 }
 
 let roundingTab = false;
 
-/** Starts taking Tab round the page's ends, once. */
+/** Starts taking Tab round, once: at the start, and as the first overlay opens. */
 export function tabRoundThePage(): void {
   if (roundingTab || typeof document === "undefined") return;
   roundingTab = true;
-  document.addEventListener("keydown", onPageTab);
+  document.addEventListener("keydown", onTab);
 }

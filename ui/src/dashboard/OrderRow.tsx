@@ -34,7 +34,8 @@ export function OrderRow({ order, isNew, first = false, onOpen }: OrderRowProps)
       {...(first && { [WORK_STOP]: "" })}
       onClick={onOpen}
       onKeyDown={(e) => {
-        if (e.key === "Enter" || e.key === " ") {
+        // A link: Enter opens it (Space scrolls the page, as on any link).
+        if (e.key === "Enter") {
           e.preventDefault();
           onOpen();
         }

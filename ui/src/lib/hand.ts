@@ -24,6 +24,28 @@ export function typesText(target: EventTarget | null): boolean {
 
 const MODIFIERS = new Set(["Alt", "AltGraph", "Control", "Meta", "Shift", "CapsLock"]);
 
+/**
+ * What a control is, with the keys it acts on, for the judge of presses, the pause's bar and the
+ * note alike: the first kind an element matches is its own (a button that is a switch is a button).
+ */
+const KINDS: readonly [selector: string, keys: readonly string[]][] = [
+  [
+    "button, summary, input[type=button], input[type=submit], input[type=reset], input[type=image], [role=button], [role=tab], [role=menuitem], [role=option]",
+    ["Enter", " "],
+  ],
+  ["input[type=checkbox], input[type=radio], select, [role=checkbox], [role=switch], [role=radio]", [" "]],
+  ["a[href], [role=link]", ["Enter"]],
+];
+
+/** Matches any control. */
+export const CONTROL = KINDS.map(([selector]) => selector).join(", ");
+
+/** The keys (Enter, Space as " ") that `target` acts on; none for what is no control. */
+export function keysTaken(target: EventTarget | null): readonly string[] {
+  if (typeof Element === "undefined" || !(target instanceof Element)) return [];
+  return KINDS.find(([selector]) => target.matches(selector))?.[1] ?? [];
+}
+
 /** The root element's data key (data-focus-by) that says which input moved last. */
 const FOCUS_BY = "focusBy";
 
@@ -72,6 +94,8 @@ const hand = {
   lastKeyAt: Number.NEGATIVE_INFINITY,
   /** When the keys moving now began: a key after a rest of the pause starts a new run. */
   runFrom: Number.NEGATIVE_INFINITY,
+  /** The keys down now (by their code), from going down until they are let go. */
+  down: new Set<string>(),
 };
 
 /** Marks the root element with the input that moved last: "keyboard" after a key, "pointer" after a press. */
@@ -92,13 +116,13 @@ export const keyRunFrom = (): number => hand.runFrom;
 /** When a key last went down. */
 export const lastKeyAt = (): number => hand.lastKeyAt;
 
+/** When the key that is down now went down (a focus that moves now moved on it); null while none is. */
+export const keyDownAt = (): number | null => (hand.down.size > 0 ? hand.lastKeyAt : null);
+
 /** Whether a key went down within the pause. */
 export function keysMoving(now = Date.now()): boolean {
   return now - hand.lastKeyAt < HAND_PAUSE_MS;
 }
-
-/** When the keys moving now will have rested: the pause after the last key. */
-export const keysRestAt = (): number => hand.lastKeyAt + HAND_PAUSE_MS;
 
 /**
  * Calls `then` once no key has gone down for the pause: at once when none was. Each check reads
@@ -107,7 +131,7 @@ export const keysRestAt = (): number => hand.lastKeyAt + HAND_PAUSE_MS;
 export function whenKeysRest(then: () => void): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const check = () => {
-    const wait = keysRestAt() - Date.now();
+    const wait = hand.lastKeyAt + HAND_PAUSE_MS - Date.now();
     if (wait > 0) timer = setTimeout(check, wait);
     else then();
   };
@@ -166,6 +190,7 @@ function onKey(e: KeyboardEvent): void {
     movedBy("keyboard");
     if (!keysMoving(now)) hand.runFrom = now;
     hand.lastKeyAt = now;
+    hand.down.add(e.code || e.key);
     watcher.keyWentDown(now);
     if (typesText(e.target)) return;
     // A key held down repeats: each repeat is held with it.
@@ -175,6 +200,7 @@ function onKey(e: KeyboardEvent): void {
     hold(e);
     return;
   }
+  hand.down.delete(e.code || e.key);
   // Space acts as it is let go: a key held as it went down is held as it comes up.
   const wasHeld = keysHeld.delete(e.key);
   if (typesText(e.target)) return;
@@ -208,7 +234,10 @@ export function watchHand(by: HandWatcher): void {
   );
   window.addEventListener("scroll", () => watcher?.viewChanged(), { capture: true, passive: true });
   // A key let go while the window was not looking never comes up here.
-  window.addEventListener("blur", () => keysHeld.clear());
+  window.addEventListener("blur", () => {
+    keysHeld.clear();
+    hand.down.clear();
+  });
 }
 
 /** Forgets the hand: for tests that each start from a quiet page. */
@@ -218,5 +247,6 @@ export function forgetHand(): void {
   hand.runFrom = Number.NEGATIVE_INFINITY;
   pointerPressHeld = false;
   keysHeld.clear();
+  hand.down.clear();
   if (typeof document !== "undefined") delete document.documentElement.dataset[FOCUS_BY];
 }

@@ -2,7 +2,9 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
+import { keyNoteNow, sayKeyNote } from "./keyNote";
 import {
+  FOCUS_LANDED,
   HAND_PAUSE_MS,
   guardKeysAfterClose,
   holdKeysUntilRest,
@@ -267,101 +269,218 @@ describe("holdKeysUntilRest", () => {
 });
 
 describe("guardKeysAfterClose", () => {
-  /** Two buttons of the page after a close, the focus on the first (come by a key at 0), and what each Enter and Space reached. */
-  function afterAClose() {
-    const first = document.createElement("button");
-    const second = document.createElement("button");
-    first.textContent = "Tayyor";
-    second.textContent = "Oshxona cheki";
-    document.body.append(first, second);
+  /** A key pressed on what has the focus, which moves the focus (`to`) while it is down, as a browser's Tab does. */
+  function tabTo(to: HTMLElement, shiftKey = false) {
+    const from = document.activeElement ?? document.body;
+    if (fireEvent.keyDown(from, { key: "Tab", code: "Tab", shiftKey })) to.focus();
+    fireEvent.keyUp(from, { key: "Tab", code: "Tab", shiftKey });
+  }
+
+  /**
+   * The page after a close: a checkbox (the focus was on it before: seen), Tayyor and Oshxona cheki,
+   * in that order, with the focus landed on the part of the page they lie in; what each Enter and
+   * Space reached, and the keys held (told). With `pagePause`, the pop-up's close: the page holds
+   * the pointer's presses for the pause too.
+   */
+  function afterAClose({ pagePause = false } = {}) {
+    const landing = document.createElement("div");
+    landing.tabIndex = -1;
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.setAttribute("aria-label", "Chop etish oynasi");
+    const [first, second] = ["Tayyor", "Oshxona cheki"].map((name) => {
+      const b = document.createElement("button");
+      b.textContent = name;
+      return b;
+    }) as [HTMLButtonElement, HTMLButtonElement];
+    landing.append(box, first, second);
+    document.body.append(landing);
     const reached: string[] = [];
-    for (const b of [first, second]) b.addEventListener("keydown", (e) => reached.push(`${e.key} ${b.textContent}`));
+    for (const c of [box, first, second] as HTMLElement[])
+      c.addEventListener("keydown", (e) => reached.push(`${e.key} ${c.textContent || "box"}`));
+    const pressed: number[] = [];
+    landing.addEventListener("pointerdown", () => pressed.push(Date.now()));
     const told = vi.fn();
-    fireEvent.keyDown(document.body, { key: "Tab" });
-    first.focus();
-    guardKeysAfterClose(told);
-    return { first, second, reached, told, done: () => [first, second].forEach((b) => b.remove()) };
+    /** The close, again: the focus was on the box, and lands beside it. */
+    const close = () => {
+      landing.removeAttribute(FOCUS_LANDED);
+      box.focus();
+      if (pagePause) pausePagePresses();
+      landing.setAttribute(FOCUS_LANDED, "");
+      landing.focus();
+      guardKeysAfterClose(told, box);
+    };
+    close();
+    return { landing, box, first, second, reached, pressed, told, close, done: () => landing.remove() };
   }
 
   // Steps after the close, each at its time: a key on what has the focus, a move of the focus by
-  // Tab, or a press of the pointer; and whether it reached the page.
+  // Tab (to the first or the second button), or a press of the pointer; and whether it reached the page.
   type Step = [what: string, at: number, acts: boolean];
   it.each<[string, Step[]]>([
     [
-      "Enter and Space sooner than the pause after the focus came act on nothing; other keys go on; a rested Enter acts",
+      "Enter and Space sooner than the pause after the focus came act on nothing; other keys go on; a seen Enter acts",
       [
-        ["Enter", 100, false],
-        [" ", 350, false],
-        ["ArrowDown", 900, true],
-        ["Enter", HAND_PAUSE_MS - 1, false],
-        ["Enter", HAND_PAUSE_MS, true],
+        ["Tab to first", 1_000, true],
+        ["Enter", 1_100, false],
+        [" ", 1_350, false],
+        ["ArrowDown", 1_900, true],
+        ["Enter", 1_999, false],
+        ["Enter", 2_000, true],
       ],
     ],
     [
-      "every run is judged, however long after the close: the control the focus came to waits for its own rest",
+      "every run is judged, however long after the close: the control the focus came to waits for its own pause",
       [
-        ["Tab", 2_000, true],
+        ["Tab to second", 2_000, true],
         ["Enter", 2_100, false],
-        ["Tab", 14_000, true],
+        ["Tab to first", 14_000, true],
         ["Enter", 14_300, false],
         ["Enter", 15_000, true],
       ],
     ],
     [
-      "after an Enter that acted keys are ordinary again",
+      "a control a key took the focus to within the close's pause takes no Enter until it is seen, however long after",
       [
-        ["Enter", 1_200, true],
-        ["Tab", 2_000, true],
-        ["Enter", 2_100, true],
+        ["Tab to first", 300, true],
+        ["Enter", 3_000, false],
+        ["Enter", 3_999, false],
+        ["Enter", 4_000, true],
       ],
     ],
     [
-      "a press of the pointer is a deliberate act: keys are ordinary again",
+      "nor does one the focus went on to from there within the pause; one a key reached after it is seen as it comes",
+      [
+        ["Tab to first", 300, true],
+        ["Tab to second", 800, true],
+        ["Enter", 1_300, false],
+        ["Tab to first", 1_500, true],
+        ["Enter", 2_500, true],
+      ],
+    ],
+    [
+      "the control the focus was on before was seen: back on it within the pause, an Enter a pause later acts",
+      [
+        ["Tab to first", 300, true],
+        ["Shift+Tab to box", 500, true],
+        [" ", 1_500, true],
+        ["Tab to first", 1_600, true],
+        ["Enter", 1_700, true],
+      ],
+    ],
+    [
+      "after an Enter that acted keys are ordinary again",
+      [
+        ["Tab to first", 1_000, true],
+        ["Enter", 2_000, true],
+        ["Tab to second", 2_100, true],
+        ["Enter", 2_150, true],
+      ],
+    ],
+    [
+      "a press of the pointer the page took is the cashier's act: keys are ordinary again",
       [
         ["pointer", 500, true],
-        ["Tab", 600, true],
+        ["Tab to first", 600, true],
         ["Enter", 700, true],
       ],
     ],
-    ["an Enter long after the focus came acts", [["Enter", 14_000, true]]],
+    [
+      "neither an Enter where the focus landed, nor one on a checkbox, nor one on nothing acts, nor ends the guard",
+      [
+        ["Enter", 2_000, true],
+        ["Shift+Tab to box", 2_100, true],
+        ["Enter", 2_200, false],
+        ["Enter", 3_200, true],
+        ["blur", 3_300, true],
+        ["Enter", 3_400, true],
+        ["Tab to first", 3_500, true],
+        ["Enter", 3_600, false],
+      ],
+    ],
   ])("%s", (_, steps) => {
     vi.useFakeTimers();
-    const { first, second, reached, told, done } = afterAClose();
+    const { landing, box, first, second, reached, pressed, told, done } = afterAClose();
     let now = 0;
     for (const [what, at, acts] of steps) {
       tick(at - now);
       now = at;
-      const before = [reached.length, told.mock.calls.length];
-      if (what === "pointer") {
-        fireEvent.pointerDown(document.body, { clientX: 5, clientY: 5 });
-        continue;
+      const before = [reached.length + pressed.length, told.mock.calls.length];
+      const [key, to] = what.split(" to ") as [string, string | undefined];
+      if (key === "pointer") fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+      else if (key === "blur") (document.activeElement as HTMLElement).blur();
+      else if (to !== undefined) tabTo({ box, first, second }[to]!, key === "Shift+Tab");
+      else if (document.activeElement === landing || document.activeElement === document.body)
+        // Where the focus landed, or on nothing, an Enter does nothing, and nothing holds it.
+        expect(fireEvent.keyDown(document.activeElement ?? document.body, { key }), `${what} at ${at} ms goes by`).toBe(true);
+      else {
+        keyOn(document.activeElement!, key);
+        expect(reached.length + pressed.length - before[0]!, `${what} at ${at} ms reaches the page`).toBe(acts ? 1 : 0);
+        expect(told.mock.calls.length - before[1]!, `${what} at ${at} ms is told`).toBe(acts ? 0 : 1);
       }
-      if (what === "Tab") {
-        const next = document.activeElement === first ? second : first;
-        keyOn(document.activeElement!, "Tab");
-        next.focus();
-        continue;
-      }
-      keyOn(document.activeElement!, what);
-      expect(reached.length - before[0]!, `${what} at ${at} ms reaches the page`).toBe(acts ? 1 : 0);
-      expect(told.mock.calls.length - before[1]!, `${what} at ${at} ms is told`).toBe(acts ? 0 : 1);
     }
     done();
   });
 
-  it("draws the rest's bar on the focused control until it has rested, and marks the page for the probes", () => {
+  it.each([
+    { what: "a press the page's pause held does not end it", at: 250, ends: false },
+    { what: "a press the page took ends it", at: 2_500, ends: true },
+  ])("$what", ({ at, ends }) => {
     vi.useFakeTimers();
-    const { second, done } = afterAClose();
+    const { landing, first, pressed, told, done } = afterAClose({ pagePause: true });
+    tick(at);
+    fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+    expect(pressed.length).toBe(ends ? 1 : 0);
+    tick(2_000);
+    tabTo(first);
+    keyOn(first, "Enter");
+    expect(told).toHaveBeenCalledTimes(ends ? 0 : 1);
+    done();
+  });
+
+  it("draws the bar on the focused control until it is seen for the pause, and on one not yet seen until its first key", () => {
+    vi.useFakeTimers();
+    const { box, first, second, done } = afterAClose();
     const meter = () => document.querySelector("[data-testid=hand-meter]");
     const marked = () => document.documentElement.hasAttribute("data-keys-wait");
-    expect([meter() !== null, marked()]).toEqual([true, true]);
-    tick(HAND_PAUSE_MS);
+    // Where the focus landed there is no control, and no bar.
     expect([meter() !== null, marked()]).toEqual([false, false]);
-    // A control the keys reach later waits for its own rest.
-    second.focus();
+    // A Tab within the close's pause: unseen, however long after.
+    tabTo(first);
+    tick(5_000);
     expect([meter() !== null, marked()]).toEqual([true, true]);
-    tick(HAND_PAUSE_MS);
+    keyOn(first, "Enter");
+    tick(HAND_PAUSE_MS - 1);
+    expect(meter()).not.toBeNull();
+    tick(1);
     expect([meter() !== null, marked()]).toEqual([false, false]);
+    // A control the keys reach later waits for its own pause: a checkbox (by its Space) and a list alike.
+    const list = document.createElement("select");
+    second.after(list);
+    for (const control of [box, list]) {
+      control.focus();
+      expect([meter() !== null, marked()], control.tagName).toEqual([true, true]);
+      tick(HAND_PAUSE_MS);
+      expect([meter() !== null, marked()], control.tagName).toEqual([false, false]);
+    }
+    done();
+  });
+
+  it("lets the note of a key held go once its control acts, or once the focus leaves it", () => {
+    vi.useFakeTimers();
+    const { box, first, told, done } = afterAClose();
+    told.mockImplementation(() => sayKeyNote({ kind: "restFirst", control: "x" }, document.activeElement));
+    tabTo(first);
+    keyOn(first, "Enter");
+    expect(keyNoteNow()?.kind).toBe("restFirst");
+    tabTo(box, true);
+    expect(keyNoteNow()).toBeNull();
+    keyOn(box, " ");
+    expect(keyNoteNow()?.kind).toBe("restFirst");
+    tick(HAND_PAUSE_MS);
+    // The sound's switch, say: its Space acts, and what was said of it no longer holds.
+    keyOn(box, " ");
+    expect(keyNoteNow()).toBeNull();
     done();
   });
 
@@ -378,6 +497,95 @@ describe("guardKeysAfterClose", () => {
     field.remove();
     done();
   });
+
+  // The rule, as a cashier would tell it, beside the guard itself over random streams of keys and
+  // presses in the six seconds after a close: a key pressed within the close's pause (or the
+  // page's, which a press it held starts again) leaves the control it takes the focus to unseen,
+  // but the one the focus was on before; a control takes Enter or Space once seen for the pause,
+  // and one unseen is seen from its first; the guard ends on an act the page took.
+  it("holds what a small model of its rule holds, over two thousand random streams", () => {
+    vi.useFakeTimers();
+    const KEYS = ["Tab", "Shift+Tab", "ArrowDown", "Enter", " ", "press"] as const;
+    type Key = (typeof KEYS)[number];
+    // The page's stops in order; the focus lands beside the first, where it was before the close.
+    const ORDER = ["box", "Tayyor", "Oshxona cheki"] as const;
+    type Where = (typeof ORDER)[number] | "landing";
+    const moveOf = (key: Key, from: Where): Where => {
+      const i = ORDER.indexOf(from === "landing" ? "box" : from);
+      if (key === "ArrowDown") return from === "landing" ? "box" : from;
+      return ORDER[(i + (key === "Tab" ? 1 : ORDER.length - 1)) % ORDER.length]!;
+    };
+    /** What the rule does with each Enter, Space and press of `stream`: "held" or "goes". */
+    function model(stream: [Key, number][]): string[] {
+      let focus: Where = "landing";
+      let since: number | null = null;
+      let guard = true;
+      let pageUntil = HAND_PAUSE_MS;
+      const out: string[] = [];
+      for (const [key, at] of stream) {
+        if (key === "press") {
+          const held = at < pageUntil;
+          if (held) pageUntil = at + HAND_PAUSE_MS;
+          else guard = false;
+          out.push(held ? "held" : "goes");
+        } else if (key === "Enter" || key === " ") {
+          const takes = focus !== "landing" && (key === " " || focus !== "box");
+          const held = guard && focus !== "landing" && (since === null || at < since + HAND_PAUSE_MS);
+          if (held) since ??= at;
+          else if (takes) guard = false;
+          out.push(held ? "held" : "goes");
+        } else {
+          const to = moveOf(key, focus);
+          if (to !== focus) since = guard && at < Math.max(HAND_PAUSE_MS, pageUntil) && to !== "box" ? null : at;
+          focus = to;
+        }
+      }
+      return out;
+    }
+    let seed = 20_261_217;
+    const random = () => {
+      // mulberry32
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
+    };
+    const { landing, box, first, second, pressed, told, close, done } = afterAClose({ pagePause: true });
+    const element: Record<Where, HTMLElement> = { landing, box, Tayyor: first, "Oshxona cheki": second };
+    for (let n = 0; n < 2_000; n += 1) {
+      // Up to a dozen keys and presses at random, on a 50 ms grid over six seconds (the pauses' ends among them).
+      const stream = Array.from(
+        { length: 3 + Math.floor(random() * 10) },
+        () => [KEYS[Math.floor(random() * KEYS.length)]!, 50 * Math.floor(random() * 121)] as [Key, number],
+      ).sort((a, b) => a[1] - b[1]);
+      resetHandPauses();
+      vi.setSystemTime(0);
+      close();
+      const out: string[] = [];
+      let now = 0;
+      for (const [key, at] of stream) {
+        vi.advanceTimersByTime(at - now);
+        now = at;
+        const where = (Object.keys(element) as Where[]).find((w) => element[w] === document.activeElement)!;
+        const before = [pressed.length, told.mock.calls.length];
+        if (key === "press") {
+          fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+          out.push(pressed.length > before[0]! ? "goes" : "held");
+        } else if (key === "Enter" || key === " ") {
+          keyOn(element[where], key);
+          out.push(told.mock.calls.length > before[1]! ? "held" : "goes");
+        } else if (moveOf(key, where) === where) keyOn(element[where], key);
+        else tabTo(element[moveOf(key, where)], key === "Shift+Tab");
+      }
+      const expected = model(stream);
+      if (JSON.stringify(out) !== JSON.stringify(expected))
+        throw new Error(
+          `stream ${n} differs from the model: ${JSON.stringify(stream)}\n  guard: ${out.join(" ")}\n  model: ${expected.join(" ")}`,
+        );
+    }
+    done();
+    // Some seconds of a busy machine: a stream is a dozen events through the page.
+  }, 120_000);
 
   afterEach(() => resetHandPauses());
 });

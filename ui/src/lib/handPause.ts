@@ -1,37 +1,34 @@
-// Nothing acts that the hand did not aim at. Whatever comes under the pointer or
-// takes the keyboard (an order's detail, a dialog, the new-order pop-up, a
-// button in another's place) takes a press only once the hand has paused: a
-// click, or an Enter or Space on a control, within the pause does nothing.
+// Nothing acts that the hand did not aim at. Whatever comes under the pointer or takes the
+// keyboard (an order's detail, a dialog, the new-order pop-up, a button in another's place) takes
+// a press only once the hand has paused: a click, or an Enter or Space on a control, within the
+// pause does nothing. A press within it starts it again only when it is what the pause guards
+// against: the hand still where it was as the thing under it changed (the rest of a double click,
+// a burst at one spot, keys already on their way); a hand that aimed (the pointer travelled there
+// after the change, or keys began after it) is held only until the change's own pause is over.
+// The whole page has a pause of its own for the pointer, for the moment the new-order pop-up has
+// gone. A paused part says so with aria-disabled, and shows it (pauseMeter.ts).
 //
-// A press within the pause starts it again only when it is what the pause
-// guards against: the hand still where it was as the thing under it changed
-// (the rest of a double click, a burst at one spot, keys already on their way).
-// A hand that aimed (the pointer travelled onto the control after the change,
-// or keys began after it) is held only until the change's own pause is over.
+// Keys are judged by their runs (keys that follow each other within the pause), not by a clock of
+// the page's own. A key wait holds every key of the run moving as something comes unbidden (the
+// pop-up takes the keyboard only once the keys have rested).
 //
-// Keys are judged by their runs, not by a clock of the page's own: a run is
-// the keys that follow each other within the pause, and it ends when the keys
-// rest. A key wait holds every key of the run moving as something comes
-// unbidden (the new-order pop-up takes the keyboard only once it has ended).
-// After something that had the keyboard has closed over the page (the pop-up,
-// a dialog whose order left; focusLanding.ts), Enter and Space act only on a
-// control the focus has rested on for the pause since it came there, in every
-// run, until the cashier's first deliberate act: an Enter or Space that acted
-// after such a rest, or a press of the pointer. Each key held is told, to be
-// said.
-//
-// The whole page has a pause of its own for the pointer, for the moment the
-// new-order pop-up has gone. A paused part of the page says so with
-// aria-disabled, as a disabled control does, and shows it (pauseMeter.ts). The
-// hand itself is watched in hand.ts.
+// After something that had the keyboard has closed over the page (focusLanding.ts), a control
+// takes Enter or Space only once the cashier has seen the focus on it for the pause. The focus is
+// seen where it comes, but where a key pressed before the page could be seen (within the close's
+// pause) took it: there its first Enter or Space is held, and it is seen from then; the control
+// it was on before the close was seen already. This lasts until the cashier's first act the page
+// took: a press of the pointer that no pause held, or an Enter or Space a control acted on. Each
+// key held is told, to be said. The hand itself is watched in hand.ts.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import {
   HAND_PAUSE_MS,
   forgetHand,
+  keyDownAt,
   keyRunFrom,
   keyboardInUse,
   keysMoving,
+  keysTaken,
   lastKeyAt,
   pointerNow,
   underPointer,
@@ -39,6 +36,7 @@ import {
   whenKeysRest,
   type Press,
 } from "./hand";
+import { forgetKeyNote, keepKeyNoteOn } from "./keyNote";
 import { drawPauses, type PausedRegion } from "./pauseMeter";
 
 export { HAND_PAUSE_MS, keysMoving, typesText, underPointer } from "./hand";
@@ -59,10 +57,7 @@ const onLanding = (target: EventTarget | null) => target instanceof Element && t
 /** A press a pause held, as the region is told of it. */
 export interface HeldPress {
   byKey: boolean;
-  /**
-   * Why it was held: what the region shows has just changed ("change"), or the hand's own
-   * presses have kept the pause going since ("repeats").
-   */
+  /** Why: what the region shows has just changed, or the hand's own presses kept the pause going since. */
   cause: "change" | "repeats";
 }
 
@@ -108,38 +103,33 @@ const keyWaits = new Set<KeyWait>();
 /** The waits that ended on the key being judged now, with that key's time. */
 let endedOnKey: { at: number; waits: KeyWait[] } = { at: Number.NaN, waits: [] };
 
-/**
- * Keys after a close: until the cashier's first deliberate act, Enter and Space act on a control
- * only once the focus has rested on it for the pause; each one held before is told to `tell`.
- */
-let afterClose: { tell: (press: HeldPress) => void } | null = null;
-/** Where the focus came last, and when (on the clock of the event that brought it). */
-let focusCame: { target: EventTarget | null; at: number } = { target: null, at: Number.NEGATIVE_INFINITY };
-/** Ends the bar of the focused control's rest once it has rested. */
-let restTimer: ReturnType<typeof setTimeout> | undefined;
+/** After a close, until the cashier's first act the page took: who is told of a key held, when it closed, what was seen before. */
+let afterClose: { tell: (press: HeldPress) => void; closedAt: number; seenBefore: Element | null } | null = null;
+/** What the focus is on, and since when the cashier has seen it there (null: not yet, a key took it there unseen). */
+let sight: { on: EventTarget | null; since: number | null } = { on: null, since: null };
+/** Draws again once the focused control has been seen for the pause, for its bar to go. */
+let sightTimer: ReturnType<typeof setTimeout> | undefined;
 
 /** Carried by the root element while Enter and Space are held from the focused control: for the tests' probes. */
 const KEYS_WAIT = "data-keys-wait";
 
 const body = () => (typeof document === "undefined" ? null : document.body);
 
-/** The control the focus is on, while Enter and Space are held from it (none on the page itself). */
-function focusedOn(): Element | null {
-  const focused = document.activeElement;
-  return focused === null || focused === document.body ? null : focused;
+/**
+ * When the control `target` takes Enter or Space while the keys after a close are judged: a time
+ * past, or to come (never, until its first is held, for a control not yet seen); null when it is
+ * no control or keys are ordinary. A control the focus came to unseen by its events is seen from now.
+ */
+function takesKeysAt(target: EventTarget | null, now: number): number | null {
+  if (afterClose === null || keysTaken(target).length === 0) return null;
+  if (sight.on !== target) return now + HAND_PAUSE_MS;
+  return sight.since === null ? Number.POSITIVE_INFINITY : sight.since + HAND_PAUSE_MS;
 }
 
-/**
- * When the control `target` will have had the focus for the pause, while the keys after a close
- * are judged and it has not yet: else null. The page itself and where the focus landed are no
- * control (an Enter there says so itself).
- */
-function restDue(target: EventTarget | null, now: number): number | null {
-  if (afterClose === null || !(target instanceof Element) || target === document.body || onLanding(target)) return null;
-  // A focus that came unseen (no focusin told of it) has come now.
-  if (focusCame.target !== target) focusCame = { target, at: now };
-  const due = focusCame.at + HAND_PAUSE_MS;
-  return due > now ? due : null;
+/** Whether a key pressed at `at` came before the page could be seen: within the close's pause, or the page's own. */
+function beforePageSeen(at: number): boolean {
+  if (afterClose === null) return false;
+  return at < afterClose.closedAt + HAND_PAUSE_MS || (pauses.has(page) && page.until > at);
 }
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
@@ -150,10 +140,15 @@ function pausedAround(target: EventTarget | null, now: number): Pause[] {
 function redraw(): void {
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
-  // The control the focus is on carries the bar of its rest while Enter and Space are held from it.
-  const due = typeof document === "undefined" ? null : restDue(document.activeElement, now);
-  if (due !== null) shown.push({ region: focusedOn, until: due });
-  markKeysWait(keyWaits.size > 0 || due !== null);
+  // The focused control carries the bar of its pause until it has been seen for it.
+  const due = typeof document === "undefined" ? null : takesKeysAt(document.activeElement, now);
+  const waits = due !== null && due > now;
+  clearTimeout(sightTimer);
+  if (waits) {
+    shown.push({ region: () => document.activeElement, until: due });
+    if (Number.isFinite(due)) sightTimer = setTimeout(redraw, due - now);
+  }
+  markKeysWait(keyWaits.size > 0 || waits);
   drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
 }
 
@@ -240,32 +235,45 @@ function keyWaitsHold(target: EventTarget | null, now: number): boolean {
 }
 
 /**
- * Keys are ordinary again: the cashier's first deliberate act since the close, or an overlay that
- * takes the keyboard (its own pause judges what reaches it, and its close guards the keys anew).
+ * Keys are ordinary again: the cashier's first act since the close that the page took, or an
+ * overlay that takes the keyboard (its own pause judges what reaches it, and its close guards the
+ * keys anew).
  */
 export function endAfterClose(): void {
   if (afterClose === null) return;
   afterClose = null;
-  clearTimeout(restTimer);
   redraw();
+}
+
+/** The page takes a press: the cashier's act, which ends the guard; what a note said of a key held no longer holds. */
+function taken(): void {
+  endAfterClose();
+  forgetKeyNote();
 }
 
 function judge(press: Press): boolean {
   const now = press.at;
-  // A press of the pointer is a deliberate act, whatever it meets.
-  if (!press.byKey && press.begins) endAfterClose();
   if (press.key !== null) {
     if (press.begins && keyWaitsHold(press.target, now)) return true;
     if (!ACTING_KEYS.has(press.key) || onLanding(press.target)) return false;
-    if (press.begins && afterClose !== null && restDue(press.target, now) !== null) {
-      afterClose.tell({ byKey: true, cause: "change" });
+  }
+  // A control not yet seen for the pause takes no Enter or Space; only one it acts on is the
+  // cashier's act (a click a key made is a button's).
+  const acts = !press.byKey || press.key === null || keysTaken(press.target).includes(press.key);
+  if (press.byKey && press.begins) {
+    if (sight.on !== press.target) sight = { on: press.target, since: now };
+    const due = takesKeysAt(press.target, now);
+    if (due !== null && due > now) {
+      // Not seen yet: it is, from this key on.
+      sight.since ??= now;
+      redraw();
+      afterClose?.tell({ byKey: true, cause: "change" });
       return true;
     }
   }
   const met = pausedAround(press.target, now).filter((pause) => pause.keys || !press.byKey);
   if (met.length === 0) {
-    // An Enter or Space on a control the focus has rested on acts: the first deliberate act.
-    if (press.key !== null && press.begins) endAfterClose();
+    if (press.begins && acts) taken();
     return false;
   }
   if (press.begins) tell(met, press.byKey, now);
@@ -273,12 +281,11 @@ function judge(press: Press): boolean {
 }
 
 function focusMoved(target: EventTarget | null, now: number): void {
-  focusCame = { target, at: now };
-  if (afterClose === null) return;
-  // The bar of the new control's rest goes once it has rested.
-  clearTimeout(restTimer);
-  const due = restDue(target, now);
-  if (due !== null) restTimer = setTimeout(redraw, due - now);
+  // A key down now took it there; one pressed before the page could be seen leaves it unseen.
+  const byKey = keyDownAt();
+  const unseen = byKey !== null && beforePageSeen(byKey) && target !== afterClose?.seenBefore;
+  sight = { on: target, since: unseen ? null : now };
+  keepKeyNoteOn(target);
 }
 
 function pointerMoved(): void {
@@ -337,18 +344,13 @@ export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => 
 }
 
 /**
- * Something that had the keyboard has closed over the page: from now until the cashier's first
- * deliberate act (an Enter or Space that acted, or a press of the pointer), Enter and Space act on
- * a control only once the focus has rested on it for the pause since it came there, in whatever
- * run, however long after the close. One sooner is held and told to `tell`, and the focused
- * control carries the bar of its rest. What is typed into a field goes in as ever.
+ * Something that had the keyboard has closed over the page (`seenBefore`: the control the focus
+ * was on before it came): keys after a close are judged as the top of this file says, each one
+ * held told to `tell`, until the cashier's first act the page took. Typing goes in as ever.
  */
-export function guardKeysAfterClose(tell: (press: HeldPress) => void): void {
+export function guardKeysAfterClose(tell: (press: HeldPress) => void, seenBefore: Element | null = null): void {
   watchTheHand();
-  afterClose = { tell };
-  clearTimeout(restTimer);
-  const due = typeof document === "undefined" ? null : restDue(document.activeElement, Date.now());
-  if (due !== null) restTimer = setTimeout(redraw, due - Date.now());
+  afterClose = { tell, closedAt: Date.now(), seenBefore };
   redraw();
 }
 
@@ -387,18 +389,12 @@ export interface HandPauseOptions {
   onHeld?: (press: HeldPress) => void;
 }
 
-function pausesNow(when: PauseWhen, under: Element | null): boolean {
-  switch (when) {
-    case "always":
-      return true;
-    case "underPointer":
-      return underPointer(under);
-    case "underHand":
-      return underPointer(under) || keyboardInUse();
-    case "never":
-      return false;
-  }
-}
+const PAUSES_NOW: Record<PauseWhen, (under: Element | null) => boolean> = {
+  always: () => true,
+  underPointer,
+  underHand: (under) => underPointer(under) || keyboardInUse(),
+  never: () => false,
+};
 
 function newPause(
   region: () => Element | null,
@@ -456,7 +452,7 @@ export function useHandPause(region: RefObject<HTMLElement | null>, shown: strin
     last.current = shown;
     const pause = own.current;
     if (pause === null || shown === null || shown === before) return;
-    if (pausesNow(before === null ? appear : change, probe.current)) begin(pause);
+    if (PAUSES_NOW[before === null ? appear : change](probe.current)) begin(pause);
   }, [shown, appear, change, probe]);
 
   return shown !== null && !paused;
@@ -476,7 +472,6 @@ export function resetHandPauses(): void {
   }
   endedOnKey = { at: Number.NaN, waits: [] };
   afterClose = null;
-  clearTimeout(restTimer);
-  focusCame = { target: null, at: Number.NEGATIVE_INFINITY };
+  sight = { on: null, since: null };
   redraw();
 }

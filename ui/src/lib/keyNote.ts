@@ -1,6 +1,7 @@
 // What the page says of a key it kept from acting outside the overlays: the status bar shows it
-// in place of its hints for a moment, and a screen reader hears it. Said here by the focus's
-// landing and the keys' waits; shown by the shell.
+// in place of its hints for a moment, or until the control it names acts or the focus leaves it,
+// and a screen reader hears it. Said here by the focus's landing and the keys' waits; shown by
+// the shell.
 
 import { useSyncExternalStore } from "react";
 
@@ -14,21 +15,24 @@ export type KeyNote =
 /** How long a note stays after it was last said. */
 export const KEY_NOTE_MS = 4_000;
 
-let note: (KeyNote & { n: number }) | null = null;
+/** The note said last, how many were said, and what it was said of (where the focus was). */
+let note: (KeyNote & { n: number; about: EventTarget | null }) | null = null;
 let timer: ReturnType<typeof setTimeout> | undefined;
 const listeners = new Set<() => void>();
 
 const changed = () => listeners.forEach((l) => l());
 
-/** Says `said`, afresh even when it is the same again (n counts each saying). */
-export function sayKeyNote(said: KeyNote): void {
-  note = { ...said, n: (note?.n ?? 0) + 1 };
+/** Says `said` of `on`, afresh even when it is the same again (n counts each saying). */
+export function sayKeyNote(said: KeyNote, on: EventTarget | null): void {
+  note = { ...said, n: (note?.n ?? 0) + 1, about: on };
   clearTimeout(timer);
-  timer = setTimeout(() => {
-    note = null;
-    changed();
-  }, KEY_NOTE_MS);
+  timer = setTimeout(forgetKeyNote, KEY_NOTE_MS);
   changed();
+}
+
+/** The focus is on `focused` now: a note said of another goes (one said of a control that acted goes too, see forgetKeyNote). */
+export function keepKeyNoteOn(focused: EventTarget | null): void {
+  if (note !== null && note.about !== focused) forgetKeyNote();
 }
 
 function subscribe(listener: () => void): () => void {
@@ -44,8 +48,9 @@ export function useKeyNote(): (KeyNote & { n: number }) | null {
   return useSyncExternalStore(subscribe, keyNoteNow);
 }
 
-/** Forgets the note: for tests that each start from a quiet page. */
+/** Forgets the note: once the page took an act (what it said no longer holds), and for tests that each start from a quiet page. */
 export function forgetKeyNote(): void {
+  if (note === null) return;
   clearTimeout(timer);
   note = null;
   changed();

@@ -5,12 +5,10 @@
 // part of the page, the page itself) is named by nothing: its run-together text would name nothing
 // a cashier could find.
 
+import { CONTROL } from "./hand";
+
 /** Marks, within a control that reads as a whole record, the part the note calls it by. */
 export const NOTE_NAME = "data-note-name";
-
-/** What a note may name: the controls a key acts on. */
-const CONTROL =
-  "button, a[href], summary, input, select, textarea, [role=button], [role=link], [role=tab], [role=radio], [role=checkbox], [role=switch], [role=menuitem], [role=option], tr[tabindex]";
 
 /** The longest name a note gives; a longer one is cut at a word. */
 const LONGEST = 40;

@@ -8,18 +8,12 @@
 //
 // Both bars are drawn over the page and never take a press or the focus.
 
+import { CONTROL, type Point } from "./hand";
+
 export interface PausedRegion {
   region: () => Element | null;
   until: number;
 }
-
-interface Point {
-  x: number;
-  y: number;
-}
-
-/** What counts as a control the hand can press. */
-const CONTROL = "button, a[href], summary, [role=button], [role=tab], [role=radio], tr[tabindex]";
 
 interface Drawn {
   element: HTMLElement;
@@ -29,6 +23,8 @@ interface Drawn {
   /** How full it was when it last began to run, and when. */
   from: number;
   start: number;
+  /** Where it was last put: written again only when that changes. */
+  place: string;
 }
 
 let meter: Drawn | null = null;
@@ -43,7 +39,7 @@ function newBar(className: string): Drawn {
   bar.className = "hand-meter-fill";
   element.append(bar);
   document.body.append(element);
-  return { element, bar, target: null, until: 0, from: 0, start: 0 };
+  return { element, bar, target: null, until: 0, from: 0, start: 0, place: "" };
 }
 
 /** Runs the bar from `from` full to full, by `until`. */
@@ -55,7 +51,13 @@ function run(drawn: Drawn, from: number, until: number): void {
   drawn.bar.style.transform = `scaleX(${from})`;
   if (typeof drawn.bar.animate !== "function") return;
   drawn.bar.getAnimations().forEach((a) => a.cancel());
-  drawn.bar.animate([{ transform: `scaleX(${from})` }, { transform: "scaleX(1)" }], { duration: left, easing: "linear", fill: "forwards" });
+  // A pause with no end yet (a control not seen) stands still.
+  if (Number.isFinite(left))
+    drawn.bar.animate([{ transform: `scaleX(${from})` }, { transform: "scaleX(1)" }], {
+      duration: left,
+      easing: "linear",
+      fill: "forwards",
+    });
 }
 
 /** As full as a pause of `length` is spent, when it ends at `until`. */
@@ -102,13 +104,11 @@ export function drawPauses(paused: readonly PausedRegion[], pointer: Point | nul
   if (until > 0 && target !== null) {
     meter ??= newBar("hand-meter");
     const r = target.getBoundingClientRect();
-    Object.assign(meter.element.style, {
-      left: `${r.left}px`,
-      top: `${r.top}px`,
-      width: `${r.width}px`,
-      height: `${r.height}px`,
-      borderRadius: getComputedStyle(target).borderRadius,
-    });
+    const place = `left:${r.left}px;top:${r.top}px;width:${r.width}px;height:${r.height}px`;
+    if (meter.target !== target || meter.place !== place) {
+      meter.element.style.cssText = `${place};border-radius:${getComputedStyle(target).borderRadius}`;
+      meter.place = place;
+    }
     if (meter.target !== target || meter.until !== until) run(meter, spent(until, length), until);
     meter.target = target;
   } else if (meter !== null) {

@@ -1,6 +1,7 @@
 import { useBoard } from "../board/BoardProvider";
 import { useNavigation } from "../navigation/NavigationProvider";
 import { ConnectionChip } from "../components/Chip";
+import { TOAST_PLACE } from "../components/Toast";
 import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
@@ -24,10 +25,10 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
       <span role="status" className="flex" data-testid="connection-status">
         <ConnectionChip sse={board.sse} online={board.online} serverTrouble={board.error?.kind === "server"} />
       </span>
-      {/* The hints, and in their place for a moment what a key did not do; the cell keeps its
-          place whichever shows, so nothing beside it moves. */}
+      {/* The hints, and in their place for a moment the messages and what a key did not do; the
+          cell keeps its place whichever shows, so nothing beside it moves. */}
       <div className="grid min-w-0 flex-1 items-center *:col-start-1 *:row-start-1">
-        <span className={`flex min-w-0 items-center gap-3 ${keyNote ? "invisible" : ""}`}>
+        <span className={`status-hints flex min-w-0 items-center gap-3 ${keyNote ? "invisible" : ""}`}>
           {board.online && (
             <span data-testid="poll-hint">
               {translate(board.sse === "connected" ? "status.pollHint.live" : "status.pollHint.fallback")}
@@ -38,17 +39,20 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
           </span>
           <span ref={lastSync} data-testid="last-sync" />
         </span>
-        <p role="status" className="min-w-0 truncate font-semibold text-brand-deep">
-          {keyNote && (
-            <span key={keyNote.n} className="held-word" data-testid="key-note">
-              {keyNote.kind === "onLanding"
-                ? translate("keys.onLanding")
-                : keyNote.control === null
-                  ? translate("keys.restFirstUnnamed")
-                  : translate("keys.restFirst", { control: keyNote.control })}
-            </span>
-          )}
-        </p>
+        <div className="flex min-w-0 items-center gap-3">
+          <div id={TOAST_PLACE} className="contents" />
+          <p role="status" className="min-w-0 truncate font-semibold text-brand-deep">
+            {keyNote && (
+              <span key={keyNote.n} className="held-word" data-testid="key-note">
+                {keyNote.kind === "onLanding"
+                  ? translate("keys.onLanding")
+                  : keyNote.control === null
+                    ? translate("keys.restFirstUnnamed")
+                    : translate("keys.restFirst", { control: keyNote.control })}
+              </span>
+            )}
+          </p>
+        </div>
       </div>
 
       <div className="flex shrink-0 items-center gap-3">
