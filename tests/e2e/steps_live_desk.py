@@ -411,6 +411,20 @@ class LiveDeskSteps(Walk):
         self.desktop.run(["xdotool", "windowfocus", "--sync", window[0]])
         self.desktop.run(["xdotool", "key", "--delay", str(int(gap_ms)), *keys])
 
+    def tab_onto_ready(self):
+        """Tab, as a hand presses it, until TAYYOR has the keyboard."""
+        for _ in range(10):
+            if self.focused() == "ready":
+                break
+            self.hand_keys([KEY_TAB])
+        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+
+    def open_preparing(self, order_id, what="the order's detail"):
+        """The order's detail, from its card among the kitchen's orders."""
+        self.driver.click(tid("tab-PREPARING"))
+        self.driver.click(tid("order-card", f'[data-order-id="{order_id}"]'))
+        self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), what)
+
     def popup_takes_clicks(self):
         wait_until("the popup to take clicks", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
 
@@ -439,14 +453,8 @@ class LiveDeskSteps(Walk):
         beneath = self.orders["third"]
         meant[beneath] = ("PREPARING",)
         self.driver.click(tid("nav-orders"))
-        self.driver.click(tid("tab-PREPARING"))
-        self.driver.click(tid("order-card", f'[data-order-id="{beneath}"]'))
-        self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the order's detail")
-        for _ in range(10):
-            if self.focused() == "ready":
-                break
-            self.hand_keys([KEY_TAB])
-        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+        self.open_preparing(beneath)
+        self.tab_onto_ready()
 
         # A flood: five orders at once.
         flood = [self.platform("place", kind)["id"] for kind in ("pickup", "delivery", "pickup", "delivery", "pickup")]
@@ -632,11 +640,7 @@ class LiveDeskSteps(Walk):
         # accepted by keys, and Enter follows 1.2 s and 1.7 s later, then Tab and Enter.
         takes_keys_again()
         self.driver.click(card)
-        for _ in range(10):
-            if self.focused() == "ready":
-                break
-            self.hand_keys([KEY_TAB])
-        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+        self.tab_onto_ready()
         order_id = self.platform("place", "delivery")["id"]
         meant[order_id] = ("PENDING",)
         popup_has_keyboard()
@@ -752,14 +756,8 @@ class LiveDeskSteps(Walk):
         # has rested there mark that order ready.
         takes_keys_again()
         beneath = accepted[-1]
-        self.driver.click(tid("tab-PREPARING"))
-        self.driver.click(tid("order-card", f'[data-order-id="{beneath}"]'))
-        self.wait_present(tid("order-detail", f'[data-order-id="{beneath}"]'), "the detail of the order the aimed hand accepted")
-        for _ in range(10):
-            if self.focused() == "ready":
-                break
-            self.hand_keys([KEY_TAB])
-        self.check("TAYYOR beneath has the keyboard", self.focused() == "ready", str(self.focused()))
+        self.open_preparing(beneath, "the detail of the order the aimed hand accepted")
+        self.tab_onto_ready()
         count_keys = ("window.__keysCounted = 0; if (!window.__keyCounter) { window.__keyCounter = true;"
                       " addEventListener('keydown', () => { window.__keysCounted += 1; }, true); }")
         order_id = self.platform("place", "pickup")["id"]
