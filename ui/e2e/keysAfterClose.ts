@@ -5,9 +5,10 @@
 // move no order, print nothing and open no dialog: the focus lands on the part of the page it
 // was in, an Enter there says so, and the keys that take the focus on from there act on nothing
 // until the focus has rested on the control they reach, in every run after the close, the hand's
-// second try among them. Once the hand has rested with the focus drawn on a control, an Enter acts
-// on it, and keys are ordinary again. A second pop-up over the landing lands the focus for the same
-// control again.
+// second try among them; a control a key reached within the close's pause takes no Enter until it
+// is seen, however long after (its first is held and said). Once the hand has rested with the
+// focus drawn on a control, an Enter acts on it, and where it acted keys are ordinary again. A
+// second pop-up over the landing lands the focus for the same control again.
 //
 // Its rows run one page per focus; the focuses are split into groups that run in files side by
 // side (keysAfterClose-<group>-<width>), and a focus that no group runs does not compile.
