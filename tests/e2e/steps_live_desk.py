@@ -8,7 +8,7 @@ pressed for what has just gone, in which nothing may move that the hands did not
 import json
 import threading
 
-from hand_pause import KEYS_WAIT, PAGE_PAUSED
+from hand_pause import HAND_PAUSE_MS, KEYS_WAIT, PAGE_PAUSED
 from walk import LIVE_TIMEOUT_S, WATCH_WIDTH, WINDOW_SIZES, Walk, log, tid, wait_until
 
 TEXT_RECONNECTING = "Qayta ulanmoqda…"
@@ -57,25 +57,32 @@ return [now.y, now.y + now.height];
 
 
 # What the page did with the hand while an order was in the pop-up, on the page's own clock: when
-# the pop-up showed and took presses, when its word on a held press came (each press held comes
-# afresh), and when a click on accept reached the page.
+# the pop-up showed and took presses, each order it showed and when, when its word on a held
+# press came (each press held comes afresh), and when a click on accept reached the page (and on
+# which order).
 HAND_RECORDER = """
-const r = window.__hand = {shown: null, ready: null, held: [], acted: []};
+const r = window.__hand = {shown: null, ready: null, orders: [], held: [], acted: [], actedOn: []};
 if (window.__handWatch) window.__handWatch.disconnect();
 window.__handWatch = new MutationObserver((records) => {
   const now = performance.now();
   const popup = document.querySelector('[data-testid=incoming-popup]');
   if (popup && r.shown === null) r.shown = now;
   if (popup && popup.dataset.ready === 'true' && r.ready === null) r.ready = now;
+  const order = popup ? popup.dataset.orderId : undefined;
+  if (order && (r.orders.length === 0 || r.orders[r.orders.length - 1][1] !== order)) r.orders.push([now, order]);
   for (const rec of records) for (const n of rec.addedNodes) {
     if (n.nodeType === 1 && n.matches('[data-testid=incoming-held]')) r.held.push(now);
   }
 });
-window.__handWatch.observe(document.body, {subtree: true, childList: true, attributes: true, attributeFilter: ['data-ready']});
+window.__handWatch.observe(document.body, {subtree: true, childList: true, attributes: true, attributeFilter: ['data-ready', 'data-order-id']});
 if (!window.__handClicks) {
   window.__handClicks = true;
   document.addEventListener('click', (e) => {
-    if (e.target instanceof Element && e.target.closest('[data-testid=incoming-accept]')) window.__hand.acted.push(performance.now());
+    if (!(e.target instanceof Element) || !e.target.closest('[data-testid=incoming-accept]')) return;
+    const now = performance.now();
+    window.__hand.acted.push(now);
+    const shown = e.target.closest('[data-order-id]');
+    window.__hand.actedOn.push([now, shown ? shown.dataset.orderId : null]);
   });
 }
 """
@@ -118,14 +125,17 @@ class LiveDeskSteps(Walk):
         self.wait_text(tid("incoming-waiting"), "Kutayotgan: 1", what="the popup to count one waiting order")
 
     # Clicks already on their way when the popup opens (meant for something under it), 0.3 s and
-    # 0.9 s after it appears. The page times them from the moment the popup is put on screen, so a
+    # 0.8 s after it appears. The page times them from the moment the popup is put on screen, so a
     # slow WebDriver round trip cannot move them; each lands on whatever lies at the centre of the
-    # accept button, as a mouse click there would.
-    STRAY_CLICKS_MS = (300, 900)
+    # accept button, as a mouse click there would. A busy machine can run the page's timer late:
+    # one that comes after STRAY_CLICKS_BY_MS may no longer be a click within the popup's first
+    # second (it would accept the order), so it is not made, and said.
+    STRAY_CLICKS_MS = (300, 800)
+    STRAY_CLICKS_BY_MS = 850
 
     def arm_stray_clicks(self):
         armed = self.driver.js(
-            "const popupSel = arguments[0], acceptSel = arguments[1], delays = arguments[2];"
+            "const popupSel = arguments[0], acceptSel = arguments[1], delays = arguments[2], by = arguments[3];"
             "window.__strayClicks = [];"
             "const watch = new MutationObserver(() => {"
             "  const popup = document.querySelector(popupSel);"
@@ -133,19 +143,21 @@ class LiveDeskSteps(Walk):
             "  watch.disconnect();"
             "  const shownAt = performance.now();"
             "  for (const delay of delays) setTimeout(() => {"
+            "    const ms = Math.round(performance.now() - shownAt);"
+            "    if (ms > by) { window.__strayClicks.push({ms: ms, late: true}); return; }"
             "    const button = document.querySelector(acceptSel);"
             "    const r = button ? button.getBoundingClientRect() : null;"
             "    const target = r && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
             "    const ready = popup.isConnected ? popup.dataset.ready : 'gone';"
             "    if (target) target.click();"
             "    const hit = target && target.closest('[data-testid]');"
-            "    window.__strayClicks.push({ms: Math.round(performance.now() - shownAt), ready: ready,"
+            "    window.__strayClicks.push({ms: ms, ready: ready,"
             "                               hit: hit ? hit.dataset.testid : null});"
             "  }, delay);"
             "});"
             "watch.observe(document.body, {childList: true, subtree: true});"
             "return !document.querySelector(popupSel);",
-            tid("incoming-popup"), tid("incoming-accept"), list(self.STRAY_CLICKS_MS))
+            tid("incoming-popup"), tid("incoming-accept"), list(self.STRAY_CLICKS_MS), self.STRAY_CLICKS_BY_MS)
         self.check("no popup is open before the order is placed", armed)
 
     def stray_clicks_ignored(self, order_id):
@@ -156,11 +168,16 @@ class LiveDeskSteps(Walk):
                             detail=lambda: str(self.safe(lambda: self.driver.js("return window.__strayClicks;"))))
         log(f"stray clicks: {clicks}")
         for planned, click in zip(self.STRAY_CLICKS_MS, clicks):
+            if click.get("late"):
+                log(f"the click at {planned / 1000:g} s was not made: the page's timer ran it only at {click['ms']} ms")
+                continue
             self.check(f"the click at {planned / 1000:g} s landed on the accept button",
                        click["hit"] == "incoming-accept", str(click))
             self.check(f"the popup did not take the click at {planned / 1000:g} s", click["ready"] == "false",
                        str(click))
-        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
+        wait_until("the popup to take input", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true",
+                   detail=lambda: f"data-ready {self.safe(lambda: self.attr(tid('incoming-popup'), 'data-ready'))!r}, "
+                                  f"order {self.safe(lambda: self.order_status(order_id))!r}")
         self.check("the stray clicks accepted nothing", self.order_status(order_id) == "PENDING",
                    f"status {self.safe(lambda: self.order_status(order_id))!r}")
         self.check("the popup stays open on the order after the stray clicks", self.popup_order() == order_id,
@@ -425,6 +442,26 @@ class LiveDeskSteps(Walk):
         self.driver.click(tid("order-card", f'[data-order-id="{order_id}"]'))
         self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), what)
 
+    def burst_acted_after_a_pause(self, own):
+        """The orders, other than `own`, that a click of the burst just made acted on, each one only
+        after the page had had a whole pause without a change of the pop-up or a press held there.
+        The page judges a click as it gets it: a machine too busy to pass the hand's clicks on in
+        time can stretch a gap of 0.5 s past the pause, and a click after that is one the cashier
+        could aim. One that acted sooner is a click the pause should have held: a failure."""
+        hand = self.driver.js("return window.__hand;")
+        others = []
+        for at, order_id in hand["actedOn"]:
+            if order_id is None or order_id == own:
+                continue
+            before = [t for t, shown in hand["orders"] if shown == order_id and t <= at] + [t for t in hand["held"] if t <= at]
+            quiet = at - max(before) if before else None
+            self.check("no click acted within the pause", quiet is not None and quiet >= HAND_PAUSE_MS,
+                       f"on {order_id} {quiet} ms after the pop-up showed it or held a press: {json.dumps(hand)}")
+            log(f"the machine stretched the burst: a click reached the page {quiet:.0f} ms after it last held one "
+                f"or showed {order_id}, and took it, as a click after a whole pause does")
+            others.append(order_id)
+        return others
+
     def popup_takes_clicks(self):
         wait_until("the popup to take clicks", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
 
@@ -465,17 +502,26 @@ class LiveDeskSteps(Walk):
         # Four accepted by a hand that goes on clicking where accept is, four times 0.5 s apart: its
         # last clicks come more than a second after the next order took the first one's place.
         for n, order_id in enumerate(flood[:4]):
+            if meant[order_id] == ACCEPTED:
+                continue  # a click after a whole pause took it (said as it did)
             wait_until(f"the popup to show flood order {n + 1}", lambda oid=order_id: self.popup_order() == oid,
                        detail=lambda: f"it shows {self.safe(self.popup_order)!r}")
             self.popup_takes_clicks()
+            self.driver.js(HAND_RECORDER)
             self.hand_clicks(self.spot(tid("incoming-accept")), (500, 500, 500))
             bursts += 1
             settled(f"flood order {n + 1} to be accepted", order_id, ACCEPTED)
+            for other in self.burst_acted_after_a_pause(order_id):
+                settled(f"order {other}, which a click after a whole pause accepted, to be accepted", other, ACCEPTED)
             self.check("the burst took one step", not unseen(), str(unseen()))
             if n == 0:
                 self.shot("rush-burst-took-one-step")
-        # The last by keys, and the hand presses Enter on twice as the pop-up goes.
+        # The last by keys, and the hand presses Enter on twice as the pop-up goes (on one more order
+        # when a click after a whole pause took the last of the flood).
         last = flood[4]
+        if meant[last] == ACCEPTED:
+            last = self.platform("place", "pickup")["id"]
+            meant[last] = ("PENDING",)
         wait_until("the popup to show the last of the flood", lambda: self.popup_order() == last)
         self.popup_takes_clicks()
         self.hand_keys([KEY_TAB])

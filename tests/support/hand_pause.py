@@ -9,6 +9,10 @@ data-keys-wait, and an Enter then acts on nothing.
 These are texts of JavaScript, for the scripts the page runs.
 """
 
+# How long the hand's pause lasts, in ms: a press comes to a part of the page only that long after
+# what it shows changed, or after the last press there of a hand that has not moved.
+HAND_PAUSE_MS = 1000
+
 # A function of one element: whether it lies in a part of the page in the hand's pause.
 PAUSED = "((el) => el.closest('[aria-disabled=\"true\"]') !== null)"
 
