@@ -61,5 +61,8 @@ export default defineConfig({
     // A file's time waits as well as computes: on a machine of two cores three files side by
     // side finish sooner than the one the default leaves it.
     maxWorkers: Math.max(3, availableParallelism() - 1),
+    // A test's time limit catches a test that hangs, never a slow machine: under a heavy load a
+    // test of many renders has taken more than vitest's 5 s.
+    testTimeout: 30_000,
   },
 });
