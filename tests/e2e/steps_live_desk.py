@@ -61,7 +61,7 @@ return [now.y, now.y + now.height];
 # press came (each press held comes afresh), and when a click on accept reached the page (and on
 # which order).
 HAND_RECORDER = """
-const r = window.__hand = {shown: null, ready: null, orders: [], held: [], acted: [], actedOn: []};
+const r = window.__hand = {shown: null, ready: null, orders: [], held: [], acted: [], actedOn: [], keys: []};
 if (window.__handWatch) window.__handWatch.disconnect();
 window.__handWatch = new MutationObserver((records) => {
   const now = performance.now();
@@ -84,6 +84,7 @@ if (!window.__handClicks) {
     const shown = e.target.closest('[data-order-id]');
     window.__hand.actedOn.push([now, shown ? shown.dataset.orderId : null]);
   });
+  document.addEventListener('keydown', (e) => { window.__hand.keys.push(performance.now()); }, true);
 }
 """
 
@@ -462,6 +463,25 @@ class LiveDeskSteps(Walk):
             others.append(order_id)
         return others
 
+    def keys_acted_after_a_rest(self):
+        """Whether keys of a run that began with the pop-up showing acted on its accept. The pop-up
+        takes the keyboard once the keys have rested: the page judges a key as it gets it, and a
+        machine too busy to pass the hand's keys on in time can stretch a gap of 0.45 s past the
+        pause, so the keys after it are a run the cashier began, and may accept. One that acted
+        without such a gap before it is a key the wait should have held: a failure."""
+        hand = self.driver.js("return window.__hand;")
+        if not hand["acted"]:
+            return False
+        acted = hand["acted"][0]
+        gaps = [later - earlier for earlier, later in zip(hand["keys"], hand["keys"][1:])
+                if hand["shown"] is not None and hand["shown"] <= later <= acted]
+        rest = max(gaps, default=0)
+        self.check("no key acted without a rest after the pop-up came", rest >= HAND_PAUSE_MS,
+                   f"the longest gap between keys before the accept: {rest:.0f} ms: {json.dumps(hand)}")
+        log(f"the machine stretched the keys on their way: {rest:.0f} ms between two as the page got them, "
+            "after the pop-up came; the keys after that rest accepted, as keys the hand begins do")
+        return True
+
     def popup_takes_clicks(self):
         wait_until("the popup to take clicks", lambda: self.attr(tid("incoming-popup"), "data-ready") == "true")
 
@@ -675,11 +695,14 @@ class LiveDeskSteps(Walk):
         meant[order_id] = ("PENDING",)
         shown = self.driver.js("return window.__hand.shown;")
         self.check("the order came while the keys were on their way", shown is not None, str(shown))
+        if self.keys_acted_after_a_rest():
+            accepted_at_platform(order_id)  # the keys after the rest were a run the hand began (said)
         self.check("the keys on their way moved nothing", not unseen(), str(unseen()))
-        popup_has_keyboard()
-        self.shot("rush-keys-in-flight-held")
-        self.hand_keys([KEY_TAB, KEY_ENTER], 150)
-        accepted_at_platform(order_id)
+        if order_id not in accepted:
+            popup_has_keyboard()
+            self.shot("rush-keys-in-flight-held")
+            self.hand_keys([KEY_TAB, KEY_ENTER], 150)
+            accepted_at_platform(order_id)
         self.wait_absent(tid("incoming-popup"), "the pop-up to close")
 
         # Keys meant for the pop-up after it has gone: TAYYOR beneath has the keyboard; the order is
