@@ -146,23 +146,32 @@ describe("a long menu", () => {
     });
   }
 
-  it("reaches the cards beyond the first screen with Tab, scrolling them into view", async () => {
-    const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, SIZES[0]);
-    await openMenu(p);
-    const first = await drawn(p);
-    await byTestId(p, "menu-select-all").focus();
-    // Five stops a card: its tick box, name, switch, editor and add-ons.
-    for (let i = 0; i < (first.length + 4) * 5; i += 1) await p.keyboard.press("Tab");
-    const focused = await p.evaluate(() => {
-      const card = document.activeElement?.closest<HTMLElement>("[data-testid=food-card]");
-      const r = document.activeElement!.getBoundingClientRect();
-      return { id: card?.dataset["foodId"] ?? null, inView: r.top >= 0 && r.bottom <= window.innerHeight };
+  // A busy machine's frames, and with them the scroll events, can come only after several keys:
+  // the second case hears of no scroll at all.
+  for (const { when, heard } of [
+    { when: "", heard: true },
+    { when: " before the page has heard of the scroll", heard: false },
+  ]) {
+    it(`reaches the cards beyond the first screen with Tab, scrolling them into view${when}`, async () => {
+      const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, SIZES[0]);
+      await openMenu(p);
+      await byTestId(p, "food-card").first().waitFor();
+      if (!heard) await p.evaluate(() => window.addEventListener("scroll", (e) => e.stopImmediatePropagation(), true));
+      const first = await drawn(p);
+      await byTestId(p, "menu-select-all").focus();
+      // Five stops a card: its tick box, name, switch, editor and add-ons.
+      for (let i = 0; i < (first.length + 4) * 5; i += 1) await p.keyboard.press("Tab");
+      const focused = await p.evaluate(() => {
+        const card = document.activeElement?.closest<HTMLElement>("[data-testid=food-card]");
+        const r = document.activeElement!.getBoundingClientRect();
+        return { id: card?.dataset["foodId"] ?? null, inView: r.top >= 0 && r.bottom <= window.innerHeight };
+      });
+      expect(focused.id).not.toBeNull();
+      expect(Number(focused.id!.slice(1))).toBeGreaterThanOrEqual(first.length);
+      expect(focused.inView).toBe(true);
+      await p.close();
     });
-    expect(focused.id).not.toBeNull();
-    expect(Number(focused.id!.slice(1))).toBeGreaterThanOrEqual(first.length);
-    expect(focused.inView).toBe(true);
-    await p.close();
-  });
+  }
 
   it("finds a dish far down the menu by its name", async () => {
     const p = await harness().open({ ...scenario(), menu_load: { ok: LONG_MENU }, menu_image: { ok: PHOTO } }, SIZES[0]);

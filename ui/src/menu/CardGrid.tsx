@@ -1,11 +1,15 @@
 // The menu's card grid, drawn a row at a time: only the rows in view (and one beyond each
-// edge, so that Tab always finds the next card and scrolling never shows a gap) are in the
-// page. A card that scrolls far out of view leaves it, and with it its photo. The columns are
+// edge, so that scrolling never shows a gap) are in the page, and the row holding the focus with
+// the rows either side of it: Tab always finds the next card, even before the page has heard of
+// the scroll the last Tab made (on a busy machine a frame, and with it the scroll, can come only
+// after several keys). A card that scrolls far out of view leaves it, and with it its photo,
+// unless it holds the focus. The columns are
 // those the grid would lay out by itself (as many 260 px columns as fit, sharing the width), so
 // a windowed grid looks as the whole one did.
 
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type ReactNode } from "react";
+import { rowsKeeping } from "../lib/drawnRows";
 
 const MIN_CARD_WIDTH = 260;
 const GAP = 16;
@@ -40,6 +44,15 @@ export function CardGrid<T>({ items, keyOf, render, testId }: CardGridProps<T>) 
   const [width, setWidth] = useState(0);
   // Where the grid starts within what its scroller scrolls.
   const [offset, setOffset] = useState(0);
+  // The row holding the focus (null: the focus is elsewhere).
+  const [focusRow, setFocusRow] = useState<number | null>(null);
+  const focusCame = (e: FocusEvent<HTMLDivElement>) => {
+    const row = (e.target as Element).closest<HTMLElement>("[data-index]");
+    setFocusRow(row ? Number(row.dataset["index"]) : null);
+  };
+  const focusLeft = (e: FocusEvent<HTMLDivElement>) => {
+    if (!(e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget))) setFocusRow(null);
+  };
 
   const place = useCallback(() => {
     const el = grid.current;
@@ -73,12 +86,21 @@ export function CardGrid<T>({ items, keyOf, render, testId }: CardGridProps<T>) 
     overscan: OVERSCAN_ROWS,
     scrollMargin: offset,
     getItemKey: (row) => keyOf(items[row * columns]!),
+    rangeExtractor: (range) => rowsKeeping(range, focusRow === null ? [] : [focusRow - 1, focusRow, focusRow + 1]),
   });
 
   // The last row's gap below it is not part of the grid.
   const height = Math.max(0, virtualizer.getTotalSize() - GAP);
   return (
-    <div ref={grid} className="relative" style={{ height }} data-testid={testId} data-columns={columns}>
+    <div
+      ref={grid}
+      className="relative"
+      style={{ height }}
+      data-testid={testId}
+      data-columns={columns}
+      onFocus={focusCame}
+      onBlur={focusLeft}
+    >
       {virtualizer.getVirtualItems().map((row) => (
         <div
           key={row.key}

@@ -12,9 +12,10 @@
 // leaves the tab), it takes no press for the hand's pause: a click meant for what was there
 // never opens another order.
 
-import { defaultRangeExtractor, useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useRef, type KeyboardEvent } from "react";
 import type { Order } from "../ipc";
+import { rowsKeeping } from "../lib/drawnRows";
 import { useHandPause } from "../lib/handPause";
 import { OrderCard } from "./OrderCard";
 
@@ -63,10 +64,7 @@ export function OrderList({ orders, scroller, selectedId, newOrderIds, onSelect 
     estimateSize: () => CARD_ESTIMATE + GAP,
     overscan: OVERSCAN_CARDS,
     getItemKey: (index) => orders[index]!.id,
-    rangeExtractor: (range) => {
-      const shown = defaultRangeExtractor(range);
-      return selectedAt < 0 || shown.includes(selectedAt) ? shown : [...shown, selectedAt].sort((a, b) => a - b);
-    },
+    rangeExtractor: (range) => rowsKeeping(range, [selectedAt]),
   });
   const drawn = virtualizer.getVirtualItems();
   const stop = selectedAt >= 0 ? selectedAt : (drawn[0]?.index ?? 0);
