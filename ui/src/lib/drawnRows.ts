@@ -6,7 +6,7 @@ import { defaultRangeExtractor, type Range } from "@tanstack/react-virtual";
 
 /** The rows to draw for `range`: those the virtualizer would, and those of `keep` within the list, in order. */
 export function rowsKeeping(range: Range, keep: readonly number[]): number[] {
-  const shown = defaultRangeExtractor(range);
-  const extra = keep.filter((row, at) => row >= 0 && row < range.count && !shown.includes(row) && keep.indexOf(row) === at);
-  return extra.length === 0 ? shown : [...shown, ...extra].sort((a, b) => a - b);
+  const rows = new Set(defaultRangeExtractor(range));
+  for (const row of keep) if (row >= 0 && row < range.count) rows.add(row);
+  return [...rows].sort((a, b) => a - b);
 }
