@@ -35,18 +35,22 @@ struct LoginRequest {
   }
 };
 
-// Ends a platform session whose cookie could not be kept, so it does not live on unseen.
-void logout_orphan(ApiClient& api, const std::string& cookie) {
+// Asks the platform to end the session of `cookie_header` (taken from the desk already, so it is
+// the only request that carries it); the answer is not waited on for anything.
+void post_logout(ApiClient& api, const std::string& cookie_header) {
   auto url = api.api_url("/api/auth/logout?scope=staff");
   if (!url) return;
   http::Request req;
   req.method = "POST";
   req.url = *url;
   req.timeout = api.timeout();
-  req.headers = {{"Accept", "application/json"}, {"Cookie", "qorn_staff=" + cookie}};
+  req.headers = {{"Accept", "application/json"}, {"Cookie", cookie_header}};
   req.body = std::string();
   (void)api.http().perform(req);
 }
+
+// Ends a platform session whose cookie could not be kept, so it does not live on unseen.
+void logout_orphan(ApiClient& api, const std::string& cookie) { post_logout(api, "qorn_staff=" + cookie); }
 
 }  // namespace
 
@@ -115,8 +119,7 @@ Result<SessionInfo> fetch_current_user(ApiClient& api) {
 }
 
 void send_logout(ApiClient& api) {
-  (void)api.send_json("POST", "/api/auth/logout?scope=staff", std::nullopt);
-  forget_stored_session(api);
+  if (auto cookie = api.sign_out()) post_logout(api, *cookie);
 }
 
 Result<SessionInfo> login(ApiClient& api, SessionLife& life, const std::string& login_text,
@@ -194,8 +197,11 @@ Result<std::optional<SessionInfo>> restore_session(ApiClient& api, SessionLife& 
 Result<SessionInfo> get_current_user(ApiClient& api) { return fetch_current_user(api); }
 
 void logout(ApiClient& api, SessionLife& life) {
+  // The session is taken from every request first: reads the screens or the live tasks begin
+  // while the sign-out is on its way go nowhere, so no late 401 tells it as the platform's.
+  const auto cookie = api.sign_out();
   life.end_session(SessionEnd::Logout);
-  send_logout(api);
+  if (cookie) post_logout(api, *cookie);
 }
 
 }  // namespace tavrena

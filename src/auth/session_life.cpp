@@ -15,7 +15,8 @@ void SessionLife::on_start(std::function<void()> fn) {
 }
 
 void SessionLife::end_session(SessionEnd reason) {
-  if (!ended_by_platform(reason)) api_->bump_epoch();
+  // A logout has moved the epoch on itself (ApiClient::sign_out), a 401 as it ended the session.
+  if (reason == SessionEnd::NewLogin) api_->bump_epoch();
   slot_->set(std::nullopt);
   std::vector<std::function<void(SessionEnd)>> parts;
   {

@@ -38,9 +38,9 @@ class SessionLife {
   void on_end(std::function<void(SessionEnd)> fn);
   void on_start(std::function<void()> fn);
 
-  // A logout or a new login moves the session epoch on first (a 401 has already moved it),
-  // so work of the old session drops its late answers; then the user is forgotten, every
-  // registered part forgets its state and the response cache is emptied.
+  // A new login moves the session epoch on first (a logout's sign-out and a 401 have already
+  // moved it), so work of the old session drops its late answers; then the user is forgotten,
+  // every registered part forgets its state and the response cache is emptied.
   void end_session(SessionEnd reason);
   // Admits `user` and gives every registered part a fresh start.
   void start_session(SessionUser user);

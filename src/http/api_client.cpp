@@ -107,6 +107,28 @@ ApiClient::ApiClient(http::BaseUrl base_url, std::chrono::milliseconds timeout, 
 void ApiClient::bump_epoch() {
   std::lock_guard lock(epoch_mu_);
   epoch_.fetch_add(1);
+  signed_out_ = false;
+}
+
+std::optional<std::string> ApiClient::sign_out() {
+  std::optional<std::string> cookie;
+  {
+    std::lock_guard lock(epoch_mu_);
+    cookie = session_cookie_header();
+    (void)sessions_->delete_stored_session();
+    epoch_.fetch_add(1);
+    signed_out_ = true;
+  }
+  clear_response_cache();
+  return cookie;
+}
+
+Result<RequestSession> ApiClient::request_session() {
+  // The cookie goes with the epoch it was read in: a session ended by a 401 deletes its cookie
+  // in the same step as it moves the epoch on, so no request of the next epoch sends it.
+  std::lock_guard lock(epoch_mu_);
+  if (signed_out_) return ApiError(ApiErrorKind::NoSession);
+  return RequestSession{epoch_.load(), session_cookie_header()};
 }
 
 Result<std::string> ApiClient::api_url(std::string_view path) const {
@@ -145,15 +167,13 @@ Result<ApiResponse> ApiClient::send_request(std::string_view method, std::string
                                             BodySink success_body) {
   auto url = api_url(path);
   if (!url) return url.error();
-  // The cookie goes with the epoch it was read in: a session ended by a 401 deletes its cookie
-  // in the same step as it moves the epoch on, so no request of the next epoch sends it.
-  std::uint64_t epoch = 0;
-  std::optional<std::string> cookie;
-  {
-    std::lock_guard lock(epoch_mu_);
-    epoch = epoch_.load();
-    cookie = session_cookie_header();
+  auto session = request_session();
+  if (!session) {
+    http_log()->debug("{} {} not sent: signed out", method, path);
+    return session.error();
   }
+  const std::uint64_t epoch = session->epoch;
+  auto& cookie = session->cookie;
 
   http::Request req;
   req.method = std::string(method);
@@ -303,6 +323,8 @@ bool ApiClient::session_time_up() {
 }
 
 void ApiClient::record_outcome(const std::optional<ApiError>& failure) {
+  // A request that was never sent, for want of a session, says nothing of the connection.
+  if (failure && failure->kind == ApiErrorKind::NoSession) return;
   if (!failure) {
     {
       std::lock_guard lock(success_mu_);

@@ -48,6 +48,13 @@ struct RequestBody {
   static RequestBody raw(std::string content_type, std::string bytes);
 };
 
+// What a request that begins now goes with: the session epoch, and the stored session's cookie
+// header when one is held.
+struct RequestSession {
+  std::uint64_t epoch = 0;
+  std::optional<std::string> cookie;
+};
+
 // An HTTP answer of any status, with the session epoch its request began in.
 struct ApiResponse {
   http::Response http;
@@ -116,11 +123,16 @@ class ApiClient {
   // that began in an older epoch saves no cookie and ends no session.
   std::uint64_t epoch() const { return epoch_.load(); }
   void bump_epoch();
+  // The desk signs out: in one step the epoch moves on and the stored session is forgotten, so
+  // nothing begun from now on carries it; answers its cookie header, for the sign-out's own
+  // request. Until the next epoch (a login begins) no request is sent at all.
+  std::optional<std::string> sign_out();
+  // The epoch and cookie a request that begins now goes with; `noSession` after a sign-out, when
+  // nothing is sent.
+  Result<RequestSession> request_session();
 
   // The full URL of an API path, or `invalid` for a path that could leave the API.
   Result<std::string> api_url(std::string_view path) const;
-  // "qorn_staff=<cookie>" from the stored session, when there is a usable one.
-  std::optional<std::string> session_cookie_header() const;
 
   // Sends one request and answers the HTTP answer of any status, or the error of a refused
   // path or of a request that got no answer. Set-Cookie answers renew or remove the session.
@@ -213,6 +225,8 @@ class ApiClient {
   Result<StreamedBody> fetch_bytes(std::string_view path, std::string_view accept,
                                    const std::vector<std::string>& allowed_types, std::size_t max_size,
                                    const BodySink& sink, std::string* collected);
+  // "qorn_staff=<cookie>" from the stored session, when there is a usable one.
+  std::optional<std::string> session_cookie_header() const;
   void process_set_cookies(const http::Response& response, std::uint64_t epoch);
   // Whether the stored session has come to the end of its time.
   bool session_time_up();
@@ -234,7 +248,8 @@ class ApiClient {
   bool debug_;
 
   std::atomic<std::uint64_t> epoch_{0};
-  std::mutex epoch_mu_;  // orders session saves and cache stores against epoch bumps; before cache_mu_
+  std::mutex epoch_mu_;      // orders session saves and cache stores against epoch bumps; before cache_mu_
+  bool signed_out_ = false;  // the epoch began with the desk's own sign-out (guarded by epoch_mu_)
 
   mutable std::mutex cache_mu_;
   std::unordered_map<std::string, CachedResponse> cache_;

@@ -32,15 +32,15 @@ struct Attempt {
 
 // Opens the stream once and reads it until it ends, passing its refresh nudges on.
 Attempt read_stream(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToken& token,
-                    const SseTimings& timings, const std::string& url) {
+                    const SseTimings& timings, const std::string& url, const RequestSession& session) {
   auto log = logger("sse");
   Attempt a;
   http::Request req;
   req.url = url;
   req.headers.emplace_back("Accept", "text/event-stream");
-  if (auto cookie = api.session_cookie_header()) req.headers.emplace_back("Cookie", *cookie);
+  if (session.cookie) req.headers.emplace_back("Cookie", *session.cookie);
   req.cancel = token;
-  a.epoch = api.epoch();
+  a.epoch = session.epoch;
 
   sse::Utf8StreamDecoder decoder;
   sse::FrameParser parser;
@@ -121,7 +121,14 @@ void sse_task(EventSink& sink, ApiClient& api, LiveTasks& live, const CancelToke
 
     auto url = api.api_url(kPath);
     if (!url) return;  // a constant path: cannot happen
-    Attempt a = read_stream(sink, api, live, token, timings, *url);
+    // Signed out: the stream is not opened again, whatever stopped it.
+    const auto session = api.request_session();
+    if (!session) {
+      log->info("live events stopped: {}", log_name(session.error().kind));
+      live.set_sse_state(SseState::Disconnected, sink, token);
+      return;
+    }
+    Attempt a = read_stream(sink, api, live, token, timings, *url, *session);
     if (token.cancelled() || std::holds_alternative<http::Cancelled>(a.outcome)) break;
 
     if (auto* failure = std::get_if<TransportFailure>(&a.outcome)) {

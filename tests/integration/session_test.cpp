@@ -464,6 +464,45 @@ TEST_F(SessionRoad, ARequestInFlightAtLogoutCannotSaveItsCookieAfterwards) {
   EXPECT_FALSE(stored()) << "the late answer's cookie must not bring the session back";
 }
 
+// A sign-out takes the session from every request before anything else: a read in flight as it
+// began, refused once the logout has been answered, ends nothing, and the reads a screen begins
+// while the logout is on its way, or after it, are never sent. Nothing after the logout carries
+// the old session, and the page hears of no session the platform ended.
+TEST_F(SessionRoad, ASignOutIsNeverToldAsThePlatformEndingTheSession) {
+  quiet_login();
+  const std::string old = stored()->cookie;
+  app_->shell().clear_events();
+  platform_.script("GET", "/api/restaurant/state",
+                   Fault::respond(401, nlohmann::json{{"error", "Sessiya tugagan."}}).after(800ms));
+  auto in_flight = std::async(std::launch::async, [&] { return app_->call("get_restaurant_state"); });
+  ASSERT_TRUE(platform_.wait_for_request(
+      [](const testing::RecordedRequest& r) { return r.path == "/api/restaurant/state"; }, 5s));
+  std::vector<std::string> during;
+  platform_.on_request([&](const testing::RecordedRequest& r) {
+    if (r.path != "/api/auth/logout") return;
+    for (const char* read : {"get_restaurant_state", "get_restaurant_summary"}) {
+      during.push_back(app_->call(read)["error"].value("kind", "answered"));
+    }
+  });
+  EXPECT_EQ(app_->call("logout")["answer"], nullptr);
+  platform_.on_request(nullptr);
+  EXPECT_EQ(in_flight.get()["error"]["kind"], "unauthorized");
+  EXPECT_THAT(during, ::testing::ElementsAre("noSession", "noSession"));
+  EXPECT_EQ(app_->call("get_restaurant_summary")["error"]["kind"], "noSession");
+  EXPECT_FALSE(emitted("session:expired"));
+
+  const auto journal = platform_.journal();
+  const auto logout = std::find_if(journal.begin(), journal.end(),
+                                   [](const testing::RecordedRequest& r) { return r.path == "/api/auth/logout"; });
+  ASSERT_NE(logout, journal.end());
+  EXPECT_EQ(logout->cookie("qorn_staff"), old);
+  for (auto it = std::next(logout); it != journal.end(); ++it) ADD_FAILURE() << "sent after the logout: " << it->target;
+
+  // The next sign-in sends again.
+  ASSERT_TRUE(login().contains("answer"));
+  EXPECT_TRUE(app_->call("get_restaurant_summary").contains("answer"));
+}
+
 TEST_F(SessionRoad, ConnectionHealthChangesOnlyOnFlips) {
   quiet_login();
   platform_.script("GET", "/api/restaurant/state", Fault::drop(), 4);

@@ -90,28 +90,33 @@ describe("SessionProvider", () => {
     expect(result.current.state).toEqual({ kind: "signedOut", reason: "loggedOut" });
   });
 
-  it("keeps a deliberate sign-out from turning into an expiry reported meanwhile", async () => {
+  // However the sign-out's answer and the news of a lost session interleave, a sign-out of the
+  // cashier's own ends signed out with no notice; a session the platform ends while signed in
+  // says so, as its time being up or not.
+  it.each<[string, ("expired" | "timeUp" | "lost" | "out")[], SessionState]>([
+    ["an expiry during the sign-out", ["expired", "out"], { kind: "signedOut", reason: "loggedOut" }],
+    ["an expiry after the sign-out", ["out", "expired"], { kind: "signedOut", reason: "loggedOut" }],
+    ["a time-up after the sign-out", ["out", "timeUp"], { kind: "signedOut", reason: "loggedOut" }],
+    ["a read that found no session, during and after", ["lost", "out", "lost", "expired"], { kind: "signedOut", reason: "loggedOut" }],
+    ["an expiry while signed in", ["expired"], { kind: "signedOut", reason: "expired" }],
+    ["a time-up while signed in", ["timeUp"], { kind: "signedOut", reason: "timeUp" }],
+  ])("a sign-out and the news of a lost session: %s", async (_, steps, expected) => {
     const logout = deferred();
     const shell = installFakeShell({ restore_session: session(), logout: () => logout.promise });
     const { result } = mount();
     await flush();
-    let done!: Promise<void>;
-    act(() => {
-      done = result.current.logout();
-    });
-    // The platform had already ended the session: the logout request's 401
-    // makes the native side report the expiry before it answers.
-    act(() => shell.emit("session:expired"));
-    expect(result.current.state.kind).toBe("signedIn");
-    await act(async () => {
-      logout.resolve(null);
-      await done;
-    });
-    expect(result.current.state).toEqual({ kind: "signedOut", reason: "loggedOut" });
-
-    // Once the sign-out is over, the event counts again.
-    act(() => shell.emit("session:expired"));
-    expect(result.current.state).toEqual({ kind: "signedOut", reason: "expired" });
+    let done: Promise<void> | null = null;
+    if (steps.includes("out")) act(() => void (done = result.current.logout()));
+    for (const step of steps) {
+      if (step === "out")
+        await act(async () => {
+          logout.resolve(null);
+          await done;
+        });
+      else if (step === "lost") act(() => result.current.sessionLost());
+      else act(() => shell.emit("session:expired", { timeUp: step === "timeUp" }));
+    }
+    expect(result.current.state).toEqual(expected);
   });
 
   it.each<[string, unknown, SessionState]>([

@@ -23,15 +23,16 @@ const SessionContext = createContext<SessionValue | null>(null);
 
 const EXPIRED: SessionState = { kind: "signedOut", reason: "expired" };
 const TIME_UP: SessionState = { kind: "signedOut", reason: "timeUp" };
+const signedOutHere = (s: SessionState) => s.kind === "signedOut" && s.reason === "loggedOut";
 
 export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<SessionState>({ kind: "checking" });
   // Each restore takes a number; only the newest one's answer counts, and
   // none after unmount.
   const restoreGen = useRef(0);
-  // Sign-outs of our own still in flight. A sign-out whose request meets an
-  // already dead platform session makes the native side report the session as
-  // expired as well; that must not turn a deliberate sign-out into "expired".
+  // Sign-outs of our own still in flight. Nothing that tells of a lost session
+  // during one or after it (a late 401's event, a screen's read that found no
+  // session) turns a deliberate sign-out into "expired".
   const loggingOut = useRef(0);
 
   // Asks for the kept session; the state already reads "checking".
@@ -60,7 +61,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
     restore();
     const sub = onSessionExpired((ended) => {
       if (loggingOut.current > 0) return;
-      setState(ended?.timeUp === true ? TIME_UP : EXPIRED);
+      setState((s) => (signedOutHere(s) ? s : ended?.timeUp === true ? TIME_UP : EXPIRED));
     });
     return () => {
       // A restore still under way answers into nothing.
@@ -87,6 +88,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const sessionLost = useCallback(() => {
+    if (loggingOut.current > 0) return;
     setState((s) => (s.kind === "signedIn" ? EXPIRED : s));
   }, []);
 
