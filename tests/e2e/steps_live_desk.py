@@ -235,7 +235,7 @@ class LiveDeskSteps(Walk):
         lines = self.ring_lines()  # since the accept
         self.check("the ring stayed silent after the accept", "start" not in lines[lines.index("stop"):],
                    str(lines))
-        self.driver.click(tid("order-card", f'[data-order-id="{order_id}"]'))
+        self.click_card(order_id)
         self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), "the order's detail")
         self.driver.click(tid("ready"))
         wait_until("the order to be ready at the platform", lambda: self.order_status(order_id) == "READY_FOR_PICKUP",
@@ -440,8 +440,13 @@ class LiveDeskSteps(Walk):
     def open_preparing(self, order_id, what="the order's detail"):
         """The order's detail, from its card among the kitchen's orders."""
         self.driver.click(tid("tab-PREPARING"))
-        self.driver.click(tid("order-card", f'[data-order-id="{order_id}"]'))
+        self.click_card(order_id)
         self.wait_present(tid("order-detail", f'[data-order-id="{order_id}"]'), what)
+
+    def click_card(self, order_id):
+        """Clicks the order's card in the orders list, scrolled to as a person finds it: however many
+        orders came before it (a busy machine's burst may have accepted more), it is found."""
+        self.driver.click(tid("order-card", f'[data-order-id="{order_id}"]'), within=tid("orders-list"))
 
     def burst_acted_after_a_pause(self, own):
         """The orders, other than `own`, that a click of the burst just made acted on, each one only
@@ -558,7 +563,7 @@ class LiveDeskSteps(Walk):
         # A burst on TAYYOR of a pickup order: it is ready, not handed over.
         pickup = flood[0]
         self.driver.click(tid("tab-PREPARING"))
-        self.driver.click(tid("order-card", f'[data-order-id="{pickup}"]'))
+        self.click_card(pickup)
         self.wait_present(tid("order-detail", f'[data-order-id="{pickup}"]'), "the pickup order's detail")
         wait_until("its buttons to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
         self.hand_clicks(self.spot(tid("ready")), (650, 650))

@@ -80,3 +80,6 @@ class SignInSteps(Walk):
         self.check("no expired notice after signing out", not self.present(tid("login-expired")))
         wait_until("the stored session to be gone from the keyring", lambda: self.stored_session() is None)
         self.check("the platform session was ended", self.platform("sessions")["valid"] == 0)
+        # What was still on its way as the sign-out began has been answered by now, the platform's
+        # refusals among them: none of it says the session ended.
+        self.check("still no expired notice once the platform ended the session", not self.present(tid("login-expired")))

@@ -57,6 +57,16 @@ return hit !== null && (hit === el || el.contains(hit));
 
 FIELD_VALUE = "const el = document.querySelector(arguments[0]); return el ? el.value : null;"
 
+# Wheels the scrolling part arguments[0] on by most of its height, back to its top from its end:
+# a person looking for a row a long list draws only once it comes near the view.
+WHEEL_ON = """
+const list = document.querySelector(arguments[0]);
+if (!list) return false;
+const atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+list.scrollTo({top: atEnd ? 0 : list.scrollTop + Math.max(1, Math.floor(list.clientHeight * 0.75))});
+return true;
+"""
+
 # Watches the width of what matches arguments[0] from the page's own timer until STOP_WATCHING:
 # how many looks, and the narrowest width seen (0 when it was gone).
 WATCH_WIDTH = """
@@ -423,16 +433,20 @@ class Driver:
     def find_all(self, css):
         return [e[ELEMENT_KEY] for e in self.call("POST", "/elements", {"using": "css selector", "value": css})]
 
-    def click(self, css, index=0):
+    def click(self, css, index=0, within=None):
         """Clicks the index-th match once it is there, enabled and takes clicks, as a person would: a
-        person clicks what they see under the pointer, so nothing (a layer on its way out) may stand
-        in its place at its centre."""
+        person brings it into view and clicks what they see under the pointer, so nothing (a layer on
+        its way out) may stand in its place at its centre. `within`: the scrolling list that holds
+        it, wheeled on until it is drawn (a long list draws only the rows near its view)."""
         def nth():
             found = self.find_all(css)
             return found[index] if len(found) > index else None
 
         def clicked():
             element = nth()
+            if element is None and within is not None:
+                self.js(WHEEL_ON, within)
+                return False
             if element is None or self.call("GET", f"/element/{element}/enabled") is not True:
                 return False
             if not self.js(TAKES_CLICKS, {ELEMENT_KEY: element}):
