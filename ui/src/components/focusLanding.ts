@@ -4,15 +4,14 @@
 // the control lay in (an order's detail, the orders list, the dashboard's table: what carries
 // data-focus-landing, else the page's main part), drawn, where Enter and Space act on nothing
 // and say so. From there the next Tab goes on as it would have from the control, an arrow key
-// goes back to the control, and a click goes wherever it is made; handPause.ts guards the keys
-// after the close. A landing stands for the control it was made for: whatever takes the keyboard
-// from it (the next pop-up) gives it back to that control's place.
+// goes back to the control, and a click goes wherever it is made; handPause.ts's key guard judges
+// the keys after the close. A landing stands for the control it was made for, chosen or not:
+// whatever takes the keyboard from it (the next pop-up) gives it back to that control's place.
 
 import type { FocusableElement } from "tabbable";
 import { isTab } from "../lib/hand";
-import { FOCUS_LANDED, guardKeysAfterClose } from "../lib/handPause";
+import { FOCUS_LANDED, guardKeys } from "../lib/handPause";
 import { sayKeyNote } from "../lib/keyNote";
-import { nameForNote } from "../lib/nameForNote";
 import { workStop } from "../lib/workFocus";
 import { stopAfter, tabStops } from "./tabStops";
 
@@ -29,6 +28,8 @@ export interface FocusSpot {
   place: number;
   /** The part it lies in that the focus may land on, kept for when the element itself has gone. */
   landing: HTMLElement | null;
+  /** Whether the cashier had chosen it (see handPause.ts). */
+  chosen: boolean;
 }
 
 /** The part of the page around `element` that the focus may land on, within `scope`. */
@@ -51,12 +52,6 @@ function stopBeside(stops: readonly FocusableElement[], landing: Element, backwa
   if (backwards) return [...stops].reverse().find((stop) => !after(stop) && !landing.contains(stop)) ?? stops.at(-1);
   return stops.find(after) ?? stops[0];
 }
-
-/** Says that an Enter or Space was kept from the focused control, not yet seen for the pause. */
-const sayRestFirst = () => sayKeyNote({ kind: "restFirst", control: nameForNote(document.activeElement) }, document.activeElement);
-
-/** From the close of something that had the keyboard, Enter and Space act only on a control seen (`seenBefore`: the one the focus was on). */
-export const guardAfterClose = (seenBefore: Element | null): void => guardKeysAfterClose(sayRestFirst, seenBefore);
 
 let leave: (() => void) | null = null;
 /** The landing that has the focus now, and the spot of the control it stands for. */
@@ -89,11 +84,10 @@ export function landNear(spot: FocusSpot | null): void {
   if (addedTabIndex) landing.tabIndex = -1;
   landing.setAttribute(FOCUS_LANDED, "");
   landing.focus({ preventScroll: true });
-  landed = {
-    landing,
-    spot: original && { element: original, scope, place: tabStops(scope).indexOf(original), landing },
-  };
-  guardAfterClose(spot?.element.isConnected ? spot.element : null);
+  // What took the control's place stands for it as the cashier's own.
+  const chosen = original !== spot?.element || spot.chosen;
+  landed = { landing, spot: original && { element: original, scope, place: tabStops(scope).indexOf(original), landing, chosen } };
+  guardKeys(spot?.element.isConnected ? spot : null);
 
   // Where a key from the landing goes: Tab on from the original, an arrow back onto it; Enter and
   // Space act on nothing here, and say how to reach a control.

@@ -8,11 +8,11 @@
 // order whose opener now belongs to another order gives it to the overlay beneath, or lands it
 // near (focusLanding.ts). What comes unbidden (the new-order pop-up) takes the keyboard only once
 // keys already moving have rested; as it goes, the page waits for the hand's pause and the focus
-// lands near where it was, where no key acts until the cashier moves it in sight.
+// lands near where it was, where no key acts until the cashier chooses a control.
 
 import type { FocusableElement } from "tabbable";
-import { endAfterClose, holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
-import { guardAfterClose, landNear, landingAround, resetLanding, spotOfLanding, successor, type FocusSpot } from "./focusLanding";
+import { endKeyGuard, guardKeys, holdKeysUntilRest, isChosen, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
+import { landNear, landingAround, resetLanding, spotOfLanding, successor, type FocusSpot } from "./focusLanding";
 import { tabStops } from "./tabStops";
 
 /** An overlay that may have the keyboard: its element, its stops and its first focus. */
@@ -56,7 +56,8 @@ export function openerNow(scope: Element): Opener | null {
   if (!(active instanceof HTMLElement || active instanceof SVGElement) || active === document.body) return null;
   const stoodFor = spotOfLanding(active);
   if (stoodFor !== undefined) return stoodFor;
-  return { element: active, scope, place: tabStops(scope).indexOf(active), landing: landingAround(active, scope) };
+  const landing = landingAround(active, scope);
+  return { element: active, scope, place: tabStops(scope).indexOf(active), landing, chosen: isChosen(active) };
 }
 
 /**
@@ -67,14 +68,12 @@ export function openerNow(scope: Element): Opener | null {
 export function takeKeyboard(unbidden: boolean, onKeyHeld: (press: HeldPress) => void, take: () => void): () => void {
   // What has the keyboard judges its own keys: those after the last close are no longer guarded.
   const takeIt = () => {
-    endAfterClose();
+    endKeyGuard();
     take();
   };
-  if (!unbidden) {
-    takeIt();
-    return () => {};
-  }
-  return holdKeysUntilRest(onKeyHeld, takeIt);
+  if (unbidden) return holdKeysUntilRest(onKeyHeld, takeIt);
+  takeIt();
+  return () => {};
 }
 
 /** How an overlay closed, for where the focus goes. */
@@ -105,7 +104,7 @@ function giveBackNow(closed: Closing[]): void {
     // A field being typed in takes the typing back at once; anything else lands near.
     if (outer !== null && outer.element.isConnected && typesText(outer.element)) {
       outer.element.focus({ preventScroll: true });
-      guardAfterClose(outer.element);
+      guardKeys({ element: outer.element, chosen: true });
     } else landNear(outer);
     return;
   }

@@ -1,6 +1,6 @@
 // The hand at the desk, as the page sees it: where the pointer is, when the keys move (and in
 // which run), which of the two moved last, and each press from its beginning to its end. It is
-// the one place the page watches the hand. It knows nothing of what is paused: one judge
+// the one place the page watches the hand. It knows nothing of what is paused: the watcher
 // (handPause.ts) is asked of each event of a press, and a press whose beginning it held is held
 // to its end (the pointer's to its click, a key's until it is let go), also when the pause ends
 // before it does. What is typed into a field is never asked of: typing is never held.
@@ -78,13 +78,13 @@ export interface Press {
 /** What watches the hand: the judge of each press, and what follows its moves. */
 export interface HandWatcher {
   /** Whether this event of a press is held: kept from the page, as if it never came. */
-  judge(press: Press): boolean;
+  held(press: Press): boolean;
   /** The pointer was seen at a new place. */
   pointerMoved(): void;
   /** A key went down (typing too), after the hand's record of the keys took it in. */
   keyWentDown(now: number): void;
-  /** The focus came to `target` (at the time `now`): what it stands on may have to be judged afresh. */
-  focusMoved(target: EventTarget | null, now: number): void;
+  /** The focus came to `target` from `from` (null: from nothing) at `now`: what it stands on may have to be judged afresh. */
+  focusMoved(target: EventTarget | null, from: EventTarget | null, now: number): void;
   /** The focus moved or the page scrolled: what is drawn over the page may have to follow. */
   viewChanged(): void;
 }
@@ -107,17 +107,8 @@ function movedBy(by: "keyboard" | "pointer"): void {
 /** Whether the keyboard moved last (a key since the pointer last went down). */
 export const keyboardInUse = (): boolean => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
 
-/** Where the pointer was last seen; null before it was. */
-export const pointerNow = (): Point | null => hand.pointer;
-
-/** When the run of keys moving now (or last) began. */
-export const keyRunFrom = (): number => hand.runFrom;
-
-/** When a key last went down. */
-export const lastKeyAt = (): number => hand.lastKeyAt;
-
-/** When the key that is down now went down (a focus that moves now moved on it); null while none is. */
-export const keyDownAt = (): number | null => (hand.down.size > 0 ? hand.lastKeyAt : null);
+/** The hand as last seen, for reading only: where the pointer was, when a key last went down, when its run began, the keys down. */
+export const handNow: Readonly<Omit<typeof hand, "down">> & { readonly down: ReadonlySet<string> } = hand;
 
 /** Whether a key went down within the pause. */
 export function keysMoving(now = Date.now()): boolean {
@@ -166,7 +157,7 @@ function onPointerPress(e: MouseEvent): void {
   const byKey = e.type === "click" && e.detail === 0;
   if (byKey) {
     // Told as a beginning only when its key went by unjudged (a key let go is judged on its own).
-    if (!typesText(e.target) && watcher.judge({ at, byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
+    if (!typesText(e.target) && watcher.held({ at, byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
     return;
   }
   const begins = e.type === "pointerdown" || (e.type === "mousedown" && !pointerPressHeld && !("PointerEvent" in window));
@@ -175,7 +166,7 @@ function onPointerPress(e: MouseEvent): void {
     hand.pointer = { x: e.clientX, y: e.clientY };
     watcher.pointerMoved();
   }
-  const judged = !typesText(e.target) && watcher.judge({ at, byKey, key: null, target: e.target, begins });
+  const judged = !typesText(e.target) && watcher.held({ at, byKey, key: null, target: e.target, begins });
   if (begins) pointerPressHeld = judged;
   const held = judged || pointerPressHeld;
   // The click ends the press.
@@ -194,7 +185,7 @@ function onKey(e: KeyboardEvent): void {
     watcher.keyWentDown(now);
     if (typesText(e.target)) return;
     // A key held down repeats: each repeat is held with it.
-    const held = (e.repeat && keysHeld.has(e.key)) || watcher.judge({ at: now, byKey: true, key: e.key, target: e.target, begins: true });
+    const held = (e.repeat && keysHeld.has(e.key)) || watcher.held({ at: now, byKey: true, key: e.key, target: e.target, begins: true });
     if (!held) return;
     keysHeld.add(e.key);
     hold(e);
@@ -204,7 +195,7 @@ function onKey(e: KeyboardEvent): void {
   // Space acts as it is let go: a key held as it went down is held as it comes up.
   const wasHeld = keysHeld.delete(e.key);
   if (typesText(e.target)) return;
-  if (wasHeld || watcher.judge({ at: now, byKey: true, key: e.key, target: e.target, begins: false })) hold(e);
+  if (wasHeld || watcher.held({ at: now, byKey: true, key: e.key, target: e.target, begins: false })) hold(e);
 }
 
 function onMove(e: PointerEvent | MouseEvent): void {
@@ -227,7 +218,7 @@ export function watchHand(by: HandWatcher): void {
   window.addEventListener(
     "focusin",
     (e) => {
-      watcher?.focusMoved(e.target, Date.now());
+      watcher?.focusMoved(e.target, e.relatedTarget, Date.now());
       watcher?.viewChanged();
     },
     true,

@@ -2,8 +2,8 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { afterAClose, keyOn, tabTo } from "../test/afterAClose";
-import { keyNoteNow, sayKeyNote } from "./keyNote";
+import { afterAClose, keyOn, keyTo, type MoveKey } from "../test/afterAClose";
+import { keyNoteNow } from "./keyNote";
 import { HAND_PAUSE_MS, holdKeysUntilRest, pausePagePresses, resetHandPauses, useHandPause, type HandPauseOptions } from "./handPause";
 
 /** A press of the pointer at a point: it goes down there, then clicks. */
@@ -252,110 +252,151 @@ describe("holdKeysUntilRest", () => {
   });
 });
 
-describe("guardKeysAfterClose", () => {
-  // Steps after the close, each at its time: a key on what has the focus, a move of the focus by
-  // Tab (to the first or the second button), or a press of the pointer; and whether it reached the page.
-  type Step = [what: string, at: number, acts: boolean];
+describe("the key guard", () => {
+  // Steps after the close, each at its time: a key on what has the focus (with what came of it:
+  // a control acted, the guard held it and said so, or nothing took it), a key that moves the focus
+  // (to where it must go), a press of the pointer, the focus put on nothing, or another pop-up
+  // that comes over where the focus is and goes.
+  type Step = [what: string, at: number, outcome?: "acts" | "held" | "none"];
   it.each<[string, Step[]]>([
     [
-      "Enter and Space sooner than the pause after the focus came act on nothing; other keys go on; a seen Enter acts",
+      "Enter and Space sooner than the pause after the focus came act on nothing; other keys go on; a rested Enter acts",
       [
-        ["Tab to first", 1_000, true],
-        ["Enter", 1_100, false],
-        [" ", 1_350, false],
-        ["ArrowDown", 1_900, true],
-        ["Enter", 1_999, false],
-        ["Enter", 2_000, true],
+        ["Tab to first", 1_000],
+        ["Enter", 1_100, "held"],
+        [" ", 1_350, "held"],
+        ["ArrowDown", 1_900, "acts"],
+        ["Enter", 1_999, "held"],
+        ["Enter", 2_000, "acts"],
       ],
     ],
     [
       "every run is judged, however long after the close: the control the focus came to waits for its own pause",
       [
-        ["Tab to second", 2_000, true],
-        ["Enter", 2_100, false],
-        ["Tab to first", 14_000, true],
-        ["Enter", 14_300, false],
-        ["Enter", 15_000, true],
+        ["Tab to first", 2_000],
+        ["Enter", 2_100, "held"],
+        ["Tab to second", 14_000],
+        ["Enter", 14_300, "held"],
+        ["Enter", 15_000, "acts"],
       ],
     ],
     [
-      "a control a key took the focus to within the close's pause takes no Enter until it is seen, however long after",
+      "a control a key took the focus to within the close's pause takes no Enter or Space, however often and however long after, until the cashier moves onto it",
       [
-        ["Tab to first", 300, true],
-        ["Enter", 3_000, false],
-        ["Enter", 3_999, false],
-        ["Enter", 4_000, true],
+        ["Tab to first", 300],
+        ["Enter", 1_300, "held"],
+        ["Enter", 2_600, "held"],
+        [" ", 3_900, "held"],
+        ["Enter", 9_000, "held"],
+        ["Shift+Tab to box", 9_100],
+        ["Tab to first", 9_200],
+        ["Enter", 9_500, "held"],
+        ["Enter", 10_200, "acts"],
       ],
     ],
     [
-      "nor does one the focus went on to from there within the pause; one a key reached after it is seen as it comes",
+      "nor does one the focus went on to from there within the pause; one a key reached after it is chosen as it comes",
       [
-        ["Tab to first", 300, true],
-        ["Tab to second", 800, true],
-        ["Enter", 1_300, false],
-        ["Tab to first", 1_500, true],
-        ["Enter", 2_500, true],
+        ["Tab to first", 300],
+        ["Tab to second", 800],
+        ["Enter", 1_300, "held"],
+        ["Shift+Tab to first", 1_500],
+        ["Enter", 2_500, "acts"],
       ],
     ],
     [
-      "the control the focus was on before was seen: back on it within the pause, an Enter a pause later acts",
+      "the control the cashier was on before had been chosen: back on it within the pause, a Space a pause later acts",
       [
-        ["Tab to first", 300, true],
-        ["Shift+Tab to box", 500, true],
-        [" ", 1_500, true],
-        ["Tab to first", 1_600, true],
-        ["Enter", 1_700, true],
+        ["Tab to first", 300],
+        ["Shift+Tab to box", 500],
+        [" ", 1_500, "acts"],
+        ["Tab to first", 1_600],
+        ["Enter", 1_700, "acts"],
+      ],
+    ],
+    [
+      "the landing's arrow back to a control the cashier had chosen finds it chosen, within the pause too",
+      [
+        ["ArrowDown to box", 300],
+        [" ", 1_300, "acts"],
+      ],
+    ],
+    [
+      "one a stray key reached before another pop-up stays unchosen across it: the arrow back holds it, a move onto it chooses it",
+      [
+        ["Tab to first", 300],
+        ["popup", 1_000],
+        ["ArrowDown to first", 2_500],
+        ["Enter", 3_600, "held"],
+        [" ", 4_900, "held"],
+        ["Shift+Tab to box", 5_000],
+        ["Tab to first", 5_100],
+        ["Enter", 6_200, "acts"],
+      ],
+    ],
+    [
+      "a pop-up over the landing remembers what the landing stood for",
+      [
+        ["popup", 600],
+        ["ArrowDown to box", 700],
+        [" ", 1_700, "acts"],
       ],
     ],
     [
       "after an Enter that acted keys are ordinary again",
       [
-        ["Tab to first", 1_000, true],
-        ["Enter", 2_000, true],
-        ["Tab to second", 2_100, true],
-        ["Enter", 2_150, true],
+        ["Tab to first", 1_000],
+        ["Enter", 2_000, "acts"],
+        ["Tab to second", 2_100],
+        ["Enter", 2_150, "acts"],
       ],
     ],
     [
       "a press of the pointer the page took is the cashier's act: keys are ordinary again",
       [
-        ["pointer", 500, true],
-        ["Tab to first", 600, true],
-        ["Enter", 700, true],
+        ["pointer", 500, "acts"],
+        ["Tab to first", 600],
+        ["Enter", 700, "acts"],
       ],
     ],
     [
       "neither an Enter where the focus landed, nor one on a checkbox, nor one on nothing acts, nor ends the guard",
       [
-        ["Enter", 2_000, true],
-        ["Shift+Tab to box", 2_100, true],
-        ["Enter", 2_200, false],
-        ["Enter", 3_200, true],
-        ["blur", 3_300, true],
-        ["Enter", 3_400, true],
-        ["Tab to first", 3_500, true],
-        ["Enter", 3_600, false],
+        ["Enter", 2_000, "none"],
+        ["ArrowDown to box", 2_100],
+        ["Enter", 2_200, "held"],
+        ["Enter", 3_200, "none"],
+        ["blur", 3_300],
+        ["Enter", 3_400, "none"],
+        ["Tab to first", 3_500],
+        ["Enter", 3_600, "held"],
       ],
     ],
   ])("%s", (_, steps) => {
     vi.useFakeTimers();
-    const { landing, box, first, second, reached, pressed, told, done } = afterAClose();
+    const page = afterAClose();
+    const { landing, box, first, second, reached, pressed, told, close, done } = page;
+    const controls: Record<string, HTMLElement> = { box, first, second };
     let now = 0;
-    for (const [what, at, acts] of steps) {
+    for (const [what, at, outcome] of steps) {
       tick(at - now);
       now = at;
-      const before = [reached.length + pressed.length, told.mock.calls.length];
+      const before = [reached.length, pressed.length, told.mock.calls.length];
       const [key, to] = what.split(" to ") as [string, string | undefined];
-      if (key === "pointer") fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
-      else if (key === "blur") (document.activeElement as HTMLElement).blur();
-      else if (to !== undefined) tabTo({ box, first, second }[to]!, key === "Shift+Tab");
-      else if (document.activeElement === landing || document.activeElement === document.body)
-        // Where the focus landed, or on nothing, an Enter does nothing, and nothing holds it.
-        expect(fireEvent.keyDown(document.activeElement ?? document.body, { key }), `${what} at ${at} ms goes by`).toBe(true);
-      else {
-        keyOn(document.activeElement!, key);
-        expect(reached.length + pressed.length - before[0]!, `${what} at ${at} ms reaches the page`).toBe(acts ? 1 : 0);
-        expect(told.mock.calls.length - before[1]!, `${what} at ${at} ms is told`).toBe(acts ? 0 : 1);
+      const where = `${what} at ${at} ms`;
+      if (key === "pointer") {
+        fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+        expect(pressed.length > before[1]! ? "acts" : "held", where).toBe(outcome);
+      } else if (key === "blur") (document.activeElement as HTMLElement).blur();
+      else if (key === "popup") close();
+      else if (to !== undefined) {
+        keyTo(key as MoveKey, controls[to]!);
+        expect(document.activeElement, `${where}: the focus`).toBe(controls[to]);
+      } else {
+        const on = document.activeElement ?? document.body;
+        keyOn(on, key);
+        const taken = reached.length > before[0]! && !(on === box && key === "Enter");
+        expect(told.mock.calls.length > before[2]! ? "held" : taken ? "acts" : "none", where).toBe(outcome);
       }
     }
     done();
@@ -371,28 +412,45 @@ describe("guardKeysAfterClose", () => {
     fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
     expect(pressed.length).toBe(ends ? 1 : 0);
     tick(2_000);
-    tabTo(first);
+    keyTo("Tab", first);
     keyOn(first, "Enter");
     expect(told).toHaveBeenCalledTimes(ends ? 0 : 1);
     done();
   });
 
-  it("draws the bar on the focused control until it is seen for the pause, and on one not yet seen until its first key", () => {
+  it("says what to do of each key held: choose a control not chosen, rest on one chosen; and of a key a control does not take, the one it does", () => {
+    vi.useFakeTimers();
+    const { box, first, done } = afterAClose();
+    keyTo("Tab", first);
+    let now = 0;
+    for (const at of [1_300, 2_600, 3_900]) {
+      tick(at - now);
+      now = at;
+      keyOn(first, "Enter");
+      expect(keyNoteNow(), `Enter at ${at} ms`).toMatchObject({ kind: "chooseFirst", control: "Tayyor" });
+    }
+    keyTo("Shift+Tab", box);
+    keyOn(box, " ");
+    expect(keyNoteNow()).toMatchObject({ kind: "restFirst", control: "Chop etish oynasi" });
+    tick(HAND_PAUSE_MS);
+    keyOn(box, "Enter");
+    expect(keyNoteNow()).toMatchObject({ kind: "otherKey", control: "Chop etish oynasi", pressed: "Enter", takes: " " });
+    done();
+  });
+
+  it("draws the bar on the focused control until it has rested there, standing still on one not chosen", () => {
     vi.useFakeTimers();
     const { box, first, second, done } = afterAClose();
     const meter = () => document.querySelector("[data-testid=hand-meter]");
     const marked = () => document.documentElement.hasAttribute("data-keys-wait");
     // Where the focus landed there is no control, and no bar.
     expect([meter() !== null, marked()]).toEqual([false, false]);
-    // A Tab within the close's pause: unseen, however long after.
-    tabTo(first);
+    // A Tab within the close's pause: not chosen, however long after and however many keys.
+    keyTo("Tab", first);
+    tick(5_000);
+    keyOn(first, "Enter");
     tick(5_000);
     expect([meter() !== null, marked()]).toEqual([true, true]);
-    keyOn(first, "Enter");
-    tick(HAND_PAUSE_MS - 1);
-    expect(meter()).not.toBeNull();
-    tick(1);
-    expect([meter() !== null, marked()]).toEqual([false, false]);
     // A control the keys reach later waits for its own pause: a checkbox (by its Space) and a list alike.
     const list = document.createElement("select");
     second.after(list);
@@ -407,12 +465,11 @@ describe("guardKeysAfterClose", () => {
 
   it("lets the note of a key held go once its control acts, or once the focus leaves it", () => {
     vi.useFakeTimers();
-    const { box, first, told, done } = afterAClose();
-    told.mockImplementation(() => sayKeyNote({ kind: "restFirst", control: "x" }, document.activeElement));
-    tabTo(first);
+    const { box, first, done } = afterAClose();
+    keyTo("Tab", first);
     keyOn(first, "Enter");
-    expect(keyNoteNow()?.kind).toBe("restFirst");
-    tabTo(box, true);
+    expect(keyNoteNow()?.kind).toBe("chooseFirst");
+    keyTo("Shift+Tab", box);
     expect(keyNoteNow()).toBeNull();
     keyOn(box, " ");
     expect(keyNoteNow()?.kind).toBe("restFirst");
@@ -581,5 +638,27 @@ describe("what the pause looks like", () => {
     expect(fill()).toBeCloseTo(0.5);
     tick(HAND_PAUSE_MS);
     expect(bar()).toBeNull();
+  });
+
+  it("draws the bar on the control the next press would act on: the focused one once a key moved last, else the pointer's", () => {
+    vi.useFakeTimers();
+    const { show, button: first, field, region } = mount(null);
+    const button = first();
+    // Beside the button under the pointer, a second control, which Tab reaches.
+    const other = document.createElement("button");
+    region().append(other);
+    vi.spyOn(button, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 100, y: 100, width: 80, height: 30 }));
+    vi.spyOn(other, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 200, y: 100, width: 80, height: 30 }));
+    // jsdom lays nothing out: what stands under the pointer is the button.
+    document.elementFromPoint = () => button;
+    const barAt = () => document.querySelector<HTMLElement>("[data-testid=hand-meter]")?.style.left;
+    moveTo(120, 110);
+    pressAt(field(), 120, 110);
+    show("a");
+    expect(barAt()).toBe("100px");
+    fireEvent.keyDown(document.body, { key: "Tab", code: "Tab" });
+    other.focus();
+    expect(barAt()).toBe("200px");
+    Reflect.deleteProperty(document, "elementFromPoint");
   });
 });

@@ -12,31 +12,31 @@
 // the page's own. A key wait holds every key of the run moving as something comes unbidden (the
 // pop-up takes the keyboard only once the keys have rested).
 //
-// After something that had the keyboard has closed over the page (focusLanding.ts), a control
-// takes Enter or Space only once the cashier has seen the focus on it for the pause. The focus is
-// seen where it comes, but where a key pressed before the page could be seen (within the close's
-// pause) took it: there its first Enter or Space is held, and it is seen from then; the control
-// it was on before the close was seen already. This lasts until the cashier's first act the page
+// After something that had the keyboard has closed over the page (focusLanding.ts), the key guard
+// holds Enter and Space from every control the cashier has not chosen, and from a chosen one until
+// the focus has rested on it for the pause. The cashier chooses a control by moving onto it: by a
+// key pressed after the close's pause, or the pointer. A key pressed within it (before the page
+// could be seen) leaves the control it reaches unchosen, however often it is pressed and however
+// long after, but for the one the cashier was on before, which is as it was; the landing's arrow
+// back to that one leaves it as it was too. The guard lasts until the cashier's first act the page
 // took: a press of the pointer that no pause held, or an Enter or Space a control acted on. Each
-// key held is told, to be said. The hand itself is watched in hand.ts.
+// key held is said. The hand itself is watched in hand.ts.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import {
   HAND_PAUSE_MS,
   forgetHand,
-  keyDownAt,
-  keyRunFrom,
+  handNow,
   keyboardInUse,
   keysMoving,
   keysTaken,
-  lastKeyAt,
-  pointerNow,
   underPointer,
   watchHand,
   whenKeysRest,
   type Press,
 } from "./hand";
-import { forgetKeyNote, keepKeyNoteOn } from "./keyNote";
+import { forgetKeyNote, keepKeyNoteOn, sayKeyNote } from "./keyNote";
+import { nameForNote } from "./nameForNote";
 import { drawPauses, type PausedRegion } from "./pauseMeter";
 
 export { HAND_PAUSE_MS, keysMoving, typesText, underPointer } from "./hand";
@@ -103,34 +103,36 @@ const keyWaits = new Set<KeyWait>();
 /** The waits that ended on the key being judged now, with that key's time. */
 let endedOnKey: { at: number; waits: KeyWait[] } = { at: Number.NaN, waits: [] };
 
-/** After a close, until the cashier's first act the page took: who is told of a key held, when it closed, what was seen before. */
-let afterClose: { tell: (press: HeldPress) => void; closedAt: number; seenBefore: Element | null } | null = null;
-/** What the focus is on, and since when the cashier has seen it there (null: not yet, a key took it there unseen). */
-let sight: { on: EventTarget | null; since: number | null } = { on: null, since: null };
-/** Draws again once the focused control has been seen for the pause, for its bar to go. */
-let sightTimer: ReturnType<typeof setTimeout> | undefined;
-
-/** Carried by the root element while Enter and Space are held from the focused control: for the tests' probes. */
-const KEYS_WAIT = "data-keys-wait";
+/** Where the cashier was before something took the keyboard, and whether they had chosen it. */
+type Before = { element: Element; chosen: boolean } | null;
+/** The key guard, from a close until the cashier's first act the page took: when it began, where, and where the cashier was before. */
+let keyGuard: { closedAt: number; from: EventTarget | null; before: Before } | null = null;
+/** What the focus is on, and when the cashier chose it (null: not chosen; a key pressed within the close's pause took it there). */
+let focus: { on: EventTarget | null; chosenAt: number | null } = { on: null, chosenAt: null };
+/** Draws again once the focused control has rested for the pause, for its bar to go. */
+let restTimer: ReturnType<typeof setTimeout> | undefined;
 
 const body = () => (typeof document === "undefined" ? null : document.body);
 
 /**
- * When the control `target` takes Enter or Space while the keys after a close are judged: a time
- * past, or to come (never, until its first is held, for a control not yet seen); null when it is
- * no control or keys are ordinary. A control the focus came to unseen by its events is seen from now.
+ * When the control `target` takes Enter or Space under the key guard: a time past, one to come, or
+ * never (not chosen); null when it is no control or keys are ordinary. A control the focus came to
+ * unseen by its events is chosen from now.
  */
 function takesKeysAt(target: EventTarget | null, now: number): number | null {
-  if (afterClose === null || keysTaken(target).length === 0) return null;
-  if (sight.on !== target) return now + HAND_PAUSE_MS;
-  return sight.since === null ? Number.POSITIVE_INFINITY : sight.since + HAND_PAUSE_MS;
+  if (keyGuard === null || keysTaken(target).length === 0) return null;
+  if (focus.on !== target) return now + HAND_PAUSE_MS;
+  return focus.chosenAt === null ? Number.POSITIVE_INFINITY : focus.chosenAt + HAND_PAUSE_MS;
 }
 
 /** Whether a key pressed at `at` came before the page could be seen: within the close's pause, or the page's own. */
 function beforePageSeen(at: number): boolean {
-  if (afterClose === null) return false;
-  return at < afterClose.closedAt + HAND_PAUSE_MS || (pauses.has(page) && page.until > at);
+  if (keyGuard === null) return false;
+  return at < keyGuard.closedAt + HAND_PAUSE_MS || (pauses.has(page) && page.until > at);
 }
+
+/** Whether the cashier has chosen `element`, where the focus is (one the focus is not on was never judged). */
+export const isChosen = (element: Element): boolean => focus.on !== element || focus.chosenAt !== null;
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
   if (!(target instanceof Node)) return [];
@@ -138,24 +140,20 @@ function pausedAround(target: EventTarget | null, now: number): Pause[] {
 }
 
 function redraw(): void {
+  if (typeof document === "undefined") return;
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
-  // The focused control carries the bar of its pause until it has been seen for it.
-  const due = typeof document === "undefined" ? null : takesKeysAt(document.activeElement, now);
+  // The focused control carries the bar of its pause until it has rested for it.
+  const due = takesKeysAt(document.activeElement, now);
   const waits = due !== null && due > now;
-  clearTimeout(sightTimer);
+  clearTimeout(restTimer);
   if (waits) {
     shown.push({ region: () => document.activeElement, until: due });
-    if (Number.isFinite(due)) sightTimer = setTimeout(redraw, due - now);
+    if (Number.isFinite(due)) restTimer = setTimeout(redraw, due - now);
   }
-  markKeysWait(keyWaits.size > 0 || waits);
-  drawPauses(shown, pointerNow(), HAND_PAUSE_MS);
-}
-
-function markKeysWait(waiting: boolean): void {
-  if (typeof document === "undefined") return;
-  const root = document.documentElement;
-  if (waiting !== root.hasAttribute(KEYS_WAIT)) root.toggleAttribute(KEYS_WAIT, waiting);
+  // For the tests' probes: while Enter and Space are held from the focused control.
+  document.documentElement.toggleAttribute("data-keys-wait", keyWaits.size > 0 || waits);
+  drawPauses(shown, handNow.pointer, HAND_PAUSE_MS);
 }
 
 function mark(region: Element | null, paused: boolean): void {
@@ -195,26 +193,17 @@ function extend(pause: Pause, until: number): void {
 /** What the region shows has changed: it is held for its length, and longer while keys already moving go on. */
 function begin(pause: Pause): void {
   const now = Date.now();
-  const pointer = pointerNow();
+  const pointer = handNow.pointer;
   pause.changedAt = now;
   pause.pointerThen = pointer && { ...pointer };
   pause.travelled = false;
-  const keysGoOn = pause.untilKeysRest && keysMoving(now) ? lastKeyAt() + HAND_PAUSE_MS : 0;
+  const keysGoOn = pause.untilKeysRest && keysMoving(now) ? handNow.lastKeyAt + HAND_PAUSE_MS : 0;
   extend(pause, Math.max(now + pause.length, keysGoOn));
 }
 
 /** Whether a held press is the hand still where it was as the region changed (not one that aimed). */
 function stillFromBefore(pause: Pause, byKey: boolean, now: number): boolean {
-  return byKey ? keysMoving(now) && keyRunFrom() <= pause.changedAt : !pause.travelled;
-}
-
-/** Tells the regions that held a press as it began, and starts their pause again if the hand was still. */
-function tell(met: Pause[], byKey: boolean, now: number): void {
-  for (const pause of met) {
-    const cause = now < pause.changedAt + pause.length ? "change" : "repeats";
-    if (stillFromBefore(pause, byKey, now)) extend(pause, now + HAND_PAUSE_MS);
-    pause.onHeld?.({ byKey, cause });
-  }
+  return byKey ? keysMoving(now) && handNow.runFrom <= pause.changedAt : !pause.travelled;
 }
 
 function endWait(wait: KeyWait): void {
@@ -224,72 +213,87 @@ function endWait(wait: KeyWait): void {
   redraw();
 }
 
-/** Whether the key waits hold this key as it goes down. */
-function keyWaitsHold(target: EventTarget | null, now: number): boolean {
-  const told = [...keyWaits];
+/** The key waits that hold this key as it goes down. */
+function waitsHolding(target: EventTarget | null, now: number): KeyWait[] {
   // A wait that ended on this very key may have moved the focus (an overlay took the keyboard):
   // the key was on its way to what had it, and acts there on nothing.
-  if (told.length === 0 && endedOnKey.at === now && target !== document.activeElement) told.push(...endedOnKey.waits);
-  for (const wait of told) wait.tell({ byKey: true, cause: "change" });
-  return told.length > 0;
+  if (keyWaits.size === 0 && endedOnKey.at === now && target !== document.activeElement) return endedOnKey.waits;
+  return [...keyWaits];
 }
 
 /**
  * Keys are ordinary again: the cashier's first act since the close that the page took, or an
  * overlay that takes the keyboard (its own pause judges what reaches it, and its close guards the
- * keys anew).
+ * keys anew; where the focus was, and whether it was chosen, goes with it).
  */
-export function endAfterClose(): void {
-  if (afterClose === null) return;
-  afterClose = null;
+export function endKeyGuard(): void {
+  if (keyGuard === null) return;
+  keyGuard = null;
   redraw();
 }
 
-/** The page takes a press: the cashier's act, which ends the guard; what a note said of a key held no longer holds. */
-function taken(): void {
-  endAfterClose();
-  forgetKeyNote();
+/** Why a press is held: keys a wait holds, Enter or Space on a control not chosen or not yet rested on, or the paused regions around it. */
+type Verdict = { by: "waits"; waits: KeyWait[] } | { by: "unchosen" | "resting" } | { by: "pauses"; met: Pause[] };
+
+/** What the hand meant: a press of the pointer, a click a key made, or an Enter or Space its control takes. */
+const meant = ({ key, target }: Press) => key === null || (ACTING_KEYS.has(key) && !onLanding(target) && keysTaken(target).includes(key));
+
+/** Whether `press` is held, and why (null: it goes to the page). Only answers: `follow` does what it calls for. */
+function judge(press: Press): Verdict | null {
+  const { at, key, target, byKey, begins } = press;
+  if (key !== null) {
+    const waits = begins ? waitsHolding(target, at) : [];
+    if (waits.length > 0) return { by: "waits", waits };
+    if (!ACTING_KEYS.has(key) || onLanding(target)) return null;
+  }
+  const due = byKey && begins ? takesKeysAt(target, at) : null;
+  if (due !== null && due > at) return { by: Number.isFinite(due) ? "resting" : "unchosen" };
+  const met = pausedAround(target, at).filter((pause) => pause.keys || !byKey);
+  return met.length > 0 ? { by: "pauses", met } : null;
 }
 
-function judge(press: Press): boolean {
-  const now = press.at;
-  if (press.key !== null) {
-    if (press.begins && keyWaitsHold(press.target, now)) return true;
-    if (!ACTING_KEYS.has(press.key) || onLanding(press.target)) return false;
-  }
-  // A control not yet seen for the pause takes no Enter or Space; only one it acts on is the
-  // cashier's act (a click a key made is a button's).
-  const acts = !press.byKey || press.key === null || keysTaken(press.target).includes(press.key);
-  if (press.byKey && press.begins) {
-    if (sight.on !== press.target) sight = { on: press.target, since: now };
-    const due = takesKeysAt(press.target, now);
-    if (due !== null && due > now) {
-      // Not seen yet: it is, from this key on.
-      sight.since ??= now;
-      redraw();
-      afterClose?.tell({ byKey: true, cause: "change" });
-      return true;
+/** Does what the verdict on `press` calls for: tells and says what was held, or ends the guard on the cashier's act. */
+function follow(press: Press, verdict: Verdict | null): void {
+  const { at, key, target, byKey, begins } = press;
+  if (byKey && begins && focus.on !== target) focus = { on: target, chosenAt: at };
+  if (!begins) return;
+  if (verdict === null) {
+    if (meant(press)) {
+      // The page takes it: the cashier's act, which ends the guard; what was said no longer holds.
+      focus.chosenAt ??= at;
+      endKeyGuard();
+      forgetKeyNote();
+    } else if (key !== null && ACTING_KEYS.has(key) && target instanceof Element && !target.closest("form")) {
+      const takes = keysTaken(target)[0];
+      if (takes !== undefined) sayKeyNote({ kind: "otherKey", control: nameForNote(target), pressed: key, takes }, target);
     }
+  } else if (verdict.by === "waits") verdict.waits.forEach((wait) => wait.tell({ byKey: true, cause: "change" }));
+  else if (verdict.by === "pauses") {
+    // The regions are told, and pause again if the hand was still.
+    for (const pause of verdict.met) {
+      if (stillFromBefore(pause, byKey, at)) extend(pause, at + HAND_PAUSE_MS);
+      pause.onHeld?.({ byKey, cause: at < pause.changedAt + pause.length ? "change" : "repeats" });
+    }
+  } else {
+    redraw();
+    const control = nameForNote(document.activeElement);
+    sayKeyNote({ kind: verdict.by === "unchosen" ? "chooseFirst" : "restFirst", control }, document.activeElement);
   }
-  const met = pausedAround(press.target, now).filter((pause) => pause.keys || !press.byKey);
-  if (met.length === 0) {
-    if (press.begins && acts) taken();
-    return false;
-  }
-  if (press.begins) tell(met, press.byKey, now);
-  return true;
 }
 
-function focusMoved(target: EventTarget | null, now: number): void {
-  // A key down now took it there; one pressed before the page could be seen leaves it unseen.
-  const byKey = keyDownAt();
-  const unseen = byKey !== null && beforePageSeen(byKey) && target !== afterClose?.seenBefore;
-  sight = { on: target, since: unseen ? null : now };
+function focusMoved(target: EventTarget | null, from: EventTarget | null, now: number): void {
+  // The landing's arrow back to where the cashier was, or a key to the one they had chosen, finds it
+  // as it was; any other key down now chooses where it takes the focus, unless it came too soon.
+  const before = keyGuard?.before ?? null;
+  const back = before !== null && target === before.element && (before.chosen || from === keyGuard?.from);
+  // A key down now took it there.
+  const key = handNow.down.size > 0 ? handNow.lastKeyAt : null;
+  focus = { on: target, chosenAt: (back ? before.chosen : key === null || !beforePageSeen(key)) ? now : null };
   keepKeyNoteOn(target);
 }
 
 function pointerMoved(): void {
-  const pointer = pointerNow();
+  const pointer = handNow.pointer;
   if (pointer === null) return;
   const now = Date.now();
   for (const pause of pauses) {
@@ -304,10 +308,10 @@ function pointerMoved(): void {
 function keyWentDown(now: number): void {
   // Keys that were already moving as a region changed hold it until they rest.
   for (const pause of pauses) {
-    if (pause.untilKeysRest && active(pause, now) && keyRunFrom() <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
+    if (pause.untilKeysRest && active(pause, now) && handNow.runFrom <= pause.changedAt) extend(pause, now + HAND_PAUSE_MS);
   }
   // A key of a new run (typing too) ends the waits of the run before, before it is judged.
-  const ended = [...keyWaits].filter((wait) => wait.run !== keyRunFrom());
+  const ended = [...keyWaits].filter((wait) => wait.run !== handNow.runFrom);
   endedOnKey = { at: now, waits: ended };
   ended.forEach(endWait);
   if (keyWaits.size > 0) redraw();
@@ -319,7 +323,12 @@ let watching = false;
 export function watchTheHand(): void {
   if (watching || typeof window === "undefined") return;
   watching = true;
-  watchHand({ judge, pointerMoved, keyWentDown, focusMoved, viewChanged: redraw });
+  const held = (press: Press) => {
+    const verdict = judge(press);
+    follow(press, verdict);
+    return verdict !== null;
+  };
+  watchHand({ held, pointerMoved, keyWentDown, focusMoved, viewChanged: redraw });
 }
 
 /**
@@ -333,7 +342,7 @@ export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => 
     return () => {};
   }
   watchTheHand();
-  const wait: KeyWait = { run: keyRunFrom(), tell, rested: then, stopTimer: () => {} };
+  const wait: KeyWait = { run: handNow.runFrom, tell, rested: then, stopTimer: () => {} };
   keyWaits.add(wait);
   wait.stopTimer = whenKeysRest(() => endWait(wait));
   redraw();
@@ -344,13 +353,13 @@ export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => 
 }
 
 /**
- * Something that had the keyboard has closed over the page (`seenBefore`: the control the focus
- * was on before it came): keys after a close are judged as the top of this file says, each one
- * held told to `tell`, until the cashier's first act the page took. Typing goes in as ever.
+ * Something that had the keyboard has closed over the page, the focus where it is now (`before`:
+ * where the cashier was before it came): the key guard judges Enter and Space as the top of this
+ * file says until the cashier's first act the page took. Typing goes in as ever.
  */
-export function guardKeysAfterClose(tell: (press: HeldPress) => void, seenBefore: Element | null = null): void {
+export function guardKeys(before: Before = null): void {
   watchTheHand();
-  afterClose = { tell, closedAt: Date.now(), seenBefore };
+  keyGuard = { closedAt: Date.now(), from: typeof document === "undefined" ? null : document.activeElement, before };
   redraw();
 }
 
@@ -471,7 +480,7 @@ export function resetHandPauses(): void {
     endWait(wait);
   }
   endedOnKey = { at: Number.NaN, waits: [] };
-  afterClose = null;
-  sight = { on: null, since: null };
+  keyGuard = null;
+  focus = { on: null, chosenAt: null };
   redraw();
 }

@@ -1,7 +1,6 @@
 // What the page says of a key it kept from acting outside the overlays: the status bar shows it
 // in place of its hints for a moment, or until the control it names acts or the focus leaves it,
-// and a screen reader hears it. Said here by the focus's landing and the keys' waits; shown by
-// the shell.
+// and a screen reader hears it. Said by the focus's landing and the key guard; shown by the shell.
 
 import { useSyncExternalStore } from "react";
 
@@ -10,7 +9,11 @@ export type KeyNote =
   /** Enter or Space where the focus landed, on no control: Tab or an arrow reaches one. */
   | { kind: "onLanding" }
   /** Enter or Space on `control` (its name; null: none to give) before the focus rested on it: it takes the next one after a rest. */
-  | { kind: "restFirst"; control: string | null };
+  | { kind: "restFirst"; control: string | null }
+  /** Enter or Space on `control`, which a key meant for what had closed reached: the cashier chooses it first, by moving onto it. */
+  | { kind: "chooseFirst"; control: string | null }
+  /** A key `pressed` that `control` does not take; it `takes` another. */
+  | { kind: "otherKey"; control: string | null; pressed: string; takes: string };
 
 /** How long a note stays after it was last said. */
 export const KEY_NOTE_MS = 4_000;
@@ -35,7 +38,8 @@ export function keepKeyNoteOn(focused: EventTarget | null): void {
   if (note !== null && note.about !== focused) forgetKeyNote();
 }
 
-function subscribe(listener: () => void): () => void {
+/** Calls `listener` at each change of the note (said, or gone); answers how to stop. */
+export function subscribeKeyNote(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
@@ -45,7 +49,7 @@ export const keyNoteNow = (): (KeyNote & { n: number }) | null => note;
 
 /** The note being said now, or null, drawn afresh as it changes. */
 export function useKeyNote(): (KeyNote & { n: number }) | null {
-  return useSyncExternalStore(subscribe, keyNoteNow);
+  return useSyncExternalStore(subscribeKeyNote, keyNoteNow);
 }
 
 /** Forgets the note: once the page took an act (what it said no longer holds), and for tests that each start from a quiet page. */

@@ -1,5 +1,5 @@
 // What the hand's pause looks like (handPause.ts decides when it is). The control under the hand in
-// a paused part of the page (under the pointer, else the focused one) carries a bar along its
+// a paused part of the page (the one the next press would act on) carries a bar along its
 // foot that fills as the pause runs out, so a cashier sees when it will take the press; so does a
 // focused control whose keys wait for the hand to rest. While the whole page is paused for the
 // pointer, after the pop-up has gone, a bar across the top of the window does the same, running
@@ -8,7 +8,7 @@
 //
 // Both bars are drawn over the page and never take a press or the focus.
 
-import { CONTROL, type Point } from "./hand";
+import { CONTROL, keyboardInUse, type Point } from "./hand";
 
 export interface PausedRegion {
   region: () => Element | null;
@@ -98,8 +98,9 @@ export function drawPauses(paused: readonly PausedRegion[], pointer: Point | nul
     meter = pageBar = null;
     return;
   }
-  const byPointer = controlAt(pointer);
-  const target = pausedUntil(byPointer, paused) > 0 ? byPointer : focusedControl();
+  // The control the next press would act on: the focused one once the keys moved last, else the pointer's.
+  const [next, other] = keyboardInUse() ? [focusedControl(), controlAt(pointer)] : [controlAt(pointer), focusedControl()];
+  const target = pausedUntil(next, paused) > 0 ? next : other;
   const until = pausedUntil(target, paused);
   if (until > 0 && target !== null) {
     meter ??= newBar("hand-meter");

@@ -10,6 +10,7 @@ import { preloadScreens } from "./sections";
 import { Sidebar } from "./Sidebar";
 import { advance, flush, mouseClick, settle, tick } from "../test/act";
 import { ASK_AFTER_END_MS } from "./useSessionEnd";
+import { sayKeyNote, type KeyNote } from "../lib/keyNote";
 
 function setWidth(width: number) {
   Object.defineProperty(window, "innerWidth", { configurable: true, writable: true, value: width });
@@ -358,6 +359,26 @@ describe("StatusBar", () => {
     const bar = screen.getByTestId("statusbar");
     expect(bar).toHaveTextContent(text);
     expect(bar.textContent?.includes("DEBUG")).toBe(debug);
+  });
+});
+
+describe("the note of a key kept from acting", () => {
+  it.each<[KeyNote, string]>([
+    [{ kind: "onLanding" }, "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing."],
+    [{ kind: "restFirst", control: "TAYYOR" }, "«TAYYOR» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing."],
+    [{ kind: "chooseFirst", control: "TAYYOR" }, "«TAYYOR» hali tanlanmagan: avval uni Tab bilan tanlang."],
+    [{ kind: "chooseFirst", control: null }, "Bu joy hali tanlanmagan: avval tugmani Tab bilan tanlang."],
+    [
+      { kind: "otherKey", control: "Chop etish oynasi", pressed: "Enter", takes: " " },
+      "«Chop etish oynasi» Enter tugmasini olmaydi: Probel bosing.",
+    ],
+  ])("%j reads %s, whole", async (note, text) => {
+    await showShell();
+    act(() => sayKeyNote(note, document.body));
+    const said = screen.getByTestId("key-note");
+    expect(said).toHaveTextContent(text);
+    // Never cut: the note wraps within the status bar rather than end short of what to do.
+    expect(said.closest("p")).not.toHaveClass("truncate");
   });
 });
 

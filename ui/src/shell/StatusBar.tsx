@@ -6,8 +6,17 @@ import { translate } from "../i18n/translate";
 import type { AppInfo } from "../ipc";
 import { useUpdates } from "../updates/UpdateProvider";
 import { syncTextTimed } from "./clockTexts";
-import { useKeyNote } from "../lib/keyNote";
+import { useKeyNote, type KeyNote } from "../lib/keyNote";
 import { useTimedText } from "../lib/useTimed";
+
+/** What the status bar says of a key the page kept from acting. */
+function keyNoteText(note: KeyNote): string {
+  if (note.kind === "onLanding") return translate("keys.onLanding");
+  const named = note.control === null ? "Unnamed" : "";
+  const keys =
+    note.kind === "otherKey" ? { pressed: translate(`keys.name.${note.pressed}`), takes: translate(`keys.name.${note.takes}`) } : {};
+  return translate(`keys.${note.kind}${named}`, { control: note.control, ...keys });
+}
 
 export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
   const board = useBoard();
@@ -41,14 +50,11 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
         </span>
         <div className="flex min-w-0 items-center gap-3">
           <div id={TOAST_PLACE} className="contents" />
-          <p role="status" className="min-w-0 truncate font-semibold text-brand-deep">
+          {/* Read whole beside a message: it wraps onto a second line of the bar, never cut. */}
+          <p role="status" className="min-w-[45%] flex-1 leading-tight font-semibold text-brand-deep">
             {keyNote && (
               <span key={keyNote.n} className="held-word" data-testid="key-note">
-                {keyNote.kind === "onLanding"
-                  ? translate("keys.onLanding")
-                  : keyNote.control === null
-                    ? translate("keys.restFirstUnnamed")
-                    : translate("keys.restFirst", { control: keyNote.control })}
+                {keyNoteText(keyNote)}
               </span>
             )}
           </p>

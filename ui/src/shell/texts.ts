@@ -54,6 +54,12 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   "keys.onLanding": "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing.",
   "keys.restFirst": "«{control}» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing.",
   "keys.restFirstUnnamed": "Tanlangan joyda qo'lni bir soniya to'xtating, so'ng Enter bosing.",
+  "keys.chooseFirst": "«{control}» hali tanlanmagan: avval uni Tab bilan tanlang.",
+  "keys.chooseFirstUnnamed": "Bu joy hali tanlanmagan: avval tugmani Tab bilan tanlang.",
+  "keys.otherKey": "«{control}» {pressed} tugmasini olmaydi: {takes} bosing.",
+  "keys.otherKeyUnnamed": "Bu tugma {pressed} tugmasini olmaydi: {takes} bosing.",
+  "keys.name.Enter": "Enter",
+  "keys.name. ": "Probel",
 
   // role
   "role.MANAGER": "Restoran rahbari",
