@@ -432,6 +432,8 @@ describe.each(SIZES)("the detail's reason dialog whose order the customer cancel
     expect(await actionsSent(p)).toEqual([]);
     expect(await calls(p, "print_begin")).toEqual([]);
     expect(await p.locator("[role=dialog]").count()).toBe(0);
-    expect(await byTestId(p, "key-note").textContent()).toContain("Enter");
+    // The Tab came within the close's pause: the note says to choose the control first, not to press Enter.
+    const note = await byTestId(p, "key-note").textContent();
+    expect([note?.includes("hali tanlanmagan"), note?.includes("Enter")]).toEqual([true, false]);
   });
 });

@@ -245,8 +245,11 @@ interface KeyRow {
 /** An Enter alone, so long after the close: it lands on the part of the page the focus landed on. */
 const ENTER_ALONE: KeyRow[] = [300, 500, 900, 1_200, 1_700, 2_500].map((ms) => ({ name: `Enter at ${ms} ms`, presses: [["Enter", ms]] }));
 
-/** A Tab so long after the close and an Enter after it: the Tab takes the focus on from the landing. */
-const TAB_ENTER: KeyRow[] = [500, 1_000, 1_600, 1_900, 2_050, 2_500, 4_000].flatMap((ms) =>
+/**
+ * A Tab so long after the close and an Enter after it: the Tab takes the focus on from the landing,
+ * onto a control the cashier chose only when it came after the close's pause.
+ */
+const TAB_ENTER: KeyRow[] = [500, 950, 1_600, 1_900, 2_050, 2_500, 4_000].flatMap((ms) =>
   [100, 350].map((then) => ({
     name: `Tab at ${ms} ms, Enter ${then} ms later`,
     presses: [
@@ -278,10 +281,9 @@ const SECOND_TRY_CLOSINGS = ["the last accept by a click", "the last accept by k
 
 /**
  * A Tab a beat late for the pop-up (within the close's pause), then, from a slow or careful hand,
- * only an Enter: the control the Tab reached has not been seen, and takes no Enter until it is,
- * however long after. A rested Enter after the note is its own.
+ * only an Enter: the control the Tab reached was not chosen, and takes none, however long after.
  */
-const UNSEEN_ROWS: KeyRow[] = [300, 800].flatMap((tab) =>
+const STRAY_TAB_ROWS: KeyRow[] = [300, 800].flatMap((tab) =>
   [1_300, 3_000].map((enter) => ({
     name: `a stray Tab at +${tab / 1_000} s, then only an Enter at +${enter / 1_000} s`,
     presses: [
@@ -291,21 +293,34 @@ const UNSEEN_ROWS: KeyRow[] = [300, 800].flatMap((tab) =>
   })),
 );
 
-/** The focuses the stray Tab's rows run with: where the Tab reaches TAYYOR, the next print, a card's print. */
-const UNSEEN_FOCUSES: readonly FocusName[] = ["the print box", "the order's card", "TAYYOR", "Oshxona cheki of a waiting order"];
+/** What the page is, where the cashier chooses a control only by moving onto it: the focuses the stray Tab's rows run with. */
+const CHOSEN_FOCUSES = {
+  // Where the Tab reaches TAYYOR, the next print, a card's print, Oshxona cheki, the sound's switch.
+  "the print box": FOCUSES["the print box"],
+  "the order's card": FOCUSES["the order's card"],
+  TAYYOR: FOCUSES.TAYYOR,
+  "Oshxona cheki of a waiting order": FOCUSES["Oshxona cheki of a waiting order"],
+  // A field takes the typing back at once as the pop-up goes.
+  "the orders search": { plan: PREPARING, on: testId("orders-search"), landing: "orders-search", enterSends: [] },
+} as const satisfies Record<string, Focus>;
 
 /** What the status bar says of an Enter where the focus landed. */
 const ON_LANDING = SHELL_TEXTS["keys.onLanding"]!;
 
 // ---- the rows' run ---------------------------------------------------------------------------
 
-/** Once the hand has rested, puts the focus on `on` and an order newly waits; answers where the focus is a pause later. */
-const arriveOver = (p: Page, on: string | null, live: OrderRecord[], fresh: OrderRecord) =>
+/**
+ * Once the hand has rested, puts the focus on `on` and an order newly waits; answers where the
+ * focus is a pause later. Without `on`, the order comes over the page as it is, at once.
+ */
+const arriveOver = (p: Page, live: OrderRecord[], fresh: OrderRecord, on?: string | null) =>
   p.evaluate(
     async ([ms, selector, list, withNew]) => {
       const d = window.__drive;
-      await d.run(ms);
-      d.focus(selector);
+      if (selector !== undefined) {
+        await d.run(ms);
+        d.focus(selector);
+      }
       window.__e2e.script("list_orders", { ok: list });
       window.__e2e.emit("orders:page", withNew);
       await d.drawn("[data-testid=incoming-popup]");
@@ -323,21 +338,28 @@ const arriveOver = (p: Page, on: string | null, live: OrderRecord[], fresh: Orde
 async function pressAfterClose(p: Page, presses: readonly Press[]): Promise<{ landed: string; seen: Seen }> {
   let now = 1;
   let landed = "";
+  // What each key said and did, as the next one's step reads it (what the close itself did is not the keys').
+  const said: string[] = [];
+  const acted: string[] = [];
   for (const [n, [key, at]] of presses.entries()) {
-    const seen = await p.evaluate(
+    const before = await p.evaluate(
       async ([first, ms]) => {
         const d = window.__drive;
         if (first) {
           await d.run(1);
           await d.drawn("[data-testid=incoming-popup]", false);
         }
-        const focused = d.seen().focused;
+        const seen = d.seen();
         await d.run(ms);
-        return focused;
+        return seen;
       },
       [n === 0, at - now] as const,
     );
-    if (n === 0) landed = seen;
+    if (n === 0) landed = before.focused;
+    else {
+      said.push(...before.said);
+      acted.push(...before.acted);
+    }
     now = at;
     await p.keyboard.press(key);
   }
@@ -345,7 +367,7 @@ async function pressAfterClose(p: Page, presses: readonly Press[]): Promise<{ la
     await window.__drive.run(50);
     return window.__drive.seen();
   });
-  return { landed, seen };
+  return { landed, seen: { ...seen, said: [...said, ...seen.said], acted: [...acted, ...seen.acted] } };
 }
 
 /** Presses `keys` one after another without a rest; then a moment later, what is seen. */
@@ -373,9 +395,44 @@ async function pressRested(p: Page, key: string): Promise<Seen> {
   });
 }
 
-/** What the status bar says of an Enter kept from the control with the accessible name `name`. */
-const restFirstOn = (name: string) =>
-  name === "" ? SHELL_TEXTS["keys.restFirstUnnamed"]! : SHELL_TEXTS["keys.restFirst"]!.replace("{control}", name);
+/**
+ * What the status bar says of an Enter kept from the control with the accessible name `name`: one
+ * the cashier chose, before the hand rested on it; or one a key meant for the pop-up reached.
+ */
+const noteOn = (kind: "restFirst" | "chooseFirst", name: string) =>
+  name === "" ? SHELL_TEXTS[`keys.${kind}Unnamed`]! : SHELL_TEXTS[`keys.${kind}`]!.replace("{control}", name);
+
+/** Whether a key pressed so long after the close came within its pause (a Tab then reaches a control the cashier did not choose). */
+const withinPause = (at: number) => at < HAND_PAUSE_MS;
+
+/** A control Tab stops at: its test id, its name, and whether it takes Enter. */
+interface Stop {
+  id: string;
+  name: string;
+  takesEnter: boolean;
+}
+
+/** The page with the order's detail and `focus` on it: where it is, and the first three stops Tab reaches from it with the hand at rest. */
+async function pageWith(size: (typeof SIZES)[number], focus: Focus) {
+  // The order alone on the screen: the evening's others would only be drawn again at each row.
+  const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+  await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
+  const stop = async (): Promise<Stop> => {
+    const takesEnter = await p.evaluate(() => {
+      const a = document.activeElement;
+      return !(a instanceof HTMLInputElement && a.type === "checkbox") && a?.getAttribute("role") !== "switch";
+    });
+    return { id: await focused(p), name: await focusedName(p), takesEnter };
+  };
+  const began = await stop();
+  const stops: Stop[] = [];
+  for (let n = 0; n < 3; n += 1) {
+    await p.keyboard.press("Tab");
+    stops.push(await stop());
+  }
+  await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+  return { p, live, began, stops };
+}
 
 /**
  * What the note calls the focused control: its accessible name, as the browser gives it to a
@@ -385,8 +442,10 @@ const restFirstOn = (name: string) =>
 async function focusedName(p: Page): Promise<string> {
   const marked = p.locator("*:focus [data-note-name]");
   if ((await marked.count()) > 0) return ((await marked.first().textContent()) ?? "").trim();
-  const snapshot = await p.locator("*:focus").ariaSnapshot();
-  return /^- [\w-]+ "((?:[^"\\]|\\.)*)"/.exec(snapshot)?.[1]?.replace(/\\(.)/g, "$1") ?? "";
+  const line = (await p.locator("*:focus").ariaSnapshot()).split("\n")[0] ?? "";
+  // A line the snapshot had to quote (a name with a colon) comes in single quotes, a quote in it doubled.
+  const entry = /^- '(.*)':?$/.exec(line)?.[1]?.replace(/''/g, "'") ?? line.slice(2);
+  return /^[\w-]+ "((?:[^"\\]|\\.)*)"/.exec(entry)?.[1]?.replace(/\\(.)/g, "$1") ?? "";
 }
 
 /** The table's rows with each of `group`'s focuses beneath, at one window size: a page per focus. */
@@ -396,26 +455,15 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
       "with %s focused beneath, however it closed: no move, no print, no dialog; an Enter after a rest is the drawn control's",
       async (focusName) => {
         const focus: Focus = FOCUSES[focusName];
-        // The order alone on the screen: the evening's others would only be drawn again at each row.
-        const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
-        // Where Tabs from the focus go, with the hand at rest, and what the page calls each stop.
-        await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
-        const stops: { id: string; restFirst: string; takesEnter: boolean }[] = [];
-        for (let n = 0; n < 3; n += 1) {
-          await p.keyboard.press("Tab");
-          const takesEnter = await p.evaluate(
-            () => !(document.activeElement instanceof HTMLInputElement && document.activeElement.type === "checkbox"),
-          );
-          stops.push({ id: await focused(p), restFirst: restFirstOn(await focusedName(p)), takesEnter });
-        }
-        const { id: tabGoesTo, restFirst, takesEnter } = stops[0]!;
-        await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
+        const { p, live, began, stops } = await pageWith(size, focus);
+        const { id: tabGoesTo, name: tabGoesToName, takesEnter } = stops[0]!;
+        const restFirst = noteOn("restFirst", tabGoesToName);
         let sent: string[] = [];
         let arrived = 0;
         /** Closes the pop-up `how` over the focus (a run of Tabs `tabsBefore` it); then presses the keys after it. */
         const closeAndPress = async (how: ClosingName, presses: readonly Press[], tabsBefore?: readonly number[]) => {
           const fresh = arriving(arrived++);
-          expect(await arriveOver(p, focus.on, live, fresh), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
+          expect(await arriveOver(p, live, fresh, focus.on), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
           sent.push(...(await CLOSINGS[how].close(p, live, fresh, tabsBefore)));
           const { landed, seen } = await pressAfterClose(p, presses);
           expect(landed, `where the focus lands after ${how}`).toBe(focus.landing);
@@ -428,10 +476,11 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
             expect(seen.moves, when).toEqual(sent);
             expect(seen.dialogs, `${when}: no dialog`).toBe(0);
             expect(seen.acted, `${when}: no key acted`).toEqual([]);
-            // Where the focus is, and the page says what to press.
-            const tabbed = row.presses.some(([key]) => key === "Tab");
-            expect(seen.focused, `${when}: the focus`).toBe(tabbed ? tabGoesTo : focus.landing);
-            expect(seen.said, `${when}: said`).toEqual([tabbed ? restFirst : ON_LANDING]);
+            // Where the focus is, and the page says what to do.
+            const tab = row.presses.find(([key]) => key === "Tab");
+            expect(seen.focused, `${when}: the focus`).toBe(tab ? tabGoesTo : focus.landing);
+            const note = tab && noteOn(withinPause(tab[1]) ? "chooseFirst" : "restFirst", tabGoesToName);
+            expect(seen.said, `${when}: said`).toEqual([note ?? ON_LANDING]);
             if (arrived === 22) await shot(p, `keys-after-close-${focusName.replace(/\W+/g, "-")}`);
           }
           // The hand's second try, however long after the first key: kept, and said, until the
@@ -445,23 +494,10 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
                 const reached = stops[first.stops]!;
                 expect(seen.moves, when).toEqual(sent);
                 expect([seen.dialogs, seen.acted], `${when}: no dialog, no key acted`).toEqual([0, []]);
-                expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([reached.id, [reached.restFirst]]);
+                const said = [noteOn("restFirst", reached.name)];
+                expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([reached.id, said]);
               }
             }
-          }
-          if ((SECOND_TRY_CLOSINGS as readonly ClosingName[]).includes(how) && UNSEEN_FOCUSES.includes(focusName)) {
-            for (const row of UNSEEN_ROWS) {
-              const seen = await closeAndPress(how, row.presses);
-              const when = `closed by ${how}, ${row.name}`;
-              expect(seen.moves, when).toEqual(sent);
-              expect([seen.dialogs, seen.acted], `${when}: no dialog, no key acted`).toEqual([0, []]);
-              expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([tabGoesTo, [restFirst]]);
-            }
-            // From the note on, a rested Enter is the control's.
-            const noted = await pressRested(p, "Enter");
-            expect(noted.acted, `a rested Enter after the note, closed by ${how}`).toEqual([`Enter ${tabGoesTo}`]);
-            if (noted.dialogs > 0) await pressRested(p, "Escape");
-            sent = noted.moves;
           }
           // After a rest with the focus drawn on the control a Tab took it to, an Enter is its own.
           const held = await closeAndPress(how, [
@@ -474,13 +510,15 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
           // What it did is left behind: a dialog it opened is closed once it takes keys.
           if (rested.dialogs > 0) await pressRested(p, "Escape");
           // Where that Enter acted, it was the cashier's first act since the close: keys are ordinary
-          // again, and a quick Shift+Tab and Enter back on the control the focus began on act at
-          // once. A checkbox takes no Enter: nothing acted, and the quick Enter is held and said.
+          // again, and a quick Shift+Tab and Enter back on the control the focus began on act at once
+          // (a checkbox takes none, and says which key it takes). Where it did not (a checkbox), the
+          // quick Enter is held and said.
           const quick = await pressQuickly(p, ["Shift+Tab", "Enter"]);
-          const began = testIdOfSelector(focus.from ?? focus.on);
-          expect([quick.focused, quick.acted, quick.said.length], `a quick Shift+Tab, Enter after the rested Enter after ${how}`).toEqual(
-            takesEnter ? [began, [`Enter ${began}`], 0] : [began, [], 1],
-          );
+          const afterActs = [[`Enter ${began.id}`], began.takesEnter ? 0 : 1];
+          expect([quick.focused, quick.acted, quick.said.length], `a quick Shift+Tab, Enter after the rested Enter after ${how}`).toEqual([
+            began.id,
+            ...(takesEnter ? afterActs : [[], 1]),
+          ]);
           if (quick.dialogs > 0) await pressRested(p, "Escape");
           sent = quick.moves;
         }
@@ -490,6 +528,85 @@ export function keysAfterClose(size: (typeof SIZES)[number], group: keyof typeof
       },
       // Some two hundred and forty closings on one page.
       600_000,
+    );
+  });
+}
+
+/**
+ * A control that a key meant for the pop-up reached takes no Enter or Space, however often and
+ * however long after, until the cashier chooses it by moving onto it; at one window size, a page
+ * per focus beneath. After a closing by a click and one by keys: a stray Tab within the close's
+ * pause, then one Enter (Space on a switch or a box) from a slow hand, or three 1.3 s apart from a
+ * flustered one: nothing moves, prints, opens or switches, and each press is said; and a second
+ * pop-up after the stray Tab, then the arrow back to where the cashier was and a rested key: held
+ * and said. Each time, Shift+Tab, Tab and a rested key then act: nothing aimed is lost.
+ */
+export function untilChosen(size: (typeof SIZES)[number]): void {
+  describe(`a control a key meant for the pop-up reached, until the cashier chooses it, at ${size.width}×${size.height}`, () => {
+    it.each(Object.keys(CHOSEN_FOCUSES) as (keyof typeof CHOSEN_FOCUSES)[])(
+      "with %s focused beneath: no key acts on it, however often pressed; moved onto, a rested key does",
+      async (focusName) => {
+        const focus: Focus = CHOSEN_FOCUSES[focusName];
+        const { p, live, stops } = await pageWith(size, focus);
+        const reached = stops[0]!;
+        const key = reached.takesEnter ? "Enter" : " ";
+        let sent: string[] = [];
+        let arrived = 0;
+        /** A pop-up over the focus, closed `how`. */
+        const popupClosed = async (how: ClosingName) => {
+          const fresh = arriving(arrived++);
+          expect(await arriveOver(p, live, fresh, focus.on), `the pop-up has the keyboard before ${how}`).toBe("incoming-popup");
+          sent.push(...(await CLOSINGS[how].close(p, live, fresh)));
+        };
+        /** Nothing acted on the control the stray Tab reached, and the page said so `times` times. */
+        const heldAndSaid = async (seen: Seen, when: string, times: number) => {
+          expect(seen.moves, `${when}: no move, no print`).toEqual(sent);
+          expect([seen.dialogs, seen.acted], `${when}: no dialog, no key acted`).toEqual([0, []]);
+          // Named as it reads now (the sound's switch by its state).
+          const said = Array(times).fill(noteOn("chooseFirst", await focusedName(p)));
+          expect([seen.focused, seen.said], `${when}: the focus, and what is said`).toEqual([reached.id, said]);
+        };
+        /** The cashier chooses it: away and back onto it; then, once the hand has rested, the key acts. */
+        const choose = async (when: string) => {
+          expect((await pressQuickly(p, ["Shift+Tab", "Tab"])).focused, `${when}: Shift+Tab, Tab`).toBe(reached.id);
+          const rested = await pressRested(p, key);
+          expect(rested.acted, `${when}: Shift+Tab, Tab and a rested key act`).toEqual([`${key} ${reached.id}`]);
+          if (rested.dialogs > 0) await pressRested(p, "Escape");
+          sent = rested.moves;
+        };
+        for (const how of SECOND_TRY_CLOSINGS) {
+          for (const row of STRAY_TAB_ROWS) {
+            await popupClosed(how);
+            const presses = row.presses.map(([k, at]) => [k === "Enter" ? key : k, at] as const);
+            await heldAndSaid((await pressAfterClose(p, presses)).seen, `closed by ${how}, ${row.name}`, 1);
+          }
+          await choose(`after the stray Tab's rows, closed by ${how}`);
+          await popupClosed(how);
+          const hammered = `closed by ${how}, a stray Tab at +0.3 s, then ${key === " " ? "Space" : "Enter"} at +1.3, +2.6 and +3.9 s`;
+          const { seen } = await pressAfterClose(p, [
+            ["Tab", 300],
+            [key, 1_300],
+            [key, 2_600],
+            [key, 3_900],
+          ]);
+          await heldAndSaid(seen, hammered, 3);
+          if (how === SECOND_TRY_CLOSINGS[0]) await shot(p, `until-chosen-${focusName.replace(/\W+/g, "-")}`);
+          await choose(hammered);
+          // A second pop-up a second after the stray Tab, closed by a click: the control is no more
+          // where the cashier was than before it, and the arrow back finds it unchosen.
+          await popupClosed(how);
+          await pressAfterClose(p, [["Tab", 300]]);
+          const fresh = arriving(arrived++);
+          expect(await arriveOver(p, live, fresh), "the second pop-up has the keyboard").toBe("incoming-popup");
+          sent.push(...(await CLOSINGS["the last accept by a click"].close(p, live, fresh)));
+          const twice = `closed by ${how}, a stray Tab, a second pop-up closed by a click, the arrow back at +2 s`;
+          expect((await pressAfterClose(p, [["ArrowDown", 2_000]])).seen.focused, `${twice}: the focus`).toBe(reached.id);
+          await heldAndSaid(await pressRested(p, key), `${twice}, then a rested key`, 1);
+          await choose(twice);
+        }
+      },
+      // Some thirty closings on one page.
+      300_000,
     );
   });
 }
@@ -566,7 +683,8 @@ type GuardStep = readonly [what: string, at: number];
  * said. A click the page took does, and so does an Enter that acted: there the quick Enter acts.
  */
 export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
-  const ROWS: { name: string; steps: GuardStep[]; ends: boolean }[] = [
+  // `boxSays`: an Enter of the steps on the box is said (it takes Space), before the quick Enter's note.
+  const ROWS: { name: string; steps: GuardStep[]; ends: boolean; boxSays?: boolean }[] = [
     { name: "a click the page's pause held at +0.25 s", steps: [["click", 250]], ends: false },
     { name: "a click the page took at +2.5 s", steps: [["click", 2_500]], ends: true },
     {
@@ -576,6 +694,8 @@ export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
         ["Enter", 2_000],
       ],
       ends: false,
+      // The box takes Space, not Enter, and says so.
+      boxSays: true,
     },
     {
       name: "an Enter with nothing focused",
@@ -598,11 +718,15 @@ export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
     it("only an act the page took: a click it took, or an Enter that acted; then Tab, Enter at once act", async () => {
       const focus: Focus = FOCUSES["the print box"];
       const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+      await p.evaluate((selector) => window.__drive.focus(selector), focus.on);
+      const otherKeyOnBox = SHELL_TEXTS["keys.otherKey"]!.replace("{control}", await focusedName(p))
+        .replace("{pressed}", SHELL_TEXTS["keys.name.Enter"]!)
+        .replace("{takes}", SHELL_TEXTS["keys.name. "]!);
       await p.evaluate((ms) => window.__drive.run(ms), HAND_PAUSE_MS);
       let arrived = 0;
       for (const row of ROWS) {
         const fresh = arriving(arrived++);
-        expect(await arriveOver(p, focus.on, live, fresh), `the pop-up has the keyboard before ${row.name}`).toBe("incoming-popup");
+        expect(await arriveOver(p, live, fresh, focus.on), `the pop-up has the keyboard before ${row.name}`).toBe("incoming-popup");
         await CLOSINGS["the last accept by a click"].close(p, live, fresh);
         await p.evaluate(async () => {
           await window.__drive.run(1);
@@ -610,12 +734,16 @@ export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
         });
         let now = 1;
         let aimed = "";
+        // What the steps said, read as each next one begins.
+        const said: string[] = [];
         // The quick Tab past the close's pause, where a key no longer leaves its control unseen.
         const quickAt = Math.max(row.steps.at(-1)![1] + 100, 2_000);
         for (const [what, at] of [...row.steps, ["Tab", quickAt], ["Enter", quickAt + 100]] as GuardStep[]) {
           await p.evaluate((ms) => window.__drive.run(ms), at - now);
           now = at;
-          aimed = await focused(p);
+          const before = await p.evaluate(() => window.__drive.seen());
+          aimed = before.focused;
+          said.push(...before.said);
           if (what === "click") {
             // Inside the detail, clear of its controls: its top edge, beside the order's number.
             const [x, y] = await p.evaluate(() => {
@@ -633,7 +761,14 @@ export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
         });
         const quick = seen.acted.filter((a) => a !== "Enter print-via-dialog" && a !== "Enter nothing");
         if (row.ends) expect(quick.at(-1), `${row.name}, then Tab, Enter: the Enter acts`).toBe(`Enter ${aimed}`);
-        else expect([quick, seen.said.length], `${row.name}, then Tab, Enter: held and said`).toEqual([[], 1]);
+        else {
+          expect(quick, `${row.name}, then Tab, Enter: held`).toEqual([]);
+          const steps = row.boxSays ? [otherKeyOnBox] : [];
+          expect([...said, ...seen.said], `${row.name}, then Tab, Enter: said`).toEqual([
+            ...steps,
+            noteOn("restFirst", await focusedName(p)),
+          ]);
+        }
         await shot(p, `guard-ends-${row.name.replace(/\W+/g, "-")}`);
         // What the quick Enter opened is closed, the move it sent answered, and the hand rests.
         if (seen.dialogs > 0) await pressRested(p, "Escape");
