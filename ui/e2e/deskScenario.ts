@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import type { Order } from "../src/ipc";
 import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import type { Answer, Scenario } from "./bridge";
+import { APP_INFO } from "../src/test/fixtures";
 import { NOTIFYING, SHELL_ANSWERS, sessionFor } from "./fixtures";
 import { eveningOrders, order, page, summary, weather, type OrderPlan, type OrderRecord } from "./orders";
 import { holdClock, type Harness, type SIZES } from "./harness";
@@ -99,10 +100,12 @@ export async function detailOf(
   harness: Harness,
   size: (typeof SIZES)[number],
   plan: OrderPlan,
-  { before, others = evening() }: { before?: () => void; others?: OrderRecord[] } = {},
+  { before, others = evening(), debug = false }: { before?: () => void; others?: OrderRecord[]; debug?: boolean } = {},
 ) {
   const live = [order(plan), ...others];
-  const p = await harness.open({ ...deskScenario(live), get_order: orderAnswers(live) }, size, before);
+  // A debug build says so in the status bar, with its platform's address, as the real window's walk runs it.
+  const appInfo = debug ? { app_info: { ok: { ...APP_INFO, debug, apiBaseUrl: "http://127.0.0.1:47613" } } } : {};
+  const p = await harness.open({ ...deskScenario(live), get_order: orderAnswers(live), ...appInfo }, size, before);
   await byTestId(p, "nav-orders").click();
   await byTestId(p, `tab-${TABS[plan.status] ?? "PREPARING"}`).click();
   await p.locator(`[data-testid=order-card][data-order-id="${plan.id}"]`).click();

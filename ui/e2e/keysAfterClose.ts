@@ -413,9 +413,9 @@ interface Stop {
 }
 
 /** The page with the order's detail and `focus` on it: where it is, and the first three stops Tab reaches from it with the hand at rest. */
-async function pageWith(size: (typeof SIZES)[number], focus: Focus) {
+async function pageWith(size: (typeof SIZES)[number], focus: Focus, debug = false) {
   // The order alone on the screen: the evening's others would only be drawn again at each row.
-  const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [] });
+  const { p, live } = await detailOf(harness(), size, focus.plan, { before: installDriver, others: [], debug });
   await p.evaluate((selector) => window.__drive.focus(selector), focus.from ?? focus.on);
   const stop = async (): Promise<Stop> => {
     const takesEnter = await p.evaluate(() => {
@@ -547,7 +547,9 @@ export function untilChosen(size: (typeof SIZES)[number]): void {
       "with %s focused beneath: no key acts on it, however often pressed; moved onto, a rested key does",
       async (focusName) => {
         const focus: Focus = CHOSEN_FOCUSES[focusName];
-        const { p, live, stops } = await pageWith(size, focus);
+        // A debug build's status bar, the narrowest room for the note beside a message.
+        const { p, live, stops } = await pageWith(size, focus, true);
+        const barHeight = await p.evaluate(() => document.querySelector("[data-testid=statusbar]")!.getBoundingClientRect().height);
         const reached = stops[0]!;
         const key = reached.takesEnter ? "Enter" : " ";
         let sent: string[] = [];
@@ -575,10 +577,28 @@ export function untilChosen(size: (typeof SIZES)[number]): void {
           sent = rested.moves;
         };
         for (const how of SECOND_TRY_CLOSINGS) {
-          for (const row of STRAY_TAB_ROWS) {
+          for (const [n, row] of STRAY_TAB_ROWS.entries()) {
             await popupClosed(how);
             const presses = row.presses.map(([k, at]) => [k === "Enter" ? key : k, at] as const);
             await heldAndSaid((await pressAfterClose(p, presses)).seen, `closed by ${how}, ${row.name}`, 1);
+            if (n > 0) continue;
+            // Beside the message the close left, the note is read whole: within the bar, which keeps its height.
+            const fit = await p.evaluate(() => {
+              const [p, footer] = ["[data-testid=key-note]", "[data-testid=statusbar]"].map((s) =>
+                document.querySelector(s)?.closest("p, footer"),
+              );
+              const [note, bar] = [p?.getBoundingClientRect(), footer?.getBoundingClientRect()];
+              const toast = document.querySelector("[data-testid=module-toast]") !== null;
+              // Whole: nothing of it cut off at its own edge.
+              const whole = p !== undefined && p !== null && p.scrollWidth <= p.clientWidth && p.scrollHeight <= p.clientHeight;
+              return note && bar ? { toast, whole, within: note.top >= bar.top && note.bottom <= bar.bottom, height: bar.height } : null;
+            });
+            expect(fit, `closed by ${how}: the note beside the message, within the bar`).toEqual({
+              toast: true,
+              whole: true,
+              within: true,
+              height: barHeight,
+            });
           }
           await choose(`after the stray Tab's rows, closed by ${how}`);
           await popupClosed(how);

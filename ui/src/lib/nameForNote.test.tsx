@@ -47,7 +47,7 @@ describe("the name a key's note gives", () => {
         Buyurtmani bekor qilish va mijozga xabar yuborish hamda chek chiqarish
       </button>,
       "it",
-      "Buyurtmani bekor qilish va mijozga…",
+      "Buyurtmani bekor qilish va…",
     ],
     [
       "an order's card, by its number",

@@ -11,7 +11,7 @@ import { CONTROL } from "./hand";
 export const NOTE_NAME = "data-note-name";
 
 /** The longest name a note gives; a longer one is cut at a word. */
-const LONGEST = 40;
+const LONGEST = 32;
 
 const plain = (text: string | null | undefined) => (text ?? "").replace(/\s+/g, " ").trim();
 

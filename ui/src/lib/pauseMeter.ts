@@ -98,9 +98,11 @@ export function drawPauses(paused: readonly PausedRegion[], pointer: Point | nul
     meter = pageBar = null;
     return;
   }
-  // The control the next press would act on: the focused one once the keys moved last, else the pointer's.
-  const [next, other] = keyboardInUse() ? [focusedControl(), controlAt(pointer)] : [controlAt(pointer), focusedControl()];
-  const target = pausedUntil(next, paused) > 0 ? next : other;
+  // The control the next press would act on: the focused one once the keys moved last, else the
+  // pointer's (looked for only when needed: finding it lays the page out).
+  const [next, other] = keyboardInUse() ? [focusedControl, () => controlAt(pointer)] : [() => controlAt(pointer), focusedControl];
+  const first = next();
+  const target = pausedUntil(first, paused) > 0 ? first : other();
   const until = pausedUntil(target, paused);
   if (until > 0 && target !== null) {
     meter ??= newBar("hand-meter");

@@ -364,8 +364,8 @@ describe("StatusBar", () => {
 
 describe("the note of a key kept from acting", () => {
   it.each<[KeyNote, string]>([
-    [{ kind: "onLanding" }, "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing."],
-    [{ kind: "restFirst", control: "TAYYOR" }, "«TAYYOR» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing."],
+    [{ kind: "onLanding" }, "Tugma tanlanmagan: Tab yoki strelka bilan tanlang, so'ng Enter bosing."],
+    [{ kind: "restFirst", control: "TAYYOR" }, "«TAYYOR» tanlandi: bir soniyadan so'ng Enter bosing."],
     [{ kind: "chooseFirst", control: "TAYYOR" }, "«TAYYOR» hali tanlanmagan: avval uni Tab bilan tanlang."],
     [{ kind: "chooseFirst", control: null }, "Bu joy hali tanlanmagan: avval tugmani Tab bilan tanlang."],
     [

@@ -50,8 +50,9 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
         </span>
         <div className="flex min-w-0 items-center gap-3">
           <div id={TOAST_PLACE} className="contents" />
-          {/* Read whole beside a message: it wraps onto a second line of the bar, never cut. */}
-          <p role="status" className="min-w-[45%] flex-1 leading-tight font-semibold text-brand-deep">
+          {/* Read whole beside a message, which gives it room: it wraps onto a second line of the
+              bar, never cut. */}
+          <p role="status" className="min-w-[55%] flex-1 leading-tight font-semibold text-brand-deep">
             {keyNote && (
               <span key={keyNote.n} className="held-word" data-testid="key-note">
                 {keyNoteText(keyNote)}
@@ -75,7 +76,12 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
             {translate("update.badge", { version: updates.available.version })}
           </button>
         )}
-        {appInfo.debug && <span className="font-semibold text-warn">DEBUG · {appInfo.apiBaseUrl}</span>}
+        {/* A developer's note: cut short before it takes a message's room (whole in its tooltip). */}
+        {appInfo.debug && (
+          <span className="max-w-48 truncate font-semibold text-warn" title={`DEBUG · ${appInfo.apiBaseUrl}`}>
+            DEBUG · {appInfo.apiBaseUrl}
+          </span>
+        )}
         {appInfo.version && <span>{translate("app.version", { version: appInfo.version })}</span>}
       </div>
     </footer>

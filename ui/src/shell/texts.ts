@@ -51,9 +51,9 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   "status.neverSynced": "Hali sinxron bo'lmagan",
   "status.stale": "Ma'lumot {time} holatida — jonli emas",
   // What a key kept from acting says, in the status bar.
-  "keys.onLanding": "Hech bir tugma tanlanmagan: Tab yoki strelka bilan tugmani tanlang, so'ng Enter bosing.",
-  "keys.restFirst": "«{control}» tanlandi: qo'lni bir soniya to'xtating, so'ng Enter bosing.",
-  "keys.restFirstUnnamed": "Tanlangan joyda qo'lni bir soniya to'xtating, so'ng Enter bosing.",
+  "keys.onLanding": "Tugma tanlanmagan: Tab yoki strelka bilan tanlang, so'ng Enter bosing.",
+  "keys.restFirst": "«{control}» tanlandi: bir soniyadan so'ng Enter bosing.",
+  "keys.restFirstUnnamed": "Tanlangan joyda bir soniyadan so'ng Enter bosing.",
   "keys.chooseFirst": "«{control}» hali tanlanmagan: avval uni Tab bilan tanlang.",
   "keys.chooseFirstUnnamed": "Bu joy hali tanlanmagan: avval tugmani Tab bilan tanlang.",
   "keys.otherKey": "«{control}» {pressed} tugmasini olmaydi: {takes} bosing.",
