@@ -61,12 +61,13 @@ return [now.y, now.y + now.height];
 # press came (each press held comes afresh), and when a click on accept reached the page (and on
 # which order).
 HAND_RECORDER = """
-const r = window.__hand = {shown: null, ready: null, orders: [], held: [], acted: [], actedOn: [], keys: []};
+const r = window.__hand = {shown: null, ready: null, gone: null, orders: [], held: [], acted: [], actedOn: [], keys: []};
 if (window.__handWatch) window.__handWatch.disconnect();
 window.__handWatch = new MutationObserver((records) => {
   const now = performance.now();
   const popup = document.querySelector('[data-testid=incoming-popup]');
   if (popup && r.shown === null) r.shown = now;
+  if (!popup && r.shown !== null && r.gone === null) r.gone = now;
   if (popup && popup.dataset.ready === 'true' && r.ready === null) r.ready = now;
   const order = popup ? popup.dataset.orderId : undefined;
   if (order && (r.orders.length === 0 || r.orders[r.orders.length - 1][1] !== order)) r.orders.push([now, order]);
@@ -752,13 +753,52 @@ class LiveDeskSteps(Walk):
             accepted_at_platform(order_id)
             self.wait_absent(tid("incoming-popup"), "the pop-up to close")
 
-        def kept_and_said(what, focus):
+        def kept_and_said(what, focus, chosen=None):
+            """Nothing moved or opened, the focus is on `focus`, and the page said what to do: rest, on
+            a control the cashier chose (`chosen`), or choose it first, on one a key meant for the
+            pop-up reached; None where the machine's pace decides which (a key near the pause's end)."""
             self.check(f"{what}: moved nothing beneath", not unseen(), str(unseen()))
             self.check(f"{what}: opened nothing", not self.driver.js("return document.querySelector('[role=dialog]') !== null;"))
             self.check(f"{what}: the focus, drawn", self.focused() == focus, str(self.focused()))
-            self.check(f"{what}: the page says the Enter was kept, and what to press",
-                       "Enter" in (self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""))
-            wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+            note = self.driver.js("const n = document.querySelector('[data-testid=key-note]'); return n && n.textContent;") or ""
+            rest, choose = "Enter bosing" in note, "tanlanmagan" in note and "Enter" not in note
+            said = {True: rest, False: choose, None: rest or choose}[chosen]
+            self.check(f"{what}: the page says the key was kept, and what to do", said, repr(note))
+            if rest:
+                # A control the cashier chose takes keys once they have rested; one not chosen, never.
+                wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+
+        def stray_tab_after_click(what):
+            """From TAYYOR, a click accepts an order in the pop-up and a Tab follows 0.3 s later, meant
+            for it, reaching the cancel. A machine too busy may pass the Tab on to the page past the
+            close's pause, where it chooses the cancel: the page's clock tells, and then it is said
+            and tried again with the next order."""
+            for _ in range(3):
+                for _ in range(4):
+                    if self.focused() == "ready":
+                        break
+                    self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
+                self.check(f"{what}: Shift+Tab back onto TAYYOR", self.focused() == "ready", str(self.focused()))
+                self.driver.js(HAND_RECORDER)
+                accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0))
+                self.check(f"{what}: the stray Tab reached the cancel", self.focused() == after_ready, str(self.focused()))
+                hand = self.driver.js("return window.__hand;")
+                late = [t - hand["gone"] for t in hand["keys"] if hand["gone"] is not None and t >= hand["gone"]]
+                if late and late[0] < HAND_PAUSE_MS - 50:
+                    return
+                log(f"{what}: the page got the stray Tab {late[0] if late else float('nan'):.0f} ms after the pop-up went, "
+                    "past the close's pause: it chose the cancel; again with the next order")
+            self.check(f"{what}: a stray Tab within the close's pause in three tries", False)
+
+        def choose_and_cancel(when):
+            """From the cancel the keys reached: Shift+Tab, Tab onto it, and an Enter once the hand has
+            rested opens its question (nothing aimed is lost); Escape closes it."""
+            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), KEY_TAB], 150))
+            self.check(f"{when}: Shift+Tab, Tab back on the cancel", self.focused() == after_ready, str(self.focused()))
+            self.hand_actions(keys=[{"type": "pause", "duration": 1100}] + self.key_steps([KEY_ENTER], 0))
+            self.wait_present(tid("cancel-dialog"), f"{when}: a rested Enter on the chosen cancel to open its question")
+            self.hand_keys([KEY_ESCAPE])
+            self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")
 
         for gaps in (((1200, KEY_ENTER), (800, KEY_TAB), (350, KEY_ENTER)), ((2500, KEY_TAB), (350, KEY_ENTER))):
             self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
@@ -798,8 +838,28 @@ class LiveDeskSteps(Walk):
         accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0)
                         + [{"type": "pause", "duration": 1700}] + self.key_steps([KEY_TAB], 0)
                         + [{"type": "pause", "duration": 300}] + self.key_steps([KEY_ENTER], 0))
-        kept_and_said("a Tab at +0.3 s, then Tab and Enter at +2.0 s", second_try)
+        kept_and_said("a Tab at +0.3 s, then Tab and Enter at +2.0 s", second_try, chosen=True)
         self.shot("rush-keys-second-try-kept")
+
+        # A flustered hand: a Tab 0.3 s after the click (meant for the pop-up) reaches the cancel,
+        # then Enter, Enter, Enter 1.3 s apart. The cancel was never chosen: none of them acts, each
+        # is said; Shift+Tab, Tab onto it choose it, and a rested Enter opens its question.
+        stray_tab_after_click("the hammered Enter")
+        self.hand_actions(keys=[{"type": "pause", "duration": 1000}] + self.key_steps([KEY_ENTER, KEY_ENTER, KEY_ENTER], 1300))
+        kept_and_said("a stray Tab at +0.3 s, then Enter three times 1.3 s apart", after_ready, chosen=False)
+        self.shot("rush-keys-hammered-enter-kept")
+        choose_and_cancel("after the hammered Enter")
+
+        # Two pop-ups: the stray Tab after the first one's click leaves the cancel unchosen; a second
+        # order comes and is accepted by a click; the arrow back from where the focus landed finds
+        # the cancel as the hand left it, and a rested Enter there is kept and said.
+        stray_tab_after_click("two pop-ups")
+        accept_by_click()
+        wait_until("the focus to land again", lambda: self.focused() not in (after_ready, "incoming-popup"),
+                   detail=lambda: str(self.focused()))
+        self.hand_actions(keys=self.key_steps([KEY_ARROW_DOWN], 0) + [{"type": "pause", "duration": 1100}] + self.key_steps([KEY_ENTER], 0))
+        kept_and_said("a stray Tab, a second pop-up, the arrow back and a rested Enter", after_ready, chosen=False)
+        choose_and_cancel("after two pop-ups")
 
         # A hand that travels onto accept 0.3 s after the order shows and clicks every 0.6 s.
         takes_keys_again()
