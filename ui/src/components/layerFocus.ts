@@ -99,13 +99,13 @@ function giveBackNow(closed: Closing[]): void {
   const openers = closed.map((c) => c.opener).filter((o): o is Opener => o !== null);
   const outer = openers.find((o) => o.element.isConnected) ?? openers[0] ?? null;
   if (closed.some((c) => c.unbidden)) {
-    // The pointer's presses wait for the hand's pause; keys go where the focus lands, which takes none.
-    pausePagePresses();
     // A field being typed in takes the typing back at once; anything else lands near.
     if (outer !== null && outer.element.isConnected && typesText(outer.element)) {
       outer.element.focus({ preventScroll: true });
       guardKeys({ element: outer.element, chosen: true });
     } else landNear(outer);
+    // Then the pointer's presses wait for the hand's pause, which ends no sooner than the keys' guard counts it.
+    pausePagePresses();
     return;
   }
   if (!closed.some((c) => c.hadKeyboard)) return;
