@@ -56,6 +56,19 @@ return [now.y, now.y + now.height];
 """
 
 
+# Which dashboard row the next press of the pointer lands on (its order's id; "" for none).
+ROW_PRESSED = """
+window.__rowPressed = null;
+if (!window.__rowWatch) {
+  window.__rowWatch = true;
+  document.addEventListener('pointerdown', (e) => {
+    const row = e.target instanceof Element ? e.target.closest('[data-testid=order-row]') : null;
+    if (window.__rowPressed === null) window.__rowPressed = row ? row.dataset.orderId : '';
+  }, true);
+}
+"""
+
+
 # What the page did with the hand while an order was in the pop-up, on the page's own clock: when
 # the pop-up showed and took presses, each order it showed and when, when its word on a held
 # press came (each press held comes afresh), and when a click on accept reached the page (and on
@@ -572,13 +585,30 @@ class LiveDeskSteps(Walk):
         wait_until("the hand-over to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
         self.check("the burst on TAYYOR handed nothing over", not unseen(), str(unseen()))
 
-        # A double click on its dashboard row, the row lying where the hand-over button will be.
+        # A double click on its dashboard row, the row lying where the hand-over button will be. The
+        # desk's live orders may move the rows as the hand travels there (more of them on a machine
+        # that stretched the bursts): the page says which row the press landed on, and a hand that
+        # opened another order goes back and aims again, as a person would.
         hand_over = self.spot(tid("hand-over"))
-        self.driver.click(tid("nav-dashboard"))
-        self.wait_present(tid("order-row", f'[data-order-id="{pickup}"]'), "the ready order's row")
-        span = wait_until("the row to lie where the hand-over will be", lambda: self.driver.js(ROW_TO, pickup, hand_over[1]))
-        self.check("the row lies under the hand", span[0] <= hand_over[1] <= span[1], str(span))
-        self.hand_clicks(hand_over, (250,))
+        for _ in range(3):
+            self.driver.click(tid("nav-dashboard"))
+            self.wait_present(tid("order-row", f'[data-order-id="{pickup}"]'), "the ready order's row")
+            span = wait_until("the row to lie where the hand-over will be", lambda: self.driver.js(ROW_TO, pickup, hand_over[1]))
+            self.check("the row lies under the hand", span[0] <= hand_over[1] <= span[1], str(span))
+            rows = self.driver.js("return [...document.querySelectorAll('[data-testid=order-row]')].map((r) => r.dataset.orderId);")
+            moves_before = {oid: len(self.platform("moves", oid)["statuses"]) for oid in rows}
+            self.driver.js(ROW_PRESSED)
+            self.hand_clicks(hand_over, (250,))
+            pressed = wait_until("the press to land", lambda: self.driver.js(
+                "const p = window.__rowPressed; return p === null ? null : [p];"))[0]
+            if pressed == pickup:
+                break
+            log(f"the dashboard's rows moved under the hand: its press landed on {pressed!r}; it aims again")
+            if pressed:
+                self.wait_present(tid("order-detail", f'[data-order-id="{pressed}"]'), "the order the press landed on")
+                wait_until("that detail to take clicks", lambda: self.attr(tid("actions"), "data-ready") == "true")
+                moved = self.platform("moves", pressed)["statuses"][moves_before.get(pressed, 0):]
+                self.check("the double click moved nothing of the order it landed on", not moved, str(moved))
         self.wait_present(tid("order-detail", f'[data-order-id="{pickup}"]'), "the ready order's detail")
         self.check("the detail's hand-over came where the row was",
                    self.driver.js(HIT, *hand_over)[0] == "hand-over", str(self.driver.js(HIT, *hand_over)))
