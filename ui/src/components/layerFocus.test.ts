@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { keyOn, tabTo } from "../test/afterAClose";
+import { buttons, keyOn, tabTo } from "../test/afterAClose";
 import { HAND_PAUSE_MS } from "../lib/handPause";
 import { keyNoteNow } from "../lib/keyNote";
 import { FOCUS_LANDING } from "./focusLanding";
@@ -16,11 +16,7 @@ describe("the pop-up's close", () => {
     vi.useFakeTimers();
     const part = document.createElement("div");
     part.setAttribute(FOCUS_LANDING, "");
-    const [box, ready] = ["Chop etish", "Tayyor"].map((name) => {
-      const b = document.createElement("button");
-      b.textContent = name;
-      return b;
-    }) as [HTMLButtonElement, HTMLButtonElement];
+    const [box, ready] = buttons("Chop etish", "Tayyor");
     part.append(box, ready);
     document.body.append(part);
     box.focus();

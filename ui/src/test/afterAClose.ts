@@ -17,6 +17,15 @@ export function keyOn(element: Element, key: string) {
   fireEvent.keyUp(element, { key });
 }
 
+/** Buttons named as given, one for each name. */
+export function buttons<const Names extends readonly string[]>(...names: Names) {
+  return names.map((name) => {
+    const b = document.createElement("button");
+    b.textContent = name;
+    return b;
+  }) as { [K in keyof Names]: HTMLButtonElement };
+}
+
 /** The keys that move the focus, as the tests name them. */
 export type MoveKey = "Tab" | "Shift+Tab" | "ArrowDown";
 
@@ -49,11 +58,7 @@ export function afterAClose({ pagePause = false } = {}) {
   box.type = "checkbox";
   box.setAttribute("aria-label", "Chop etish oynasi");
   box.setAttribute(WORK_STOP, "");
-  const [first, second] = ["Tayyor", "Oshxona cheki"].map((name) => {
-    const b = document.createElement("button");
-    b.textContent = name;
-    return b;
-  }) as [HTMLButtonElement, HTMLButtonElement];
+  const [first, second] = buttons("Tayyor", "Oshxona cheki");
   landing.append(box, first, second);
   document.body.append(landing);
   const reached: string[] = [];
