@@ -822,10 +822,12 @@ class LiveDeskSteps(Walk):
 
         def choose_and_cancel(when):
             """From the cancel the keys reached: Shift+Tab, Tab onto it, and an Enter once the hand has
-            rested opens its question (nothing aimed is lost); Escape closes it."""
+            rested (its bar gone, as the cashier sees it) opens its question (nothing aimed is lost);
+            Escape closes it."""
             self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), KEY_TAB], 150))
             self.check(f"{when}: Shift+Tab, Tab back on the cancel", self.focused() == after_ready, str(self.focused()))
-            self.hand_actions(keys=[{"type": "pause", "duration": 1100}] + self.key_steps([KEY_ENTER], 0))
+            wait_until("the keys to rest on the chosen cancel", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+            self.hand_keys([KEY_ENTER])
             self.wait_present(tid("cancel-dialog"), f"{when}: a rested Enter on the chosen cancel to open its question")
             self.hand_keys([KEY_ESCAPE])
             self.wait_absent(tid("cancel-dialog"), "the cancel's question to close")

@@ -584,13 +584,13 @@ export function untilChosen(size: (typeof SIZES)[number]): void {
             if (n > 0) continue;
             // Beside the message the close left, the note is read whole: within the bar, which keeps its height.
             const fit = await p.evaluate(() => {
-              const [p, footer] = ["[data-testid=key-note]", "[data-testid=statusbar]"].map((s) =>
+              const [line, footer] = ["[data-testid=key-note]", "[data-testid=statusbar]"].map((s) =>
                 document.querySelector(s)?.closest("p, footer"),
               );
-              const [note, bar] = [p?.getBoundingClientRect(), footer?.getBoundingClientRect()];
+              const [note, bar] = [line?.getBoundingClientRect(), footer?.getBoundingClientRect()];
               const toast = document.querySelector("[data-testid=module-toast]") !== null;
               // Whole: nothing of it cut off at its own edge.
-              const whole = p !== undefined && p !== null && p.scrollWidth <= p.clientWidth && p.scrollHeight <= p.clientHeight;
+              const whole = line != null && line.scrollWidth <= line.clientWidth && line.scrollHeight <= line.clientHeight;
               return note && bar ? { toast, whole, within: note.top >= bar.top && note.bottom <= bar.bottom, height: bar.height } : null;
             });
             expect(fit, `closed by ${how}: the note beside the message, within the bar`).toEqual({
