@@ -10,7 +10,7 @@
 
 import type { FocusableElement } from "tabbable";
 import { isTab } from "../lib/hand";
-import { FOCUS_LANDED, guardKeys } from "../lib/handPause";
+import { FOCUS_LANDED, guardKeys, type Choice } from "../lib/handPause";
 import { sayKeyNote } from "../lib/keyNote";
 import { workStop } from "../lib/workFocus";
 import { stopAfter, tabStops } from "./tabStops";
@@ -20,16 +20,14 @@ export const FOCUS_LANDING = "data-focus-landing";
 
 const LANDING_PARTS = `[${FOCUS_LANDING}], main, nav, header`;
 
-/** What had the focus, as it was recorded: to land near it, and go on from it. */
-export interface FocusSpot {
+/** What had the focus, as it was recorded: to land near it, and go on from it; and whether the cashier had chosen it (see handPause.ts). */
+export interface FocusSpot extends Choice {
   element: FocusableElement;
   /** The part of the page it lay in (the overlay beneath, or the page) and its place among its stops. */
   scope: Element;
   place: number;
   /** The part it lies in that the focus may land on, kept for when the element itself has gone. */
   landing: HTMLElement | null;
-  /** Whether the cashier had chosen it (see handPause.ts). */
-  chosen: boolean;
 }
 
 /** The part of the page around `element` that the focus may land on, within `scope`. */
@@ -84,10 +82,12 @@ export function landNear(spot: FocusSpot | null): void {
   if (addedTabIndex) landing.tabIndex = -1;
   landing.setAttribute(FOCUS_LANDED, "");
   landing.focus({ preventScroll: true });
-  // What took the control's place stands for it as the cashier's own.
-  const chosen = original !== spot?.element || spot.chosen;
-  landed = { landing, spot: original && { element: original, scope, place: tabStops(scope).indexOf(original), landing, chosen } };
-  guardKeys(spot?.element.isConnected ? spot : null);
+  // What took the control's place, or the work's place with no control, nobody chose.
+  const same = original === spot?.element;
+  const choice = { chosen: same && spot.chosen, replaced: same ? spot.replaced : spot?.chosen === true };
+  const stands = original && { element: original, scope, place: tabStops(scope).indexOf(original), landing, ...choice };
+  landed = { landing, spot: stands };
+  guardKeys(stands);
 
   // Where a key from the landing goes: Tab on from the original, an arrow back onto it; Enter and
   // Space act on nothing here, and say how to reach a control.

@@ -11,7 +11,7 @@
 // lands near where it was, where no key acts until the cashier chooses a control.
 
 import type { FocusableElement } from "tabbable";
-import { endKeyGuard, guardKeys, holdKeysUntilRest, isChosen, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
+import { choiceOf, endKeyGuard, guardKeys, holdKeysUntilRest, pausePagePresses, typesText, type HeldPress } from "../lib/handPause";
 import { landNear, landingAround, resetLanding, spotOfLanding, successor, type FocusSpot } from "./focusLanding";
 import { tabStops } from "./tabStops";
 
@@ -57,7 +57,7 @@ export function openerNow(scope: Element): Opener | null {
   const stoodFor = spotOfLanding(active);
   if (stoodFor !== undefined) return stoodFor;
   const landing = landingAround(active, scope);
-  return { element: active, scope, place: tabStops(scope).indexOf(active), landing, chosen: isChosen(active) };
+  return { element: active, scope, place: tabStops(scope).indexOf(active), landing, ...choiceOf(active) };
 }
 
 /**
@@ -102,7 +102,7 @@ function giveBackNow(closed: Closing[]): void {
     // A field being typed in takes the typing back at once; anything else lands near.
     if (outer !== null && outer.element.isConnected && typesText(outer.element)) {
       outer.element.focus({ preventScroll: true });
-      guardKeys({ element: outer.element, chosen: true });
+      guardKeys({ element: outer.element, chosen: true, replaced: false });
     } else landNear(outer);
     // Then the pointer's presses wait for the hand's pause, which ends no sooner than the keys' guard counts it.
     pausePagePresses();

@@ -94,9 +94,15 @@ const hand = {
   lastKeyAt: Number.NEGATIVE_INFINITY,
   /** When the keys moving now began: a key after a rest of the pause starts a new run. */
   runFrom: Number.NEGATIVE_INFINITY,
-  /** The keys down now (by their code), from going down until they are let go. */
-  down: new Set<string>(),
+  /** What of the hand is at work in the task running now (a key's or a press's events, and what the browser does of them): a focus moved meanwhile is its doing. */
+  moving: null as "key" | "pointer" | null,
 };
+
+/** The hand is at work until the task running now is over (a timer of no delay runs only after it). */
+function atWork(by: "key" | "pointer"): void {
+  hand.moving = by;
+  setTimeout(() => (hand.moving = null), 0);
+}
 
 /** Marks the root element with the input that moved last: "keyboard" after a key, "pointer" after a press. */
 function movedBy(by: "keyboard" | "pointer"): void {
@@ -107,8 +113,8 @@ function movedBy(by: "keyboard" | "pointer"): void {
 /** Whether the keyboard moved last (a key since the pointer last went down). */
 export const keyboardInUse = (): boolean => typeof document !== "undefined" && document.documentElement.dataset[FOCUS_BY] === "keyboard";
 
-/** The hand as last seen, for reading only: where the pointer was, when a key last went down, when its run began, the keys down. */
-export const handNow: Readonly<Omit<typeof hand, "down">> & { readonly down: ReadonlySet<string> } = hand;
+/** The hand as last seen, for reading only: where the pointer was, when a key last went down, when its run began, what is at work. */
+export const handNow: Readonly<typeof hand> = hand;
 
 /** Whether a key went down within the pause. */
 export function keysMoving(now = Date.now()): boolean {
@@ -155,6 +161,7 @@ function onPointerPress(e: MouseEvent): void {
   const at = Date.now();
   // A click made by a key (Enter or Space on a button) is a press of the keys.
   const byKey = e.type === "click" && e.detail === 0;
+  atWork(byKey ? "key" : "pointer");
   if (byKey) {
     // Told as a beginning only when its key went by unjudged (a key let go is judged on its own).
     if (!typesText(e.target) && watcher.held({ at, byKey, key: null, target: e.target, begins: keysHeld.size === 0 })) hold(e);
@@ -177,11 +184,11 @@ function onPointerPress(e: MouseEvent): void {
 function onKey(e: KeyboardEvent): void {
   if (watcher === null || MODIFIERS.has(e.key)) return;
   const now = Date.now();
+  atWork("key");
   if (e.type === "keydown") {
     movedBy("keyboard");
     if (!keysMoving(now)) hand.runFrom = now;
     hand.lastKeyAt = now;
-    hand.down.add(e.code || e.key);
     watcher.keyWentDown(now);
     if (typesText(e.target)) return;
     // A key held down repeats: each repeat is held with it.
@@ -191,7 +198,6 @@ function onKey(e: KeyboardEvent): void {
     hold(e);
     return;
   }
-  hand.down.delete(e.code || e.key);
   // Space acts as it is let go: a key held as it went down is held as it comes up.
   const wasHeld = keysHeld.delete(e.key);
   if (typesText(e.target)) return;
@@ -223,12 +229,10 @@ export function watchHand(by: HandWatcher): void {
     },
     true,
   );
-  window.addEventListener("scroll", () => watcher?.viewChanged(), { capture: true, passive: true });
+  // The page scrolled, or the focus let go (to nothing): what is drawn over the page follows.
+  for (const type of ["scroll", "focusout"]) window.addEventListener(type, () => watcher?.viewChanged(), { capture: true, passive: true });
   // A key let go while the window was not looking never comes up here.
-  window.addEventListener("blur", () => {
-    keysHeld.clear();
-    hand.down.clear();
-  });
+  window.addEventListener("blur", () => keysHeld.clear());
 }
 
 /** Forgets the hand: for tests that each start from a quiet page. */
@@ -238,6 +242,6 @@ export function forgetHand(): void {
   hand.runFrom = Number.NEGATIVE_INFINITY;
   pointerPressHeld = false;
   keysHeld.clear();
-  hand.down.clear();
+  hand.moving = null;
   if (typeof document !== "undefined") delete document.documentElement.dataset[FOCUS_BY];
 }

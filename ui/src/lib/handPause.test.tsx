@@ -2,7 +2,7 @@ import { fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { tick } from "../test/act";
-import { afterAClose, keyOn, keyTo, type MoveKey } from "../test/afterAClose";
+import { afterAClose, buttons, keyOn, keyTo, tabTo, type MoveKey } from "../test/afterAClose";
 import { keyNoteNow } from "./keyNote";
 import { HAND_PAUSE_MS, holdKeysUntilRest, pausePagePresses, resetHandPauses, useHandPause, type HandPauseOptions } from "./handPause";
 
@@ -352,11 +352,24 @@ describe("the key guard", () => {
       ],
     ],
     [
-      "a press of the pointer the page took is the cashier's act: keys are ordinary again",
+      "a press of the pointer that moves no focus (a scroll bar, text, the page) chooses nothing, nor ends the guard",
       [
-        ["pointer", 500, "acts"],
-        ["Tab to first", 600],
-        ["Enter", 700, "acts"],
+        ["Tab to first", 300],
+        ["pointer", 1_500, "acts"],
+        ["Enter", 2_500, "held"],
+        ["Enter", 3_800, "held"],
+        ["Shift+Tab to box", 3_900],
+        ["pointer", 4_000, "acts"],
+        [" ", 5_000, "acts"],
+      ],
+    ],
+    [
+      "a press of the pointer on a control the page took chooses it and is the cashier's act: keys are ordinary again",
+      [
+        ["Tab to first", 300],
+        ["pointer on second", 1_500, "acts"],
+        ["Shift+Tab to first", 1_600],
+        ["Enter", 1_700, "acts"],
       ],
     ],
     [
@@ -382,10 +395,12 @@ describe("the key guard", () => {
       tick(at - now);
       now = at;
       const before = [reached.length, pressed.length, told.mock.calls.length];
-      const [key, to] = what.split(" to ") as [string, string | undefined];
+      const [key, to] = (what.startsWith("pointer") ? ["pointer"] : what.split(" to ")) as [string, string | undefined];
       const where = `${what} at ${at} ms`;
       if (key === "pointer") {
-        fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+        // On the landing, or on a control, which the press focuses as a browser does.
+        const on = what === "pointer" ? landing : controls[what.slice("pointer on ".length)]!;
+        if (fireEvent.pointerDown(on, { clientX: 5, clientY: 5 }) && on !== landing) on.focus();
         expect(pressed.length > before[1]! ? "acts" : "held", where).toBe(outcome);
       } else if (key === "blur") (document.activeElement as HTMLElement).blur();
       else if (key === "popup") close();
@@ -403,13 +418,13 @@ describe("the key guard", () => {
   });
 
   it.each([
-    { what: "a press the page's pause held does not end it", at: 250, ends: false },
-    { what: "a press the page took ends it", at: 2_500, ends: true },
+    { what: "a press on a control the page's pause held does not end it", at: 250, ends: false },
+    { what: "a press on a control the page took ends it", at: 2_500, ends: true },
   ])("$what", ({ at, ends }) => {
     vi.useFakeTimers();
-    const { landing, first, pressed, told, done } = afterAClose({ pagePause: true });
+    const { second, first, pressed, told, done } = afterAClose({ pagePause: true });
     tick(at);
-    fireEvent.pointerDown(landing, { clientX: 5, clientY: 5 });
+    if (fireEvent.pointerDown(second, { clientX: 5, clientY: 5 })) second.focus();
     expect(pressed.length).toBe(ends ? 1 : 0);
     tick(2_000);
     keyTo("Tab", first);
@@ -455,11 +470,96 @@ describe("the key guard", () => {
     const list = document.createElement("select");
     second.after(list);
     for (const control of [box, list]) {
-      control.focus();
+      tabTo(control);
       expect([meter() !== null, marked()], control.tagName).toEqual([true, true]);
       tick(HAND_PAUSE_MS);
       expect([meter() !== null, marked()], control.tagName).toEqual([false, false]);
     }
+    done();
+  });
+
+  it.each([
+    { before: "a control the cashier chose", stray: false, note: "replaced" },
+    { before: "one a stray key reached", stray: true, note: "chooseFirst" },
+  ])(
+    "a control the page puts in place of $before, giving it the focus, nobody chose: its keys are held and said until the cashier moves onto it",
+    ({ stray, note }) => {
+      vi.useFakeTimers();
+      const { box, first, second, reached, done } = afterAClose();
+      tick(stray ? 300 : 1_500);
+      keyTo("Tab", first);
+      tick(1_100);
+      if (!stray) {
+        // A rested Enter acts (the order is marked ready), which ends the guard.
+        keyOn(first, "Enter");
+        expect(reached).toEqual(["Enter Tayyor"]);
+      }
+      // The order moves on (the answer, or another device): its next step takes the place of
+      // Tayyor, and the page gives it the focus.
+      tick(50);
+      const [next] = buttons("Mijozga topshirildi");
+      first.replaceWith(next);
+      next.focus();
+      for (const [at, key] of [
+        [100, "Enter"],
+        [1_300, " "],
+        [6_000, "Enter"],
+      ] as const) {
+        tick(at);
+        keyOn(next, key);
+        expect(keyNoteNow(), `${key} after ${at} ms`).toMatchObject({ kind: note, control: "Mijozga topshirildi" });
+      }
+      expect(reached.filter((key) => key.endsWith("topshirildi"))).toEqual([]);
+      // The cashier moves onto it: off and back, a rest, and its Enter acts.
+      keyTo("Shift+Tab", box);
+      keyTo("Tab", next);
+      tick(HAND_PAUSE_MS);
+      keyOn(next, "Enter");
+      expect(reached.at(-1)).toBe("Enter Mijozga topshirildi");
+      expect(second.isConnected).toBe(true);
+      next.replaceWith(first);
+      done();
+    },
+  );
+
+  it("finds the control the cashier chose as it was when the page puts the focus back on it, and one it moves it to as nobody's", () => {
+    vi.useFakeTimers();
+    const { first, second, reached, done } = afterAClose();
+    tick(1_500);
+    keyTo("Tab", first);
+    tick(HAND_PAUSE_MS);
+    keyOn(first, "Enter");
+    // The page takes the focus away (a dialog of its own, say) and gives it back.
+    first.blur();
+    tick(500);
+    first.focus();
+    keyOn(first, "Enter");
+    expect(reached).toEqual(["Enter Tayyor", "Enter Tayyor"]);
+    tick(50);
+    second.focus();
+    keyOn(second, "Enter");
+    expect(reached).toHaveLength(2);
+    expect(keyNoteNow()).toMatchObject({ kind: "replaced", control: "Oshxona cheki" });
+    done();
+  });
+
+  it("takes the bar and the mark away with the focus when the control it stood on leaves the page", async () => {
+    vi.useFakeTimers();
+    const { first, done } = afterAClose();
+    const drawn = () => [
+      document.querySelector("[data-testid=hand-meter]") !== null,
+      document.documentElement.hasAttribute("data-keys-wait"),
+    ];
+    tick(300);
+    keyTo("Tab", first);
+    tick(2_000);
+    expect(drawn()).toEqual([true, true]);
+    // The order's card leaves the list with the focus on it: the focus is on nothing.
+    const place = first.nextSibling;
+    first.remove();
+    await Promise.resolve();
+    expect(drawn()).toEqual([false, false]);
+    place?.before(first);
     done();
   });
 
@@ -622,7 +722,7 @@ describe("what the pause looks like", () => {
   it("marks the focused control of a paused region with a bar, and the whole page with one at its top", () => {
     vi.useFakeTimers();
     const { show, button } = mount(null);
-    button().focus();
+    tabTo(button());
     show("a");
     expect(document.querySelector("[data-testid=hand-meter]")).not.toBeNull();
     tick(HAND_PAUSE_MS);

@@ -12,18 +12,18 @@
 // the page's own. A key wait holds every key of the run moving as something comes unbidden (the
 // pop-up takes the keyboard only once the keys have rested).
 //
-// After something that had the keyboard has closed over the page (focusLanding.ts), the key guard
-// holds Enter and Space from every control the cashier has not chosen, and from a chosen one until
-// the focus has rested on it for the pause. The cashier chooses a control by moving onto it: by a
-// key pressed after the close's pause, or the pointer. A key pressed within it (before the page
-// could be seen) leaves the control it reaches unchosen, however often it is pressed and however
-// long after, but for the one the cashier was on before, which is as it was; the landing's arrow
-// back to that one leaves it as it was too. The guard lasts until the cashier's first act the page
-// took: a press of the pointer that no pause held, or an Enter or Space a control acted on. Each
-// key held is said. The hand itself is watched in hand.ts.
+// Only the hand chooses: Enter and Space act only on a control the cashier's own move put the focus
+// on (a key, or a press of the pointer on it). One the page put it on by itself (after an act, or
+// as another device or a refresh changed what had it) nobody chose, but the very one they had. A
+// press that moves no focus chooses nothing. After something that had the keyboard has closed over
+// the page (focusLanding.ts), the key guard holds more: a key within the close's pause (before the
+// page could be seen) chooses nothing, however long after, but finds where the cashier was as it
+// was; and a chosen control takes the keys once the focus has rested on it for the pause, until the
+// cashier's first act the page took. Each key held is said. The hand is watched in hand.ts.
 
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import {
+  CONTROL,
   HAND_PAUSE_MS,
   forgetHand,
   handNow,
@@ -103,26 +103,22 @@ const keyWaits = new Set<KeyWait>();
 /** The waits that ended on the key being judged now, with that key's time. */
 let endedOnKey: { at: number; waits: KeyWait[] } = { at: Number.NaN, waits: [] };
 
-/** Where the cashier was before something took the keyboard, and whether they had chosen it. */
-type Before = { element: Element; chosen: boolean } | null;
+/** Where the focus is, since when, whether the cashier chose it, and whether the page put it in place of one they had chosen. */
+type Spot = { element: EventTarget | null; since: number; chosen: boolean; replaced: boolean };
+export type Choice = Pick<Spot, "chosen" | "replaced">;
 /** The key guard, from a close until the cashier's first act the page took: when it began, where, and where the cashier was before. */
-let keyGuard: { closedAt: number; from: EventTarget | null; before: Before } | null = null;
-/** What the focus is on, and when the cashier chose it (null: not chosen; a key pressed within the close's pause took it there). */
-let focus: { on: EventTarget | null; chosenAt: number | null } = { on: null, chosenAt: null };
+let keyGuard: { closedAt: number; from: EventTarget | null; before: (Choice & { element: Element }) | null } | null = null;
+let focus: Spot = { element: null, since: 0, chosen: false, replaced: false };
 /** Draws again once the focused control has rested for the pause, for its bar to go. */
 let restTimer: ReturnType<typeof setTimeout> | undefined;
 
 const body = () => (typeof document === "undefined" ? null : document.body);
 
-/**
- * When the control `target` takes Enter or Space under the key guard: a time past, one to come, or
- * never (not chosen); null when it is no control or keys are ordinary. A control the focus came to
- * unseen by its events is chosen from now.
- */
-function takesKeysAt(target: EventTarget | null, now: number): number | null {
-  if (keyGuard === null || keysTaken(target).length === 0) return null;
-  if (focus.on !== target) return now + HAND_PAUSE_MS;
-  return focus.chosenAt === null ? Number.POSITIVE_INFINITY : focus.chosenAt + HAND_PAUSE_MS;
+/** When the focused control `target` takes Enter or Space: never (not chosen), or once rested under the key guard; null: as ever. */
+function takesKeysAt(target: EventTarget | null): number | null {
+  if (focus.element !== target || keysTaken(target).length === 0) return null;
+  if (!focus.chosen) return Number.POSITIVE_INFINITY;
+  return keyGuard === null ? null : focus.since + HAND_PAUSE_MS;
 }
 
 /** Whether a key pressed at `at` came before the page could be seen: within the close's pause, or the page's own. */
@@ -131,26 +127,32 @@ function beforePageSeen(at: number): boolean {
   return at < keyGuard.closedAt + HAND_PAUSE_MS || (pauses.has(page) && page.until > at);
 }
 
-/** Whether the cashier has chosen `element`, where the focus is (one the focus is not on was never judged). */
-export const isChosen = (element: Element): boolean => focus.on !== element || focus.chosenAt !== null;
+/** The cashier's choice of `element`, where the focus is (one the focus is not on was never judged). */
+export const choiceOf = (element: Element): Choice =>
+  focus.element === element ? { chosen: focus.chosen, replaced: focus.replaced } : { chosen: true, replaced: false };
 
 function pausedAround(target: EventTarget | null, now: number): Pause[] {
   if (!(target instanceof Node)) return [];
   return [...pauses].filter((pause) => active(pause, now) && pause.region()?.contains(target));
 }
 
+/** While a control's keys wait, it leaving the page (which not every engine tells by a blur) draws again. */
+const leaving =
+  typeof MutationObserver === "undefined" ? null : new MutationObserver(() => document.activeElement === document.body && redraw());
+
 function redraw(): void {
   if (typeof document === "undefined") return;
   const now = Date.now();
   const shown: PausedRegion[] = [...pauses].filter((p) => active(p, now));
   // The focused control carries the bar of its pause until it has rested for it.
-  const due = takesKeysAt(document.activeElement, now);
+  const due = takesKeysAt(document.activeElement);
   const waits = due !== null && due > now;
   clearTimeout(restTimer);
   if (waits) {
     shown.push({ region: () => document.activeElement, until: due });
     if (Number.isFinite(due)) restTimer = setTimeout(redraw, due - now);
-  }
+    leaving?.observe(document.body, { childList: true, subtree: true });
+  } else leaving?.disconnect();
   // For the tests' probes: while Enter and Space are held from the focused control.
   document.documentElement.toggleAttribute("data-keys-wait", keyWaits.size > 0 || waits);
   drawPauses(shown, handNow.pointer, HAND_PAUSE_MS);
@@ -221,11 +223,7 @@ function waitsHolding(target: EventTarget | null, now: number): KeyWait[] {
   return [...keyWaits];
 }
 
-/**
- * Keys are ordinary again: the cashier's first act since the close that the page took, or an
- * overlay that takes the keyboard (its own pause judges what reaches it, and its close guards the
- * keys anew; where the focus was, and whether it was chosen, goes with it).
- */
+/** Keys are ordinary again: an overlay takes the keyboard (its own pause judges what reaches it, and its close guards them anew). */
 export function endKeyGuard(): void {
   if (keyGuard === null) return;
   keyGuard = null;
@@ -246,7 +244,7 @@ function judge(press: Press): Verdict | null {
     if (waits.length > 0) return { by: "waits", waits };
     if (!ACTING_KEYS.has(key) || onLanding(target)) return null;
   }
-  const due = byKey && begins ? takesKeysAt(target, at) : null;
+  const due = byKey && begins ? takesKeysAt(target) : null;
   if (due !== null && due > at) return { by: Number.isFinite(due) ? "resting" : "unchosen" };
   const met = pausedAround(target, at).filter((pause) => pause.keys || !byKey);
   return met.length > 0 ? { by: "pauses", met } : null;
@@ -255,13 +253,15 @@ function judge(press: Press): Verdict | null {
 /** Does what the verdict on `press` calls for: tells and says what was held, or ends the guard on the cashier's act. */
 function follow(press: Press, verdict: Verdict | null): void {
   const { at, key, target, byKey, begins } = press;
-  if (byKey && begins && focus.on !== target) focus = { on: target, chosenAt: at };
   if (!begins) return;
+  const pressed = byKey || !(target instanceof Element) ? null : target.closest(CONTROL);
   if (verdict === null) {
-    if (meant(press)) {
-      // The page takes it: the cashier's act, which ends the guard; what was said no longer holds.
-      focus.chosenAt ??= at;
-      endKeyGuard();
+    if (meant(press) && (byKey || pressed !== null)) {
+      // The page takes it: the cashier's act (a press on the focused control chooses it, one it
+      // focuses is told as it comes), which ends the guard; what was said no longer holds.
+      if (pressed === document.activeElement) focusMoved(pressed, pressed, at);
+      keyGuard = null;
+      redraw();
       forgetKeyNote();
     } else if (key !== null && ACTING_KEYS.has(key) && target instanceof Element && !target.closest("form")) {
       const takes = keysTaken(target)[0];
@@ -276,19 +276,21 @@ function follow(press: Press, verdict: Verdict | null): void {
     }
   } else {
     redraw();
-    const control = nameForNote(document.activeElement);
-    sayKeyNote({ kind: verdict.by === "unchosen" ? "chooseFirst" : "restFirst", control }, document.activeElement);
+    const kind = verdict.by === "resting" ? "restFirst" : focus.replaced ? "replaced" : "chooseFirst";
+    sayKeyNote({ kind, control: nameForNote(document.activeElement) }, document.activeElement);
   }
 }
 
 function focusMoved(target: EventTarget | null, from: EventTarget | null, now: number): void {
-  // The landing's arrow back to where the cashier was, or a key to the one they had chosen, finds it
-  // as it was; any other key down now chooses where it takes the focus, unless it came too soon.
+  // The landing's arrow back to where the cashier was, or any move onto one they had chosen, finds
+  // it as it was; the hand chooses where it takes the focus; the page, nothing but its own as it was.
   const before = keyGuard?.before ?? null;
   const back = before !== null && target === before.element && (before.chosen || from === keyGuard?.from);
-  // A key down now took it there.
-  const key = handNow.down.size > 0 ? handNow.lastKeyAt : null;
-  focus = { on: target, chosenAt: (back ? before.chosen : key === null || !beforePageSeen(key)) ? now : null };
+  const { moving } = handNow;
+  const byHand = moving === "pointer" || (moving === "key" && !beforePageSeen(handNow.lastKeyAt));
+  const chosen = keysTaken(target).length > 0 && (back ? before.chosen : byHand || (!moving && target === focus.element && focus.chosen));
+  const replaced = back ? before.replaced : !moving && target !== focus.element && focus.chosen;
+  focus = { element: target, since: now, chosen, replaced };
   keepKeyNoteOn(target);
 }
 
@@ -352,12 +354,8 @@ export function holdKeysUntilRest(tell: (press: HeldPress) => void, then: () => 
   };
 }
 
-/**
- * Something that had the keyboard has closed over the page, the focus where it is now (`before`:
- * where the cashier was before it came): the key guard judges Enter and Space as the top of this
- * file says until the cashier's first act the page took. Typing goes in as ever.
- */
-export function guardKeys(before: Before = null): void {
+/** Something that had the keyboard has closed over the page (`before`: where the cashier was as it came): the keys are guarded. */
+export function guardKeys(before: NonNullable<typeof keyGuard>["before"] = null): void {
   watchTheHand();
   keyGuard = { closedAt: Date.now(), from: typeof document === "undefined" ? null : document.activeElement, before };
   redraw();
@@ -481,6 +479,6 @@ export function resetHandPauses(): void {
   }
   endedOnKey = { at: Number.NaN, waits: [] };
   keyGuard = null;
-  focus = { on: null, chosenAt: null };
+  focus = { element: null, since: 0, chosen: false, replaced: false };
   redraw();
 }

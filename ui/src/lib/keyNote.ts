@@ -8,10 +8,8 @@ import { useSyncExternalStore } from "react";
 export type KeyNote =
   /** Enter or Space where the focus landed, on no control: Tab or an arrow reaches one. */
   | { kind: "onLanding" }
-  /** Enter or Space on `control` (its name; null: none to give) before the focus rested on it: it takes the next one after a rest. */
-  | { kind: "restFirst"; control: string | null }
-  /** Enter or Space on `control`, which a key meant for what had closed reached: the cashier chooses it first, by moving onto it. */
-  | { kind: "chooseFirst"; control: string | null }
+  /** Enter or Space on `control` (its name; null: none to give) before the focus rested there, not chosen, or put by the page in place of one chosen. */
+  | { kind: "restFirst" | "chooseFirst" | "replaced"; control: string | null }
   /** A key `pressed` that `control` does not take; it `takes` another. */
   | { kind: "otherKey"; control: string | null; pressed: string; takes: string };
 

@@ -14,6 +14,7 @@ import { orderLink } from "./orderLink";
 import { installLayout } from "../test/layout";
 import { HAND_PAUSE_MS } from "../lib/handPause";
 import { keyNoteNow } from "../lib/keyNote";
+import { keyOn, tabTo } from "../test/afterAClose";
 
 const ORDERS = [
   makeOrder({ id: "QORN-1", orderNumber: "TV-100001", status: "PENDING", customer: { fullName: "Ali", phone: "+998901112233" } }),
@@ -245,16 +246,26 @@ describe("the focus after an order's action", () => {
     fireEvent.click(screen.getAllByTestId("order-card").find((c) => c.dataset["orderId"] === "QORN-5")!);
     await flush();
     const ready = screen.getByTestId("ready");
-    ready.focus();
-    fireEvent.click(ready);
+    tabTo(ready);
+    keyOn(ready, "Enter");
+    // Its answer comes after the key's own moment, as the platform's always does.
+    tick(0);
     await flush();
-    expect(screen.getByTestId("hand-over")).toHaveFocus();
-    // The same hand's next Enter is held: the hand-over came in TAYYOR's place a moment ago.
-    fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
-    await flush();
-    expect(shell.calls("hand_over_order")).toEqual([]);
-    await advance(HAND_PAUSE_MS);
-    fireEvent.click(screen.getByTestId("hand-over"), { detail: 0 });
+    const handOver = screen.getByTestId("hand-over");
+    expect(handOver).toHaveFocus();
+    // The same hand's next Enter, however long after, makes no second move: the page put the
+    // hand-over in TAYYOR's place, and the cashier has not chosen it.
+    for (const wait of [0, HAND_PAUSE_MS, 5 * HAND_PAUSE_MS]) {
+      await advance(wait);
+      keyOn(handOver, "Enter");
+      await flush();
+      expect(shell.calls("hand_over_order"), `Enter after ${wait} ms`).toEqual([]);
+      expect(keyNoteNow()).toMatchObject({ kind: "replaced" });
+    }
+    // The cashier moves onto it: off and back, and its Enter hands the order over.
+    tabTo(screen.getByTestId("cancel"));
+    tabTo(handOver, true);
+    keyOn(handOver, "Enter");
     await flush();
     expect(shell.calls("hand_over_order")).toEqual([{ orderId: "QORN-5" }]);
     // Handed over, it has left the tab: the focus goes to the list, where the work goes on.
@@ -275,7 +286,7 @@ describe("the detail's reason dialog", () => {
     fireEvent.click(screen.getAllByTestId("order-card").find((c) => c.dataset["orderId"] === waiting.id)!);
     await flush();
     await advance(HAND_PAUSE_MS);
-    screen.getByTestId("reject").focus();
+    tabTo(screen.getByTestId("reject"));
     fireEvent.click(screen.getByTestId("reject"), { detail: 0 });
     expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
     // Every card the focus touches on the way: none, as the order it asked about leaves.

@@ -11,6 +11,7 @@ import { Sidebar } from "./Sidebar";
 import { advance, flush, mouseClick, settle, tick } from "../test/act";
 import { ASK_AFTER_END_MS } from "./useSessionEnd";
 import { sayKeyNote, type KeyNote } from "../lib/keyNote";
+import { tabTo } from "../test/afterAClose";
 
 function setWidth(width: number) {
   Object.defineProperty(window, "innerWidth", { configurable: true, writable: true, value: width });
@@ -260,7 +261,7 @@ describe("Topbar", () => {
       const shell = await showShell({ extra: { list_orders: ordersPage(waiting), get_settings: { soundEnabled: true } } });
       await reach();
       const button = screen.getByTestId(opener);
-      button.focus();
+      tabTo(button);
       fireEvent.click(button);
       const question = screen.getByRole("dialog", { name: "Tizimdan chiqasizmi?" });
       expect(question).toHaveTextContent("Yangi buyurtmalar ovozi to'xtaydi.");

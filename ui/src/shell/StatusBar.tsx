@@ -51,10 +51,10 @@ export function StatusBar({ appInfo }: { appInfo: AppInfo }) {
         <div className="flex min-w-0 items-center gap-3">
           <div id={TOAST_PLACE} className="contents" />
           {/* Read whole beside a message, which gives it room: it wraps onto a second line of the
-              bar, never cut. */}
+              bar, never cut; and at once, at full contrast, however fast the presses come. */}
           <p role="status" className="min-w-[55%] flex-1 leading-tight font-semibold text-brand-deep">
             {keyNote && (
-              <span key={keyNote.n} className="held-word" data-testid="key-note">
+              <span key={keyNote.n} data-testid="key-note">
                 {keyNoteText(keyNote)}
               </span>
             )}

@@ -56,6 +56,8 @@ export const SHELL_TEXTS: Readonly<Record<string, string>> = {
   "keys.restFirstUnnamed": "Tanlangan joyda bir soniyadan so'ng Enter bosing.",
   "keys.chooseFirst": "«{control}» hali tanlanmagan: avval uni Tab bilan tanlang.",
   "keys.chooseFirstUnnamed": "Bu joy hali tanlanmagan: avval tugmani Tab bilan tanlang.",
+  "keys.replaced": "«{control}» tanlangan tugma o'rniga keldi: avval uni Tab bilan tanlang.",
+  "keys.replacedUnnamed": "Tanlangan tugma o'rniga boshqasi keldi: avval uni Tab bilan tanlang.",
   "keys.otherKey": "«{control}» {pressed} tugmasini olmaydi: {takes} bosing.",
   "keys.otherKeyUnnamed": "Bu tugma {pressed} tugmasini olmaydi: {takes} bosing.",
   "keys.name.Enter": "Enter",

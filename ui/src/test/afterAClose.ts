@@ -45,7 +45,7 @@ export function keyTo(key: MoveKey, to: HTMLElement | null) {
 export const tabTo = (to: HTMLElement, backwards = false) => keyTo(backwards ? "Shift+Tab" : "Tab", to);
 
 /**
- * The page after a close: a checkbox (where the work is, and the focus was before: chosen), Tayyor
+ * The page after a close: a checkbox (where the work is, and the cashier was before: chosen), Tayyor
  * and Oshxona cheki, in that order, in a part of the page the focus lands on; what each Enter and
  * Space reached, and the notes said of the keys the guard held (told). `close` is a pop-up that
  * comes over wherever the focus is and goes again; with `pagePause`, as the new-order pop-up does:
@@ -62,8 +62,11 @@ export function afterAClose({ pagePause = false } = {}) {
   landing.append(box, first, second);
   document.body.append(landing);
   const reached: string[] = [];
-  for (const c of [box, first, second] as HTMLElement[])
-    c.addEventListener("keydown", (e) => reached.push(`${e.key} ${c.textContent || "box"}`));
+  // Whatever control stands there, also one the page put in place of another.
+  landing.addEventListener(
+    "keydown",
+    (e) => e.target !== landing && reached.push(`${e.key} ${(e.target as Element).textContent || "box"}`),
+  );
   const pressed: number[] = [];
   landing.addEventListener("pointerdown", () => pressed.push(Date.now()));
   // Each note said of a key the guard held, as the status bar shows it.
@@ -79,7 +82,8 @@ export function afterAClose({ pagePause = false } = {}) {
     if (pagePause) pausePagePresses();
     landNear(opener);
   };
-  box.focus();
+  // The cashier is on the checkbox, by a key of their own.
+  tabTo(box);
   close();
   const done = () => {
     stopTelling();

@@ -12,6 +12,7 @@ import { IncomingOrderPopup } from "./IncomingOrderPopup";
 import { HAND_PAUSE_MS } from "../../lib/handPause";
 import { keyNoteNow } from "../../lib/keyNote";
 import { selectedOrderIn } from "../orderLink";
+import { tabTo } from "../../test/afterAClose";
 
 const at = (minute: number) => `2026-05-01T10:0${minute}:00Z`;
 const pending = (n: number) =>
@@ -397,7 +398,9 @@ describe("IncomingOrderPopup when the order shown leaves by another hand", () =>
 
   it("gives the focus to the pop-up as the order its reason dialog asked about leaves: keys meant for the dialog act on no other order", async () => {
     const { shell } = await threeArrive({ accept_order: { ...pending(2), status: "CONFIRMED", updatedAt: at(9) } });
-    screen.getByTestId("incoming-reject").focus();
+    press("Tab");
+    press("Tab");
+    expect(screen.getByTestId("incoming-reject")).toHaveFocus();
     keyEnter();
     expect(screen.getByTestId("reject-dialog")).toBeInTheDocument();
     await looked();
@@ -510,7 +513,7 @@ describe("IncomingOrderPopup when it closes", () => {
       </>,
     );
     await flush();
-    screen.getByTestId("ready").focus();
+    tabTo(screen.getByTestId("ready"));
     const arrive = async (n: number) => {
       act(() => shell.emit("orders:page", ordersPage([pending(n)], [`QORN-${n}`])));
       await flush();
