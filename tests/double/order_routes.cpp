@@ -255,42 +255,50 @@ Answer OrderRoutes::move(const Call& call) {
   }
   if (reason.size() > 1200) return bad_request("Sabab juda uzun.");
 
-  return change(call.ids[0], [&](Json& o, std::string& at) {
-    const auto from = text_of(o, "status");
-    const auto delivery = o.contains("deliveryType") ? text_of(o, "deliveryType") : "DELIVERY";
-    if (rules_ && !move_allowed(from, target, delivery)) {
-      return error_answer(409, "Buyurtmani bu holatga o'tkazib bo'lmaydi.", "INVALID_TRANSITION");
-    }
-    if (from == target) return json_answer(200, Json{{"order", with_timeline(o)}});
+  return change(call.ids[0],
+                [&](Json& o, std::string& at) { return move_locked(o, at, target, reason, call.user->full_name); });
+}
 
-    const auto now = Clock::now();
-    at = rfc3339(now);
-    o["status"] = target;
-    o["updatedAt"] = at;
-    if (target == "CONFIRMED") {
-      o["confirmedAt"] = at;
-      if (!o.contains("preparationTimeMinutes") || !o["preparationTimeMinutes"].is_number_integer())
-        o["preparationTimeMinutes"] = 20;
-      o["estimatedReadyAt"] = rfc3339(now + std::chrono::minutes(o["preparationTimeMinutes"].get<int>()));
-    } else if (target == "READY_FOR_PICKUP") {
-      o["readyAt"] = at;
-    } else if (target == "DELIVERED") {
-      o["pickedUpAt"] = at;
-      o["deliveredAt"] = at;
-      if (o.contains("payment") && o["payment"].is_object()) {
-        o["payment"]["status"] = "PAID";
-        o["payment"]["collectOnDelivery"] = 0;
-      }
-    } else if (target == "REJECTED" || target == "CANCELLED") {
-      o["statusReason"] = reason;
-      if (o.contains("payment") && o["payment"].is_object() && text_of(o["payment"], "status") == "PAID") {
-        o["payment"]["status"] = "REFUNDED";
-        o["payment"]["refundedAmount"] = o.value("total", 0);
-      }
+bool OrderRoutes::move_elsewhere(const std::string& id, const std::string& status, const std::string& who) {
+  return change(id, [&](Json& o, std::string& at) { return move_locked(o, at, status, "", who); }).status == 200;
+}
+
+Answer OrderRoutes::move_locked(Json& o, std::string& at, const std::string& target, const std::string& reason,
+                                const std::string& who) {
+  const auto from = text_of(o, "status");
+  const auto delivery = o.contains("deliveryType") ? text_of(o, "deliveryType") : "DELIVERY";
+  if (rules_ && !move_allowed(from, target, delivery)) {
+    return error_answer(409, "Buyurtmani bu holatga o'tkazib bo'lmaydi.", "INVALID_TRANSITION");
+  }
+  if (from == target) return json_answer(200, Json{{"order", with_timeline(o)}});
+
+  const auto now = Clock::now();
+  at = rfc3339(now);
+  o["status"] = target;
+  o["updatedAt"] = at;
+  if (target == "CONFIRMED") {
+    o["confirmedAt"] = at;
+    if (!o.contains("preparationTimeMinutes") || !o["preparationTimeMinutes"].is_number_integer())
+      o["preparationTimeMinutes"] = 20;
+    o["estimatedReadyAt"] = rfc3339(now + std::chrono::minutes(o["preparationTimeMinutes"].get<int>()));
+  } else if (target == "READY_FOR_PICKUP") {
+    o["readyAt"] = at;
+  } else if (target == "DELIVERED") {
+    o["pickedUpAt"] = at;
+    o["deliveredAt"] = at;
+    if (o.contains("payment") && o["payment"].is_object()) {
+      o["payment"]["status"] = "PAID";
+      o["payment"]["collectOnDelivery"] = 0;
     }
-    add_to_timeline_locked(o, target, "RESTAURANT", call.user->full_name, reason, at);
-    return json_answer(200, Json{{"order", o}});
-  });
+  } else if (target == "REJECTED" || target == "CANCELLED") {
+    o["statusReason"] = reason;
+    if (o.contains("payment") && o["payment"].is_object() && text_of(o["payment"], "status") == "PAID") {
+      o["payment"]["status"] = "REFUNDED";
+      o["payment"]["refundedAmount"] = o.value("total", 0);
+    }
+  }
+  add_to_timeline_locked(o, target, "RESTAURANT", who, reason, at);
+  return json_answer(200, Json{{"order", o}});
 }
 
 Answer OrderRoutes::dispatch(const Call& call) {

@@ -37,6 +37,10 @@ class OrderRoutes {
   // started cooking it (PENDING, AWAITING_PAYMENT or CONFIRMED): CANCELLED, with the reason and
   // the customer in its timeline. False when there is no such order or it is past that.
   bool cancel_by_customer(const std::string& id, const std::string& reason = "Mijoz fikridan qaytdi");
+  // Another of the restaurant's devices (the kitchen's tablet, the manager's phone) moves the order
+  // to `status`, as a move from the desk would within the platform's rules, signed by `who`. False
+  // when there is no such order or the move is not allowed.
+  bool move_elsewhere(const std::string& id, const std::string& status, const std::string& who);
 
   // Pages of `size` orders from now on (0: the size the double was made with).
   void set_page_size(std::size_t size);
@@ -59,6 +63,9 @@ class OrderRoutes {
   // Changes one order under the book's lock: `how` answers, and stamps `at` when it changed the
   // order, which then sends the "refresh" frame. 404 when there is no such order.
   Answer change(const std::string& id, const std::function<Answer(Json& order, std::string& at)>& how);
+  // Moves `o` to `target` (with `reason`, by `who`) where the platform's rules allow it; its answer.
+  Answer move_locked(Json& o, std::string& at, const std::string& target, const std::string& reason,
+                     const std::string& who);
   void insert_locked(Json record);
   Stored* find_locked(const std::string& id);
   const Stored* find_locked(const std::string& id) const;

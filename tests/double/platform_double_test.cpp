@@ -515,6 +515,31 @@ TEST_F(PlatformDoubleTest, ACustomerCancelsOnlyWhatTheKitchenHasNotStarted) {
   EXPECT_FALSE(platform_->orders().cancel_by_customer("no_such_order"));
 }
 
+TEST_F(PlatformDoubleTest, AnotherDeviceMovesAnOrderWithinTheRulesAndAsksNothingOfTheDesksRoutes) {
+  std::string cooking;
+  for (const auto& order : platform_->orders().all()) {
+    if (order["status"] == "PENDING" && order.value("deliveryType", "") == "PICKUP") cooking = order["id"];
+  }
+  ASSERT_FALSE(cooking.empty());
+  const auto requests = platform_->journal().size();
+
+  ASSERT_TRUE(platform_->orders().move_elsewhere(cooking, "CONFIRMED", "Menejer telefoni"));
+  EXPECT_EQ(platform_->orders().get(cooking).value()["status"], "CONFIRMED");
+  ASSERT_TRUE(platform_->orders().move_elsewhere(cooking, "PREPARING", "Oshxona plansheti"));
+  ASSERT_TRUE(platform_->orders().move_elsewhere(cooking, "READY_FOR_PICKUP", "Oshxona plansheti"));
+  const auto ready = platform_->orders().get(cooking).value();
+  EXPECT_EQ(ready["status"], "READY_FOR_PICKUP");
+  EXPECT_TRUE(ready.contains("readyAt"));
+  EXPECT_EQ(ready["timeline"].back()["actorKind"], "RESTAURANT");
+  EXPECT_EQ(ready["timeline"].back()["actorName"], "Oshxona plansheti");
+
+  // A move the rules do not allow is refused and changes nothing; no move reached the routes.
+  EXPECT_FALSE(platform_->orders().move_elsewhere(cooking, "CONFIRMED", "Oshxona plansheti"));
+  EXPECT_EQ(platform_->orders().get(cooking).value()["status"], "READY_FOR_PICKUP");
+  EXPECT_FALSE(platform_->orders().move_elsewhere("no_such_order", "READY_FOR_PICKUP", "Oshxona plansheti"));
+  EXPECT_EQ(platform_->journal().size(), requests);
+}
+
 TEST_F(PlatformDoubleTest, TruncatedAnswerAnnouncesMoreThanItSends) {
   platform_->script("POST", "/api/auth/login", Fault::truncated());
   auto reply = raw_exchange(platform_->port(),

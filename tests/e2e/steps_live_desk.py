@@ -947,6 +947,57 @@ class LiveDeskSteps(Walk):
         self.check("an accept by keys takes 2 keys", accept_keys == 2, str(accept_keys))
         self.check("TAYYOR after a keyboard close takes 2 keys", ready_keys == 2, str(ready_keys))
 
+        # Another device moves the order under a control a stray key reached: a pickup order in the
+        # kitchen, the focus on the control before its TAYYOR; an order comes over it and a click
+        # accepts it, and a Tab 0.3 s after the click, meant for the pop-up, reaches TAYYOR. Then
+        # the kitchen's tablet marks the order ready: the desk puts the focus on MIJOZGA TOPSHIRILDI,
+        # which took TAYYOR's place, and nobody chose it. An Enter a moment later hands nothing
+        # over, and is said; the order's moves, read from the platform, hold none of the desk's but
+        # the accept. Moved onto (Shift+Tab, Tab), a rested Enter hands it over: nothing aimed is lost.
+        takes_keys_again()
+        kitchen = self.platform("place", "pickup")["id"]
+        meant[kitchen] = ("PENDING",)
+        popup_has_keyboard()
+        self.hand_keys([KEY_TAB, KEY_ENTER], 150)
+        accepted_at_platform(kitchen)
+        self.wait_absent(tid("incoming-popup"), "the pop-up to close")
+        takes_keys_again()
+        self.open_preparing(kitchen, "the kitchen's new pickup order")
+        self.tab_onto_ready()
+        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
+        before_ready = self.focused()
+        for _ in range(3):
+            self.driver.js(HAND_RECORDER)
+            accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0))
+            self.check("the stray Tab reached TAYYOR", self.focused() == "ready", str(self.focused()))
+            hand = self.driver.js("return window.__hand;")
+            late = [t - hand["gone"] for t in hand["keys"] if hand["gone"] is not None and t >= hand["gone"]]
+            if late and late[0] < HAND_PAUSE_MS - 50:
+                break
+            log(f"another device's move: the page got the stray Tab {late[0] if late else float('nan'):.0f} ms after the "
+                "pop-up went, past the close's pause: it chose TAYYOR; again with the next order")
+            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
+            self.check("Shift+Tab back before TAYYOR", self.focused() == before_ready, str(self.focused()))
+        else:
+            self.check("another device's move: a stray Tab within the close's pause in three tries", False)
+        for status in ("PREPARING", "READY_FOR_PICKUP"):
+            self.platform("elsewhere", kitchen, status)
+        meant[kitchen] = ("READY_FOR_PICKUP",)
+        wait_until("the desk to put the focus on MIJOZGA TOPSHIRILDI", lambda: self.focused() == "hand-over",
+                   detail=lambda: str(self.focused()))
+        self.hand_actions(keys=[{"type": "pause", "duration": 1500}] + self.key_steps([KEY_ENTER], 0))
+        kept_and_said("another device's move between a stray Tab and an Enter", "hand-over", chosen=False)
+        self.shot("rush-keys-another-device-kept")
+        desks_moves = self.platform("moves", kitchen)["statuses"]
+        self.check("the desk made no move of the order but its accept", desks_moves == ["CONFIRMED"], str(desks_moves))
+        self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), KEY_TAB], 150))
+        self.check("Shift+Tab, Tab back on MIJOZGA TOPSHIRILDI", self.focused() == "hand-over", str(self.focused()))
+        wait_until("the keys to rest on the chosen hand-over", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
+        self.hand_keys([KEY_ENTER])
+        meant[kitchen] = ("DELIVERED",)
+        wait_until("a rested Enter on the chosen hand-over to hand the order over", lambda: self.order_status(kitchen) == "DELIVERED",
+                   detail=lambda: f"status {self.safe(lambda: self.order_status(kitchen))!r}")
+
         wait_until("the accepted orders' tickets to print", lambda: self.print_jobs_done() >= jobs + len(accepted),
                    LIVE_TIMEOUT_S, detail=lambda: f"{self.safe(self.print_jobs_done) - jobs} of {len(accepted)}")
         made_unseen = unseen()

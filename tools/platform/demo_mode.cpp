@@ -32,6 +32,26 @@ void move_orders_along(PlatformDouble& platform) {
   }
 }
 
+// The kitchen's tablet, another of the restaurant's devices, moves a pickup order on once it has
+// cooked a while (confirmed, then cooking, then ready): the desk sees it move under its hands.
+constexpr auto kKitchenStep = std::chrono::minutes(3);
+
+void kitchen_moves_orders_along(PlatformDouble& platform) {
+  const auto now = Clock::now();
+  for (const auto& order : platform.orders().all()) {
+    const std::string status = order.value("status", "");
+    if (order.value("deliveryType", "") != "PICKUP" || (status != "CONFIRMED" && status != "PREPARING")) continue;
+    const auto updated = testing::parse_rfc3339(order.value("updatedAt", ""));
+    if (!updated || now - *updated < kKitchenStep) continue;
+    const std::string next = status == "CONFIRMED" ? "PREPARING" : "READY_FOR_PICKUP";
+    if (platform.orders().move_elsewhere(order.value("id", ""), next, "Oshxona plansheti")) {
+      std::printf("order %s: the kitchen's tablet moved it to %s\n",
+                  order.value("orderNumber", std::string("?")).c_str(), next.c_str());
+      std::fflush(stdout);
+    }
+  }
+}
+
 // A customer who has waited this long for the restaurant's answer gives up and cancels.
 constexpr auto kCustomerPatience = std::chrono::minutes(8);
 
@@ -94,6 +114,7 @@ class LivingDesk {
         next_order = now + std::chrono::seconds(gap(random));
       }
       move_orders_along(platform_);
+      kitchen_moves_orders_along(platform_);
       customers_give_up(platform_);
     }
   }

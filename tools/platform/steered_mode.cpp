@@ -152,6 +152,15 @@ Json move_by_courier(SteeredDesk& desk, const Words& cmd) {
   return answer(Json{{"status", status}});
 }
 
+Json move_elsewhere(SteeredDesk& desk, const Words& cmd) {
+  if (cmd.size() != 3) return refuse("usage: elsewhere ID STATUS");
+  if (!desk.platform.orders().move_elsewhere(cmd[1], cmd[2], "Oshxona plansheti")) {
+    return refuse("order '" + cmd[1] + "' cannot move to " + cmd[2] + " now");
+  }
+  desk.platform.events().push_refresh("order");
+  return answer(Json{{"status", cmd[2]}});
+}
+
 Json cancel_by_customer(SteeredDesk& desk, const Words& cmd) {
   const bool cancelled = desk.platform.orders().cancel_by_customer(arg(cmd, 1));
   if (cancelled) desk.platform.events().push_refresh("order");
@@ -401,6 +410,10 @@ constexpr SteeredCommand kCommands[] = {
      "the courier of the delivery order ID, made ready, moves it one step on (picked up, on the way to the customer, "
      "delivered), then the frame → status: its new status",
      move_by_courier},
+    {"elsewhere", "ID STATUS",
+     "another of the restaurant's devices (the kitchen's tablet) moves order ID to STATUS as the platform's rules "
+     "allow (not a move the desk asked for), then the frame → status",
+     move_elsewhere},
     {"customer-cancel", "ID",
      "the order's customer cancels it (while it waits or is only confirmed), then the frame → cancelled: whether it "
      "was",

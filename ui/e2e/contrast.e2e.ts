@@ -10,7 +10,7 @@ import { arrive, evening } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
 import { sharedDesk } from "./screenStates";
-import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
+import { byTestId, emit, focusByHand, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -114,7 +114,7 @@ const textContrast = async (control: Locator) => {
 
 /** Puts the focus on the element by keys: focused, then Tab away and Shift+Tab back, so it draws the keyboard's ring. */
 async function keyFocus(p: Page, testId: string) {
-  await byTestId(p, testId).first().focus();
+  await focusByHand(byTestId(p, testId).first());
   await p.keyboard.press("Tab");
   await p.keyboard.press("Shift+Tab");
   await expect.poll(() => p.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe(testId);
@@ -223,7 +223,7 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
     await seen(p, "ready");
     const ready = await byTestId(p, "ready").boundingBox();
     await p.mouse.move(ready!.x + ready!.width / 2, ready!.y + ready!.height / 2);
-    await byTestId(p, "order-card").first().focus();
+    await focusByHand(byTestId(p, "order-card").first());
     await p.keyboard.press("ArrowDown");
     await p.locator(".hand-meter .hand-meter-fill").waitFor();
     // The bar held half full, as it is half a pause after the change.

@@ -4,7 +4,7 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { apiError } from "./fixtures";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, shot, startHarness, type Harness } from "./harness";
-import { byTestId, calls, emit, script } from "./steps";
+import { byTestId, calls, emit, focusByHand, script } from "./steps";
 import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, type OrderPlan } from "./orders";
 
 let harness: Harness;
@@ -239,7 +239,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
 
     // Later, Enter on the pop-up itself still accepts nothing.
     await looked();
-    await popup.focus();
+    await focusByHand(popup);
     expect(await focused()).toBe("incoming-popup");
     await p.keyboard.press("Enter");
     expect(await calls(p, "accept_order")).toEqual([]);

@@ -15,7 +15,7 @@ import { arrive, evening } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
 import { MENU, STAFF, sharedDesk } from "./screenStates";
-import { byTestId, emit, focusTakesKeys, pageTakesPresses, script } from "./steps";
+import { byTestId, emit, focusByHand, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -132,7 +132,7 @@ async function editorDropped(p: Page) {
   await focusTakesKeys(p);
   await p.keyboard.press("Escape");
   await byTestId(p, "food-discard-dialog").waitFor();
-  await byTestId(p, "food-discard-dialog-confirm").focus();
+  await focusByHand(byTestId(p, "food-discard-dialog-confirm"));
   await focusTakesKeys(p);
   await p.keyboard.press("Enter");
   await byTestId(p, "food-editor").waitFor({ state: "detached" });
@@ -314,7 +314,7 @@ export function dialogKeyScenarios(size: (typeof SIZES)[number]): void {
       const opener = byTestId(p, c.opener.testId).nth(c.opener.index ?? 0);
       // The page's changes in the cases before (a dish gone, a person stopped) must not have moved it onto another's.
       if (c.opener.of !== undefined) expect(await holderText(opener), "what the opener acts on").toContain(c.opener.of);
-      await opener.focus();
+      await focusByHand(opener);
       await focusTakesKeys(p);
       await p.keyboard.press(c.key ?? "Enter");
       await byTestId(p, c.dialog).waitFor();
@@ -333,7 +333,7 @@ export function dialogKeyScenarios(size: (typeof SIZES)[number]): void {
         await p.keyboard.press(c.leave.key);
       } else {
         await c.leave.before?.(p);
-        await byTestId(p, c.leave.press).focus();
+        await focusByHand(byTestId(p, c.leave.press));
         await focusTakesKeys(p);
         await p.keyboard.press("Enter");
       }

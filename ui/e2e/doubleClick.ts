@@ -89,6 +89,8 @@ const strangers = (p: Page, live: OrderRecord[]) =>
  * has rested.
  */
 async function restart(p: Page, live: OrderRecord[]) {
+  // As the desk opens, the focus is on nothing (what the row left it on, nobody chose, and it waits for that).
+  await p.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
   await script(p, "list_orders", { ok: page(live) });
   await script(p, "get_order", orderAnswers(live));
   await runOut(p);

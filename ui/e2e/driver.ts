@@ -29,7 +29,7 @@ export interface Driver {
   run(ms: number): Promise<void>;
   /** Waits, without moving the clock, until an element matches `selector` (or none does, `present` false). */
   drawn(selector: string, present?: boolean): Promise<void>;
-  /** Puts the focus on what matches `selector`, or on nothing (null). */
+  /** Puts the focus on what matches `selector` as the cashier's own move would (with a key of theirs that moves nothing else), or on nothing (null). */
   focus(selector: string | null): void;
   /** The middle of what matches `selector`, where a hand would press it. */
   middle(selector: string): [number, number];
@@ -108,8 +108,13 @@ export function installDriver(): void {
       throw new Error(`${selector} ${present ? "never came" : "never went"}`);
     },
     focus(selector) {
+      // Shift, which moves nothing and begins no run of keys: the hand is at work as the focus moves.
+      const shift = (type: string) =>
+        (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent(type, { key: "Shift", bubbles: true }));
+      shift("keydown");
       if (selector === null) (document.activeElement as HTMLElement | null)?.blur();
       else find(selector).focus();
+      shift("keyup");
     },
     middle(selector) {
       const r = find(selector).getBoundingClientRect();

@@ -11,7 +11,7 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, PREPARING_PICKUP, eveningOrders, order, page } from "./orders";
-import { byTestId, calls, emit, script } from "./steps";
+import { byTestId, calls, emit, focusByHand, script } from "./steps";
 
 const harness = useHarness();
 
@@ -104,7 +104,7 @@ describe.each(SIZES)("the keyboard after the mouse, at $width×$height", (size) 
     await shot(p, "focus-detail-actions");
 
     // Back to the list, one stop away from the detail, and down it with the arrows.
-    await card("QORN-prep00").focus();
+    await focusByHand(card("QORN-prep00"));
     expect(await pressAndSee(p, "ArrowDown")).toBe("order-card");
     await expect.poll(() => byTestId(p, "order-detail").getAttribute("data-order-id")).toBe("QORN-prep01");
     expect(await p.evaluate(() => document.activeElement?.getAttribute("data-order-id"))).toBe("QORN-prep01");
@@ -366,13 +366,21 @@ describe.each(SIZES)("the focus after an order's action, at $width×$height", (s
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await focusedId(p)).toBe("hand-over");
-    // A second Enter of the same hand is held; one after the pause hands the order over.
-    await p.keyboard.press("Enter");
-    await p.clock.runFor(50);
-    expect(await actionsSent(p)).toEqual(["mark_order_ready"]);
+    // The page put the hand-over there, in TAYYOR's place: nobody chose it, and the same hand's
+    // Enter, at once or a pause later, is held and said. Moved onto (Shift+Tab, Tab), it hands the
+    // order over: two choices, not two Enters.
+    for (const wait of [50, HAND_PAUSE_MS]) {
+      await p.clock.runFor(wait);
+      await p.keyboard.press("Enter");
+      await p.clock.runFor(50);
+      expect(await actionsSent(p), `an Enter ${wait} ms later`).toEqual(["mark_order_ready"]);
+      expect(await byTestId(p, "key-note").textContent()).toContain("o'rniga keldi");
+    }
     await shot(p, "focus-next-step-after-ready");
     await script(p, "get_order", orderAnswers([handed, ...rest]));
-    await p.clock.runFor(HAND_PAUSE_MS);
+    await p.keyboard.press("Shift+Tab");
+    await p.keyboard.press("Tab");
+    expect(await focusedId(p)).toBe("hand-over");
     await p.keyboard.press("Enter");
     await p.clock.runFor(50);
     expect(await actionsSent(p)).toEqual(["mark_order_ready", "hand_over_order"]);
@@ -397,7 +405,7 @@ describe.each(SIZES)("the detail's reason dialog whose order the customer cancel
     await byTestId(p, "tab-NEW").click();
     await p.locator(`[data-testid=order-card][data-order-id="${waiting.id}"]`).click();
     await p.locator("[data-testid=actions][data-ready=true]").waitFor();
-    await byTestId(p, "reject").focus();
+    await focusByHand(byTestId(p, "reject"));
     await p.keyboard.press("Enter");
     await byTestId(p, "reject-dialog").waitFor();
     await p.locator("[data-testid=reject-dialog-backdrop]:not([aria-disabled=true])").waitFor();

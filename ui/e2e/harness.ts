@@ -39,7 +39,12 @@ export interface Harness {
   close(): Promise<void>;
 }
 
-export async function startHarness(): Promise<Harness> {
+/** How the browser draws the page: with its scroll bars, for a hand that presses them (headless hides them). */
+export interface HarnessOptions {
+  scrollBars?: boolean;
+}
+
+export async function startHarness({ scrollBars = false }: HarnessOptions = {}): Promise<Harness> {
   mkdirSync(SHOTS, { recursive: true });
   const server = await serveDist(DIST);
   const profile = mkdtempSync(join(tmpdir(), "tavrena-e2e-"));
@@ -49,6 +54,7 @@ export async function startHarness(): Promise<Harness> {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: CHROMIUM_ARGS,
+    ...(scrollBars ? { ignoreDefaultArgs: ["--hide-scrollbars"] } : {}),
     viewport: { ...SIZES[0] },
   });
   await context.clock.install();
@@ -78,10 +84,10 @@ export async function startHarness(): Promise<Harness> {
 }
 
 /** A harness started before a file's scenarios and closed after them: the getter gives it. */
-export function useHarness(): () => Harness {
+export function useHarness(options: HarnessOptions = {}): () => Harness {
   let harness: Harness | undefined;
   beforeAll(async () => {
-    harness = await startHarness();
+    harness = await startHarness(options);
   });
   afterAll(async () => {
     await harness?.close();

@@ -698,15 +698,18 @@ type GuardStep = readonly [what: string, at: number];
 /**
  * What ends the guard after a close, at one window size, with the print box focused beneath and
  * the pop-up answered by a click: each row's steps, then a Tab and an Enter at once (past the
- * close's pause, where a key no longer leaves its control unseen). Only an act the page took ends it: a click the page's pause held does not, nor
- * an Enter on a checkbox (which takes none), nor one on nothing; there the quick Enter is held and
- * said. A click the page took does, and so does an Enter that acted: there the quick Enter acts.
+ * close's pause, where a key no longer leaves its control unseen). Only an act the page took ends
+ * it: a click the page's pause held does not, nor a click beside every control (it moves no focus),
+ * nor an Enter on a checkbox (which takes none), nor one on nothing; there the quick Enter is held
+ * and said. A click the page took on a control does, and so does an Enter that acted: there the
+ * quick Enter acts.
  */
 export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
   // `boxSays`: an Enter of the steps on the box is said (it takes Space), before the quick Enter's note.
   const ROWS: { name: string; steps: GuardStep[]; ends: boolean; boxSays?: boolean }[] = [
     { name: "a click the page's pause held at +0.25 s", steps: [["click", 250]], ends: false },
-    { name: "a click the page took at +2.5 s", steps: [["click", 2_500]], ends: true },
+    { name: "a click beside the controls at +2.5 s", steps: [["click", 2_500]], ends: false },
+    { name: "a click the page took on the order's card at +2.5 s", steps: [["click card", 2_500]], ends: true },
     {
       name: "a rested Enter on the checkbox",
       steps: [
@@ -764,12 +767,16 @@ export function whatEndsTheGuard(size: (typeof SIZES)[number]): void {
           const before = await p.evaluate(() => window.__drive.seen());
           aimed = before.focused;
           said.push(...before.said);
-          if (what === "click") {
-            // Inside the detail, clear of its controls: its top edge, beside the order's number.
-            const [x, y] = await p.evaluate(() => {
-              const r = document.querySelector("[data-testid=order-detail]")!.getBoundingClientRect();
-              return [r.left + r.width / 2, r.top + 4];
-            });
+          if (what === "click" || what === "click card") {
+            // Inside the detail, clear of its controls (its top edge, beside the order's number), or on the order's card.
+            const [x, y] = await p.evaluate(
+              (card) => {
+                if (card !== null) return window.__drive.middle(card);
+                const r = document.querySelector("[data-testid=order-detail]")!.getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + 4];
+              },
+              what === "click card" ? `[data-testid=order-card][data-order-id="${focus.plan.id}"]` : null,
+            );
             await p.mouse.move(x - 30, y + 30);
             await p.mouse.click(x, y);
           } else if (what === "nothing") await p.evaluate(() => window.__drive.focus(null));

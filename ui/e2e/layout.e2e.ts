@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import type { Scenario } from "./bridge";
 import { deskScenario, orderAnswers } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
-import { byTestId, calls, emit, script } from "./steps";
+import { byTestId, calls, emit, focusByHand, script } from "./steps";
 import { eveningOrders, order, page, summary, type OrderPlan, type OrderRecord } from "./orders";
 
 const harness = useHarness();
@@ -210,7 +210,7 @@ describe("a long orders list", () => {
       for (let i = 1; i < boxes.length; i += 1) expect(boxes[i]!.top - boxes[i - 1]!.bottom).toBeCloseTo(8, 0);
 
       // The arrow key from the first card walks card by card down the list, far past the first view.
-      await byTestId(p, "order-card").first().focus();
+      await focusByHand(byTestId(p, "order-card").first());
       for (let i = 1; i <= 25; i += 1) {
         // As a user does, each key once the card it goes to has come into the page.
         await p.locator(`[data-testid=order-card][data-order-id="QORN-long${String(i).padStart(3, "0")}"]`).waitFor();

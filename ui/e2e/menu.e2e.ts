@@ -7,7 +7,7 @@ import { staffAccount } from "../src/test/fixtures";
 import type { Scenario } from "./bridge";
 import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
-import { byTestId } from "./steps";
+import { byTestId, focusByHand } from "./steps";
 
 const harness = useHarness();
 
@@ -158,7 +158,7 @@ describe("a long menu", () => {
       await byTestId(p, "food-card").first().waitFor();
       if (!heard) await p.evaluate(() => window.addEventListener("scroll", (e) => e.stopImmediatePropagation(), true));
       const first = await drawn(p);
-      await byTestId(p, "menu-select-all").focus();
+      await focusByHand(byTestId(p, "menu-select-all"));
       // Five stops a card: its tick box, name, switch, editor and add-ons.
       for (let i = 0; i < (first.length + 4) * 5; i += 1) await p.keyboard.press("Tab");
       const focused = await p.evaluate(() => {

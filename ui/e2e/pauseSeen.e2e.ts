@@ -11,7 +11,7 @@ import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { arrive, at, box, deskScenario, evening } from "./deskScenario";
 import { SHOTS, SIZES, holdClock, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
-import { byTestId, emit, pageTakesPresses, script } from "./steps";
+import { byTestId, emit, focusByHand, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -125,7 +125,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
 
   it("on a dialog's button, the dialog opened by keys", async () => {
     const { p } = await kitchenDetail(size);
-    await byTestId(p, "cancel").focus();
+    await focusByHand(byTestId(p, "cancel"));
     await p.keyboard.press("Tab");
     await p.keyboard.press("Shift+Tab");
     await holdClock(p);
@@ -153,7 +153,7 @@ describe.each(SIZES)("the hand's pause seen, at $width×$height", (size) => {
 
   it("on the control the keys reached from where the focus landed, until they rest", async () => {
     const { p, live } = await kitchenDetail(size);
-    await byTestId(p, "ready").focus();
+    await focusByHand(byTestId(p, "ready"));
     await arrive(p, live, order(ARRIVING));
     await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor();
     await holdClock(p);

@@ -5,7 +5,7 @@ import type { Scenario } from "./bridge";
 import { dish } from "../src/test/dishes";
 import { quietDesk } from "./deskScenario";
 import { SIZES, shot, useHarness } from "./harness";
-import { byTestId, calls } from "./steps";
+import { byTestId, calls, focusByHand } from "./steps";
 
 const harness = useHarness();
 
@@ -72,7 +72,7 @@ describe("a price typed with a decimal comma", () => {
     const price = byTestId(p, "addons-option-price");
     expect(await price.inputValue()).toBe("");
     await price.pressSequentially("12,5");
-    await byTestId(p, "addons-option-title").focus();
+    await focusByHand(byTestId(p, "addons-option-title"));
     expect(await price.inputValue()).toBe("12,5");
     await byTestId(p, "addons-save-draft").click();
     await expect.poll(() => byTestId(p, "addons-notice").textContent()).toBe("«Pishloq»: narx butun so'm va manfiy bo'lmasligi kerak.");

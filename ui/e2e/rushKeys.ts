@@ -13,7 +13,7 @@ import { at, box, deskScenario, detailOf, evening } from "./deskScenario";
 import { installDriver } from "./driver";
 import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { PREPARING_PICKUP, arriving, moved, page, type OrderRecord } from "./orders";
-import { byTestId, emit, pageTakesPresses, script } from "./steps";
+import { byTestId, emit, focusByHand, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
 
@@ -49,7 +49,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
       const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
       const accepted: string[] = [];
       for (const [n, [tabs, every]] of RUNS.entries()) {
-        await card(p).focus();
+        await focusByHand(card(p));
         // The run is timed from the moment the pop-up shows: its last Tab comes before the Enter.
         const first = Math.min(-50, 1_900 - tabs * every);
         const events = [
@@ -92,7 +92,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
   describe(`a pop-up that shows 0.5 s after one closed by keys, at ${size.width}×${size.height}`, () => {
     it("says a key it kept there, and a rested Tab, Enter 1.5 s after it showed accepts it", async () => {
       const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
-      await card(p).focus();
+      await focusByHand(card(p));
       const [first, second, third] = [arriving(1), arriving(2), arriving(3)];
       const acceptsAndLeaves = async (fresh: OrderRecord, next: OrderRecord[]) => {
         const answer = moved(fresh, "CONFIRMED");
@@ -146,7 +146,7 @@ export function rushKeyScenarios(size: (typeof SIZES)[number]): void {
   describe(`Tab tapped every second after the pop-up closed, at ${size.width}×${size.height}`, () => {
     it("moves the focus, drawn, at each Tab from the first", async () => {
       const { p, live } = await detailOf(harness(), size, PREPARING_PICKUP, { before: installDriver });
-      await byTestId(p, "ready").focus();
+      await focusByHand(byTestId(p, "ready"));
       const fresh = arriving(1);
       await arrive(p, live, fresh);
       await p.clock.runFor(HAND_PAUSE_MS);

@@ -1,7 +1,7 @@
 // What the scenarios do with a page: find by test id, read the commands the
 // page invoked, emit a native event, change a command's script.
 
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import type { CommandName, EventName, EventPayload } from "../src/ipc";
 import type { Script } from "./bridge";
 
@@ -23,6 +23,20 @@ export const script = <N extends CommandName>(p: Page, cmd: N, answer: Script<N>
  * the pause when it, or a part around it, carries the mark.
  */
 const IN_PAUSE = '[aria-disabled="true"]';
+
+/**
+ * Puts the focus on `target` as the cashier's own move would, where a scenario reaches a control
+ * without walking the stops to it: with a key of theirs that moves nothing else (Shift). A focus
+ * the page moves by itself chooses nothing, and its control takes no key.
+ */
+export const focusByHand = (target: Locator) =>
+  target.evaluate((element) => {
+    const shift = (type: string) =>
+      (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent(type, { key: "Shift", bubbles: true }));
+    shift("keydown");
+    (element as HTMLElement).focus();
+    shift("keyup");
+  });
 
 /** Waits, as a person does, until the page as a whole takes presses again. */
 export const pageTakesPresses = (p: Page) => p.waitForFunction((mark) => document.body.closest(mark) === null, IN_PAUSE);

@@ -83,9 +83,9 @@ export interface HandWatcher {
   pointerMoved(): void;
   /** A key went down (typing too), after the hand's record of the keys took it in. */
   keyWentDown(now: number): void;
-  /** The focus came to `target` from `from` (null: from nothing) at `now`: what it stands on may have to be judged afresh. */
+  /** The focus came to `target` from `from` (null: from nothing) at `now`: what it stands on may have to be judged and drawn afresh. */
   focusMoved(target: EventTarget | null, from: EventTarget | null, now: number): void;
-  /** The focus moved or the page scrolled: what is drawn over the page may have to follow. */
+  /** The page scrolled, or the focus was let go: what is drawn over the page may have to follow. */
   viewChanged(): void;
 }
 
@@ -182,9 +182,11 @@ function onPointerPress(e: MouseEvent): void {
 }
 
 function onKey(e: KeyboardEvent): void {
-  if (watcher === null || MODIFIERS.has(e.key)) return;
-  const now = Date.now();
+  if (watcher === null) return;
+  // Any key is the hand at work (Shift too), but a modifier is no key of a run.
   atWork("key");
+  if (MODIFIERS.has(e.key)) return;
+  const now = Date.now();
   if (e.type === "keydown") {
     movedBy("keyboard");
     if (!keysMoving(now)) hand.runFrom = now;
@@ -221,14 +223,7 @@ export function watchHand(by: HandWatcher): void {
   window.addEventListener("keyup", onKey, true);
   window.addEventListener("pointermove", onMove, { capture: true, passive: true });
   window.addEventListener("mousemove", onMove, { capture: true, passive: true });
-  window.addEventListener(
-    "focusin",
-    (e) => {
-      watcher?.focusMoved(e.target, e.relatedTarget, Date.now());
-      watcher?.viewChanged();
-    },
-    true,
-  );
+  window.addEventListener("focusin", (e) => watcher?.focusMoved(e.target, e.relatedTarget, Date.now()), true);
   // The page scrolled, or the focus let go (to nothing): what is drawn over the page follows.
   for (const type of ["scroll", "focusout"]) window.addEventListener(type, () => watcher?.viewChanged(), { capture: true, passive: true });
   // A key let go while the window was not looking never comes up here.

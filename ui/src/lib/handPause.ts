@@ -260,8 +260,7 @@ function follow(press: Press, verdict: Verdict | null): void {
       // The page takes it: the cashier's act (a press on the focused control chooses it, one it
       // focuses is told as it comes), which ends the guard; what was said no longer holds.
       if (pressed === document.activeElement) focusMoved(pressed, pressed, at);
-      keyGuard = null;
-      redraw();
+      endKeyGuard();
       forgetKeyNote();
     } else if (key !== null && ACTING_KEYS.has(key) && target instanceof Element && !target.closest("form")) {
       const takes = keysTaken(target)[0];
@@ -292,6 +291,7 @@ function focusMoved(target: EventTarget | null, from: EventTarget | null, now: n
   const replaced = back ? before.replaced : !moving && target !== focus.element && focus.chosen;
   focus = { element: target, since: now, chosen, replaced };
   keepKeyNoteOn(target);
+  redraw();
 }
 
 function pointerMoved(): void {

@@ -1,0 +1,6 @@
+// A control nobody chose when something other than the cashier's keys moves (movedUnder.ts), at 1024 px wide.
+
+import { SIZES } from "./harness";
+import { movedUnder } from "./movedUnder";
+
+movedUnder(SIZES[1]);
