@@ -373,6 +373,23 @@ describe("the key guard", () => {
       ],
     ],
     [
+      "with the focus on nothing, the work's place the focus lands near is nobody's choice, after one pop-up or two; moved onto, it is",
+      [
+        ["blur", 100],
+        ["popup", 200],
+        ["ArrowDown to box", 300],
+        [" ", 1_400, "held"],
+        ["blur", 1_500],
+        ["popup", 1_600],
+        ["popup", 1_700],
+        ["ArrowDown to box", 1_800],
+        [" ", 2_900, "held"],
+        ["Tab to first", 3_000],
+        ["Shift+Tab to box", 3_100],
+        [" ", 4_200, "acts"],
+      ],
+    ],
+    [
       "neither an Enter where the focus landed, nor one on a checkbox, nor one on nothing acts, nor ends the guard",
       [
         ["Enter", 2_000, "none"],
