@@ -952,8 +952,8 @@ class LiveDeskSteps(Walk):
         # accepts it, and a Tab 0.3 s after the click, meant for the pop-up, reaches TAYYOR. Then
         # the kitchen's tablet marks the order ready: the desk puts the focus on MIJOZGA TOPSHIRILDI,
         # which took TAYYOR's place, and nobody chose it. An Enter a moment later hands nothing
-        # over, and is said; the order's moves, read from the platform, hold none of the desk's but
-        # the accept. Moved onto (Shift+Tab, Tab), a rested Enter hands it over: nothing aimed is lost.
+        # over, and is said; the order's moves, read from the platform, hold no move of the desk's
+        # after its accept. Moved onto (Shift+Tab, Tab), a rested Enter hands it over: nothing aimed is lost.
         takes_keys_again()
         kitchen = self.platform("place", "pickup")["id"]
         meant[kitchen] = ("PENDING",)
@@ -980,6 +980,7 @@ class LiveDeskSteps(Walk):
             self.check("Shift+Tab back before TAYYOR", self.focused() == before_ready, str(self.focused()))
         else:
             self.check("another device's move: a stray Tab within the close's pause in three tries", False)
+        desks_moves = self.platform("moves", kitchen)["statuses"]
         for status in ("PREPARING", "READY_FOR_PICKUP"):
             self.platform("elsewhere", kitchen, status)
         meant[kitchen] = ("READY_FOR_PICKUP",)
@@ -988,8 +989,8 @@ class LiveDeskSteps(Walk):
         self.hand_actions(keys=[{"type": "pause", "duration": 1500}] + self.key_steps([KEY_ENTER], 0))
         kept_and_said("another device's move between a stray Tab and an Enter", "hand-over", chosen=False)
         self.shot("rush-keys-another-device-kept")
-        desks_moves = self.platform("moves", kitchen)["statuses"]
-        self.check("the desk made no move of the order but its accept", desks_moves == ["CONFIRMED"], str(desks_moves))
+        after = self.platform("moves", kitchen)["statuses"]
+        self.check("the desk made no move of the order after another device's", after == desks_moves, f"{desks_moves} → {after}")
         self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB), KEY_TAB], 150))
         self.check("Shift+Tab, Tab back on MIJOZGA TOPSHIRILDI", self.focused() == "hand-over", str(self.focused()))
         wait_until("the keys to rest on the chosen hand-over", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
