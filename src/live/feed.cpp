@@ -173,14 +173,19 @@ Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const
   while (previous < gen && !feed.newest_applied_.compare_exchange_weak(previous, gen)) {
   }
   if (previous > gen) {
-    // A refresh that began later was applied already: announce only, answer the kept page.
-    page.new_order_ids = detect_new_orders(feed.seen(), page.orders);
-    announce_new_orders(feed, page.orders, page.new_order_ids, source, loaded);
+    // A refresh that began later was applied already: the answer is its kept page, which
+    // announced every order it lists waiting. An order that waits only in this read (its
+    // request went out first but was read last) is left for the next applied refresh, which
+    // lists it as it announces it: announced here, it would count as seen while no page given
+    // to the interface shows it new, and the pop-up would never offer it.
     if (auto kept = feed.kept_page()) {
       page.orders = std::move(kept->orders);
       page.next_cursor = std::move(kept->next_cursor);
       page.from_cache = true;
+      return page;
     }
+    page.new_order_ids = detect_new_orders(feed.seen(), page.orders);
+    announce_new_orders(feed, page.orders, page.new_order_ids, source, loaded);
     return page;
   }
 

@@ -105,9 +105,10 @@ class LiveFeed {
 // that waits, up to kLiveListPages, see read_live_list), decides whether the answer is current,
 // keeps the ring's waiting set in step, announces orders that newly wait and keeps the page. An
 // older page that fails leaves the list as the pages before it show it, with every known waiting
-// order they did not reach kept. `source` is "start", "sse" or "poll" from the watcher, "ui" from
-// the interface. A failed first page, a cancelled task's or an ended session's answer changes
-// nothing.
+// order they did not reach kept. An answer overtaken by a refresh that began later answers that
+// one's kept page and announces nothing: an order is announced only with a page that lists it
+// waiting. `source` is "start", "sse" or "poll" from the watcher, "ui" from the interface. A
+// failed first page, a cancelled task's or an ended session's answer changes nothing.
 Result<OrdersPage> refresh_orders(LiveFeed& feed, std::string_view source, const CancelToken* token = nullptr);
 
 Result<OrdersPage> list_older_orders(ApiClient& api, std::string_view before);

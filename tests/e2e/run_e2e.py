@@ -21,7 +21,9 @@ printed again by hand; a second order is rejected with a reason; the stream drop
 without losing an order; a rush worked by hands that click on and press keys for what has just gone
 moves no order the hands did not mean to; an accept the platform holds past the desk's time limit is
 told as not confirmed yet and, once the platform carries it out, finished with its second step (one
-request each), and a ready made late is told in the order's detail when it turns up; a platform
+request each), while the orders that came meanwhile (one seen first by a read of the list that a
+later read overtook) are offered in turn once it lands, and a ready made late is told in the order's
+detail when it turns up; a platform
 answering 503 is told as the server's trouble, not as no internet, and the popup's words about it go
 once it answers; the platform answers 401 and the desk returns to the login screen;
 signing in again, quitting and starting again restores the session, and automatic printing does

@@ -1,9 +1,11 @@
 """The walk's steps of a platform that lets the desk down without losing an order: an accept the
 platform holds past the desk's time limit and carries out late (the desk says it is not confirmed
 yet, offers no second accept, and finishes the accept's second step once the order turns up
-confirmed), a ready whose answer is lost and which the platform makes a little later (the detail
-says so when it turns up), and a platform that answers 503 to everything for a while (the server's trouble in
-the status bar, never "no internet", and the popup's words about it gone once the platform answers).
+confirmed) while orders keep coming, one of them seen first by a read of the list the platform
+holds while a later read goes through (each is offered in turn once the accept has landed), a
+ready whose answer is lost and which the platform makes a little later (the detail says so when it
+turns up), and a platform that answers 503 to everything for a while (the server's trouble in the
+status bar, never "no internet", and the popup's words about it gone once the platform answers).
 """
 
 from walk import LIVE_TIMEOUT_S, Walk, log, tid, wait_until
@@ -25,6 +27,10 @@ class LateMoveSteps(Walk):
         order = self.platform("get-order", order_id)["order"]
         return order and order.get("status")
 
+    def shown_in_popup(self):
+        """The order the popup shows, or None."""
+        return self.attr(tid("incoming-popup"), "data-order-id")
+
     def waiting_in_popup(self, kind):
         """A new order placed, shown in the popup and taking input: its record."""
         made = self.platform("place", kind)
@@ -43,8 +49,16 @@ class LateMoveSteps(Walk):
         self.platform("hold-move", "CONFIRMED", order_id)
         self.mark_log()
         self.driver.click(tid("incoming-accept"))
+        # Orders keep coming while the accept is in the air.
+        first = self.platform("place", "pickup")["id"]
+        self.wait_text(tid("incoming-position"), "1 / 2", what="the popup to queue the first behind the one accepted")
         self.wait_text(tid("incoming-feedback"), UNCONFIRMED, LIMIT_TIMEOUT_S,
                        "the popup to say, past the time limit, that the accept is not confirmed yet")
+        # The next read of the list is held (the watcher's, woken by the second one's frame, or the
+        # page's own) while a later one goes through and brings the second.
+        self.platform("hold-list")
+        second = self.platform("place", "delivery")["id"]
+        self.wait_text(tid("incoming-position"), "1 / 3", what="a read after the held one to bring the second order")
         self.check("the words are a note, not an error", self.attr(tid("incoming-feedback"), "data-tone") == "info")
         self.check("no second accept is offered while the first may land",
                    self.driver.js("return document.querySelector(arguments[0]).disabled;", tid("incoming-accept")))
@@ -52,10 +66,14 @@ class LateMoveSteps(Walk):
         self.check("one accept was sent", self.moves_of(order_id) == ["CONFIRMED"], str(self.moves_of(order_id)))
         self.shot("late-accept-not-confirmed-yet")
 
-        # The platform comes back to it and carries it out; the desk, still reading the order,
-        # finds it confirmed and sends the accept's second step.
+        # A third order comes without a frame, so the held read, let go with the accept, is the first
+        # to see it, though a later read was applied before it. The platform comes back to the
+        # accept and carries it out; the desk, still reading the order, finds it confirmed and sends
+        # the accept's second step. Then the platform tells of the third order.
+        third = self.platform("order", "pickup")["id"]
         released = self.platform("release-moves")["released"]
-        self.check("the held accept was let go", released == 1, f"released {released}")
+        self.check("the held accept and the held read were let go", released == 2, f"released {released}")
+        self.platform("frame")
         wait_until("the accept's second step to reach the platform",
                    lambda: self.status_at_platform(order_id) == "PREPARING",
                    detail=lambda: f"status {self.safe(lambda: self.status_at_platform(order_id))!r}")
@@ -63,7 +81,22 @@ class LateMoveSteps(Walk):
                    lambda: (self.text(tid("module-toast")) or "").endswith("qabul qilindi"),
                    detail=lambda: f"the message reads {self.safe(lambda: self.text(tid('module-toast')))!r}")
         self.shot("late-accept-landed")
+        # Each order that came meanwhile is offered in turn, in the order they came, the queue
+        # holding what the popup will still offer; each is put aside here.
+        def offered():
+            return self.shown_in_popup(), self.text(tid("incoming-position"))
+        for turn, oid in enumerate((first, second, third)):
+            left = 3 - turn
+            wanted = (oid, f"1 / {left}" if left > 1 else None)
+            wait_until(f"the popup to offer order {turn + 1} of those that came meanwhile, {left} still to offer",
+                       lambda wanted=wanted: offered() == wanted, LIVE_TIMEOUT_S,
+                       detail=lambda: f"it shows and counts {self.safe(offered)!r}")
+            if turn == 2:
+                self.shot("late-accept-third-order-offered")
+            self.driver.click(tid("incoming-close"))
         self.wait_absent(tid("incoming-popup"), "the popup to close")
+        # The orders put aside are cancelled by their customers, so the steps after start quiet.
+        self.check("the three were still waiting", self.platform("cancel-waiting")["cancelled"] == 3)
         self.check("one request each: the accept and its second step",
                    self.moves_of(order_id) == ["CONFIRMED", "PREPARING"], str(self.moves_of(order_id)))
         self.check("the desk told in its log that it finished the accept",

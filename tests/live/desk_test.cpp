@@ -116,6 +116,40 @@ TEST_F(LiveDesk, AListInFlightAtLogoutLeavesNoTrace) {
   EXPECT_FALSE(app_->part<Ring>().ringing());
 }
 
+// Two reads of the list cross: the first one asked is held by the platform while a later one is
+// read and applied, an order arrives, and the held one is read last. Only the held read saw the
+// order; its answer (the later one's page) does not list it, so it must not take the order's
+// announcement: the next read lists the order waiting and names it new, once.
+TEST_F(LiveDesk, AnOrderOnlyAnOvertakenReadSawIsAnnouncedWithThePageThatListsIt) {
+  sign_in();
+  ASSERT_TRUE(app_->shell().wait_for("orders:page", 10s));
+  quiet_desk();
+  platform_.script("GET", std::string(kLiveListPath), Fault::held());
+  auto overtaken = std::async(std::launch::async, [&] { return app_->call("list_orders"); });
+  ASSERT_TRUE(platform_.wait_for_request([](const auto& r) { return r.path == "/api/orders"; }, 5s));
+  const auto later = app_->call("list_orders")["answer"];
+  EXPECT_EQ(later["newOrderIds"], nlohmann::ordered_json::array());
+  const std::size_t mark = app_->shell().events().size();
+  demo::OrderFactory factory(7001);
+  auto order = factory.pending_order(testing::Clock::now());
+  const std::string id = order["id"];
+  platform_.orders().add(order);
+  platform_.release_held();
+
+  const auto held = overtaken.get()["answer"];
+  EXPECT_EQ(held["orders"], later["orders"]) << "the overtaken read answers the page applied after it";
+  EXPECT_EQ(held["fromCache"], true);
+  EXPECT_EQ(held["newOrderIds"], nlohmann::ordered_json::array()) << "it names new no order it does not list";
+  EXPECT_FALSE(last("orders:new", mark)) << "nor announces one";
+
+  const auto next = app_->call("list_orders")["answer"];
+  EXPECT_THAT(waiting_in(next), ::testing::Contains(id));
+  EXPECT_THAT(next["newOrderIds"], ::testing::ElementsAre(id));
+  ASSERT_TRUE(last("orders:new", mark));
+  EXPECT_THAT(last("orders:new", mark)->payload["orderIds"], ::testing::ElementsAre(id));
+  EXPECT_EQ(app_->call("list_orders")["answer"]["newOrderIds"], nlohmann::ordered_json::array()) << "once";
+}
+
 TEST_F(LiveDesk, DaySummaryCountsTheDesk) {
   sign_in();
   auto answer = app_->call("get_restaurant_summary");

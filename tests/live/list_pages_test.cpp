@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
 
 #include "live/feed.hpp"
@@ -496,10 +497,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- random rush hours ------------------------------------------------------------------------
 // A platform making and moving orders at random, in pages of 5 to 25 orders that change size on
-// the way, and the desk answering some of what waits through its commands. After the first list
-// and after every refresh, what waits at the platform is what the desk rings for and lists, once
-// each, and every order that came after sign-in was announced. The list never grows past what ten
-// of the smallest pages hold, so nothing lies beyond the cap.
+// the way, and the desk answering some of what waits through its commands: at once, with an
+// accept the platform holds and answers late, or with one whose answer it drops and carries out
+// only later; and now and then a list read the platform holds while a later one goes through
+// (the interface's refresh and the watcher's cross), orders arriving all the while. After the
+// first list and after every refresh, what waits at the platform is what the desk rings for and
+// lists, once each. The pages the interface is given offer every order that started waiting
+// after the first list, once, in a page that lists it waiting, in the order the orders came. The
+// list never grows past what ten of the smallest pages hold, so nothing lies beyond the cap.
 
 class RandomRushHour : public LiveDesk, public ::testing::WithParamInterface<std::uint32_t> {
  protected:
@@ -509,6 +514,27 @@ class RandomRushHour : public LiveDesk, public ::testing::WithParamInterface<std
     auto ids = pending_ids();
     std::sort(ids.begin(), ids.end());
     return ids;
+  }
+  // A page the interface is given, as it reads it: the orders it offers are those the page names
+  // new and lists waiting, oldest first.
+  void take_page(const nlohmann::ordered_json& page, const std::string& when) {
+    const auto listed = waiting_in(page);
+    const auto news = page.value("newOrderIds", nlohmann::ordered_json::array());
+    for (auto it = news.rbegin(); it != news.rend(); ++it) {
+      const std::string id = *it;
+      if (std::find(listed.begin(), listed.end(), id) == listed.end()) {
+        ADD_FAILURE() << when << ": " << id << " is named new by a page that does not list it waiting";
+        continue;
+      }
+      EXPECT_TRUE(offered_.insert(id).second) << when << ": " << id << " offered twice";
+      const auto came = placed_after_sign_in_.find(id);
+      if (came == placed_after_sign_in_.end()) {
+        ADD_FAILURE() << when << ": " << id << " offered, but it was not placed waiting after the first list";
+        continue;
+      }
+      EXPECT_GT(came->second, last_offered_) << when << ": " << id << " offered before an order that came after it";
+      last_offered_ = std::max(last_offered_, came->second);
+    }
   }
   // Compares the desk with the platform's truth; `list` is the desk's list after the refresh.
   void check(const nlohmann::ordered_json& list, const std::string& when) {
@@ -528,6 +554,7 @@ class RandomRushHour : public LiveDesk, public ::testing::WithParamInterface<std
     for (const auto& id : truth) {
       if (placed_after_sign_in_.count(id)) {
         EXPECT_TRUE(announced_.count(id)) << when << ": " << id << " not announced";
+        EXPECT_TRUE(offered_.count(id)) << when << ": " << id << " waits, but no page offered it";
       }
     }
   }
@@ -555,12 +582,27 @@ class RandomRushHour : public LiveDesk, public ::testing::WithParamInterface<std
     const auto to = next->second[std::uniform_int_distribution<std::size_t>(0, next->second.size() - 1)(random)];
     platform_.orders().update(order["id"], [&](Json& o) { o["status"] = to; });
   }
+  // An answer of the desk to an order: made, or refused because the platform moved the order on
+  // meanwhile; `lost` also takes an answer that never came.
+  static void expect_answered(const nlohmann::ordered_json& answer, bool lost = false) {
+    if (answer.contains("answer")) return;
+    const auto kind = answer["error"].value("kind", "");
+    if (lost && (kind == "network" || kind == "timeout")) return;
+    EXPECT_EQ(answer["error"]["status"], 409) << answer.dump();
+  }
+  // Waits until the double holds the request the predicate names.
+  void wait_held(const std::function<bool(const testing::RecordedRequest&)>& request) {
+    ASSERT_TRUE(platform_.wait_for_request([&](const auto& r) { return !r.fault.empty() && request(r); }, 10s));
+  }
 
   std::set<std::string> announced_;
-  std::set<std::string> placed_after_sign_in_;
+  std::set<std::string> offered_;
+  std::map<std::string, int> placed_after_sign_in_;  // each order and when it came
+  int arrivals_ = 0;
+  int last_offered_ = 0;
 };
 
-TEST_P(RandomRushHour, WhatWaitsIsWhatTheDeskRingsForAndLists) {
+TEST_P(RandomRushHour, WhatWaitsIsWhatTheDeskRingsForListsAndOffers) {
   std::mt19937 random(GetParam());
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   platform_.orders().clear();
@@ -594,15 +636,50 @@ TEST_P(RandomRushHour, WhatWaitsIsWhatTheDeskRingsForAndLists) {
     check(list, "the first list after sign-in");
   }
 
+  // What is in the air: an accept the platform holds, accepts whose answer it dropped (the
+  // interface's watch reads them again once they may have landed), a list read it holds.
+  std::optional<std::pair<std::string, std::future<nlohmann::ordered_json>>> held_accept;
+  std::vector<std::string> dropped_accepts;
+  std::optional<std::future<nlohmann::ordered_json>> held_list;
+  auto in_the_air = [&](const std::string& id) {
+    return (held_accept && held_accept->first == id) ||
+           std::find(dropped_accepts.begin(), dropped_accepts.end(), id) != dropped_accepts.end();
+  };
+  // One of the orders the desk shows waiting with no move of it in the air, or empty.
+  auto a_waiting_order = [&] {
+    std::vector<std::string> free;
+    for (const auto& id : app_->part<Ring>().waiting_orders())
+      if (!in_the_air(id)) free.push_back(id);
+    return free.empty() ? std::string() : free[static_cast<std::size_t>(between(0, static_cast<int>(free.size()) - 1))];
+  };
+  auto release = [&](const std::string& when) {
+    platform_.release_held();
+    if (held_accept) {
+      // Held past the desk's time limit, its answer is lost like a dropped one's.
+      const auto answer = held_accept->second.get();
+      expect_answered(answer, /*lost=*/true);
+      if (!answer.contains("answer")) dropped_accepts.push_back(held_accept->first);
+    }
+    held_accept.reset();
+    if (held_list) take_page(held_list->get()["answer"], when + ", the list read held");
+    held_list.reset();
+    // The interface's watch reads each order whose accept went unanswered; an accept found made
+    // late is finished then.
+    for (const auto& id : dropped_accepts) EXPECT_TRUE(app_->call("get_order", {{"orderId", id}}).contains("answer"));
+    dropped_accepts.clear();
+  };
+
   std::vector<std::size_t> costs;
   std::size_t summaries = 0, own_reads = 0;
+  int accepts_held = 0, accepts_dropped = 0, reads_held = 0;
   for (int step = 1; step <= 30; ++step) {
+    const std::string when = "refresh " + std::to_string(step);
     const int changes = between(1, 4);
     for (int k = 0; k < changes; ++k) {
-      const int what = between(0, 9);
+      const int what = between(0, 13);
       const std::size_t room = kMostOrders - std::min(kMostOrders, platform_.orders().all().size());
       if (what < 3 && room > 0) {
-        placed_after_sign_in_.insert(place("PENDING", testing::Clock::now()));
+        placed_after_sign_in_.emplace(place("PENDING", testing::Clock::now()), ++arrivals_);
       } else if (what < 4 && room > 0) {
         // A burst of orders made and finished elsewhere since the last refresh.
         const int burst = std::min(between(3, 12), static_cast<int>(room));
@@ -611,18 +688,45 @@ TEST_P(RandomRushHour, WhatWaitsIsWhatTheDeskRingsForAndLists) {
         move_one(random);
       } else if (what < 9) {
         // The desk answers one of the orders it shows waiting.
-        const auto waiting = app_->part<Ring>().waiting_orders();
-        if (waiting.empty()) continue;
-        auto it = waiting.begin();
-        std::advance(it, between(0, static_cast<int>(waiting.size()) - 1));
-        const auto answer = what == 7 ? app_->call("accept_order", {{"orderId", *it}})
-                                      : app_->call("reject_order", {{"orderId", *it}, {"reason", "Taom tugagan"}});
+        const auto id = a_waiting_order();
+        if (id.empty()) continue;
         // The platform may have moved it on in this same step: then it refuses the answer.
-        if (!answer.contains("answer")) {
-          EXPECT_EQ(answer["error"]["status"], 409) << answer.dump();
-        }
-      } else {
+        expect_answered(what == 7 ? app_->call("accept_order", {{"orderId", id}})
+                                  : app_->call("reject_order", {{"orderId", id}, {"reason", "Taom tugagan"}}));
+      } else if (what < 10) {
         platform_.orders().set_page_size(static_cast<std::size_t>(between(5, 25)));
+      } else if (what < 11 && !held_accept) {
+        // An accept the platform takes and holds; it answers at the release.
+        const auto id = a_waiting_order();
+        if (id.empty()) continue;
+        platform_.script("PATCH", "/api/orders/" + id, std::move(Fault::held().if_body_has(R"("CONFIRMED")")));
+        held_accept.emplace(id, std::async(std::launch::async, [this, id] {
+                              return app_->call("accept_order", {{"orderId", id}});
+                            }));
+        wait_held([&](const auto& r) { return r.method == "PATCH" && r.path == "/api/orders/" + id; });
+        ++accepts_held;
+      } else if (what < 12) {
+        // An accept whose answer is lost at once; the platform carries it out at the release.
+        const auto id = a_waiting_order();
+        if (id.empty()) continue;
+        platform_.script("PATCH", "/api/orders/" + id,
+                         std::move(Fault::lost_then_made_at_release().if_body_has(R"("CONFIRMED")")));
+        const auto answer = app_->call("accept_order", {{"orderId", id}});
+        expect_answered(answer, /*lost=*/true);
+        if (!answer.contains("answer")) dropped_accepts.push_back(id);
+        ++accepts_dropped;
+      } else if (what < 13 && !held_list) {
+        // A list read the platform holds (the watcher's, say) while the next one goes through.
+        platform_.script("GET", std::string(kLiveListPath), Fault::held());
+        held_list.emplace(std::async(std::launch::async, [this] { return app_->call("list_orders"); }));
+        wait_held([](const auto& r) { return r.path == "/api/orders"; });
+        ++reads_held;
+      } else if (what == 13) {
+        // Orders arrive while the moves are still in the air, then the platform lets them go.
+        for (int n = between(0, 2); n > 0 && room > 0; --n) {
+          placed_after_sign_in_.emplace(place("PENDING", testing::Clock::now()), ++arrivals_);
+        }
+        release(when);
       }
     }
     platform_.clear_journal();
@@ -630,13 +734,20 @@ TEST_P(RandomRushHour, WhatWaitsIsWhatTheDeskRingsForAndLists) {
     costs.push_back(platform_.journal().size());
     summaries += requests_to("/api/restaurant/summary").size();
     own_reads += requests_where([](const auto& r) { return r.path.starts_with("/api/orders/"); }).size();
-    check(list, "refresh " + std::to_string(step));
+    take_page(list, when);
+    check(list, when);
     if (HasFailure()) break;
   }
+  release("the end");
+  const auto last = desk_list();
+  take_page(last, "the last refresh");
+  check(last, "the last refresh");
   std::sort(costs.begin(), costs.end());
   std::cout << "[ figures  ] seed " << GetParam() << ": requests per refresh, median " << costs[costs.size() / 2]
             << ", worst " << costs.back() << "; summaries " << summaries << ", orders read alone " << own_reads
-            << " in " << costs.size() << " refreshes\n";
+            << " in " << costs.size() << " refreshes; accepts held " << accepts_held << ", dropped " << accepts_dropped
+            << ", list reads held " << reads_held << "; " << offered_.size() << " of " << arrivals_
+            << " orders placed offered\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(LiveDesk, RandomRushHour, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));

@@ -211,6 +211,9 @@ Json moves_asked(SteeredDesk& desk, const Words& cmd) {
   return answer(Json{{"statuses", statuses}});
 }
 
+// The first page of the live order list, as the desk asks for it; the older pages' paths begin so too.
+constexpr std::string_view kOrderListPath = "/api/orders?timeline=0";
+
 // --- Refusals ------------------------------------------------------------------------------------
 
 // Requests answered STATUS until their refusal ends: new streams, the older pages of the order
@@ -432,7 +435,14 @@ constexpr SteeredCommand kCommands[] = {
      steer_move},
     {"fail-move", "STATUS HTTP [ID]",
      "the next move to STATUS is answered HTTP (400-599) and not carried out → move, order", steer_move},
-    {"release-moves", "", "the moves held now go on → released: how many",
+    {"hold-list", "",
+     "the next read of the order list waits until release-moves, then is answered with the list as it stands "
+     "then: a read overtaken by the ones after it → held: its path",
+     [](SteeredDesk& desk, const Words&) {
+       desk.platform.script("GET", std::string(kOrderListPath), Fault::held());
+       return answer(Json{{"held", std::string(kOrderListPath)}});
+     }},
+    {"release-moves", "", "the moves and list reads held now go on → released: how many",
      [](SteeredDesk& desk, const Words&) {
        return answer(Json{{"released", desk.platform.release_held()}});
      }},

@@ -1,9 +1,10 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { dish } from "../src/test/dishes";
-import type { MenuLoad } from "../src/ipc";
-import { arrive, arriveAndHold, at, box, deskScenario, detailOf, evening } from "./deskScenario";
-import { SIZES, shot, startHarness, type Harness } from "./harness";
+import type { ApiError, MenuLoad } from "../src/ipc";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
+import { arrive, arriveAndHold, at, box, deskScenario, detailOf, evening, orderAnswers } from "./deskScenario";
+import { SIZES, holdClock, shot, startHarness, type Harness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, PREPARING_PICKUP, arriving, moved, order, page } from "./orders";
 import { byTestId, calls, emit, pageTakesPresses, script } from "./steps";
 
@@ -334,6 +335,77 @@ describe("the new-order pop-up's height", () => {
       await shot(p, "popup-one-line");
     },
   );
+});
+
+describe("the new-order pop-up while an accept waits on the platform", () => {
+  const UNCONFIRMED = "Hali tasdiqlanmadi — server amalni kechikib bajarishi mumkin. Buyurtma holati kuzatilmoqda…";
+  // No answer within the native side's 30 s: the order is read again until it shows the accept made.
+  const NO_ANSWER: ApiError = { kind: "timeout", message: null, status: null, retryAfterSeconds: null };
+
+  it.each(SIZES)("offers the orders that came meanwhile in turn once the accept is made, at $width×$height", async (size) => {
+    const live = evening();
+    const p = await harness.open(deskScenario(live), size);
+    await byTestId(p, "orders-table").waitFor();
+    const [first, second, third] = [arriving(1), arriving(2), arriving(3)];
+    const made = (o: typeof first) => moved(o, "PREPARING");
+    await script(p, "accept_order", {
+      byArg: "orderId",
+      cases: {
+        [first.id]: { error: NO_ANSWER, afterMs: 30_000 },
+        [second.id]: { ok: made(second), emit: [["orders:page", page([third, made(second), made(first), ...live])]] },
+        [third.id]: { ok: made(third), emit: [["orders:page", page([made(third), made(second), made(first), ...live])]] },
+      },
+    });
+    // Read again, the order still waits until the platform makes the accept.
+    await script(p, "get_order", orderAnswers([first, second, third, ...live]));
+    // Each moment from here on is the page's own: its clock is held and moved on by the scenario.
+    await holdClock(p);
+    await arrive(p, live, first);
+    const popup = byTestId(p, "incoming-popup");
+    const position = byTestId(p, "incoming-position");
+    await popup.waitFor();
+    await p.clock.runFor(HAND_PAUSE_MS);
+    await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
+    await byTestId(p, "incoming-accept").click();
+    await p.clock.runFor(1);
+    expect(await byTestId(p, "incoming-accept").textContent()).toBe("Yuborilmoqda…");
+
+    // Two orders arrive 3 and 10 s after the click; the one being accepted stays in front.
+    await p.clock.runFor(3_000);
+    await arrive(p, [first, ...live], second);
+    await expect.poll(() => position.textContent()).toBe("1 / 2");
+    await p.clock.runFor(7_000);
+    await arrive(p, [second, first, ...live], third);
+    await expect.poll(() => position.textContent()).toBe("1 / 3");
+    expect(await popup.getAttribute("data-order-id")).toBe(first.id);
+
+    // Past the time limit the accept is not confirmed yet, and the order is read again.
+    await p.clock.runFor(20_500);
+    await expect.poll(() => byTestId(p, "incoming-feedback").textContent()).toBe(UNCONFIRMED);
+    expect(await byTestId(p, "incoming-waiting").textContent()).toBe("Kutayotgan: 3");
+    await shot(p, "popup-accept-unconfirmed-orders-queued");
+
+    // The platform makes the accept 40 s after the click; the next read finds it made.
+    await p.clock.runFor(9_500);
+    await script(p, "get_order", orderAnswers([made(first), second, third, ...live]));
+    await script(p, "list_orders", { ok: page([third, second, made(first), ...live]) });
+    for (const [shown, queued] of [
+      [second, "1 / 2"],
+      [third, null],
+    ] as const) {
+      // The order is read every 2 s; each read is answered within the next half second.
+      await p.clock.runFor(2_500);
+      await expect.poll(() => popup.getAttribute("data-order-id")).toBe(shown.id);
+      expect(await position.count()).toBe(queued === null ? 0 : 1);
+      if (queued !== null) expect(await position.textContent()).toBe(queued);
+      await p.clock.runFor(HAND_PAUSE_MS);
+      await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
+      await byTestId(p, "incoming-accept").click();
+      await p.clock.runFor(100);
+    }
+    await popup.waitFor({ state: "detached" });
+    expect((await calls(p, "accept_order")).map((a) => a.orderId)).toEqual([first.id, second.id, third.id]);
+  });
 });
 
 describe("the new-order pop-up when its order leaves by another hand", () => {

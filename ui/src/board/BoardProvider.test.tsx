@@ -259,7 +259,8 @@ describe("the board's events", () => {
       ["late", "PENDING"],
       ["old", "CONFIRMED"],
     ]);
-    expect(probe.board.newOrderIds).toEqual(["late", "fresh"]);
+    // The list's own new order was there before the pushed one: it is the older, offered first.
+    expect(probe.board.newOrderIds).toEqual(["fresh", "late"]);
     expect(probe.board.data.nextCursor).toBe("c-pushed");
     expect(probe.board.loading).toBe(false);
 

@@ -34,7 +34,13 @@ describe("nextNewOrderIds", () => {
   it.each([
     ["keeps an id the page lacks", ["n", "a"], [pending("a")], [], ["n", "a"]],
     ["drops an id the page shows answered", ["a", "b"], [taken("a"), pending("b")], [], ["b"]],
-    ["adds the page's own new ones in front", ["n"], [pending("a"), pending("c")], ["c"], ["c", "n"]],
+    [
+      "adds the page's own new ones behind those of the newer pages it lacks",
+      ["n", "a"],
+      [pending("a"), pending("c")],
+      ["c"],
+      ["n", "c", "a"],
+    ],
   ])("an overtaken page %s", (_, current, orders, newIds, expected) => {
     expect(nextNewOrderIds(current, ordersPage(orders, newIds), true)).toEqual(expected);
   });

@@ -39,7 +39,9 @@ export function debounceDelay(now: number, lastStartedAt: number): number {
  * waiting) in front of the ones we already had that still wait. The same list
  * comes back when nothing changed. An overtaken page (asked for before the
  * native side pushed a newer one, answered after it) drops only the ones it
- * shows no longer waiting: what it lacks may have come after it was read.
+ * shows no longer waiting: what it lacks may have come after it was read, so
+ * those stay in front of the ones it adds, and the pop-up offers the orders in
+ * the order they came.
  */
 export function nextNewOrderIds(current: readonly string[], page: OrdersPage, overtaken = false): readonly string[] {
   const pending = new Set(page.orders.filter(waitsForAnswer).map((o) => o.id));
@@ -51,7 +53,8 @@ export function nextNewOrderIds(current: readonly string[], page: OrdersPage, ov
     if (pending.has(id) && !keptSet.has(id) && !added.includes(id)) added.push(id);
   }
   if (added.length === 0 && kept.length === current.length) return current;
-  return [...added, ...kept];
+  const later = listed === null ? [] : kept.filter((id) => !listed.has(id));
+  return [...later, ...added, ...kept.filter((id) => !later.includes(id))];
 }
 
 export interface PageTarget {
