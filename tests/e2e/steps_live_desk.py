@@ -798,26 +798,27 @@ class LiveDeskSteps(Walk):
                 # A control the cashier chose takes keys once they have rested; one not chosen, never.
                 wait_until("the keys to rest", lambda: not self.driver.js("return " + KEYS_WAIT + ";"))
 
-        def stray_tab_after_click(what):
-            """From TAYYOR, a click accepts an order in the pop-up and a Tab follows 0.3 s later, meant
-            for it, reaching the cancel. A machine too busy may pass the Tab on to the page past the
-            close's pause, where it chooses the cancel: the page's clock tells, and then it is said
-            and tried again with the next order."""
+        def stray_tab_after_click(what, start="ready", reaches=None):
+            """From `start` (TAYYOR), a click accepts an order in the pop-up and a Tab follows 0.3 s
+            later, meant for it, reaching the control after it (`reaches`: the cancel). A machine too
+            busy may pass the Tab on to the page past the close's pause, where it chooses that
+            control: the page's clock tells, and then it is said and tried again with the next order."""
+            reaches = reaches or after_ready
             for _ in range(3):
                 for _ in range(4):
-                    if self.focused() == "ready":
+                    if self.focused() == start:
                         break
                     self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
-                self.check(f"{what}: Shift+Tab back onto TAYYOR", self.focused() == "ready", str(self.focused()))
+                self.check(f"{what}: Shift+Tab back onto {start}", self.focused() == start, str(self.focused()))
                 self.driver.js(HAND_RECORDER)
                 accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0))
-                self.check(f"{what}: the stray Tab reached the cancel", self.focused() == after_ready, str(self.focused()))
+                self.check(f"{what}: the stray Tab reached {reaches}", self.focused() == reaches, str(self.focused()))
                 hand = self.driver.js("return window.__hand;")
                 late = [t - hand["gone"] for t in hand["keys"] if hand["gone"] is not None and t >= hand["gone"]]
                 if late and late[0] < HAND_PAUSE_MS - 50:
                     return
                 log(f"{what}: the page got the stray Tab {late[0] if late else float('nan'):.0f} ms after the pop-up went, "
-                    "past the close's pause: it chose the cancel; again with the next order")
+                    f"past the close's pause: it chose {reaches}; again with the next order")
             self.check(f"{what}: a stray Tab within the close's pause in three tries", False)
 
         def choose_and_cancel(when):
@@ -965,21 +966,7 @@ class LiveDeskSteps(Walk):
         self.open_preparing(kitchen, "the kitchen's new pickup order")
         self.tab_onto_ready()
         self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
-        before_ready = self.focused()
-        for _ in range(3):
-            self.driver.js(HAND_RECORDER)
-            accept_by_click([{"type": "pause", "duration": 300}] + self.key_steps([KEY_TAB], 0))
-            self.check("the stray Tab reached TAYYOR", self.focused() == "ready", str(self.focused()))
-            hand = self.driver.js("return window.__hand;")
-            late = [t - hand["gone"] for t in hand["keys"] if hand["gone"] is not None and t >= hand["gone"]]
-            if late and late[0] < HAND_PAUSE_MS - 50:
-                break
-            log(f"another device's move: the page got the stray Tab {late[0] if late else float('nan'):.0f} ms after the "
-                "pop-up went, past the close's pause: it chose TAYYOR; again with the next order")
-            self.hand_actions(keys=self.key_steps([(KEY_SHIFT, KEY_TAB)], 0))
-            self.check("Shift+Tab back before TAYYOR", self.focused() == before_ready, str(self.focused()))
-        else:
-            self.check("another device's move: a stray Tab within the close's pause in three tries", False)
+        stray_tab_after_click("another device's move", start=self.focused(), reaches="ready")
         desks_moves = self.platform("moves", kitchen)["statuses"]
         for status in ("PREPARING", "READY_FOR_PICKUP"):
             self.platform("elsewhere", kitchen, status)
