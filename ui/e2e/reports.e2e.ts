@@ -30,6 +30,11 @@ function managerScenario(finance: Finance = WEEK_FINANCE): Scenario {
   };
 }
 
+/** In the page before its scripts: the print dialog, which a headless browser cannot show, does nothing. */
+function noPrintDialog() {
+  window.print = () => {};
+}
+
 async function openReports(p: Page) {
   await byTestId(p, "nav-reports").click();
   await byTestId(p, "reports-card-orders-value").waitFor();
@@ -77,11 +82,7 @@ describe("the reports", () => {
   });
 
   it("print only their printable copy", async () => {
-    const p = await harness.open(managerScenario());
-    await p.addInitScript(() => {
-      window.print = () => {};
-    });
-    await p.reload();
+    const p = await harness.open(managerScenario(), undefined, noPrintDialog);
     await openReports(p);
     // The copy stays while the clock is held; printing media shows nothing but it.
     await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
@@ -106,11 +107,7 @@ describe("the reports", () => {
       amount: -(1000 + i * 10),
       balanceAfter: 1_500_500 + i * 1000,
     }));
-    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, ledger }));
-    await p.addInitScript(() => {
-      window.print = () => {};
-    });
-    await p.reload();
+    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, ledger }), undefined, noPrintDialog);
     await openReports(p);
     await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
     await byTestId(p, "reports-print").click();
