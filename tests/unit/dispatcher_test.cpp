@@ -593,7 +593,7 @@ TEST(CommandTable, EveryCommandAnswersValidArgumentsOnce) {
   ASSERT_FALSE(app->setup_error) << *app->setup_error;
   EXPECT_THAT(unregistered_parts(command_table(), app->parts), ::testing::IsEmpty());
   // Every command runs here, so keep built ones away from the user's folders, display,
-  // session bus and browser (each test runs as a process of its own under ctest).
+  // session bus and browser (this test runs in a process of its own under ctest).
   const auto home = dir / "home";
   std::filesystem::create_directories(home);
   for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",

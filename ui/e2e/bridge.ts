@@ -24,7 +24,8 @@ export type Script<N extends CommandName> = Answer<CommandAnswer<N>> | Answer<Co
 export type Scenario = { [N in CommandName]?: Script<N> };
 
 export interface PageHooks {
-  calls: { cmd: string; args: Record<string, unknown> }[];
+  /** Each command the page invoked, with the page's time (its own clock) when it did. */
+  calls: { cmd: string; args: Record<string, unknown>; at: number }[];
   emit(event: string, payload: unknown): void;
   /** Replaces a command's script from now on. */
   script(cmd: string, answer: Answer | Answer[]): void;
@@ -59,7 +60,7 @@ export function installScriptedBridge(scenario: Scenario): void {
   };
 
   const invoke = (cmd: string, args: Record<string, unknown>) => {
-    calls.push({ cmd, args });
+    calls.push({ cmd, args, at: Date.now() });
     let answer = answerFor(cmd);
     while ("byArg" in answer) {
       const value = String(args[answer.byArg]);

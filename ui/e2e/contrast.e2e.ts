@@ -4,15 +4,19 @@
 // figures are printed for the record. The surfaces of one window size are measured on one page,
 // each reached afresh from the desk.
 
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { arrive, evening } from "./deskScenario";
-import { SIZES, shot, useHarness } from "./harness";
+import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, order, page } from "./orders";
 import { sharedDesk } from "./screenStates";
 import { byTestId, emit, focusByHand, focusTakesKeys, pageTakesPresses, script } from "./steps";
 
 const harness = useHarness();
+
+afterEach(async () => {
+  await harness().clock.resume();
+});
 
 type Rgb = [number, number, number];
 
@@ -224,6 +228,8 @@ describe.each(SIZES)("contrast at $width×$height", (size) => {
     const ready = await byTestId(p, "ready").boundingBox();
     await p.mouse.move(ready!.x + ready!.width / 2, ready!.y + ready!.height / 2);
     await focusByHand(byTestId(p, "order-card").first());
+    // The pause is held from the change on, however long the bar takes to be measured.
+    await holdClock(p);
     await p.keyboard.press("ArrowDown");
     await p.locator(".hand-meter .hand-meter-fill").waitFor();
     // The bar held half full, as it is half a pause after the change.

@@ -3,7 +3,7 @@ import type { NotificationStatus } from "../src/ipc";
 import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { apiError } from "./fixtures";
 import { arrive, arriveAndHold, at, box, deskScenario, evening, orderAnswers } from "./deskScenario";
-import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { SIZES, holdClock, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, emit, focusByHand, script } from "./steps";
 import { ARRIVING, ARRIVING_PICKUP, eveningOrders, order, page, type OrderPlan } from "./orders";
 
@@ -196,7 +196,7 @@ describe("the new-order pop-up and input meant for the screen behind", () => {
       await search.click();
       const focused = () => p.evaluate(() => document.activeElement?.getAttribute("data-testid"));
 
-      await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+      await holdClock(p);
       await p.keyboard.type("TV-104");
       await arrive(p, live, order(ARRIVING));
       const popup = byTestId(p, "incoming-popup");

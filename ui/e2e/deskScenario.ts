@@ -16,15 +16,16 @@ export function orderAnswers(orders: OrderRecord[]): Answer<Order> {
   return { byArg: "orderId", cases: Object.fromEntries(orders.map((o) => [o.id, { ok: o }])) };
 }
 
-export function deskScenario(orders: OrderRecord[]): Scenario {
+/** The desk with `orders`, its session and weather dated from `now`. */
+export function deskScenario(orders: OrderRecord[], now = Date.now()): Scenario {
   return {
     ...SHELL_ANSWERS,
-    restore_session: { ok: sessionFor("MANAGER") },
+    restore_session: { ok: sessionFor("MANAGER", 6, now) },
     get_restaurant_summary: { ok: summary() },
     list_orders: { ok: page(orders) },
     start_live_events: { ok: true },
     get_settings: { ok: { soundEnabled: true } },
-    weather_current: { ok: weather() },
+    weather_current: { ok: weather(now) },
     diag_order_shown: { ok: null },
     notifications_status: { ok: NOTIFYING },
     get_order: orderAnswers(orders),
@@ -44,7 +45,8 @@ export function quietDesk(role: "MANAGER" | "STAFF" = "MANAGER"): Scenario {
   };
 }
 
-export const evening = () => eveningOrders().map((plan) => order({ ...plan, timeline: plan.timeline ?? defaultTimeline(plan) }));
+export const evening = (now = Date.now()) =>
+  eveningOrders().map((plan) => order({ ...plan, timeline: plan.timeline ?? defaultTimeline(plan) }, now));
 
 function defaultTimeline(plan: OrderPlan): NonNullable<OrderPlan["timeline"]> {
   return [{ status: "PENDING", actorKind: "CUSTOMER", minutesAgo: plan.ageMinutes }];

@@ -8,10 +8,11 @@ import type { Scenario } from "./bridge";
 
 export { CONNECTED };
 
-export function sessionFor(role: "MANAGER" | "STAFF", hoursLeft = 6): SessionInfo {
+/** A session that ends `hoursLeft` hours after `now`. */
+export function sessionFor(role: "MANAGER" | "STAFF", hoursLeft = 6, now = Date.now()): SessionInfo {
   return session(role, {
     fullName: role === "MANAGER" ? "Dilnoza Karimova" : "Sardor Aliyev",
-    expiresAt: new Date(Date.now() + hoursLeft * 3_600_000).toISOString(),
+    expiresAt: new Date(now + hoursLeft * 3_600_000).toISOString(),
   });
 }
 

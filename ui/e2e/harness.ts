@@ -101,20 +101,24 @@ export function useHarness(options: HarnessOptions = {}): () => Harness {
 export { byTestId, emit as emitTo } from "./steps";
 
 /**
- * Holds the page's clock still a moment ahead of its time, whatever the time a loaded machine
- * took to get there: a moment that has passed meanwhile is taken afresh.
+ * Holds the page's clock still at the moment `pick` chooses ahead of the page's time `now`,
+ * whatever the time a loaded machine took to get there: a moment that has passed meanwhile is
+ * chosen afresh.
  */
-export async function holdClock(page: Page): Promise<void> {
+export async function holdAt(page: Page, pick: (now: number) => number): Promise<void> {
   for (;;) {
-    const ahead = await page.evaluate(() => Date.now() + 1_000);
+    const at = pick(await page.evaluate(() => Date.now()));
     try {
-      await page.clock.pauseAt(ahead);
+      await page.clock.pauseAt(at);
       return;
     } catch (failure) {
       if (!String(failure).includes("to the past")) throw failure;
     }
   }
 }
+
+/** Holds the page's clock still a moment ahead of its time. */
+export const holdClock = (page: Page) => holdAt(page, (now) => now + 1_000);
 
 export async function shot(page: Page, name: string): Promise<void> {
   const { width, height } = page.viewportSize() ?? SIZES[0];

@@ -1,10 +1,8 @@
 // A restaurant's evening in orders, as the native side writes them. Times are
-// relative to the moment the scenario is built.
+// relative to the moment the scenario is built (now, unless a scenario names its moment).
 
 import type { CurrentWeather, Order, OrdersPage, Summary } from "../src/ipc";
 import { ordersPage } from "../src/test/orders";
-
-const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000).toISOString();
 
 export interface ItemPlan {
   name: string;
@@ -35,7 +33,8 @@ export interface OrderPlan {
   timeline?: { status: string; actorKind: string; actorName?: string; minutesAgo: number; note?: string }[];
 }
 
-export function order(plan: OrderPlan): Order {
+export function order(plan: OrderPlan, now = Date.now()): Order {
+  const minutesAgo = (m: number) => new Date(now - m * 60_000).toISOString();
   const subtotal = plan.items.reduce((sum, i) => sum + i.quantity * i.unitPrice, 0);
   const deliveryFee = plan.pickup ? 0 : (plan.deliveryFee ?? 12_000);
   const discount = plan.discount ?? 0;
@@ -283,7 +282,7 @@ export function summary(overrides: Partial<Summary> = {}): Summary {
   };
 }
 
-export function weather(): CurrentWeather {
+export function weather(now = Date.now()): CurrentWeather {
   return {
     temperatureC: 21.5,
     feelsLikeC: 20.2,
@@ -291,8 +290,8 @@ export function weather(): CurrentWeather {
     humidityPct: 38,
     condition: "partlyCloudy",
     isDay: true,
-    observedAt: new Date(Date.now() - 20 * 60_000).toISOString(),
-    fetchedAt: new Date(Date.now() - 2 * 60_000).toISOString(),
+    observedAt: new Date(now - 20 * 60_000).toISOString(),
+    fetchedAt: new Date(now - 2 * 60_000).toISOString(),
     provider: "visualcrossing",
     stale: false,
   };

@@ -3,7 +3,7 @@ import type { ConnectionStatus } from "../src/ipc";
 import { CHECK_FOR_MS } from "../src/orders/actionOutcome";
 import { CONNECTED, SHELL_ANSWERS, apiError } from "./fixtures";
 import { arrive, deskScenario, evening, orderAnswers } from "./deskScenario";
-import { SIZES, shot, startHarness, type Harness } from "./harness";
+import { SIZES, holdClock, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, emit, script } from "./steps";
 import { ARRIVING, eveningOrders, order, page, summary, type OrderPlan } from "./orders";
 
@@ -108,7 +108,7 @@ describe("an order action whose answer never came", () => {
       const still = order({ ...(eveningOrders()[0] as OrderPlan), updatedMinutesAgo: 0 });
       await script(p, "mark_order_ready", { error: apiError("server", null, 504) });
       await script(p, "get_order", orderAnswers([still]));
-      await p.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+      await holdClock(p);
       await byTestId(p, "ready").click();
 
       const feedback = byTestId(p, "action-feedback");

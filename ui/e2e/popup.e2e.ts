@@ -165,8 +165,12 @@ describe("the new-order pop-up's answers", () => {
     const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
     // The platform moves the order when it is accepted, not before.
     await script(p, "accept_order", { ok: accepted, emit: [["orders:page", page([second, accepted, ...live])]] });
+    // The message stands for some seconds of the page's time: the clock is held from the accept
+    // until it has been measured, however long that takes.
+    await holdClock(p);
     await byTestId(p, "incoming-accept").click();
     await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
+    await p.clock.runFor(100);
     const message = byTestId(p, "module-toast");
     await expect.poll(() => message.textContent()).toBe("TV-104215 qabul qilindi");
     await expect.poll(() => popup.getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
@@ -175,6 +179,7 @@ describe("the new-order pop-up's answers", () => {
       expect(overlaps(await box(p, "module-toast"), await box(p, id)), id).toBe(false);
     }
     await shot(p, "popup-accepted-message");
+    await harness.clock.resume();
 
     await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
     await byTestId(p, "incoming-reject").click();
@@ -486,8 +491,13 @@ describe("the message of an order answered from the pop-up", () => {
     await p.locator("[data-testid=incoming-popup][data-ready=true]").waitFor();
     const answered = moved(fresh, "CONFIRMED");
     await script(p, "accept_order", { ok: answered, emit: [["orders:page", page([answered, ...live])]] });
+    // The message stands for some seconds of the page's time: from the accept on the clock moves
+    // only as far as the page's pause after the pop-up, however long the clicks on it take.
+    await holdClock(p);
     await byTestId(p, "incoming-accept").click();
+    await p.clock.runFor(100);
     await byTestId(p, "module-toast").waitFor();
+    await p.clock.runFor(HAND_PAUSE_MS);
     await pageTakesPresses(p);
     const toast = await box(p, "module-toast");
     // What a click would find beneath it, on a grid over the whole of it, were it not there.

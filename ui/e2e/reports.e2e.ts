@@ -1,12 +1,12 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { Finance } from "../src/ipc";
 import type { Scenario } from "./bridge";
 import { quietDesk } from "./deskScenario";
 import { apiError } from "./fixtures";
-import { SHOTS, SIZES, shot, startHarness, type Harness } from "./harness";
+import { SHOTS, SIZES, holdClock, shot, startHarness, type Harness } from "./harness";
 import { byTestId, calls, script } from "./steps";
 import { WEEK_FINANCE, WEEK_REPORT } from "./reportData";
 
@@ -20,6 +20,10 @@ afterAll(async () => {
   await harness?.close();
 });
 
+afterEach(async () => {
+  await harness.clock.resume();
+});
+
 function managerScenario(finance: Finance = WEEK_FINANCE): Scenario {
   return {
     ...quietDesk(),
@@ -28,6 +32,11 @@ function managerScenario(finance: Finance = WEEK_FINANCE): Scenario {
     report_export: { ok: { fileName: "tavrena-hisobot_2026-05-09_2026-05-15.xlsx", folder: "/home/kassa/Downloads", bytes: 9120 } },
     report_reveal_export: { ok: null },
   };
+}
+
+/** In the page before its scripts: the print dialog, which a headless browser cannot show, does nothing. */
+function noPrintDialog() {
+  window.print = () => {};
 }
 
 async function openReports(p: Page) {
@@ -66,7 +75,11 @@ describe("the reports", () => {
     await byTestId(p, "reports-from").fill("2026-04-01");
     await byTestId(p, "reports-show").click();
     await expect.poll(() => calls(p, "finance_load")).toContainEqual({ query: { from: "2026-04-01", to: "2026-04-30" } });
+    // The message with its reveal button stands for some seconds of the page's time: the clock is
+    // held from the export on, however long the steps to the button take.
+    await holdClock(p);
     await byTestId(p, "reports-export").click();
+    await p.clock.runFor(100);
     const toast = byTestId(p, "module-toast");
     await toast.waitFor();
     expect(await toast.textContent()).toContain("Saqlandi: tavrena-hisobot_2026-05-09_2026-05-15.xlsx");
@@ -77,14 +90,10 @@ describe("the reports", () => {
   });
 
   it("print only their printable copy", async () => {
-    const p = await harness.open(managerScenario());
-    await p.addInitScript(() => {
-      window.print = () => {};
-    });
-    await p.reload();
+    const p = await harness.open(managerScenario(), undefined, noPrintDialog);
     await openReports(p);
     // The copy stays while the clock is held; printing media shows nothing but it.
-    await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+    await holdClock(p);
     await byTestId(p, "reports-print").click();
     await byTestId(p, "reports-print-area").waitFor({ state: "attached" });
     await p.emulateMedia({ media: "print" });
@@ -93,7 +102,6 @@ describe("the reports", () => {
     await shot(p, "reports-print");
     await p.emulateMedia({ media: "screen" });
     expect(await byTestId(p, "reports-print-area").isVisible()).toBe(false);
-    await harness.clock.resume();
   });
 
   it("print on A4 across with 12 mm margins, a week in a few pages, figures as text", async () => {
@@ -106,20 +114,15 @@ describe("the reports", () => {
       amount: -(1000 + i * 10),
       balanceAfter: 1_500_500 + i * 1000,
     }));
-    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, ledger }));
-    await p.addInitScript(() => {
-      window.print = () => {};
-    });
-    await p.reload();
+    const p = await harness.open(managerScenario({ ...WEEK_FINANCE, ledger }), undefined, noPrintDialog);
     await openReports(p);
-    await harness.clock.pauseAt(await p.evaluate(() => Date.now() + 1_000));
+    await holdClock(p);
     await byTestId(p, "reports-print").click();
     await byTestId(p, "reports-print-area").waitFor({ state: "attached" });
     await p.emulateMedia({ media: "print" });
     const pdf = join(SHOTS, "reports-printed.pdf");
     await p.pdf({ path: pdf, preferCSSPageSize: true });
     await p.emulateMedia({ media: "screen" });
-    await harness.clock.resume();
 
     const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
     const [, w, h] = /Page size:\s+([\d.]+) x ([\d.]+)/.exec(info) ?? [];

@@ -2,16 +2,21 @@
 // the waiting orders, a message over what it should leave in view, a name over
 // the tab it opened, an order left in the detail of another tab.
 
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { MenuLoad } from "../src/ipc";
+import { HAND_PAUSE_MS } from "../src/lib/handPause";
 import { dish } from "../src/test/dishes";
 import { arrive, box, deskScenario, evening, orderAnswers } from "./deskScenario";
-import { SIZES, shot, useHarness } from "./harness";
+import { SIZES, holdClock, shot, useHarness } from "./harness";
 import { ARRIVING, ARRIVING_PICKUP, order, page } from "./orders";
 import { byTestId, script } from "./steps";
 
 const harness = useHarness();
+
+afterEach(async () => {
+  await harness().clock.resume();
+});
 
 type Box = { x: number; y: number; width: number; height: number };
 const overlaps = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -83,7 +88,11 @@ describe.each(SIZES)("at $width×$height", (size) => {
     const accepted = order({ ...ARRIVING, status: "CONFIRMED", updatedMinutesAgo: -0.1 });
     await script(p, "accept_order", { ok: accepted });
     await script(p, "list_orders", { ok: page([second, accepted, ...live]) });
+    // The message stands for some seconds of the page's time: the clock is held from the accept
+    // on, and moves only as far as the steps below need, however long the measuring takes.
+    await holdClock(p);
     await byTestId(p, "incoming-accept").click();
+    await p.clock.runFor(100);
     const message = byTestId(p, "module-toast");
     await message.waitFor();
     await expect.poll(() => popup.getAttribute("data-order-id")).toBe(ARRIVING_PICKUP.id);
@@ -95,7 +104,8 @@ describe.each(SIZES)("at $width×$height", (size) => {
     await shot(p, "slips-message-over-popup");
 
     // The pop-up put aside, the same message stands in the status bar.
-    await expect.poll(() => popup.getAttribute("data-ready"), { timeout: 15_000 }).toBe("true");
+    await p.clock.runFor(HAND_PAUSE_MS);
+    await expect.poll(() => popup.getAttribute("data-ready")).toBe("true");
     await p.keyboard.press("Escape");
     await popup.waitFor({ state: "detached" });
     expect(await message.isVisible()).toBe(true);

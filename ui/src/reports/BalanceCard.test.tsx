@@ -35,7 +35,7 @@ function showCard(financeAnswer: Answer, onDetails = vi.fn()) {
 const text = (id: string) => screen.getByTestId(id).textContent;
 const syncer = (probe: Probe) => (at: string) => settle(() => probe.setSync(at));
 
-beforeEach(() => vi.useFakeTimers({ now: Date.parse("2026-05-01T07:00:00Z"), shouldAdvanceTime: true }));
+beforeEach(() => vi.useFakeTimers({ now: Date.parse("2026-05-01T07:00:00Z") }));
 afterEach(() => vi.useRealTimers());
 
 describe("BalanceCard", () => {

@@ -115,7 +115,7 @@ describe("ReportsScreen", () => {
   });
 
   it("checks a custom range before anything is asked", async () => {
-    vi.useFakeTimers({ now: Date.parse("2024-06-01T10:00:00Z"), shouldAdvanceTime: true });
+    vi.useFakeTimers({ now: Date.parse("2024-06-01T10:00:00Z") });
     const { shell } = showReports();
     await flush();
     fireEvent.click(screen.getByTestId("reports-period-custom"));
@@ -273,7 +273,7 @@ describe("ReportsScreen", () => {
 });
 
 describe("export", () => {
-  beforeEach(() => vi.useFakeTimers({ shouldAdvanceTime: true }));
+  beforeEach(() => vi.useFakeTimers());
 
   it("saves the applied period's spreadsheet, tells where, and reveals it on request", async () => {
     const saved = deferred<unknown>();
@@ -327,7 +327,7 @@ describe("export", () => {
 });
 
 describe("printing", () => {
-  beforeEach(() => vi.useFakeTimers({ shouldAdvanceTime: true }));
+  beforeEach(() => vi.useFakeTimers());
 
   it("prints a copy of all four tabs and removes it after the print", async () => {
     const print = vi.spyOn(window, "print").mockImplementation(() => {

@@ -164,7 +164,7 @@ describe("UpdatesCard", () => {
   });
 
   it("checks again every six hours", async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.useFakeTimers();
     try {
       const { shell } = await renderCard({});
       expect(shell.calls("update_check")).toHaveLength(1);
