@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { SessionProvider } from "../session/SessionProvider";
 import { flush, settle } from "../test/act";
@@ -64,7 +64,7 @@ describe("RestaurantSettingsTab", () => {
     await flush();
     expect(shell.calls("settings_set_open_state")).toEqual([{ openState: "PAUSED" }]);
     // The switch follows the board's reload, not the click.
-    await act(async () => new Promise((r) => setTimeout(r, 50)));
+    await flush();
     expect(shell.calls("get_restaurant_state").length).toBeGreaterThan(reads);
     expect(screen.getByTestId("settings-open-state-PAUSED")).toHaveAttribute("aria-checked", "true");
   });
