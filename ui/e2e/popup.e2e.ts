@@ -113,9 +113,20 @@ describe("the new-order pop-up over a dialog", () => {
     const field = byTestId(p, "food-name");
     const text = "Uy lag'moni: qo'lda tortilgan xamir, mol go'shti va sabzavot";
     expect(text).toHaveLength(60);
-    // The cook types on as the order comes: the keys stay in the field, and the pop-up waits for them.
-    const typing = field.pressSequentially(text, { delay: 40 });
-    await expect.poll(() => field.inputValue(), { timeout: 15_000 }).toMatch(/^Uy lag/);
+    // The cook types a key every 40 ms of the page's own time, however long the machine takes to
+    // pass each one on (a loaded one let a second go by between two of them, which is a pause of
+    // the hand), and the order comes after the sixth: the keys stay in the field, and the pop-up
+    // waits for them.
+    await field.click();
+    await holdClock(p);
+    const typeOn = async (keys: string) => {
+      for (const key of keys) {
+        await p.keyboard.type(key);
+        await p.clock.runFor(40);
+      }
+    };
+    await typeOn(text.slice(0, 6));
+    expect(await field.inputValue()).toBe("Uy lag");
     await arrive(p, live, order(ARRIVING));
     await byTestId(p, "incoming-popup").waitFor();
     // Nothing on it moves for ever: an endless effect is redrawn on every frame.
@@ -134,8 +145,8 @@ describe("the new-order pop-up over a dialog", () => {
           characterData: true,
         });
     });
-    await typing;
-    await expect.poll(() => field.inputValue()).toBe(text);
+    await typeOn(text.slice(6));
+    expect(await field.inputValue()).toBe(text);
     expect(await p.evaluate(() => (window as unknown as { popupChanges: number }).popupChanges)).toBe(0);
     expect(await byTestId(p, "incoming-popup").isVisible()).toBe(true);
     await shot(p, "popup-typing-under");
