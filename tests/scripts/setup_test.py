@@ -140,7 +140,7 @@ class PackageLists(unittest.TestCase):
         everything = setup_list("--tests")
         self.assertLessEqual(set(product), set(everything))
         tools = {"clang-format", "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "libcpp-httplib-dev",
-                 "libxlsxwriter-dev", "xvfb", "xdotool", "chromium", "webkit2gtk-driver", "gnome-keyring",
+                 "libxlsxwriter-dev", "xvfb", "xdotool", "chromium-headless-shell", "webkit2gtk-driver", "gnome-keyring",
                  "python3-dbusmock", "lintian", "minisign", "cups-client", "cups-filters", "dbus-x11", "ccache", "lld"}
         self.assertFalse(tools & set(product), "test tools in the product's list")
         self.assertLessEqual(tools, set(everything), "the tests' list lacks a test tool")

@@ -12,6 +12,9 @@ export const SHOTS = fileURLToPath(new URL("../../build/screenshots/ui", import.
 
 const CHROMIUM_ARGS = [
   "--headless",
+  // Text at the fractional widths the whole browser (and WebView2) gives it: the headless shell's
+  // default hints each glyph to whole pixels, and a long name took a line more.
+  "--font-render-hinting=none",
   "--no-sandbox",
   "--disable-gpu",
   "--disable-quic",
@@ -50,8 +53,11 @@ export async function startHarness({ scrollBars = false }: HarnessOptions = {}):
   const profile = mkdtempSync(join(tmpdir(), "tavrena-e2e-"));
   // A persistent context is how the browser gets a profile folder of our own
   // (Playwright passes it as --user-data-dir); each run makes a fresh one.
+  // Debian's Chromium without a browser's shell (chromium-headless-shell): only the page, its
+  // renderer and its compositor, where the whole browser also ran its own window's pages and
+  // drew its frames; on two cores the scenarios took about a seventh longer so.
   const context: BrowserContext = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
+    executablePath: "/usr/bin/chromium-headless-shell",
     headless: true,
     args: CHROMIUM_ARGS,
     ...(scrollBars ? { ignoreDefaultArgs: ["--hide-scrollbars"] } : {}),
